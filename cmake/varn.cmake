@@ -5,12 +5,14 @@
 #   VARN/app/<id>/<id>.exe          applications
 #   VARN/system/<name>/<name>.exe   system programs (the application manager)
 #   VARN/lib/<name>.dll             shared libraries
+#   Windows/<name>.dll              the handset's own libraries
 # A handset root gets its own copy of the image (handsetctl create).
 
 set(VARN_IMAGE_DIR "${CMAKE_BINARY_DIR}/image" CACHE PATH "Installation image of the handset")
 set(VARN_HOME_DIR "${VARN_IMAGE_DIR}/VARN")
 set(VARN_LIB_DIR "${VARN_HOME_DIR}/lib")
-file(MAKE_DIRECTORY "${VARN_LIB_DIR}")
+set(VARN_WINDOWS_DIR "${VARN_IMAGE_DIR}/Windows")
+file(MAKE_DIRECTORY "${VARN_LIB_DIR}" "${VARN_WINDOWS_DIR}")
 
 # A deliverable shared library, installed as VARN/lib/<name>.dll.
 function(varn_library name)
@@ -19,7 +21,7 @@ function(varn_library name)
     PREFIX "" SUFFIX ".dll" OUTPUT_NAME "${name}"
     LIBRARY_OUTPUT_DIRECTORY "${VARN_LIB_DIR}"
     BUILD_WITH_INSTALL_RPATH ON
-    INSTALL_RPATH "$ORIGIN")
+    INSTALL_RPATH "$ORIGIN;$ORIGIN/../../Windows")
 endfunction()
 
 # A program installed as VARN/<area>/<name>/<name>.exe (area: app or system).
@@ -29,7 +31,7 @@ function(varn_program name area)
     SUFFIX ".exe" OUTPUT_NAME "${name}"
     RUNTIME_OUTPUT_DIRECTORY "${VARN_HOME_DIR}/${area}/${name}"
     BUILD_WITH_INSTALL_RPATH ON
-    INSTALL_RPATH "$ORIGIN/../../lib")
+    INSTALL_RPATH "$ORIGIN/../../lib;$ORIGIN/../../../Windows")
 endfunction()
 
 # A GoogleTest executable registered with CTest. Tests find the image and the

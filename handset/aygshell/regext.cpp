@@ -1,0 +1,193 @@
+// Registry state values and their change notifications. Each watching process
+// has one notification thread; it follows the handset's log of changed values,
+// so a change made by any process reaches the callbacks once per change.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "internal.h"
+#include "regext.h"
+#include "region.h"
+#include "registry_store.h"
+
+namespace {
+
+struct Watch {
+  HREGNOTIFY handle;
+  uint64_t hash;
+  std::u16string key, value;
+  REGISTRYNOTIFYCALLBACK callback;
+  DWORD user;
+};
+
+std::mutex g_lock;
+std::vector<Watch> g_watches;
+uintptr_t g_nextHandle = 1;
+bool g_threadStarted = false;
+uint32_t g_seen = 0;
+
+const char16_t* rootName(HKEY key) {
+  switch (reinterpret_cast<uintptr_t>(key)) {
+    case 0x80000000u:
+      return u"HKCR";
+    case 0x80000001u:
+      return u"HKCU";
+    case 0x80000002u:
+      return u"HKLM";
+    case 0x80000003u:
+      return u"HKU";
+    default:
+      return nullptr;
+  }
+}
+
+std::u16string keyPath(const char16_t* root, LPCWSTR sub) {
+  std::u16string path = root;
+  std::u16string part;
+  for (const char16_t* p = sub ? sub : u"";; ++p) {
+    if (*p == u'\\' || !*p) {
+      if (!part.empty()) path += u"\\" + part;
+      part.clear();
+      if (!*p) break;
+    } else {
+      part += *p;
+    }
+  }
+  return path;
+}
+
+std::string readValue(const std::u16string& key, const std::u16string& value) {
+  std::string out;
+  hs::regRead([&](const std::vector<hs::RegKey>& keys) {
+    for (const auto& k : keys) {
+      if (hs::regLower(k.path) != hs::regLower(key)) continue;
+      for (const auto& v : k.values)
+        if (hs::regLower(v.name) == hs::regLower(value)) out = v.data;
+    }
+  });
+  return out;
+}
+
+void notifyLoop() {
+  hs::RegionHeader* r = hs::region();
+  for (;;) {
+    uint32_t now = __atomic_load_n(&r->registrySeq, __ATOMIC_SEQ_CST);
+    if (now == g_seen) {
+      hs::futexWait(&r->registrySeq, now, 1000);
+      continue;
+    }
+    for (uint32_t s = g_seen + 1; s != now + 1; ++s) {
+      hs::RegistryChange change;
+      {
+        hs::RegionLock lock;
+        change = r->registryLog[s % hs::kRegistryLog];
+      }
+      std::vector<Watch> hits;
+      {
+        std::lock_guard<std::mutex> g(g_lock);
+        for (const auto& w : g_watches)
+          if (w.hash == change.hash) hits.push_back(w);
+      }
+      for (const auto& w : hits) {
+        std::string data;
+        if (change.seq == s && change.size <= sizeof change.data)
+          data.assign(reinterpret_cast<const char*>(change.data), change.present ? change.size : 0);
+        else
+          data = readValue(w.key, w.value);  // the log moved on: take the value as it is now
+        w.callback(w.handle, w.user, reinterpret_cast<const BYTE*>(data.data()), static_cast<UINT>(data.size()));
+      }
+    }
+    g_seen = now;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+HRESULT RegistryNotifyCallback(HKEY root, LPCWSTR subKey, LPCWSTR valueName, REGISTRYNOTIFYCALLBACK callback,
+                               DWORD userData, NOTIFICATIONCONDITION*, HREGNOTIFY* notify) {
+  const char16_t* rootText = rootName(root);
+  hs::RegionHeader* r = hs::region();
+  if (!rootText || !callback || !notify || !r) return E_INVALIDARG;
+  Watch w;
+  w.key = keyPath(rootText, subKey);
+  w.value = valueName ? valueName : u"";
+  w.hash = hs::regHash(w.key, w.value);
+  w.callback = callback;
+  w.user = userData;
+  std::lock_guard<std::mutex> g(g_lock);
+  w.handle = reinterpret_cast<HREGNOTIFY>(g_nextHandle++);
+  g_watches.push_back(w);
+  if (!g_threadStarted) {
+    g_seen = __atomic_load_n(&r->registrySeq, __ATOMIC_SEQ_CST);
+    std::thread(notifyLoop).detach();
+    g_threadStarted = true;
+  }
+  *notify = w.handle;
+  return S_OK;
+}
+
+HRESULT RegistryCloseNotification(HREGNOTIFY notify) {
+  std::lock_guard<std::mutex> g(g_lock);
+  for (auto it = g_watches.begin(); it != g_watches.end(); ++it) {
+    if (it->handle == notify) {
+      g_watches.erase(it);
+      return S_OK;
+    }
+  }
+  return E_INVALIDARG;
+}
+
+HRESULT RegistryGetDWORD(HKEY root, LPCWSTR subKey, LPCWSTR valueName, DWORD* data) {
+  if (!data) return E_INVALIDARG;
+  HKEY key;
+  LONG rc = RegOpenKeyExW(root, subKey, 0, KEY_READ, &key);
+  if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
+  DWORD type = 0, size = sizeof(DWORD);
+  rc = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+  RegCloseKey(key);
+  if (rc == ERROR_SUCCESS && type != REG_DWORD) rc = ERROR_INVALID_PARAMETER;
+  return HRESULT_FROM_WIN32(rc);
+}
+
+HRESULT RegistrySetDWORD(HKEY root, LPCWSTR subKey, LPCWSTR valueName, DWORD data) {
+  HKEY key;
+  LONG rc = RegCreateKeyExW(root, subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
+  rc = RegSetValueExW(key, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+  RegCloseKey(key);
+  return HRESULT_FROM_WIN32(rc);
+}
+
+HRESULT RegistryGetString(HKEY root, LPCWSTR subKey, LPCWSTR valueName, LPWSTR data, UINT chars) {
+  if (!data || !chars) return E_INVALIDARG;
+  HKEY key;
+  LONG rc = RegOpenKeyExW(root, subKey, 0, KEY_READ, &key);
+  if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
+  DWORD type = 0, size = chars * sizeof(WCHAR);
+  rc = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+  RegCloseKey(key);
+  if (rc == ERROR_SUCCESS) {
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return E_INVALIDARG;
+    data[std::min<size_t>(size / sizeof(WCHAR), chars - 1)] = 0;
+  }
+  return HRESULT_FROM_WIN32(rc);
+}
+
+HRESULT RegistrySetString(HKEY root, LPCWSTR subKey, LPCWSTR valueName, LPCWSTR data) {
+  if (!data) return E_INVALIDARG;
+  HKEY key;
+  LONG rc = RegCreateKeyExW(root, subKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (rc != ERROR_SUCCESS) return HRESULT_FROM_WIN32(rc);
+  rc = RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
+                      static_cast<DWORD>((hs::u16len(data) + 1) * sizeof(WCHAR)));
+  RegCloseKey(key);
+  return HRESULT_FROM_WIN32(rc);
+}
+
+}  // extern "C"

@@ -1,0 +1,31 @@
+// Kernel handles of one process: events, mutexes, threads, processes, files,
+// mappings and searches, each checked before use.
+#pragma once
+#include <cstdint>
+
+#include "ce_types.h"
+
+namespace hs {
+
+enum class Kind { Event, Mutex, Semaphore, Thread, Process, Mapping, File, Find };
+
+struct HandleObj {
+  explicit HandleObj(Kind k) : kind(k) {}
+  virtual ~HandleObj() = default;
+  const Kind kind;
+};
+
+HANDLE newHandle(HandleObj* obj);
+// The object of a handle when it is open and of that kind; null otherwise.
+HandleObj* lookup(HANDLE h);
+template <typename T>
+T* lookupAs(HANDLE h, Kind k) {
+  HandleObj* o = lookup(h);
+  return o && o->kind == k ? static_cast<T*>(o) : nullptr;
+}
+bool closeHandle(HANDLE h);
+
+// Wakes every wait of the handset (a waitable object changed).
+void signalWaiters();
+
+}  // namespace hs

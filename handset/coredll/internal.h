@@ -1,0 +1,30 @@
+// Helpers shared by the handset's core services.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "ce_types.h"
+
+namespace hs {
+
+// Text: the handset's narrow text is code page 949; host names are UTF-8.
+std::string utf16ToUtf8(const char16_t* s, size_t n = std::string::npos);
+std::u16string utf8ToUtf16(const std::string& s);
+std::string narrowToUtf8(const char* s);  // active code page to UTF-8
+size_t u16len(const char16_t* s);
+bool u16equalNoCase(const char16_t* a, const char16_t* b);
+void u16copy(char16_t* dst, size_t capacity, const char16_t* src);
+
+// Paths: handset path (UTF-8, either separator) to host path.
+bool hostPath(const std::string& handsetPath, std::string& out);
+bool hostPathW(const char16_t* handsetPath, std::string& out);
+std::string fsRoot();
+std::string currentFolder();  // the handset's current folder, '/' separators
+
+void setError(DWORD code);
+
+// A value of the profile, with its default.
+std::string profile(const char* key);
+int profileInt(const char* key, int fallback);
+
+}  // namespace hs

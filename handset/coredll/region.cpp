@@ -1,0 +1,304 @@
+// Maps the handset's shared region and keeps its heap, locks and process table.
+#include "region.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "handset.h"
+
+namespace hs {
+namespace {
+
+constexpr uint32_t kVersion = static_cast<uint32_t>(sizeof(RegionHeader));
+constexpr uint32_t kBlockMagic = 0x424c4b31u;
+constexpr uint32_t kAlign = 16;
+
+struct FreeBlock {
+  uint32_t size;
+  uint32_t next;
+};
+struct UsedBlock {
+  uint32_t size;
+  uint32_t magic;
+  uint32_t pad[2];
+};
+static_assert(sizeof(UsedBlock) == kAlign, "block header keeps user data aligned");
+
+RegionHeader* g_region = nullptr;
+std::once_flag g_once;
+
+void initMutex(pthread_mutex_t* m) {
+  pthread_mutexattr_t a;
+  pthread_mutexattr_init(&a);
+  pthread_mutexattr_setpshared(&a, PTHREAD_PROCESS_SHARED);
+  pthread_mutexattr_setrobust(&a, PTHREAD_MUTEX_ROBUST);
+  pthread_mutex_init(m, &a);
+  pthread_mutexattr_destroy(&a);
+}
+
+void initialize(RegionHeader* r) {
+  std::memset(r, 0, sizeof(RegionHeader));
+  r->size = kRegionSize;
+  initMutex(&r->lock);
+  initMutex(&r->heapLock);
+  r->heapStart = (sizeof(RegionHeader) + 4095u) & ~4095u;
+  auto* first = static_cast<FreeBlock*>(at(r->heapStart));
+  first->size = static_cast<uint32_t>(kRegionSize - r->heapStart);
+  first->next = 0;
+  r->heapFree = r->heapStart;
+  r->nextWindow = 0;
+  r->version = kVersion;
+  __atomic_store_n(&r->magic, kRegionMagic, __ATOMIC_RELEASE);
+}
+
+void leaveHandset();
+
+void registerProcess(RegionHeader* r) {
+  ProcIdentity me = self();
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  exe[n > 0 ? n : 0] = 0;
+  char path[256] = "";
+  if (HsHandsetPath(exe, path, sizeof path) != 0) {
+    // A program outside the handset's file system shows its host name.
+    const char* base = std::strrchr(exe, '/');
+    std::snprintf(path, sizeof path, "%.200s", base ? base + 1 : exe);
+  }
+  lockRobust(&r->lock);  // the region is not published yet: no RegionLock here
+  ProcessRec* slot = nullptr;
+  for (auto& p : r->procs) {
+    if (p.used && (p.id.pid == me.pid || !alive(p.id))) p.used = 0;
+    if (!p.used && !slot) slot = &p;
+  }
+  if (slot) {
+    slot->used = 1;
+    slot->id = me;
+    std::snprintf(slot->path, sizeof slot->path, "%s", path);
+  }
+  pthread_mutex_unlock(&r->lock);
+}
+
+void mapRegion() {
+  const char* root = HsRoot();
+  if (!root) return;
+  std::string run = std::string(root) + "/run";
+  mkdir(run.c_str(), 0700);
+  std::string file = run + "/region";
+  int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    std::fprintf(stderr, "handset: cannot open %s: %s\n", file.c_str(), std::strerror(errno));
+    return;
+  }
+  flock(fd, LOCK_EX);
+  struct stat st {};
+  fstat(fd, &st);
+  if (static_cast<size_t>(st.st_size) < kRegionSize && ftruncate(fd, kRegionSize) != 0) {
+    std::fprintf(stderr, "handset: cannot size %s: %s\n", file.c_str(), std::strerror(errno));
+    close(fd);
+    return;
+  }
+  void* p = mmap(reinterpret_cast<void*>(kRegionBase), kRegionSize, PROT_READ | PROT_WRITE,
+                 MAP_SHARED | MAP_FIXED_NOREPLACE, fd, 0);
+  if (p == MAP_FAILED || p != reinterpret_cast<void*>(kRegionBase)) {
+    std::fprintf(stderr, "handset: cannot map the shared region at %#lx: %s\n",
+                 static_cast<unsigned long>(kRegionBase), std::strerror(errno));
+    if (p != MAP_FAILED) munmap(p, kRegionSize);
+    flock(fd, LOCK_UN);
+    close(fd);
+    return;
+  }
+  auto* r = static_cast<RegionHeader*>(p);
+  if (r->magic != kRegionMagic || r->version != kVersion) initialize(r);
+  flock(fd, LOCK_UN);
+  close(fd);
+  registerProcess(r);
+  g_region = r;
+  std::atexit(leaveHandset);
+}
+
+void leaveHandset() {
+  RegionHeader* r = g_region;
+  if (!r) return;
+  ProcIdentity me = self();
+  RegionLock lock;
+  for (auto& p : r->procs)
+    if (p.used && p.id.pid == me.pid && p.id.start == me.start) p.used = 0;
+}
+
+}  // namespace
+
+RegionHeader* region() {
+  std::call_once(g_once, mapRegion);
+  return g_region;
+}
+
+void lockRobust(pthread_mutex_t* m) {
+  int rc = pthread_mutex_lock(m);
+  if (rc == EOWNERDEAD) pthread_mutex_consistent(m);
+}
+
+RegionLock::RegionLock() : held_(false) {
+  RegionHeader* r = region();
+  if (r) {
+    lockRobust(&r->lock);
+    held_ = true;
+  }
+}
+
+RegionLock::~RegionLock() {
+  if (held_) pthread_mutex_unlock(&g_region->lock);
+}
+
+void* sharedAlloc(size_t bytes) {
+  RegionHeader* r = region();
+  if (!r || bytes == 0 || bytes > kRegionSize) return nullptr;
+  uint32_t need = static_cast<uint32_t>((bytes + sizeof(UsedBlock) + kAlign - 1) & ~(size_t)(kAlign - 1));
+  lockRobust(&r->heapLock);
+  uint32_t prev = 0, cur = r->heapFree;
+  void* result = nullptr;
+  while (cur) {
+    auto* b = static_cast<FreeBlock*>(at(cur));
+    if (b->size >= need) {
+      uint32_t rest = b->size - need;
+      uint32_t next = b->next;
+      if (rest >= 64) {
+        auto* tail = static_cast<FreeBlock*>(at(cur + need));
+        tail->size = rest;
+        tail->next = next;
+        next = cur + need;
+      } else {
+        need = b->size;
+      }
+      if (prev)
+        static_cast<FreeBlock*>(at(prev))->next = next;
+      else
+        r->heapFree = next;
+      auto* u = static_cast<UsedBlock*>(at(cur));
+      u->size = need;
+      u->magic = kBlockMagic;
+      result = u + 1;
+      break;
+    }
+    prev = cur;
+    cur = b->next;
+  }
+  pthread_mutex_unlock(&r->heapLock);
+  return result;
+}
+
+void sharedFree(void* p) {
+  RegionHeader* r = region();
+  if (!r || !p || !isShared(p)) return;
+  auto* u = static_cast<UsedBlock*>(p) - 1;
+  if (u->magic != kBlockMagic) return;  // not a block of ours, or freed twice
+  lockRobust(&r->heapLock);
+  u->magic = 0;
+  uint32_t off = offsetOf(u);
+  uint32_t size = u->size;
+  uint32_t prev = 0, cur = r->heapFree;
+  while (cur && cur < off) {
+    prev = cur;
+    cur = static_cast<FreeBlock*>(at(cur))->next;
+  }
+  auto* b = reinterpret_cast<FreeBlock*>(u);
+  b->size = size;
+  b->next = cur;
+  if (cur && off + size == cur) {  // merge with the following block
+    auto* n = static_cast<FreeBlock*>(at(cur));
+    b->size += n->size;
+    b->next = n->next;
+  }
+  if (prev) {
+    auto* pb = static_cast<FreeBlock*>(at(prev));
+    if (prev + pb->size == off) {  // merge with the preceding block
+      pb->size += b->size;
+      pb->next = b->next;
+    } else {
+      pb->next = off;
+    }
+  } else {
+    r->heapFree = off;
+  }
+  pthread_mutex_unlock(&r->heapLock);
+}
+
+bool isShared(const void* p, size_t bytes) {
+  auto a = reinterpret_cast<uintptr_t>(p);
+  return g_region && a >= kRegionBase && bytes <= kRegionSize && a - kRegionBase <= kRegionSize - bytes;
+}
+
+void futexWait(uint32_t* word, uint32_t expected, int timeoutMs) {
+  struct timespec ts, *tp = nullptr;
+  if (timeoutMs >= 0) {
+    ts.tv_sec = timeoutMs / 1000;
+    ts.tv_nsec = (timeoutMs % 1000) * 1000000L;
+    tp = &ts;
+  }
+  syscall(SYS_futex, word, FUTEX_WAIT, expected, tp, nullptr, 0);
+}
+
+void futexWakeAll(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, 0x7fffffff, nullptr, nullptr, 0); }
+
+int gettid() { return static_cast<int>(syscall(SYS_gettid)); }
+
+uint64_t processStart(int pid) {
+  char path[64], buf[1024];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  ssize_t n = read(fd, buf, sizeof buf - 1);
+  close(fd);
+  if (n <= 0) return 0;
+  buf[n] = 0;
+  // Fields after the command name, which may hold blanks and parentheses.
+  char* p = std::strrchr(buf, ')');
+  if (!p) return 0;
+  char state = p[2];
+  if (state == 'Z' || state == 'X') return 0;  // ended, waiting to be reaped
+  int field = 2;
+  for (char* q = p + 1; *q; ++q) {
+    if (*q == ' ') {
+      ++field;
+      if (field == 22) return std::strtoull(q + 1, nullptr, 10) + 1;
+    }
+  }
+  return 0;
+}
+
+ProcIdentity self() {
+  static thread_local int cachedPid = 0;
+  static thread_local uint64_t cachedStart = 0;
+  int pid = getpid();
+  if (pid != cachedPid) {
+    cachedPid = pid;
+    cachedStart = processStart(pid);
+  }
+  return ProcIdentity{pid, cachedStart};
+}
+
+bool alive(const ProcIdentity& p) { return p.pid > 0 && processStart(p.pid) == p.start; }
+
+uint32_t ticks() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint32_t>(ts.tv_sec * 1000ull + ts.tv_nsec / 1000000);
+}
+
+}  // namespace hs
+
+extern "C" void* HsSharedAlloc(size_t bytes) { return hs::sharedAlloc(bytes); }
+extern "C" void HsSharedFree(void* block) { hs::sharedFree(block); }
+extern "C" int HsIsShared(const void* address) { return hs::region() && hs::isShared(address) ? 1 : 0; }

@@ -1,0 +1,314 @@
+// Registry calls over the shared registry store: keys opened and created by
+// path, typed values queried, set, enumerated and deleted.
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "ce_registry.h"
+#include "internal.h"
+#include "registry_store.h"
+
+namespace {
+
+constexpr size_t kMaxKeyName = 255;
+constexpr size_t kMaxValueName = 16383;
+constexpr size_t kMaxValueData = 1 << 20;
+
+struct KeyHandle {
+  std::u16string path;  // "HKLM\Software\Morvane"
+};
+
+std::mutex g_lock;
+std::set<KeyHandle*> g_keys;
+
+const char16_t* rootName(HKEY key) {
+  switch (reinterpret_cast<uintptr_t>(key)) {
+    case 0x80000000u:
+      return u"HKCR";
+    case 0x80000001u:
+      return u"HKCU";
+    case 0x80000002u:
+      return u"HKLM";
+    case 0x80000003u:
+      return u"HKU";
+    default:
+      return nullptr;
+  }
+}
+
+// The path of an open key, or false for a handle that is not one.
+bool pathOf(HKEY key, std::u16string& out) {
+  if (const char16_t* r = rootName(key)) {
+    out = r;
+    return true;
+  }
+  std::lock_guard<std::mutex> g(g_lock);
+  auto* k = reinterpret_cast<KeyHandle*>(key);
+  if (!g_keys.count(k)) return false;
+  out = k->path;
+  return true;
+}
+
+// Joins a sub-key path below `base`; leading and doubled separators are dropped.
+LONG join(const std::u16string& base, LPCWSTR sub, std::u16string& out) {
+  out = base;
+  if (!sub) return ERROR_SUCCESS;
+  std::u16string part;
+  for (const char16_t* p = sub;; ++p) {
+    if (*p == u'\\' || *p == 0) {
+      if (part.size() > kMaxKeyName) return ERROR_INVALID_PARAMETER;
+      if (!part.empty()) out += u"\\" + part;
+      part.clear();
+      if (!*p) break;
+    } else {
+      part += *p;
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+bool keyExists(const std::vector<hs::RegKey>& keys, const std::u16string& lower) {
+  if (lower.find(u'\\') == std::u16string::npos) return true;  // the roots always exist
+  for (const auto& k : keys)
+    if (hs::regLower(k.path) == lower) return true;
+  return false;
+}
+
+HKEY newKey(const std::u16string& path) {
+  auto* k = new KeyHandle{path};
+  std::lock_guard<std::mutex> g(g_lock);
+  g_keys.insert(k);
+  return reinterpret_cast<HKEY>(k);
+}
+
+std::vector<std::u16string> childrenOf(const std::vector<hs::RegKey>& keys, const std::u16string& path) {
+  std::u16string prefix = hs::regLower(path) + u"\\";
+  std::vector<std::u16string> names;
+  for (const auto& k : keys) {
+    std::u16string l = hs::regLower(k.path);
+    if (l.compare(0, prefix.size(), prefix) != 0) continue;
+    std::u16string rest = k.path.substr(prefix.size());
+    size_t sep = rest.find(u'\\');
+    std::u16string name = rest.substr(0, sep);
+    bool seen = false;
+    for (const auto& n : names) seen |= hs::regLower(n) == hs::regLower(name);
+    if (!seen) names.push_back(name);
+  }
+  return names;
+}
+
+std::u16string valueKey(LPCWSTR name) { return name ? std::u16string(name) : std::u16string(); }
+
+}  // namespace
+
+extern "C" {
+
+LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, DWORD, HKEY* result) {
+  std::u16string base, path;
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  if (!pathOf(key, base)) return ERROR_INVALID_HANDLE;
+  if (LONG rc = join(base, subKey, path)) return rc;
+  bool exists = false;
+  hs::regRead([&](const std::vector<hs::RegKey>& keys) { exists = keyExists(keys, hs::regLower(path)); });
+  if (!exists) return ERROR_FILE_NOT_FOUND;
+  *result = newKey(path);
+  return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, HKEY* result,
+                     DWORD* disposition) {
+  std::u16string base, path;
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  if (!pathOf(key, base)) return ERROR_INVALID_HANDLE;
+  if (LONG rc = join(base, subKey, path)) return rc;
+  bool created = hs::regWrite([&](std::vector<hs::RegKey>& keys) {
+    // Every missing key on the way is made too.
+    std::vector<std::u16string> chain;
+    for (size_t pos = path.find(u'\\'); pos != std::u16string::npos; pos = path.find(u'\\', pos + 1))
+      chain.push_back(path.substr(0, pos));
+    chain.push_back(path);
+    bool any = false;
+    for (const auto& c : chain) {
+      if (c.find(u'\\') == std::u16string::npos || keyExists(keys, hs::regLower(c))) continue;
+      keys.push_back(hs::RegKey{c, {}});
+      any = true;
+    }
+    return any;
+  });
+  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  *result = newKey(path);
+  return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key) {
+  if (rootName(key)) return ERROR_SUCCESS;
+  std::lock_guard<std::mutex> g(g_lock);
+  auto* k = reinterpret_cast<KeyHandle*>(key);
+  if (!g_keys.erase(k)) return ERROR_INVALID_HANDLE;
+  delete k;
+  return ERROR_SUCCESS;
+}
+
+LONG RegQueryValueExW(HKEY key, LPCWSTR name, DWORD*, DWORD* type, BYTE* data, DWORD* size) {
+  std::u16string path;
+  if (!pathOf(key, path)) return ERROR_INVALID_HANDLE;
+  if (data && !size) return ERROR_INVALID_PARAMETER;
+  if (name && hs::u16len(name) > kMaxValueName) return ERROR_INVALID_PARAMETER;
+  LONG rc = ERROR_FILE_NOT_FOUND;
+  std::u16string lowerPath = hs::regLower(path), lowerName = hs::regLower(valueKey(name));
+  hs::regRead([&](const std::vector<hs::RegKey>& keys) {
+    for (const auto& k : keys) {
+      if (hs::regLower(k.path) != lowerPath) continue;
+      for (const auto& v : k.values) {
+        if (hs::regLower(v.name) != lowerName) continue;
+        if (type) *type = v.type;
+        DWORD need = static_cast<DWORD>(v.data.size());
+        if (data && *size < need) {
+          *size = need;
+          rc = ERROR_MORE_DATA;
+          return;
+        }
+        if (data) std::memcpy(data, v.data.data(), need);
+        if (size) *size = need;
+        rc = ERROR_SUCCESS;
+        return;
+      }
+    }
+  });
+  return rc;
+}
+
+LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
+  std::u16string path;
+  if (!pathOf(key, path)) return ERROR_INVALID_HANDLE;
+  if ((!data && size) || size > kMaxValueData || (name && hs::u16len(name) > kMaxValueName) ||
+      (type == REG_DWORD && size != 4))
+    return ERROR_INVALID_PARAMETER;
+  if (path.find(u'\\') == std::u16string::npos) return ERROR_ACCESS_DENIED;  // not on a root itself
+  std::u16string lowerPath = hs::regLower(path), vname = valueKey(name), lowerName = hs::regLower(vname);
+  hs::RegValue nv{vname, type, std::string(reinterpret_cast<const char*>(data), data ? size : 0)};
+  LONG rc = ERROR_SUCCESS;
+  bool changed = false;
+  std::u16string keyPath;
+  hs::regWrite([&](std::vector<hs::RegKey>& keys) {
+    for (auto& k : keys) {
+      if (hs::regLower(k.path) != lowerPath) continue;
+      keyPath = k.path;
+      for (auto& v : k.values) {
+        if (hs::regLower(v.name) != lowerName) continue;
+        changed = v.type != nv.type || v.data != nv.data;
+        v.type = nv.type;
+        v.data = nv.data;
+        return changed;
+      }
+      k.values.push_back(nv);
+      changed = true;
+      return true;
+    }
+    rc = ERROR_FILE_NOT_FOUND;  // deleted meanwhile
+    return false;
+  });
+  if (changed) hs::regNoteChange(keyPath, &nv, vname);
+  return rc;
+}
+
+LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
+  std::u16string path;
+  if (!pathOf(key, path)) return ERROR_INVALID_HANDLE;
+  std::u16string lowerPath = hs::regLower(path), lowerName = hs::regLower(valueKey(name));
+  std::u16string keyPath, vname;
+  bool removed = hs::regWrite([&](std::vector<hs::RegKey>& keys) {
+    for (auto& k : keys) {
+      if (hs::regLower(k.path) != lowerPath) continue;
+      for (auto it = k.values.begin(); it != k.values.end(); ++it) {
+        if (hs::regLower(it->name) != lowerName) continue;
+        keyPath = k.path;
+        vname = it->name;
+        k.values.erase(it);
+        return true;
+      }
+    }
+    return false;
+  });
+  if (!removed) return ERROR_FILE_NOT_FOUND;
+  hs::regNoteChange(keyPath, nullptr, vname);
+  return ERROR_SUCCESS;
+}
+
+LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
+  std::u16string base, path;
+  if (!pathOf(key, base)) return ERROR_INVALID_HANDLE;
+  if (!subKey || !*subKey) return ERROR_INVALID_PARAMETER;
+  if (LONG rc = join(base, subKey, path)) return rc;
+  std::u16string lower = hs::regLower(path);
+  bool removed = hs::regWrite([&](std::vector<hs::RegKey>& keys) {
+    size_t before = keys.size();
+    keys.erase(std::remove_if(keys.begin(), keys.end(),
+                              [&](const hs::RegKey& k) {
+                                std::u16string l = hs::regLower(k.path);
+                                return l == lower || l.compare(0, lower.size() + 1, lower + u"\\") == 0;
+                              }),
+               keys.end());
+    return keys.size() != before;
+  });
+  return removed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+}
+
+LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLen, DWORD*, LPWSTR, DWORD*, FILETIME*) {
+  std::u16string path;
+  if (!pathOf(key, path)) return ERROR_INVALID_HANDLE;
+  if (!name || !nameLen) return ERROR_INVALID_PARAMETER;
+  LONG rc = ERROR_NO_MORE_ITEMS;
+  hs::regRead([&](const std::vector<hs::RegKey>& keys) {
+    auto names = childrenOf(keys, path);
+    if (index >= names.size()) return;
+    const auto& n = names[index];
+    if (*nameLen < n.size() + 1) {
+      rc = ERROR_MORE_DATA;
+      return;
+    }
+    hs::u16copy(name, *nameLen, n.c_str());
+    *nameLen = static_cast<DWORD>(n.size());
+    rc = ERROR_SUCCESS;
+  });
+  return rc;
+}
+
+LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLen, DWORD*, DWORD* type, BYTE* data,
+                   DWORD* dataLen) {
+  std::u16string path;
+  if (!pathOf(key, path)) return ERROR_INVALID_HANDLE;
+  if (!name || !nameLen || (data && !dataLen)) return ERROR_INVALID_PARAMETER;
+  LONG rc = ERROR_NO_MORE_ITEMS;
+  std::u16string lower = hs::regLower(path);
+  hs::regRead([&](const std::vector<hs::RegKey>& keys) {
+    for (const auto& k : keys) {
+      if (hs::regLower(k.path) != lower) continue;
+      if (index >= k.values.size()) return;
+      const auto& v = k.values[index];
+      if (*nameLen < v.name.size() + 1 || (data && *dataLen < v.data.size())) {
+        rc = ERROR_MORE_DATA;
+        return;
+      }
+      hs::u16copy(name, *nameLen, v.name.c_str());
+      *nameLen = static_cast<DWORD>(v.name.size());
+      if (type) *type = v.type;
+      if (data) std::memcpy(data, v.data.data(), v.data.size());
+      if (dataLen) *dataLen = static_cast<DWORD>(v.data.size());
+      rc = ERROR_SUCCESS;
+      return;
+    }
+  });
+  return rc;
+}
+
+LONG RegFlushKey(HKEY key) {
+  std::u16string path;
+  return pathOf(key, path) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+}  // extern "C"

@@ -1,0 +1,198 @@
+// The registry file: "K <path>" lines for keys and "V <name> <type> <hex>" for
+// their values, names percent-escaped in UTF-8.
+#include "registry_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "handset.h"
+#include "internal.h"
+#include "region.h"
+
+namespace hs {
+namespace {
+
+std::mutex g_lock;  // this process's cache
+std::vector<RegKey> g_cache;
+uint32_t g_cacheSeq = 0;
+bool g_cached = false;
+
+std::string escape(const std::string& s) {
+  std::string out;
+  char buf[4];
+  for (unsigned char c : s) {
+    if (c <= 0x20 || c == '%' || c == 0x7f) {
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out.empty() ? "%" : out;  // a lone % is the empty name
+}
+
+std::string unescape(const std::string& s) {
+  if (s == "%") return std::string();
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::string hex(const std::string& d) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : d) out += digits[c >> 4], out += digits[c & 15];
+  return out.empty() ? "-" : out;
+}
+
+std::string unhex(const std::string& h) {
+  std::string out;
+  if (h == "-") return out;
+  for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+std::string file() { return std::string(HsRoot()) + "/registry"; }
+
+int lockFile(int how) {
+  std::string run = std::string(HsRoot()) + "/run";
+  mkdir(run.c_str(), 0700);
+  int fd = open((run + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) flock(fd, how);
+  return fd;
+}
+
+void unlockFile(int fd) {
+  if (fd >= 0) {
+    flock(fd, LOCK_UN);
+    close(fd);
+  }
+}
+
+std::vector<RegKey> load() {
+  std::vector<RegKey> keys;
+  std::ifstream in(file());
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::string tag;
+    ls >> tag;
+    try {
+      if (tag == "K") {
+        std::string p;
+        ls >> p;
+        keys.push_back(RegKey{utf8ToUtf16(unescape(p)), {}});
+      } else if (tag == "V" && !keys.empty()) {
+        std::string n, h;
+        uint32_t type = 0;
+        ls >> n >> type >> h;
+        keys.back().values.push_back(RegValue{utf8ToUtf16(unescape(n)), type, unhex(h)});
+      }
+    } catch (...) {
+      // A damaged line is skipped; the rest of the registry stays usable.
+    }
+  }
+  return keys;
+}
+
+bool save(const std::vector<RegKey>& keys) {
+  std::string tmp = file() + ".new";
+  {
+    std::ofstream out(tmp, std::ios::trunc);
+    for (const auto& k : keys) {
+      out << "K " << escape(utf16ToUtf8(k.path.c_str(), k.path.size())) << "\n";
+      for (const auto& v : k.values)
+        out << "V " << escape(utf16ToUtf8(v.name.c_str(), v.name.size())) << " " << v.type << " " << hex(v.data)
+            << "\n";
+    }
+    if (!out.good()) return false;
+  }
+  return rename(tmp.c_str(), file().c_str()) == 0;
+}
+
+uint32_t currentSeq() {
+  RegionHeader* r = region();
+  return r ? __atomic_load_n(&r->registryVersion, __ATOMIC_SEQ_CST) : 0;
+}
+
+void refresh() {
+  uint32_t seq = currentSeq();
+  if (g_cached && seq == g_cacheSeq && seq != 0) return;
+  g_cache = load();
+  g_cacheSeq = seq;
+  g_cached = true;
+}
+
+}  // namespace
+
+std::u16string regLower(const std::u16string& s) {
+  std::u16string r = s;
+  for (auto& c : r)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return r;
+}
+
+uint64_t regHash(const std::u16string& keyPath, const std::u16string& valueName) {
+  uint64_t h = 1469598103934665603ull;
+  for (char16_t c : regLower(keyPath + u"\\\\" + valueName)) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+void regRead(const std::function<void(const std::vector<RegKey>&)>& fn) {
+  if (!HsRoot()) return fn(std::vector<RegKey>());
+  std::lock_guard<std::mutex> g(g_lock);
+  int fd = lockFile(LOCK_SH);
+  refresh();
+  unlockFile(fd);
+  fn(g_cache);
+}
+
+bool regWrite(const std::function<bool(std::vector<RegKey>&)>& fn) {
+  if (!HsRoot()) return false;
+  std::lock_guard<std::mutex> g(g_lock);
+  int fd = lockFile(LOCK_EX);
+  g_cache = load();
+  g_cached = true;
+  bool changed = fn(g_cache);
+  if (changed && save(g_cache)) {
+    if (RegionHeader* r = region()) __atomic_add_fetch(&r->registryVersion, 1, __ATOMIC_SEQ_CST);
+    g_cacheSeq = currentSeq();
+  }
+  unlockFile(fd);
+  return changed;
+}
+
+void regNoteChange(const std::u16string& keyPath, const RegValue* value, const std::u16string& name) {
+  RegionHeader* r = region();
+  if (!r) return;
+  {
+    RegionLock lock;
+    uint32_t seq = r->registrySeq + 1;
+    RegistryChange& c = r->registryLog[seq % kRegistryLog];
+    c.seq = seq;
+    c.hash = regHash(keyPath, name);
+    c.present = value ? 1 : 0;
+    c.type = value ? value->type : 0;
+    c.size = value ? static_cast<uint32_t>(value->data.size()) : 0;
+    if (value && value->data.size() <= sizeof c.data) std::memcpy(c.data, value->data.data(), value->data.size());
+    __atomic_store_n(&r->registrySeq, seq, __ATOMIC_SEQ_CST);
+  }
+  futexWakeAll(&r->registrySeq);
+}
+
+}  // namespace hs

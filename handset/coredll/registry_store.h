@@ -1,0 +1,34 @@
+// The registry's storage: one file in the handset root, cached per process,
+// re-read when another process changed it.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace hs {
+
+struct RegValue {
+  std::u16string name;
+  uint32_t type = 0;
+  std::string data;  // raw bytes as stored by the writer
+};
+
+struct RegKey {
+  std::u16string path;  // as first created, "HKLM\Software\..."
+  std::vector<RegValue> values;
+};
+
+// Paths are compared without regard to case.
+std::u16string regLower(const std::u16string& s);
+uint64_t regHash(const std::u16string& keyPath, const std::u16string& valueName);
+
+// Runs `fn` on the registry (read-only or for writing, under the handset's
+// registry lock). A writer returns true when it changed something.
+void regRead(const std::function<void(const std::vector<RegKey>&)>& fn);
+bool regWrite(const std::function<bool(std::vector<RegKey>&)>& fn);
+
+// Records a changed value for the watchers.
+void regNoteChange(const std::u16string& keyPath, const RegValue* value, const std::u16string& name);
+
+}  // namespace hs

@@ -1,0 +1,191 @@
+// The handset root: where a handset's files, registry and run-time state live,
+// how handset paths map onto it, and the handset's profile.
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "handset.h"
+#include "internal.h"
+
+namespace {
+
+std::string g_root;
+std::once_flag g_rootOnce;
+
+void findRoot() {
+  const char* env = std::getenv("VARN_HANDSET_ROOT");
+  if (!env || !*env) return;
+  char real[PATH_MAX];
+  if (realpath(env, real)) g_root = real;
+}
+
+// Values a profile has until somebody sets them.
+const std::map<std::string, std::string>& profileDefaults() {
+  static const std::map<std::string, std::string> d = {
+      {"model", "SCH-M710"},      {"platform", "PocketPC"},  {"screen.width", "480"},
+      {"screen.height", "800"},   {"screen.depth", "16"},    {"phone.number", "01012345678"},
+      {"carrier", "SKT"},         {"network", "up"},         {"wifi", "off"},
+      {"roaming", "off"},         {"radio", "on"},           {"timezone", "Asia/Seoul"},
+  };
+  return d;
+}
+
+std::map<std::string, std::string> readProfile(const std::string& file) {
+  std::map<std::string, std::string> out;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto eq = line.find('=');
+    if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+    out[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace hs {
+
+std::string fsRoot() {
+  const char* r = HsRoot();
+  return r ? std::string(r) + "/fs" : std::string();
+}
+
+// Finds `name` in the host folder `dir`: the exact name when it exists,
+// otherwise the first entry equal to it without regard to ASCII case.
+static std::string matchComponent(const std::string& dir, const std::string& name) {
+  struct stat st;
+  std::string exact = dir + "/" + name;
+  if (lstat(exact.c_str(), &st) == 0) return name;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return name;
+  std::string found = name;
+  while (struct dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+bool hostPath(const std::string& handsetPath, std::string& out) {
+  std::string base = fsRoot();
+  if (base.empty()) return false;
+  std::string path = handsetPath;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path.empty() || path[0] != '/') path = currentFolder() + "/" + path;
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string part = path.substr(i, j - i);
+    i = j + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {  // never above the handset's own root
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string result = base;
+  for (const auto& p : parts) result += "/" + matchComponent(result, p);
+  out = result;
+  return true;
+}
+
+}  // namespace hs
+
+extern "C" const char* HsRoot(void) {
+  std::call_once(g_rootOnce, findRoot);
+  return g_root.empty() ? nullptr : g_root.c_str();
+}
+
+extern "C" int HsHostPath(const char* handsetPath, char* out, size_t size) {
+  std::string r;
+  if (!handsetPath || !out || size == 0 || !hs::hostPath(handsetPath, r) || r.size() + 1 > size) return -1;
+  std::memcpy(out, r.c_str(), r.size() + 1);
+  return 0;
+}
+
+extern "C" int HsHandsetPath(const char* hostPath, char* out, size_t size) {
+  std::string base = hs::fsRoot();
+  if (base.empty() || !hostPath || !out || size == 0) return -1;
+  std::string h = hostPath;
+  if (h.compare(0, base.size(), base) != 0 || (h.size() > base.size() && h[base.size()] != '/')) return -1;
+  std::string rest = h.substr(base.size());
+  if (rest.empty()) rest = "/";
+  for (char& c : rest)
+    if (c == '/') c = '\\';
+  if (rest.size() + 1 > size) return -1;
+  std::memcpy(out, rest.c_str(), rest.size() + 1);
+  return 0;
+}
+
+extern "C" int HsProfileGet(const char* key, char* out, size_t size) {
+  if (!key || !out || size == 0) return -1;
+  out[0] = 0;
+  std::string value;
+  bool found = false;
+  if (const char* root = HsRoot()) {
+    auto values = readProfile(std::string(root) + "/profile");
+    auto it = values.find(key);
+    if (it != values.end()) value = it->second, found = true;
+  }
+  if (!found) {
+    auto it = profileDefaults().find(key);
+    if (it == profileDefaults().end()) return -1;
+    value = it->second;
+  }
+  std::snprintf(out, size, "%s", value.c_str());
+  return static_cast<int>(value.size());
+}
+
+extern "C" int HsProfileSet(const char* key, const char* value) {
+  const char* root = HsRoot();
+  if (!root || !key || !*key || !value || std::strpbrk(key, "=\n") || std::strchr(value, '\n')) return -1;
+  std::string file = std::string(root) + "/profile";
+  std::string lockFile = std::string(root) + "/run/profile.lock";
+  mkdir((std::string(root) + "/run").c_str(), 0700);
+  int fd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  flock(fd, LOCK_EX);
+  auto values = readProfile(file);
+  values[key] = value;
+  std::string text;
+  for (const auto& kv : values) text += kv.first + "=" + kv.second + "\n";
+  std::string tmp = file + ".new";
+  int ok = -1;
+  {
+    std::ofstream o(tmp, std::ios::trunc);
+    o << text;
+    if (o.good()) ok = 0;
+  }
+  if (ok == 0 && rename(tmp.c_str(), file.c_str()) != 0) ok = -1;
+  flock(fd, LOCK_UN);
+  close(fd);
+  return ok;
+}
+
+extern "C" FILE* HsFopen(const char* handsetPath, const char* mode) {
+  if (!handsetPath || !mode) return nullptr;
+  std::string utf8 = hs::narrowToUtf8(handsetPath);
+  std::string host;
+  if (!hs::hostPath(utf8, host)) return nullptr;
+  return std::fopen(host.c_str(), mode);
+}

@@ -1,0 +1,397 @@
+// Threads, critical sections, events, mutexes, semaphores and waits. Events,
+// mutexes and semaphores live in the shared region so that named ones are
+// shared by every process of the handset.
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_set>
+#include <vector>
+
+#include "windows.h"
+#include "handles.h"
+#include "internal.h"
+#include "region.h"
+#include "sync_objects.h"
+
+namespace hs {
+namespace {
+
+std::mutex g_handleLock;
+std::unordered_set<HandleObj*>& handles() {
+  static auto* set = new std::unordered_set<HandleObj*>();
+  return *set;
+}
+
+struct ThreadObj : HandleObj {
+  ThreadObj() : HandleObj(Kind::Thread) {}
+  pthread_t thread{};
+  std::atomic<int> refs{2};  // the handle and the running thread
+  std::atomic<bool> done{false};
+  std::atomic<DWORD> code{STILL_ACTIVE};
+  std::atomic<int> tid{0};
+  LPTHREAD_START_ROUTINE start = nullptr;
+  LPVOID param = nullptr;
+};
+
+// The thread object outlives its handle while the thread runs.
+struct ThreadHandle : HandleObj {
+  explicit ThreadHandle(ThreadObj* t) : HandleObj(Kind::Thread), obj(t) {}
+  ~ThreadHandle() override {
+    if (--obj->refs == 0) delete obj;
+  }
+  ThreadObj* obj;
+};
+
+thread_local ThreadObj* t_self = nullptr;
+
+void* threadMain(void* p) {
+  auto* t = static_cast<ThreadObj*>(p);
+  t_self = t;
+  t->tid = hs::gettid();
+  hs::futexWakeAll(reinterpret_cast<uint32_t*>(&t->tid));
+  DWORD code = t->start(t->param);
+  t->code = code;
+  t->done = true;
+  signalWaiters();
+  if (--t->refs == 0) delete t;
+  return nullptr;
+}
+
+}  // namespace
+
+HANDLE newHandle(HandleObj* obj) {
+  std::lock_guard<std::mutex> g(g_handleLock);
+  handles().insert(obj);
+  return static_cast<HANDLE>(obj);
+}
+
+HandleObj* lookup(HANDLE h) {
+  auto* o = static_cast<HandleObj*>(h);
+  std::lock_guard<std::mutex> g(g_handleLock);
+  return handles().count(o) ? o : nullptr;
+}
+
+bool closeHandle(HANDLE h) {
+  auto* o = static_cast<HandleObj*>(h);
+  {
+    std::lock_guard<std::mutex> g(g_handleLock);
+    if (!handles().erase(o)) return false;
+  }
+  delete o;
+  return true;
+}
+
+void signalWaiters() {
+  if (RegionHeader* r = region()) bump(&r->syncSeq);
+}
+
+}  // namespace hs
+
+using hs::Kind;
+
+extern "C" {
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, DWORD stackSize, LPTHREAD_START_ROUTINE start, LPVOID param, DWORD,
+                    DWORD* threadId) {
+  if (!start) {
+    hs::setError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto* t = new (std::nothrow) hs::ThreadObj();
+  if (!t) return nullptr;
+  t->start = start;
+  t->param = param;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  if (stackSize >= 65536) pthread_attr_setstacksize(&attr, stackSize);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+  int rc = pthread_create(&t->thread, &attr, hs::threadMain, t);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    delete t;
+    hs::setError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  while (t->tid.load() == 0) hs::futexWait(reinterpret_cast<uint32_t*>(&t->tid), 0, 10);
+  if (threadId) *threadId = static_cast<DWORD>(t->tid.load());
+  return hs::newHandle(new hs::ThreadHandle(t));
+}
+
+void ExitThread(DWORD code) {
+  if (hs::ThreadObj* t = hs::t_self) {
+    t->code = code;
+    t->done = true;
+    hs::signalWaiters();
+    if (--t->refs == 0) delete t;
+  }
+  pthread_exit(nullptr);
+}
+
+BOOL GetExitCodeThread(HANDLE thread, DWORD* code) {
+  auto* h = hs::lookupAs<hs::ThreadHandle>(thread, Kind::Thread);
+  if (!h || !code) {
+    hs::setError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  *code = h->obj->code.load();
+  return TRUE;
+}
+
+DWORD GetCurrentThreadId(void) { return static_cast<DWORD>(hs::gettid()); }
+DWORD GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
+HANDLE GetCurrentProcess(void) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
+HANDLE GetCurrentThread(void) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)); }
+
+static_assert(sizeof(pthread_mutex_t) <= sizeof(CRITICAL_SECTION), "a critical section holds a mutex");
+
+void InitializeCriticalSection(CRITICAL_SECTION* cs) {
+  if (!cs) return;
+  pthread_mutexattr_t a;
+  pthread_mutexattr_init(&a);
+  pthread_mutexattr_settype(&a, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(reinterpret_cast<pthread_mutex_t*>(cs->opaque), &a);
+  pthread_mutexattr_destroy(&a);
+}
+void DeleteCriticalSection(CRITICAL_SECTION* cs) {
+  if (cs) pthread_mutex_destroy(reinterpret_cast<pthread_mutex_t*>(cs->opaque));
+}
+void EnterCriticalSection(CRITICAL_SECTION* cs) {
+  if (cs) pthread_mutex_lock(reinterpret_cast<pthread_mutex_t*>(cs->opaque));
+}
+BOOL TryEnterCriticalSection(CRITICAL_SECTION* cs) {
+  return cs && pthread_mutex_trylock(reinterpret_cast<pthread_mutex_t*>(cs->opaque)) == 0 ? TRUE : FALSE;
+}
+void LeaveCriticalSection(CRITICAL_SECTION* cs) {
+  if (cs) pthread_mutex_unlock(reinterpret_cast<pthread_mutex_t*>(cs->opaque));
+}
+
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
+  hs::SyncObject* o = hs::openSyncObject(hs::kNamedEvent, name, true);
+  if (!o) return nullptr;
+  if (GetLastError() != ERROR_ALREADY_EXISTS) {
+    o->manual = manualReset ? 1 : 0;
+    o->signaled = initialState ? 1 : 0;
+  }
+  return hs::newHandle(new hs::SyncHandle(Kind::Event, o));
+}
+
+static hs::SyncObject* syncOf(HANDLE h, Kind k) {
+  auto* s = hs::lookupAs<hs::SyncHandle>(h, k);
+  if (!s) hs::setError(ERROR_INVALID_HANDLE);
+  return s ? s->obj : nullptr;
+}
+
+BOOL SetEvent(HANDLE event) {
+  hs::SyncObject* o = syncOf(event, Kind::Event);
+  if (!o) return FALSE;
+  {
+    hs::RegionLock lock;
+    o->signaled = 1;
+  }
+  hs::signalWaiters();
+  return TRUE;
+}
+
+BOOL ResetEvent(HANDLE event) {
+  hs::SyncObject* o = syncOf(event, Kind::Event);
+  if (!o) return FALSE;
+  hs::RegionLock lock;
+  o->signaled = 0;
+  return TRUE;
+}
+
+BOOL PulseEvent(HANDLE event) {
+  // Waiters that are waiting now are released; without waiters nothing stays set.
+  if (!SetEvent(event)) return FALSE;
+  Sleep(1);
+  return ResetEvent(event);
+}
+
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
+  hs::SyncObject* o = hs::openSyncObject(hs::kNamedMutex, name, true);
+  if (!o) return nullptr;
+  DWORD err = GetLastError();
+  if (initialOwner) {
+    hs::RegionLock lock;
+    if (!o->recursion || !hs::alive(o->owner)) {
+      o->owner = hs::self();
+      o->ownerTid = hs::gettid();
+      o->recursion = 1;
+    } else if (o->owner.pid == hs::self().pid && o->ownerTid == hs::gettid()) {
+      ++o->recursion;
+    }
+  }
+  SetLastError(err);
+  return hs::newHandle(new hs::SyncHandle(Kind::Mutex, o));
+}
+
+BOOL ReleaseMutex(HANDLE mutex) {
+  hs::SyncObject* o = syncOf(mutex, Kind::Mutex);
+  if (!o) return FALSE;
+  {
+    hs::RegionLock lock;
+    if (!o->recursion || o->owner.pid != hs::self().pid || o->ownerTid != hs::gettid()) {
+      hs::setError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (--o->recursion == 0) o->owner = hs::ProcIdentity{0, 0}, o->ownerTid = 0;
+  }
+  hs::signalWaiters();
+  return TRUE;
+}
+
+HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initial, LONG maximum, LPCWSTR name) {
+  if (maximum <= 0 || initial < 0 || initial > maximum) {
+    hs::setError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  hs::SyncObject* o = hs::openSyncObject(hs::kNamedSemaphore, name, true);
+  if (!o) return nullptr;
+  if (GetLastError() != ERROR_ALREADY_EXISTS) o->count = initial, o->maximum = maximum;
+  return hs::newHandle(new hs::SyncHandle(Kind::Semaphore, o));
+}
+
+BOOL ReleaseSemaphore(HANDLE sem, LONG count, LONG* previous) {
+  hs::SyncObject* o = syncOf(sem, Kind::Semaphore);
+  if (!o || count <= 0) return FALSE;
+  {
+    hs::RegionLock lock;
+    if (o->count + count > o->maximum) {
+      hs::setError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    if (previous) *previous = o->count;
+    o->count += count;
+  }
+  hs::signalWaiters();
+  return TRUE;
+}
+
+// One try at the objects; holds the region lock. Returns the wait result or
+// WAIT_TIMEOUT when the wait is not satisfied yet.
+static DWORD tryWait(const std::vector<hs::HandleObj*>& objs, BOOL waitAll) {
+  hs::ProcIdentity me = hs::self();
+  int tid = hs::gettid();
+  auto ready = [&](hs::HandleObj* h, bool* abandoned) -> bool {
+    switch (h->kind) {
+      case Kind::Event:
+        return static_cast<hs::SyncHandle*>(h)->obj->signaled != 0;
+      case Kind::Semaphore:
+        return static_cast<hs::SyncHandle*>(h)->obj->count > 0;
+      case Kind::Mutex: {
+        hs::SyncObject* o = static_cast<hs::SyncHandle*>(h)->obj;
+        if (!o->recursion) return true;
+        if (o->owner.pid == me.pid && o->owner.start == me.start && o->ownerTid == tid) return true;
+        if (!hs::alive(o->owner)) {
+          *abandoned = true;
+          return true;
+        }
+        return false;
+      }
+      case Kind::Thread:
+        return static_cast<hs::ThreadHandle*>(h)->obj->done.load();
+      case Kind::Process:
+        return hs::processEnded(h);
+      default:
+        return false;
+    }
+  };
+  auto take = [&](hs::HandleObj* h) {
+    if (h->kind == Kind::Event) {
+      hs::SyncObject* o = static_cast<hs::SyncHandle*>(h)->obj;
+      if (!o->manual) o->signaled = 0;
+    } else if (h->kind == Kind::Semaphore) {
+      --static_cast<hs::SyncHandle*>(h)->obj->count;
+    } else if (h->kind == Kind::Mutex) {
+      hs::SyncObject* o = static_cast<hs::SyncHandle*>(h)->obj;
+      if (o->recursion && o->owner.pid == me.pid && o->owner.start == me.start && o->ownerTid == tid) {
+        ++o->recursion;
+      } else {
+        o->owner = me;
+        o->ownerTid = tid;
+        o->recursion = 1;
+      }
+    }
+  };
+  if (waitAll) {
+    bool anyAbandoned = false;
+    for (auto* h : objs) {
+      bool ab = false;
+      if (!ready(h, &ab)) return WAIT_TIMEOUT;
+      anyAbandoned |= ab;
+    }
+    for (auto* h : objs) take(h);
+    return anyAbandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
+  }
+  for (size_t i = 0; i < objs.size(); ++i) {
+    bool ab = false;
+    if (ready(objs[i], &ab)) {
+      take(objs[i]);
+      return static_cast<DWORD>((ab ? WAIT_ABANDONED : WAIT_OBJECT_0) + i);
+    }
+  }
+  return WAIT_TIMEOUT;
+}
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
+  hs::RegionHeader* r = hs::region();
+  if (!handles || count == 0 || count > MAXIMUM_WAIT_OBJECTS || !r) {
+    hs::setError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  std::vector<hs::HandleObj*> objs;
+  bool polls = false;
+  for (DWORD i = 0; i < count; ++i) {
+    hs::HandleObj* o = hs::lookup(handles[i]);
+    if (!o || o->kind == Kind::File || o->kind == Kind::Find || o->kind == Kind::Mapping) {
+      hs::setError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+    polls |= o->kind == Kind::Process || o->kind == Kind::Mutex;
+    objs.push_back(o);
+  }
+  uint32_t start = hs::ticks();
+  for (;;) {
+    uint32_t seq = __atomic_load_n(&r->syncSeq, __ATOMIC_SEQ_CST);
+    {
+      hs::RegionLock lock;
+      DWORD rc = tryWait(objs, waitAll);
+      if (rc != WAIT_TIMEOUT) return rc;
+    }
+    uint32_t elapsed = hs::ticks() - start;
+    if (milliseconds != INFINITE && elapsed >= milliseconds) return WAIT_TIMEOUT;
+    int slice = milliseconds == INFINITE ? 1000 : static_cast<int>(milliseconds - elapsed);
+    // Ended processes and dead mutex owners wake nobody: look again soon.
+    if (polls && slice > 50) slice = 50;
+    hs::futexWait(&r->syncSeq, seq, slice);
+  }
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  if (!hs::closeHandle(handle)) {
+    hs::setError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+LONG InterlockedIncrement(LONG volatile* value) { return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST); }
+LONG InterlockedDecrement(LONG volatile* value) { return __atomic_sub_fetch(value, 1, __ATOMIC_SEQ_CST); }
+LONG InterlockedExchange(LONG volatile* target, LONG value) {
+  return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
+}
+LONG InterlockedCompareExchange(LONG volatile* target, LONG exchange, LONG comparand) {
+  __atomic_compare_exchange_n(target, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+  return comparand;
+}
+
+}  // extern "C"

@@ -1,0 +1,102 @@
+// The table of shared kernel objects in the region, their names and holders.
+#include "sync_objects.h"
+
+#include <cstring>
+
+#include "internal.h"
+
+namespace hs {
+
+static void addHolder(SyncObject* o, const ProcIdentity& me) {
+  for (auto& h : o->holders)
+    if (h.handles && h.id.pid == me.pid && h.id.start == me.start) {
+      ++h.handles;
+      return;
+    }
+  for (auto& h : o->holders)
+    if (!h.handles) {
+      h.id = me;
+      h.handles = 1;
+      return;
+    }
+}
+
+static bool pruneHolders(SyncObject* o) {
+  bool any = false;
+  for (auto& h : o->holders) {
+    if (h.handles && !alive(h.id)) h.handles = 0;
+    any |= h.handles != 0;
+  }
+  return any;
+}
+
+static void release(SyncObject* o) {
+  if (o->kind == kNamedMapping && o->block) sharedFree(at(o->block));
+  std::memset(o, 0, sizeof *o);
+}
+
+SyncObject* openSyncObject(uint32_t kind, const char16_t* name, bool create) {
+  RegionHeader* r = region();
+  if (!r) {
+    setError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (name && !*name) name = nullptr;
+  if (name && u16len(name) >= static_cast<size_t>(kNameChars)) {
+    setError(ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
+  ProcIdentity me = self();
+  RegionLock lock;
+  if (name) {
+    for (auto& o : r->objects) {
+      if (o.kind == kNamedFree || std::memcmp(o.name, name, (u16len(name) + 1) * 2) != 0) continue;
+      if (!pruneHolders(&o)) {  // everyone who held it has ended
+        release(&o);
+        break;
+      }
+      if (o.kind != kind) {
+        setError(ERROR_INVALID_HANDLE);
+        return nullptr;
+      }
+      addHolder(&o, me);
+      setError(ERROR_ALREADY_EXISTS);
+      return &o;
+    }
+  }
+  if (!create) {
+    setError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  SyncObject* slot = nullptr;
+  for (auto& o : r->objects) {
+    if (o.kind != kNamedFree && !pruneHolders(&o)) release(&o);
+    if (o.kind == kNamedFree) {
+      slot = &o;
+      break;
+    }
+  }
+  if (!slot) {
+    setError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  std::memset(slot, 0, sizeof *slot);
+  slot->kind = kind;
+  if (name) u16copy(slot->name, kNameChars, name);
+  addHolder(slot, me);
+  setError(ERROR_SUCCESS);
+  return slot;
+}
+
+SyncHandle::~SyncHandle() {
+  ProcIdentity me = self();
+  RegionLock lock;
+  for (auto& h : obj->holders)
+    if (h.handles && h.id.pid == me.pid && h.id.start == me.start) {
+      --h.handles;
+      break;
+    }
+  if (!pruneHolders(obj)) release(obj);
+}
+
+}  // namespace hs

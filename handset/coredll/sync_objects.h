@@ -1,0 +1,22 @@
+// Shared kernel objects (events, mutexes, semaphores, mappings) and the handles that hold them.
+#pragma once
+#include "ce_types.h"
+#include "handles.h"
+#include "region.h"
+
+namespace hs {
+
+// Opens the object of that name (or a new unnamed one). The last error is
+// ERROR_ALREADY_EXISTS when a named object existed. Null on failure (the name
+// belongs to an object of another kind, too long a name, no room).
+SyncObject* openSyncObject(uint32_t kind, const char16_t* name, bool create);
+
+struct SyncHandle : HandleObj {
+  SyncHandle(Kind k, SyncObject* o) : HandleObj(k), obj(o) {}
+  ~SyncHandle() override;
+  SyncObject* obj;
+};
+
+bool processEnded(HandleObj* h);
+
+}  // namespace hs

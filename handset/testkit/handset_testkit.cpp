@@ -1,0 +1,84 @@
+// Test support for handset roots.
+#include "handset_testkit.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace hs_test {
+
+static std::string env(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+
+std::string handsetctl() { return env("VARN_BUILD_DIR", ".") + "/bin/handsetctl"; }
+std::string imageDir() { return env("VARN_IMAGE_DIR", "image"); }
+
+std::string makeRoot(const std::string& name) {
+  std::string n = name;
+  if (n.empty()) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    n = info ? std::string(info->test_suite_name()) + "." + info->name() : "root";
+    for (char& c : n)
+      if (c == '/') c = '_';
+  }
+  std::string base = env("VARN_TEST_TMP", "/tmp/varn-test-roots");
+  std::string root = base + "/" + n;
+  std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "'").c_str());
+  setenv("VARN_HANDSET_ROOT", root.c_str(), 1);
+  std::string cmd = "'" + handsetctl() + "' --root '" + root + "' create --image '" + imageDir() + "' >/dev/null";
+  if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot create handset root " << root;
+  return root;
+}
+
+int ctl(const std::string& args, std::string* out) {
+  const char* root = std::getenv("VARN_HANDSET_ROOT");
+  std::string cmd = "'" + handsetctl() + "' --root '" + std::string(root ? root : "") + "' " + args;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+  int rc = pclose(p);
+  if (out) *out = text;
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+bool install(const std::string& hostFile, const std::string& handsetPath) {
+  const char* root = std::getenv("VARN_HANDSET_ROOT");
+  if (!root) return false;
+  std::string target = std::string(root) + "/fs" + handsetPath;
+  for (char& c : target)
+    if (c == '\\') c = '/';
+  std::string dir = target.substr(0, target.rfind('/'));
+  std::string cmd = "mkdir -p '" + dir + "' && cp '" + hostFile + "' '" + target + "'";
+  return std::system(cmd.c_str()) == 0;
+}
+
+bool waitFor(const std::function<bool()>& cond, int ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return cond();
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace hs_test

@@ -1,0 +1,31 @@
+// Test support: a fresh handset root per test, made with handsetctl from the
+// build's installation image, and small helpers to wait for things.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace hs_test {
+
+// Creates a new handset root named after the running test, installs the
+// image into it and makes it this process's handset (VARN_HANDSET_ROOT).
+// Call before any handset call of the test process.
+std::string makeRoot(const std::string& name = "");
+
+// The build's tools and image.
+std::string handsetctl();
+std::string imageDir();
+
+// Runs handsetctl with the arguments against the current root; returns its
+// exit code and, when `out` is given, what it printed.
+int ctl(const std::string& args, std::string* out = nullptr);
+
+// Copies a host file into the root's file system at a handset path.
+bool install(const std::string& hostFile, const std::string& handsetPath);
+
+// Polls `cond` every 10 ms until it holds or `ms` pass.
+bool waitFor(const std::function<bool()>& cond, int ms = 5000);
+
+// Reads a whole host file ("" when missing).
+std::string readFile(const std::string& path);
+
+}  // namespace hs_test

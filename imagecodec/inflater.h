@@ -1,0 +1,43 @@
+// The decoder's own inflater: zlib streams whose dynamic-code blocks carry no code description
+// and use the codes installed by the stream's latest shared-table block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kInflateMaxLiteralCodes = 286;
+constexpr int kInflateMaxDistanceCodes = 30;
+
+// Canonical Huffman code: how many codes of each length, and the symbols in code order.
+struct HuffmanCode {
+    int16_t count[16];
+    int16_t symbol[288];
+};
+
+struct Inflater {
+    HuffmanCode fixedLiterals;
+    HuffmanCode fixedDistances;
+    HuffmanCode sharedLiterals;
+    HuffmanCode sharedDistances;
+    bool haveShared;
+};
+
+enum {
+    kInflateDone = 0,
+    kInflateNeedInput = 1,     // the data ended before the zlib stream did
+    kInflateDataEnded = -1,    // a shared-table description was cut short
+    kInflateDataError = -2,
+    kInflateNoMemory = -3,
+    kInflateOtherError = -4,
+};
+
+// Re-initialises the fixed codes and forgets the shared ones.
+void resetInflater(Inflater* inf);
+
+// Installs the shared codes from a dynamic-code description that starts at the first bit of data.
+int inflateFrame(Inflater* inf, const uint8_t* data, size_t length);
+
+// Inflates one zlib stream into out (at most room bytes). kInflateDone when the stream ended
+// with a correct checksum; produced receives the bytes written.
+int inflatePayload(const Inflater* inf, const uint8_t* data, size_t length, uint8_t* out, size_t room,
+                   size_t* produced);

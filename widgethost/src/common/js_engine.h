@@ -1,0 +1,235 @@
+// Script engine layer, engine side: the state behind the 1.7-shaped API, shared by the js_engine_*.cpp files only.
+#ifndef WIDGETHOST_JS_ENGINE_H
+#define WIDGETHOST_JS_ENGINE_H
+
+// SpiderMonkey headers come first: the layer's names live in namespace
+// varnjs and its 1.7 macro names are not defined on this side.
+#include <js/Array.h>
+#include <js/CompilationAndEvaluation.h>
+#include <js/Conversions.h>
+#include <js/ErrorReport.h>
+#include <js/Exception.h>
+#include <js/Initialization.h>
+#include <js/Object.h>
+#include <js/PropertyAndElement.h>
+#include <js/SourceText.h>
+#include <js/String.h>
+#include <js/Warnings.h>
+#include <js/friend/ErrorMessages.h>
+#include <jsapi.h>
+#include <jsfriendapi.h>
+
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#define VARNJS_ENGINE_SIDE
+#include "js_api.h"
+
+namespace v17 = varnjs;
+
+namespace varnjs_engine {
+
+// Slots of every object of a class made by the layer (for a global, the
+// embedding's application slots).
+constexpr uint32_t kPrivateSlot = 0;
+constexpr uint32_t kStoreSlot = 1;    // per-object values of emulated properties
+constexpr uint32_t kContextSlot = 2;  // globals only: the 1.7 context using the global
+constexpr uint32_t kObjectSlots = 2;
+
+// The engine class made for one 1.7 class record.
+struct EngineClass {
+    JSClass mz;  // first member: JS::GetClass(obj) casts back to EngineClass
+    JSClassOps ops;
+    const v17::JSClass* c17;
+    int index;
+    bool global;
+};
+
+// An old-style native as it is stored in a function object's reserved slot.
+struct NativeInfo {
+    v17::JSNative call;
+    uint16_t nargs;
+    uint16_t extra;
+    unsigned flags;
+    int classIndex;  // the class the native constructs, or -1
+};
+
+struct OpPair {
+    v17::JSPropertyOp getter;
+    v17::JSPropertyOp setter;
+};
+
+enum class RootKind { Value, Object, String, Function };
+
+struct RootEntry {
+    RootKind kind;
+    const char* name;
+};
+
+// Bytes and characters handed out for one string; valid while the string lives.
+struct StringCopies {
+    JS::Heap<JSString*> str;
+    char* bytes = nullptr;
+    char16_t* chars = nullptr;
+};
+
+struct ExternalFinalizing {
+    JSString* str = nullptr;
+    char16_t* chars = nullptr;
+    size_t length = 0;
+};
+
+}  // namespace varnjs_engine
+
+namespace varnjs {
+
+struct JSContext {
+    JSRuntime* rt = nullptr;
+    ::JSObject* global = nullptr;  // traced
+    void* priv = nullptr;
+    JSErrorReporter reporter = nullptr;
+    size_t stackChunkSize = 0;
+    // Storage behind the report js_error_from_exception hands out.
+    JSErrorReport lastReport{};
+    std::string lastFile;
+    std::string lastLine;
+    std::u16string lastMessage;
+};
+
+struct JSRuntime {
+    ::JSContext* mcx = nullptr;
+    JS::AutoDisableGenerationalGC* noNursery = nullptr;
+    void* priv = nullptr;
+    JSGCCallback gcCallback = nullptr;
+    std::vector<JSContext*> contexts;
+    JSContext* hidden = nullptr;   // gets finalizers and work done with no widget context
+    JSContext* current = nullptr;  // the context of the API call in progress
+    ::JSObject* anchor = nullptr;  // the runtime's own global: every global shares its compartment
+
+    std::unordered_map<void*, varnjs_engine::RootEntry> roots;
+    std::vector<varnjs_engine::EngineClass*> classList;
+    std::unordered_map<const JSClass*, varnjs_engine::EngineClass*> classes;
+    std::unordered_map<const ::JSClass*, JSClass*> foreignClasses;
+    std::vector<varnjs_engine::NativeInfo> natives;
+    std::map<std::tuple<uintptr_t, unsigned, unsigned, unsigned, int>, int> nativeIndex;
+    std::vector<varnjs_engine::OpPair> opPairs;
+    std::map<std::pair<uintptr_t, uintptr_t>, int> opPairIndex;
+    std::vector<JS::Value> pins;
+    std::vector<::JSScript*> scripts;
+    std::vector<JSIdArray*> idArrays;
+    std::unordered_map<::JSString*, varnjs_engine::StringCopies*> copies;
+    double doubles[1024] = {};
+    size_t nextDouble = 0;
+    int scriptDepth = 0;
+    int nativeDepth = 0;
+
+    std::mutex externalLock;
+    std::vector<std::pair<int, char16_t*>> externalDead;
+    std::unordered_map<char16_t*, std::pair<::JSString*, size_t>> externalByChars;
+    varnjs_engine::ExternalFinalizing finalizing;
+};
+
+}  // namespace varnjs
+
+namespace varnjs_engine {
+
+// The runtime of this thread (the engine allows one per thread).
+v17::JSRuntime* CurrentRuntime();
+
+inline ::JSObject* M(v17::JSObject* o) { return reinterpret_cast<::JSObject*>(o); }
+inline v17::JSObject* V(::JSObject* o) { return reinterpret_cast<v17::JSObject*>(o); }
+inline ::JSString* M(v17::JSString* s) { return reinterpret_cast<::JSString*>(s); }
+inline v17::JSString* V(::JSString* s) { return reinterpret_cast<v17::JSString*>(s); }
+inline ::JSFunction* M(v17::JSFunction* f) { return reinterpret_cast<::JSFunction*>(f); }
+inline v17::JSFunction* V(::JSFunction* f) { return reinterpret_cast<v17::JSFunction*>(f); }
+inline JS::Value MV(v17::jsval v) { return JS::Value::fromRawBits(v); }
+inline v17::jsval VV(const JS::Value& v) { return v.asRawBits(); }
+inline jsid MI(v17::jsid i) { return jsid::fromRawBits(uintptr_t(i)); }
+inline v17::jsid VI(jsid i) { return i.asRawBits(); }
+
+// Enters the realm a 1.7 context works in (its global's, else the runtime's
+// own) and makes the context the current one for natives and reports.
+class Enter {
+public:
+    explicit Enter(v17::JSContext* cx, ::JSObject* target = nullptr);
+    ~Enter();
+    Enter(const Enter&) = delete;
+    Enter& operator=(const Enter&) = delete;
+
+private:
+    v17::JSRuntime* rt_;
+    v17::JSContext* prev_;
+    JSAutoRealm realm_;
+};
+
+// A call that may run script: failures of the outermost one are reported.
+class ScriptEntry {
+public:
+    explicit ScriptEntry(v17::JSContext* cx);
+    ~ScriptEntry();
+    // Ends the entry: the result goes to rval (pinned), or the outermost
+    // failure goes to the context's error reporter.
+    v17::JSBool finish(bool ok, JS::HandleValue result, v17::jsval* rval);
+
+private:
+    v17::JSContext* cx_;
+    bool done_ = false;
+};
+
+// A 1.7 hook or native running on behalf of the engine.
+class NativeFrame {
+public:
+    explicit NativeFrame(v17::JSRuntime* rt);
+    ~NativeFrame();
+
+private:
+    v17::JSRuntime* rt_;
+    size_t mark_;
+};
+
+// Keeps a GC thing handed to C alive until the next collection asked for
+// through js_gc, the end of the native it was made in, or the end of the
+// outermost script call.
+void Pin(v17::JSRuntime* rt, const JS::Value& v);
+inline void PinObject(v17::JSRuntime* rt, ::JSObject* o) {
+    if (o) Pin(rt, JS::ObjectValue(*o));
+}
+inline void PinString(v17::JSRuntime* rt, ::JSString* s) {
+    if (s) Pin(rt, JS::StringValue(s));
+}
+
+// The context natives and hooks receive: the one whose call is running.
+v17::JSContext* HookContext(v17::JSRuntime* rt);
+
+// Sends the pending exception to the context's error reporter and clears it.
+void ReportPendingException(v17::JSContext* cx);
+// Calls the context's error reporter with a narrow message.
+void CallReporter(v17::JSContext* cx, const char* message, const char* file, unsigned line, unsigned flags,
+                  unsigned number);
+
+// Property names: narrow names are one character per byte.
+bool NameToId(::JSContext* mcx, const char* name, JS::MutableHandleId id);
+bool UCNameToId(::JSContext* mcx, const char16_t* name, size_t len, JS::MutableHandleId id);
+bool IndexToId(::JSContext* mcx, int32_t index, JS::MutableHandleId id);
+// The 1.7 id value a hook receives for a property key.
+v17::jsval IdToHookValue(::JSContext* mcx, JS::HandleId id);
+
+// Engine classes made for 1.7 class records.
+EngineClass* EngineClassFor(v17::JSRuntime* rt, const v17::JSClass* clasp);
+EngineClass* EngineClassOf(::JSObject* obj);  // null for objects of the engine's own classes
+bool IsStub(v17::JSPropertyOp op);
+
+// A native function object that calls an old-style native.
+::JSFunction* NewNativeFunction(v17::JSRuntime* rt, v17::JSNative call, unsigned nargs, unsigned extra,
+                                unsigned flags, int classIndex, JS::HandleId name);
+
+// UTF-8 text from the engine to narrow text (code points above 0xFF keep their low byte).
+std::string Utf8ToNarrow(const char* utf8);
+
+}  // namespace varnjs_engine
+
+#endif

@@ -1,0 +1,31 @@
+// Widget port: the few platform services the wp_ run-time needs (heap, memory status, clock, time zone).
+#ifndef WIDGETHOST_WP_PLATFORM_H
+#define WIDGETHOST_WP_PLATFORM_H
+
+#include <cstddef>
+#include <cstdint>
+
+// Each stands for one platform call of the handset (named beside it) and is
+// written over the C library and POSIX until the platform library exists.
+
+// TMEM_Calloc, TMEM_Realloc, TMEM_Free.
+void* wpplat_calloc(size_t count, size_t size);
+void* wpplat_realloc(void* block, size_t size);
+void wpplat_free(void* block);
+
+// GlobalMemoryStatus: available and total memory in bytes.
+uint64_t wpplat_available_memory(void);
+uint64_t wpplat_total_memory(void);
+
+// GetSystemTime: the current UTC time as seconds since 1970 and the
+// millisecond field.
+void wpplat_system_time(int64_t* seconds, int* milliseconds);
+
+// GetTickCount: milliseconds since the system started.
+uint32_t wpplat_tick_count(void);
+
+// GetTimeZoneInformation: the bias of the device's time zone in minutes
+// (UTC = local + bias), standard time.
+int wpplat_zone_bias_minutes(void);
+
+#endif
