@@ -34,8 +34,7 @@ function(varn_program name area)
     INSTALL_RPATH "$ORIGIN/../../lib;$ORIGIN/../../../Windows")
 endfunction()
 
-# A GoogleTest executable registered with CTest. Tests find the image and the
-# build's tools through the environment.
+# A GoogleTest executable registered with CTest; each test runs in its own process.
 function(varn_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -43,8 +42,5 @@ function(varn_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "VARN_IMAGE_DIR=${VARN_IMAGE_DIR};VARN_BUILD_DIR=${CMAKE_BINARY_DIR};VARN_TEST_TMP=${CMAKE_BINARY_DIR}/test-roots")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()

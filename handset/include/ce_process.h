@@ -13,7 +13,8 @@ typedef struct _STARTUPINFOW {
   DWORD cb;
 } STARTUPINFOW, *LPSTARTUPINFOW;
 
-typedef intptr_t (*FARPROC)(void);
+// A procedure of unknown type; the caller casts it to what it is.
+typedef void (*FARPROC)(void);
 
 extern "C" {
 // Starts the program at a handset path. The command line reaches the new

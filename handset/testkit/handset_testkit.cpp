@@ -20,8 +20,8 @@ static std::string env(const char* name, const char* fallback) {
   return v && *v ? v : fallback;
 }
 
-std::string handsetctl() { return env("VARN_BUILD_DIR", ".") + "/bin/handsetctl"; }
-std::string imageDir() { return env("VARN_IMAGE_DIR", "image"); }
+std::string handsetctl() { return env("VARN_BUILD_DIR", VARN_DEFAULT_BUILD_DIR) + "/bin/handsetctl"; }
+std::string imageDir() { return env("VARN_IMAGE_DIR", VARN_DEFAULT_IMAGE_DIR); }
 
 std::string makeRoot(const std::string& name) {
   std::string n = name;
@@ -31,7 +31,7 @@ std::string makeRoot(const std::string& name) {
     for (char& c : n)
       if (c == '/') c = '_';
   }
-  std::string base = env("VARN_TEST_TMP", "/tmp/varn-test-roots");
+  std::string base = env("VARN_TEST_TMP", VARN_DEFAULT_TEST_TMP);
   std::string root = base + "/" + n;
   std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "'").c_str());
   setenv("VARN_HANDSET_ROOT", root.c_str(), 1);

@@ -2,6 +2,7 @@
 // and set its profile and registry, list its windows and processes, start
 // programs and boot it.
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@ int usage() {
                "  processes                     the running programs\n"
                "  start PROGRAM [COMMAND LINE]  start a program by its handset path\n"
                "  boot                          start the application manager and show the handset\n"
+               "  stop                          close every window and end every program of the handset\n"
                "KEY is a registry path such as HKLM\\Software\\Morvane\\VARN.\n");
   return 2;
 }
@@ -295,6 +297,27 @@ int boot() {
   return 0;
 }
 
+// Closes the windows first, so programs leave their loops as on the handset;
+// whatever still runs after that is ended.
+int stop() {
+  hs::RegionHeader* r = hs::region();
+  if (!r) return 1;
+  for (auto& win : r->windows)
+    if (win.used && !win.parent) PostMessageW(reinterpret_cast<HWND>(&win), WM_CLOSE, 0, 0);
+  for (int i = 0; i < 30; ++i) {
+    bool any = false;
+    for (auto& p : r->procs) any |= p.used && p.id.pid != getpid() && hs::alive(p.id);
+    if (!any) return 0;
+    Sleep(100);
+  }
+  for (auto& p : r->procs)
+    if (p.used && p.id.pid != getpid() && hs::alive(p.id)) {
+      std::printf("ending %d %s\n", p.id.pid, p.path);
+      kill(p.id.pid, SIGKILL);
+    }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -337,5 +360,6 @@ int main(int argc, char** argv) {
   if (cmd == "processes") return listProcesses();
   if (cmd == "start") return start(a);
   if (cmd == "boot") return boot();
+  if (cmd == "stop") return stop();
   return usage();
 }

@@ -464,6 +464,8 @@ JSBool js_throw_reported_error(JSContext* cx, const char* message, JSErrorReport
 void js_layer_report(JSContext* cx, uintN flags, const char* message);
 // The engine's error and warning report with a format already applied to a list.
 JSBool js_report_error_va(JSContext* cx, uintN flags, const char* format, va_list ap);
+// Gives Date objects of a global the port's date texts (Korean local formats, "KST").
+JSBool js_layer_install_date_texts(JSContext* cx, JSObject* global);
 
 }  // namespace varnjs
 

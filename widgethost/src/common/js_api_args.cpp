@@ -1,4 +1,5 @@
 // Script engine layer: argument conversion, the layer's heap, type names and byte/character copies.
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -140,8 +141,6 @@ JSBool js_convert_arguments(JSContext* cx, uintN argc, jsval* argv, const char* 
         }
         if (i >= argc) {
             if (required) {
-                uintN needed = 0;
-                for (const char* q = format; *q && *q != '/'; q++) needed += *q != ' ';
                 char message[96];
                 std::snprintf(message, sizeof message, "function requires more than %u argument%s", argc,
                               argc == 1 ? "" : "s");

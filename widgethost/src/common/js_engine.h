@@ -120,6 +120,7 @@ struct JSRuntime {
     std::map<std::pair<uintptr_t, uintptr_t>, int> opPairIndex;
     std::vector<JS::Value> pins;
     std::vector<::JSScript*> scripts;
+    std::vector<::JSString*> interned;  // wide interned strings, kept for the runtime's life
     std::vector<JSIdArray*> idArrays;
     std::unordered_map<::JSString*, varnjs_engine::StringCopies*> copies;
     double doubles[1024] = {};
@@ -204,6 +205,10 @@ inline void PinString(v17::JSRuntime* rt, ::JSString* s) {
 
 // The context natives and hooks receive: the one whose call is running.
 v17::JSContext* HookContext(v17::JSRuntime* rt);
+
+// A failed API call: outside any script the pending exception is reported
+// (1.7 reported such failures at once); inside one it stays pending.
+v17::JSBool Fail(v17::JSContext* cx);
 
 // Sends the pending exception to the context's error reporter and clears it.
 void ReportPendingException(v17::JSContext* cx);

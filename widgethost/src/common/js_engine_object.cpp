@@ -36,13 +36,6 @@ bool AccessorGet(::JSContext* mcx, unsigned argc, JS::Value* vp);
 bool AccessorSet(::JSContext* mcx, unsigned argc, JS::Value* vp);
 bool NativeTrampoline(::JSContext* mcx, unsigned argc, JS::Value* vp);
 
-v17::JSBool Fail(v17::JSContext* cx) {
-    // Outside any script a failure is reported at once, as 1.7 did.
-    v17::JSRuntime* rt = cx->rt;
-    if (rt->scriptDepth == 0 && rt->nativeDepth == 0) ReportPendingException(cx);
-    return v17::kFalse;
-}
-
 std::nullptr_t FailNull(v17::JSContext* cx) {
     Fail(cx);
     return nullptr;
@@ -143,7 +136,7 @@ bool ClassEnumerate(::JSContext*, JS::HandleObject obj) {
 
 bool ClassNewEnumerate(::JSContext* mcx, JS::HandleObject obj, JS::MutableHandleIdVector properties, bool) {
     EngineClass* ec = EngineClassOf(obj);
-    auto op = reinterpret_cast<v17::JSNewEnumerateOp>(ec->c17->enumerate);
+    auto op = reinterpret_cast<v17::JSNewEnumerateOp>(reinterpret_cast<void (*)()>(ec->c17->enumerate));
     v17::JSRuntime* rt = CurrentRuntime();
     v17::JSContext* cx = HookContext(rt);
     NativeFrame frame(rt);
@@ -167,7 +160,7 @@ bool ClassResolve(::JSContext* mcx, JS::HandleObject obj, JS::HandleId id, bool*
     v17::jsval idv = IdToHookValue(mcx, id);
     NativeFrame frame(rt);
     if (ec->c17->flags & v17::kClassNewResolve) {
-        auto op = reinterpret_cast<v17::JSNewResolveOp>(ec->c17->resolve);
+        auto op = reinterpret_cast<v17::JSNewResolveOp>(reinterpret_cast<void (*)()>(ec->c17->resolve));
         v17::JSObject* found = nullptr;
         if (!HookFinished(cx, op(cx, V(obj.get()), idv, 0, &found))) return false;
         *resolvedp = found != nullptr;
@@ -631,7 +624,7 @@ void IteratorFinalize(JS::GCContext*, ::JSObject* obj) {
 const JSClassOps kIteratorOps = {nullptr, nullptr, nullptr, nullptr, nullptr,
                                  nullptr, IteratorFinalize, nullptr, nullptr, nullptr};
 const JSClass kIteratorClass = {"PropertyIterator", JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE,
-                                &kIteratorOps};
+                                &kIteratorOps, nullptr, nullptr, nullptr};
 
 v17::JSIdArray* NewIdArray(v17::JSContext* cx, JS::HandleObject obj) {
     ::JSContext* mcx = cx->rt->mcx;

@@ -34,7 +34,7 @@ void ShutDownAtExit() {
 
 const JSClassOps kAnchorOps = {nullptr, nullptr, nullptr, nullptr, nullptr,
                                nullptr, nullptr, nullptr, nullptr, JS_GlobalObjectTraceHook};
-const JSClass kAnchorClass = {"VarnRuntimeGlobal", JSCLASS_GLOBAL_FLAGS, &kAnchorOps};
+const JSClass kAnchorClass = {"VarnRuntimeGlobal", JSCLASS_GLOBAL_FLAGS, &kAnchorOps, nullptr, nullptr, nullptr};
 
 void TraceRoots(JSTracer* trc, void* data) {
     auto* rt = static_cast<v17::JSRuntime*>(data);
@@ -56,6 +56,7 @@ void TraceRoots(JSTracer* trc, void* data) {
     }
     for (JS::Value& v : rt->pins) JS::TraceRoot(trc, &v, "layer pin");
     for (::JSScript*& s : rt->scripts) JS::TraceRoot(trc, &s, "compiled script");
+    for (::JSString*& s : rt->interned) JS::TraceRoot(trc, &s, "interned string");
     for (v17::JSIdArray* ida : rt->idArrays) {
         for (v17::jsint i = 0; i < ida->length; i++) {
             JS::TraceRoot(trc, reinterpret_cast<jsid*>(&ida->vector[i]), "id array");
@@ -156,10 +157,10 @@ void DestroyContext(v17::JSContext* cx, bool collect) {
             break;
         }
     }
-    if (cx->global) {
+    if (cx->global && EngineClassOf(cx->global)) {
         JS::SetReservedSlot(cx->global, kContextSlot, JS::UndefinedValue());
-        cx->global = nullptr;
     }
+    cx->global = nullptr;
     if (rt->current == cx) rt->current = nullptr;
     if (collect) {
         rt->pins.clear();
@@ -239,7 +240,7 @@ v17::JSBool Evaluate(v17::JSContext* cx, ::JSObject* obj, const char16_t* chars,
     return entry.finish(ok, result, rval);
 }
 
-bool CopyArgs(::JSContext* mcx, v17::uintN argc, v17::jsval* argv, JS::RootedValueVector& args) {
+bool CopyArgs(v17::uintN argc, v17::jsval* argv, JS::RootedValueVector& args) {
     if (!args.resize(argc)) return false;
     for (v17::uintN i = 0; i < argc; i++) args[i].set(MV(argv[i]));
     return true;
@@ -301,6 +302,13 @@ void Pin(v17::JSRuntime* rt, const JS::Value& v) {
 }
 
 v17::JSContext* HookContext(v17::JSRuntime* rt) { return rt->current ? rt->current : rt->hidden; }
+
+v17::JSBool Fail(v17::JSContext* cx) {
+    // Outside any script a failure is reported at once, as 1.7 did.
+    v17::JSRuntime* rt = cx->rt;
+    if (rt->scriptDepth == 0 && rt->nativeDepth == 0) ReportPendingException(cx);
+    return v17::kFalse;
+}
 
 void CallReporter(v17::JSContext* cx, const char* message, const char* file, unsigned line, unsigned flags,
                   unsigned number) {
@@ -373,9 +381,9 @@ namespace varnjs {
 
 // The layer's value constants are the engine's.
 static_assert(sizeof(jsval) == sizeof(JS::Value), "a value is one engine value");
-static_assert(val::kNull == JS::NullValue().asRawBits(), "null");
-static_assert(val::kUndefined == JS::UndefinedValue().asRawBits(), "undefined");
-static_assert(val::fromBool(true) == JS::BooleanValue(true).asRawBits(), "true");
+static_assert(val::kNull == JSVAL_SHIFTED_TAG_NULL, "null");
+static_assert(val::kUndefined == JSVAL_SHIFTED_TAG_UNDEFINED, "undefined");
+static_assert(val::fromBool(true) == (JSVAL_SHIFTED_TAG_BOOLEAN | 1), "true");
 static_assert(val::fromInt(-5) == JS::Int32Value(-5).asRawBits(), "int");
 static_assert(val::kObject == JSVAL_SHIFTED_TAG_OBJECT, "object tag");
 static_assert(val::kString == JSVAL_SHIFTED_TAG_STRING, "string tag");
@@ -441,6 +449,7 @@ void js_destroy_runtime(JSRuntime* rt) {
     rt->roots.clear();
     rt->pins.clear();
     rt->scripts.clear();
+    rt->interned.clear();
     rt->anchor = nullptr;
     delete rt->noNursery;
     rt->noNursery = nullptr;
@@ -535,7 +544,7 @@ JSBool js_init_standard_classes(JSContext* cx, JSObject* obj) {
         return kFalse;
     }
     if (!cx->global) js_set_global_object(cx, obj);
-    return kTrue;
+    return js_layer_install_date_texts(cx, obj);
 }
 
 jsdouble* js_new_double(JSContext* cx, jsdouble d) {
@@ -752,7 +761,7 @@ JSBool js_call_function_name(JSContext* cx, JSObject* obj, const char* name, uin
     JS::RootedValue fval(mcx);
     JS::RootedValue result(mcx);
     JS::RootedId id(mcx);
-    bool ok = CopyArgs(mcx, argc, argv, args) && NameToId(mcx, name, &id) &&
+    bool ok = CopyArgs(argc, argv, args) && NameToId(mcx, name, &id) &&
               JS_GetPropertyById(mcx, target, id, &fval) &&
               JS_CallFunctionValue(mcx, target, fval, JS::HandleValueArray(args), &result);
     return entry.finish(ok, result, rval);
@@ -767,7 +776,7 @@ JSBool js_call_function_value(JSContext* cx, JSObject* obj, jsval fval, uintN ar
     JS::RootedValueVector args(mcx);
     JS::RootedValue f(mcx, MV(fval));
     JS::RootedValue result(mcx);
-    bool ok = CopyArgs(mcx, argc, argv, args) &&
+    bool ok = CopyArgs(argc, argv, args) &&
               JS_CallFunctionValue(mcx, target, f, JS::HandleValueArray(args), &result);
     return entry.finish(ok, result, rval);
 }
@@ -871,7 +880,7 @@ JSErrorReport* js_error_from_exception(JSContext* cx, jsval v) {
     ::JSContext* mcx = cx->rt->mcx;
     Enter enter(cx);
     JS::RootedObject obj(mcx, M(val::toObject(v)));
-    JSErrorReport* report = JS_ErrorFromException(mcx, obj);
+    ::JSErrorReport* report = JS_ErrorFromException(mcx, obj);
     if (!report) return nullptr;
     cx->lastFile = report->filename ? report->filename : "";
     std::string message = Utf8ToNarrow(report->message() ? report->message().c_str() : "");

@@ -10,12 +10,6 @@ using namespace varnjs_engine;
 
 namespace {
 
-v17::JSBool Fail(v17::JSContext* cx) {
-    v17::JSRuntime* rt = cx->rt;
-    if (rt->scriptDepth == 0 && rt->nativeDepth == 0) ReportPendingException(cx);
-    return v17::kFalse;
-}
-
 v17::JSString* Pinned(v17::JSContext* cx, ::JSString* str) {
     if (!str) {
         Fail(cx);
@@ -299,7 +293,9 @@ JSString* js_new_uc_string_copy_z(JSContext* cx, const jschar* s) {
 JSString* js_intern_uc_string_n(JSContext* cx, const jschar* s, size_t length) {
     if (!cx || (!s && length)) return nullptr;
     Enter enter(cx);
-    return Pinned(cx, JS_AtomizeAndPinUCStringN(cx->rt->mcx, s ? s : u"", length));
+    ::JSString* atom = JS_AtomizeUCStringN(cx->rt->mcx, s ? s : u"", length);
+    if (atom) cx->rt->interned.push_back(atom);
+    return Pinned(cx, atom);
 }
 
 JSString* js_intern_uc_string(JSContext* cx, const jschar* s) {

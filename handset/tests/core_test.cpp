@@ -1,0 +1,277 @@
+// The handset's registry, files, code pages, shared region and its answers to bad input.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "handset.h"
+#include "handset_testkit.h"
+#include "internal.h"
+#include "windows.h"
+
+namespace {
+
+class Core : public ::testing::Test {
+ protected:
+  void SetUp() override { root = hs_test::makeRoot(); }
+  std::string root;
+};
+
+DWORD readDword(HKEY root, const char16_t* key, const char16_t* name, LONG* rc) {
+  HKEY k;
+  DWORD v = 0, size = 4, type = 0;
+  *rc = RegOpenKeyExW(root, key, 0, 0, &k);
+  if (*rc != ERROR_SUCCESS) return 0;
+  *rc = RegQueryValueExW(k, name, nullptr, &type, reinterpret_cast<BYTE*>(&v), &size);
+  RegCloseKey(k);
+  return v;
+}
+
+TEST_F(Core, RegistryKeysAndTypedValues) {
+  HKEY k;
+  DWORD disp = 0;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Test\\Deep", 0, nullptr, 0, 0, nullptr, &k, &disp),
+            ERROR_SUCCESS);
+  EXPECT_EQ(disp, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+  const char16_t text[] = u"한글 text";
+  DWORD num = 0x12345678;
+  const char16_t multi[] = u"one\0two\0";
+  ASSERT_EQ(RegSetValueExW(k, u"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(k, u"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&num), 4), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(k, u"List", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi), sizeof multi),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+
+  // Value names and key paths match without regard to case.
+  LONG rc;
+  EXPECT_EQ(readDword(HKEY_LOCAL_MACHINE, u"SOFTWARE\\test\\deep", u"COUNT", &rc), num);
+  EXPECT_EQ(rc, ERROR_SUCCESS);
+
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Test\\Deep", 0, 0, &k), ERROR_SUCCESS);
+  WCHAR buf[32];
+  DWORD type = 0, size = sizeof buf;
+  ASSERT_EQ(RegQueryValueExW(k, u"name", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(size, sizeof text);
+  EXPECT_EQ(std::u16string(buf), std::u16string(text));
+  // Too small a buffer: the size it needs, nothing written.
+  size = 4;
+  EXPECT_EQ(RegQueryValueExW(k, u"List", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, sizeof multi);
+  // Enumeration of values.
+  std::vector<std::u16string> names;
+  for (DWORD i = 0;; ++i) {
+    WCHAR n[64];
+    DWORD len = 64;
+    if (RegEnumValueW(k, i, n, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.push_back(n);
+  }
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Name", u"Count", u"List"}));
+  EXPECT_EQ(RegDeleteValueW(k, u"count"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueW(k, u"count"), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(k);
+
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Test", 0, 0, &k), ERROR_SUCCESS);
+  WCHAR sub[64];
+  DWORD len = 64;
+  ASSERT_EQ(RegEnumKeyExW(k, 0, sub, &len, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(sub), u"Deep");
+  len = 64;
+  EXPECT_EQ(RegEnumKeyExW(k, 1, sub, &len, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+  RegCloseKey(k);
+  EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software\\Test"), ERROR_SUCCESS);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Test\\Deep", 0, 0, &k), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Core, BadInputGivesThePlatformsErrors) {
+  HKEY k = nullptr;
+  std::u16string longName(300, u'x');
+  HKEY bogus = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x1234));
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"No\\Such\\Key", 0, 0, &k), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(k, nullptr);
+  EXPECT_EQ(RegOpenKeyExW(bogus, u"Software", 0, 0, &k), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegCloseKey(bogus), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, longName.c_str(), 0, nullptr, 0, 0, nullptr, &k, nullptr),
+            ERROR_INVALID_PARAMETER);
+  DWORD v = 1;
+  EXPECT_EQ(RegSetValueExW(bogus, u"x", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_INVALID_HANDLE);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\VARN", 0, 0, &k), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExW(k, u"x", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 2), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegQueryValueExW(k, u"missing", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(k);
+
+  EXPECT_EQ(CreateFileW(u"\\VARN\\missing.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  std::u16string longPath = u"\\" + std::u16string(400, u'a');
+  EXPECT_EQ(CreateFileW(longPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+
+  HANDLE bad = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0xdead0));
+  EXPECT_FALSE(CloseHandle(bad));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(WaitForSingleObject(bad, 0), WAIT_FAILED);
+  EXPECT_FALSE(SetEvent(bad));
+  DWORD n = 0;
+  char b[4];
+  EXPECT_FALSE(ReadFile(bad, b, 4, &n, nullptr));
+
+  HWND badWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x40001234));
+  EXPECT_FALSE(IsWindow(badWindow));
+  EXPECT_FALSE(PostMessageW(badWindow, WM_USER, 0, 0));
+  EXPECT_EQ(SendMessageW(badWindow, WM_USER, 0, 0), 0);
+  EXPECT_EQ(FindWindowW(longName.c_str(), nullptr), nullptr);
+  EXPECT_EQ(CreateMutexW(nullptr, FALSE, longName.c_str()), nullptr);
+  EXPECT_EQ(CreateWindowExW(0, u"NoSuchClass", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+
+  EXPECT_EQ(LoadLibraryW(u"\\VARN\\lib\\missing.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  PROCESS_INFORMATION pi{};
+  EXPECT_FALSE(CreateProcessW(u"\\VARN\\app\\none\\none.exe", u"", nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              nullptr, &pi));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  WCHAR w[4];
+  EXPECT_EQ(MultiByteToWideChar(12345, 0, "x", -1, w, 4), 0);
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "abcdef", -1, w, 4), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
+TEST_F(Core, FilesLiveInTheRootAndHonourSharing) {
+  ASSERT_TRUE(CreateDirectoryW(u"\\My Storage\\Data", nullptr));
+  HANDLE f = CreateFileW(u"\\my storage\\data\\A.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(f, "hello", 5, &n, nullptr));
+  // Opened without sharing: a second open fails until it is closed.
+  EXPECT_EQ(CreateFileW(u"\\My Storage\\Data\\A.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                        nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  CloseHandle(f);
+  EXPECT_EQ(hs_test::readFile(root + "/fs/My Storage/Data/A.txt"), "hello");
+  EXPECT_EQ(GetFileAttributesW(u"\\My Storage\\Data"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+
+  WIN32_FIND_DATAW fd;
+  HANDLE find = FindFirstFileW(u"\\My Storage\\Data\\*.*", &fd);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(std::u16string(fd.cFileName), u"A.txt");
+  EXPECT_EQ(fd.nFileSizeLow, 5u);
+  EXPECT_FALSE(FindNextFileW(find, &fd));
+  EXPECT_TRUE(FindClose(find));
+  EXPECT_FALSE(RemoveDirectoryW(u"\\My Storage\\Data"));
+  EXPECT_TRUE(DeleteFileW(u"\\My Storage\\Data\\A.txt"));
+  EXPECT_TRUE(RemoveDirectoryW(u"\\My Storage\\Data"));
+
+  // ".." never leads out of the handset's file system.
+  char host[4096];
+  ASSERT_EQ(HsHostPath("\\..\\..\\etc\\passwd", host, sizeof host), 0);
+  EXPECT_EQ(std::string(host), root + "/fs/etc/passwd");
+}
+
+TEST_F(Core, CodePage949RoundTrips) {
+  // "한글" in code page 949 and in UTF-16.
+  const char cp949[] = "\xc7\xd1\xb1\xdb abc";
+  const char16_t utf16[] = u"한글 abc";
+  WCHAR w[32];
+  int n = MultiByteToWideChar(CP_ACP, 0, cp949, -1, w, 32);
+  ASSERT_EQ(n, 7);
+  EXPECT_EQ(std::u16string(w), std::u16string(utf16));
+  char back[32];
+  ASSERT_EQ(WideCharToMultiByte(949, 0, w, -1, back, sizeof back, nullptr, nullptr), 9);
+  EXPECT_STREQ(back, cp949);
+  ASSERT_EQ(WideCharToMultiByte(CP_UTF8, 0, w, -1, back, sizeof back, nullptr, nullptr), 11);
+  EXPECT_STREQ(back, "한글 abc");
+  // Invalid input: refused when asked to be strict.
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "\xff\xfe", 2, w, 32), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+  EXPECT_EQ(GetACP(), 949u);
+}
+
+TEST_F(Core, SharedRegionBlocksAndNamedMappings) {
+  void* a = HsSharedAlloc(100);
+  void* b = HsSharedAlloc(5000);
+  ASSERT_TRUE(a && b);
+  EXPECT_LT(reinterpret_cast<uintptr_t>(b), 0x80000000u);
+  EXPECT_TRUE(HsIsShared(a));
+  HsSharedFree(a);
+  HsSharedFree(a);  // a second free is ignored
+  HsSharedFree(b);
+
+  HANDLE m = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, u"12345");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(GetLastError(), 0u);
+  HANDLE again = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, u"12345");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  auto* v1 = static_cast<int*>(MapViewOfFile(m, FILE_MAP_ALL_ACCESS, 0, 0, 4096));
+  auto* v2 = static_cast<int*>(MapViewOfFile(again, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  ASSERT_TRUE(v1);
+  EXPECT_EQ(v1, v2);
+  EXPECT_EQ(MapViewOfFile(m, FILE_MAP_ALL_ACCESS, 0, 0, 8192), nullptr);
+  EXPECT_TRUE(UnmapViewOfFile(v1));
+  EXPECT_TRUE(UnmapViewOfFile(v2));
+  EXPECT_FALSE(UnmapViewOfFile(v2));
+  CloseHandle(m);
+  CloseHandle(again);
+  EXPECT_EQ(OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, u"12345"), nullptr);
+}
+
+TEST_F(Core, EventsMutexesAndWaits) {
+  HANDLE autoEv = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE manual = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE both[2] = {autoEv, manual};
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), WAIT_TIMEOUT);
+  SetEvent(manual);
+  SetEvent(autoEv);
+  // The lowest signalled index first; an auto-reset event is taken by the wait.
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), WAIT_OBJECT_0 + 1);
+  ResetEvent(manual);
+  EXPECT_EQ(WaitForSingleObject(manual, 20), WAIT_TIMEOUT);
+
+  // A thread sets the event; its handle is signalled when it ends.
+  struct Ctx {
+    HANDLE ev;
+  } ctx{autoEv};
+  HANDLE t = CreateThread(
+      nullptr, 0,
+      [](LPVOID p) -> DWORD {
+        Sleep(20);
+        SetEvent(static_cast<Ctx*>(p)->ev);
+        return 42;
+      },
+      &ctx, 0, nullptr);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(WaitForSingleObject(autoEv, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeThread(t, &code));
+  EXPECT_EQ(code, 42u);
+
+  HANDLE mx = CreateMutexW(nullptr, TRUE, u"TestMutex");
+  ASSERT_NE(mx, nullptr);
+  HANDLE mx2 = CreateMutexW(nullptr, FALSE, u"TestMutex");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(WaitForSingleObject(mx2, 0), WAIT_OBJECT_0);  // recursive for its owner
+  EXPECT_TRUE(ReleaseMutex(mx));
+  EXPECT_TRUE(ReleaseMutex(mx));
+  EXPECT_FALSE(ReleaseMutex(mx));
+  // An event may not take a mutex's name.
+  EXPECT_EQ(CreateEventW(nullptr, FALSE, FALSE, u"TestMutex"), nullptr);
+  for (HANDLE h : {autoEv, manual, t, mx, mx2}) EXPECT_TRUE(CloseHandle(h));
+}
+
+TEST_F(Core, ProfileAndSystemParameters) {
+  WCHAR oem[64];
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETOEMINFO, sizeof oem, oem, 0));
+  EXPECT_EQ(std::u16string(oem), u"SCH-M710");
+  ASSERT_EQ(hs_test::ctl("profile set model X1i"), 0);
+  ASSERT_EQ(hs_test::ctl("profile set screen.width 240"), 0);
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETOEMINFO, sizeof oem, oem, 0));
+  EXPECT_EQ(std::u16string(oem), u"X1i");
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 240);
+  EXPECT_FALSE(SystemParametersInfoW(SPI_GETOEMINFO, 4, oem, 0));
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Two real processes of one handset: windows, messages, the registry's change
+// notifications, named objects, the shared region, program start and library
+// loading; and two handsets side by side.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <string>
+
+#include "handset.h"
+#include "handset_testkit.h"
+#include "internal.h"
+#include "regext.h"
+#include "windows.h"
+
+namespace {
+
+constexpr const char* kPeerPath = "\\VARN\\app\\hspeer\\hspeer.exe";
+
+class Processes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = hs_test::makeRoot();
+    ASSERT_TRUE(hs_test::install(HS_PEER, kPeerPath));
+    out = root + "/peer.out";
+  }
+  void TearDown() override {
+    for (HANDLE p : started) {
+      TerminateProcess(p, 1);
+      WaitForSingleObject(p, 5000);
+      CloseHandle(p);
+    }
+  }
+  // Starts the peer with a command line; its notes go to `out`.
+  HANDLE start(const std::string& args) {
+    std::u16string prog = hs::utf8ToUtf16(kPeerPath), cmd = hs::utf8ToUtf16(args + " " + out);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(prog.c_str(), cmd.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi))
+      return nullptr;
+    started.push_back(pi.hProcess);
+    return pi.hProcess;
+  }
+  bool noted(const std::string& line) {
+    return hs_test::waitFor([&] { return hs_test::readFile(out).find(line + "\n") != std::string::npos; });
+  }
+  std::string root, out;
+  std::vector<HANDLE> started;
+};
+
+TEST_F(Processes, WindowOfAnotherProgramIsFoundPostedAndSentTo) {
+  ASSERT_NE(start("window PeerClass Peer\xed\x95\x9c"), nullptr);
+  ASSERT_TRUE(noted("ready"));
+  HWND w = FindWindowW(u"peerclass", u"Peer한");  // class without regard to case, title exactly
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(FindWindowW(u"PeerClass", u"peer한"), nullptr);
+  EXPECT_EQ(FindWindowW(nullptr, u"Peer한"), w);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  EXPECT_NE(pid, GetCurrentProcessId());
+
+  ASSERT_TRUE(PostMessageW(w, WM_USER + 1, 11, -3));
+  EXPECT_TRUE(noted("posted 11 -3"));
+  EXPECT_EQ(SendMessageW(w, WM_USER + 2, 20, 0), 41);
+  const char text[] = "launch me";
+  COPYDATASTRUCT cds{9, sizeof text - 1, const_cast<char*>(text)};
+  EXPECT_EQ(SendMessageW(w, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 7);
+  EXPECT_TRUE(noted("copydata 9 launch me"));
+
+  ASSERT_TRUE(PostMessageW(w, WM_CLOSE, 0, 0));
+  EXPECT_TRUE(noted("quit"));
+  EXPECT_TRUE(hs_test::waitFor([&] { return !IsWindow(w); }));
+}
+
+TEST_F(Processes, AKilledProgramsWindowIsGone) {
+  HANDLE p = start("window Doomed Doomed");
+  ASSERT_TRUE(noted("ready"));
+  HWND w = FindWindowW(u"Doomed", u"Doomed");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(TerminateProcess(p, 9));
+  ASSERT_EQ(WaitForSingleObject(p, 5000), WAIT_OBJECT_0);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(FindWindowW(u"Doomed", u"Doomed"), nullptr);
+  EXPECT_EQ(SendMessageW(w, WM_USER + 2, 1, 0), 0);
+}
+
+TEST_F(Processes, RegistryChangeReachesAWatcherInAnotherProcess) {
+  ASSERT_NE(start("watch"), nullptr);
+  ASSERT_TRUE(noted("ready"));
+  ASSERT_EQ(hs_test::ctl("reg set 'HKLM\\System\\State\\Phone' Status dword 0x10000"), 0);
+  EXPECT_TRUE(noted("status 65536"));
+  // Two changes, two notices, in order; an unchanged write is no change.
+  ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status", 0x10200), S_OK);
+  ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status", 0x10200), S_OK);
+  ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status", 0), S_OK);
+  EXPECT_TRUE(noted("status 0"));
+  EXPECT_EQ(hs_test::readFile(out), "ready\nstatus 65536\nstatus 66048\nstatus 0\n");
+}
+
+TEST_F(Processes, NamedMutexIsReportedAsExistingInTheSecond) {
+  HANDLE m = CreateMutexW(nullptr, TRUE, u"_CE_VARN_AMBROKER_");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(GetLastError(), 0u);
+  ASSERT_NE(start("mutex _CE_VARN_AMBROKER_"), nullptr);
+  EXPECT_TRUE(noted("exists"));
+  ReleaseMutex(m);
+  CloseHandle(m);
+}
+
+TEST_F(Processes, SharedRegionPointerIsValidInBoth) {
+  auto* p = static_cast<volatile uint32_t*>(HsSharedAlloc(sizeof(uint32_t)));
+  ASSERT_NE(p, nullptr);
+  *p = 123456;
+  char addr[32];
+  std::snprintf(addr, sizeof addr, "%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
+  HANDLE proc = start(std::string("read ") + addr);
+  ASSERT_NE(proc, nullptr);
+  EXPECT_TRUE(noted("value 123456"));
+  ASSERT_EQ(WaitForSingleObject(proc, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(*p, 0xfeedu);  // written by the other process
+  HsSharedFree(const_cast<uint32_t*>(p));
+}
+
+TEST_F(Processes, ProgramStartsAtItsHandsetPathWithItsCommandLine) {
+  HANDLE p = start("args VARN_NORMAL_ hspeer DEFAULT_ACTION two  spaces");
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(WaitForSingleObject(p, 5000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  EXPECT_TRUE(GetExitCodeProcess(p, &code));
+  EXPECT_EQ(code, 0u);
+  std::string notes = hs_test::readFile(out);
+  EXPECT_NE(notes.find("module \\VARN\\app\\hspeer\\hspeer.exe\n"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("cmdline args VARN_NORMAL_ hspeer DEFAULT_ACTION two  spaces " + out + "\n"),
+            std::string::npos)
+      << notes;
+}
+
+TEST_F(Processes, LibraryLoadsByItsHandsetName) {
+  ASSERT_TRUE(hs_test::install(HS_TESTLIB, "\\VARN\\lib\\hstest.dll"));
+  HMODULE m = LoadLibraryW(u"/VARN/lib/HSTEST.dll");  // either separator, any case
+  ASSERT_NE(m, nullptr);
+  auto fn = reinterpret_cast<int (*)(int)>(GetProcAddressW(m, u"hs_test_answer"));
+  ASSERT_NE(fn, nullptr);
+  EXPECT_EQ(fn(5), 16);
+  EXPECT_EQ(GetProcAddressW(m, u"missing"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+  EXPECT_TRUE(FreeLibrary(m));
+}
+
+TEST_F(Processes, TwoHandsetsDoNotSeeEachOther) {
+  ASSERT_NE(start("window Lonely Lonely"), nullptr);
+  ASSERT_TRUE(noted("ready"));
+  std::string other = root + "-other";
+  std::string mine, theirs;
+  ASSERT_EQ(hs_test::ctl("windows", &mine), 0);
+  std::string cmd = "'" + hs_test::handsetctl() + "' --root '" + other + "' create >/dev/null && '" +
+                    hs_test::handsetctl() + "' --root '" + other + "' windows";
+  FILE* f = popen(cmd.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) theirs.append(buf, n);
+  EXPECT_EQ(pclose(f), 0);
+  EXPECT_NE(mine.find("Lonely"), std::string::npos) << mine;
+  EXPECT_EQ(theirs.find("Lonely"), std::string::npos) << theirs;
+}
+
+}  // namespace
