@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ctl_commands.h"
 #include "handset.h"
 #include "internal.h"
 #include "region.h"
@@ -20,17 +21,9 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: handsetctl [--root DIR] COMMAND ...\n"
-               "  create [--image DIR]          make the root (and install the image into it)\n"
-               "  profile list | get KEY | set KEY VALUE\n"
-               "  reg get KEY [VALUE] | set KEY VALUE (sz|dword|multi_sz) DATA | list KEY | delete KEY [VALUE]\n"
-               "  windows                       the windows of the running programs\n"
-               "  processes                     the running programs\n"
-               "  start PROGRAM [COMMAND LINE]  start a program by its handset path\n"
-               "  boot                          start the application manager and show the handset\n"
-               "  stop                          close every window and end every program of the handset\n"
-               "KEY is a registry path such as HKLM\\Software\\Morvane\\VARN.\n");
+  std::fprintf(stderr, "usage: handsetctl [--root DIR] COMMAND ...\n");
+  for (const auto& c : ctl::all()) std::fprintf(stderr, "  %-10s %s\n", c.name, c.help);
+  std::fprintf(stderr, "KEY is a registry path such as HKLM\\Software\\Morvane\\VARN.\n");
   return 2;
 }
 
@@ -318,7 +311,48 @@ int stop() {
   return 0;
 }
 
+
+int profileCommand(const ctl::Args& a) {
+  if (a.size() == 1 && a[0] == "list") {
+    std::string f = std::string(HsRoot()) + "/profile";
+    if (FILE* in = std::fopen(f.c_str(), "r")) {
+      char line[512];
+      while (std::fgets(line, sizeof line, in)) std::fputs(line, stdout);
+      std::fclose(in);
+    }
+    return 0;
+  }
+  if (a.size() == 2 && a[0] == "get") {
+    char v[512];
+    if (HsProfileGet(a[1].c_str(), v, sizeof v) < 0) return 1;
+    std::printf("%s\n", v);
+    return 0;
+  }
+  if (a.size() == 3 && a[0] == "set") return HsProfileSet(a[1].c_str(), a[2].c_str()) == 0 ? 0 : 1;
+  return usage();
+}
+
+ctl::Registration r1({"create", "[--image DIR]  make the root (and install the image into it)", create});
+ctl::Registration r2({"profile", "list | get KEY | set KEY VALUE", profileCommand});
+ctl::Registration r3({"reg", "get KEY [VALUE] | set KEY VALUE (sz|dword|multi_sz) DATA | list KEY | delete KEY [VALUE]",
+                      regCommand});
+ctl::Registration r4({"windows", "  the windows of the running programs", [](const ctl::Args&) { return listWindows(); }});
+ctl::Registration r5({"processes", "the running programs", [](const ctl::Args&) { return listProcesses(); }});
+ctl::Registration r6({"start", "PROGRAM [COMMAND LINE]  start a program by its handset path", start});
+ctl::Registration r7({"boot", "  start the application manager and show the handset", [](const ctl::Args&) { return boot(); }});
+ctl::Registration r8({"stop", "  close every window and end every program of the handset",
+                      [](const ctl::Args&) { return stop(); }});
+
 }  // namespace
+
+namespace ctl {
+static std::vector<Command>& table() {
+  static std::vector<Command> t;
+  return t;
+}
+void add(const Command& c) { table().push_back(c); }
+const std::vector<Command>& all() { return table(); }
+}  // namespace ctl
 
 int main(int argc, char** argv) {
   std::vector<std::string> a(argv + 1, argv + argc);
@@ -335,31 +369,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "handsetctl: no handset root (use --root DIR or VARN_HANDSET_ROOT)\n");
     return 1;
   }
-  if (cmd == "create") return create(a);
-  if (cmd == "profile") {
-    if (a.size() == 1 && a[0] == "list") {
-      std::string f = std::string(HsRoot()) + "/profile";
-      if (FILE* in = std::fopen(f.c_str(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, in)) std::fputs(line, stdout);
-        std::fclose(in);
-      }
-      return 0;
-    }
-    if (a.size() == 2 && a[0] == "get") {
-      char v[512];
-      if (HsProfileGet(a[1].c_str(), v, sizeof v) < 0) return 1;
-      std::printf("%s\n", v);
-      return 0;
-    }
-    if (a.size() == 3 && a[0] == "set") return HsProfileSet(a[1].c_str(), a[2].c_str()) == 0 ? 0 : 1;
-    return usage();
-  }
-  if (cmd == "reg") return regCommand(a);
-  if (cmd == "windows") return listWindows();
-  if (cmd == "processes") return listProcesses();
-  if (cmd == "start") return start(a);
-  if (cmd == "boot") return boot();
-  if (cmd == "stop") return stop();
+  for (const auto& c : ctl::all())
+    if (cmd == c.name) return c.run(a);
   return usage();
 }
