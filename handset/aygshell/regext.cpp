@@ -30,36 +30,6 @@ uintptr_t g_nextHandle = 1;
 bool g_threadStarted = false;
 uint32_t g_seen = 0;
 
-const char16_t* rootName(HKEY key) {
-  switch (reinterpret_cast<uintptr_t>(key)) {
-    case 0x80000000u:
-      return u"HKCR";
-    case 0x80000001u:
-      return u"HKCU";
-    case 0x80000002u:
-      return u"HKLM";
-    case 0x80000003u:
-      return u"HKU";
-    default:
-      return nullptr;
-  }
-}
-
-std::u16string keyPath(const char16_t* root, LPCWSTR sub) {
-  std::u16string path = root;
-  std::u16string part;
-  for (const char16_t* p = sub ? sub : u"";; ++p) {
-    if (*p == u'\\' || !*p) {
-      if (!part.empty()) path += u"\\" + part;
-      part.clear();
-      if (!*p) break;
-    } else {
-      part += *p;
-    }
-  }
-  return path;
-}
-
 std::string readValue(const std::u16string& key, const std::u16string& value) {
   std::string out;
   hs::regRead([&](const std::vector<hs::RegKey>& keys) {
@@ -111,11 +81,11 @@ extern "C" {
 
 HRESULT RegistryNotifyCallback(HKEY root, LPCWSTR subKey, LPCWSTR valueName, REGISTRYNOTIFYCALLBACK callback,
                                DWORD userData, NOTIFICATIONCONDITION*, HREGNOTIFY* notify) {
-  const char16_t* rootText = rootName(root);
+  const char16_t* rootText = hs::regRootName(root);
   hs::RegionHeader* r = hs::region();
   if (!rootText || !callback || !notify || !r) return E_INVALIDARG;
   Watch w;
-  w.key = keyPath(rootText, subKey);
+  if (!hs::regJoin(rootText, subKey, w.key)) return E_INVALIDARG;
   w.value = valueName ? valueName : u"";
   w.hash = hs::regHash(w.key, w.value);
   w.callback = callback;

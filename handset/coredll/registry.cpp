@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr size_t kMaxKeyName = 255;
 constexpr size_t kMaxValueName = 16383;
 constexpr size_t kMaxValueData = 1 << 20;
 
@@ -23,24 +22,9 @@ struct KeyHandle {
 std::mutex g_lock;
 std::set<KeyHandle*> g_keys;
 
-const char16_t* rootName(HKEY key) {
-  switch (reinterpret_cast<uintptr_t>(key)) {
-    case 0x80000000u:
-      return u"HKCR";
-    case 0x80000001u:
-      return u"HKCU";
-    case 0x80000002u:
-      return u"HKLM";
-    case 0x80000003u:
-      return u"HKU";
-    default:
-      return nullptr;
-  }
-}
-
 // The path of an open key, or false for a handle that is not one.
 bool pathOf(HKEY key, std::u16string& out) {
-  if (const char16_t* r = rootName(key)) {
+  if (const char16_t* r = hs::regRootName(key)) {
     out = r;
     return true;
   }
@@ -51,22 +35,8 @@ bool pathOf(HKEY key, std::u16string& out) {
   return true;
 }
 
-// Joins a sub-key path below `base`; leading and doubled separators are dropped.
 LONG join(const std::u16string& base, LPCWSTR sub, std::u16string& out) {
-  out = base;
-  if (!sub) return ERROR_SUCCESS;
-  std::u16string part;
-  for (const char16_t* p = sub;; ++p) {
-    if (*p == u'\\' || *p == 0) {
-      if (part.size() > kMaxKeyName) return ERROR_INVALID_PARAMETER;
-      if (!part.empty()) out += u"\\" + part;
-      part.clear();
-      if (!*p) break;
-    } else {
-      part += *p;
-    }
-  }
-  return ERROR_SUCCESS;
+  return hs::regJoin(base, sub, out) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }
 
 bool keyExists(const std::vector<hs::RegKey>& keys, const std::u16string& lower) {
@@ -145,7 +115,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, DWORD, LPSE
 }
 
 LONG RegCloseKey(HKEY key) {
-  if (rootName(key)) return ERROR_SUCCESS;
+  if (hs::regRootName(key)) return ERROR_SUCCESS;
   std::lock_guard<std::mutex> g(g_lock);
   auto* k = reinterpret_cast<KeyHandle*>(key);
   if (!g_keys.erase(k)) return ERROR_INVALID_HANDLE;

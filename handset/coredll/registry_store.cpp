@@ -140,6 +140,39 @@ void refresh() {
 
 }  // namespace
 
+const char16_t* regRootName(const void* key) {
+  switch (reinterpret_cast<uintptr_t>(key)) {
+    case 0x80000000u:
+      return u"HKCR";
+    case 0x80000001u:
+      return u"HKCU";
+    case 0x80000002u:
+      return u"HKLM";
+    case 0x80000003u:
+      return u"HKU";
+    default:
+      return nullptr;
+  }
+}
+
+bool regJoin(const std::u16string& base, const char16_t* sub, std::u16string& out) {
+  constexpr size_t kMaxKeyName = 255;
+  out = base;
+  if (!sub) return true;
+  std::u16string part;
+  for (const char16_t* p = sub;; ++p) {
+    if (*p == u'\\' || *p == 0) {
+      if (part.size() > kMaxKeyName) return false;
+      if (!part.empty()) out += u"\\" + part;
+      part.clear();
+      if (!*p) break;
+    } else {
+      part += *p;
+    }
+  }
+  return true;
+}
+
 std::u16string regLower(const std::u16string& s) {
   std::u16string r = s;
   for (auto& c : r)

@@ -19,6 +19,12 @@ struct RegKey {
   std::vector<RegValue> values;
 };
 
+// "HKLM" and the like for the predefined root keys; null for any other key.
+const char16_t* regRootName(const void* key);
+// A key's path below a root: leading and doubled separators dropped. False
+// when a component is longer than a key name may be.
+bool regJoin(const std::u16string& base, const char16_t* sub, std::u16string& out);
+
 // Paths are compared without regard to case.
 std::u16string regLower(const std::u16string& s);
 uint64_t regHash(const std::u16string& keyPath, const std::u16string& valueName);
