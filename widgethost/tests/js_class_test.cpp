@@ -97,7 +97,8 @@ JSClass gadgetClass = {"Gadget",        JSCLASS_HAS_PRIVATE | JSCLASS_NEW_RESOLV
 // Describes each argument by its kind: how a native sees every kind of value.
 JSBool Inspect(JSContext* cx, JSObject*, uintN argc, jsval* argv, jsval* rval) {
     std::string out;
-    for (uintN i = 0; i < argc + 1; i++) {  // one past argc: the declared arity pads with undefined
+    // Below the declared arity (9) the missing arguments read as undefined.
+    for (uintN i = 0; i < (argc < 9 ? argc + 1 : argc); i++) {
         jsval v = argv[i];
         char item[64];
         if (JSVAL_IS_INT(v)) {
@@ -219,7 +220,7 @@ TEST_F(ClassTest, EachWidgetContextHasItsOwnGlobal) {
 
 TEST_F(ClassTest, NativesSeeArgumentsOfEveryKind) {
     EXPECT_EQ(Run("inspect(7, -3, 2.5, 'txt', true, false, null, undefined, {}, function () {})"),
-              "i7 i-3 d2.5 stxt b1 b0 n u o f u");
+              "i7 i-3 d2.5 stxt b1 b0 n u o f");
     EXPECT_EQ(Run("inspect(1)"), "i1 u");
     EXPECT_EQ(Run("new Gadget('x').add('41')"), "41");
 }

@@ -48,6 +48,7 @@ TEST_F(ErrorTest, ReporterGetsFileLineAndMessage) {
         {"var a = 1;\n\nnoSuchFunction();", "main.js", 3, "ReferenceError: noSuchFunction is not defined"},
         {"\nfail()", "lib.js", 2, "Error: bad value 7"},
         {"throw 'plain'", "t.js", 1, "uncaught exception: plain"},
+        {"var xml = <widget/>;", "e4x.js", 1, "SyntaxError"},  // no E4X
     };
     for (const Case& c : cases) {
         reports.clear();

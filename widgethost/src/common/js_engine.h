@@ -4,6 +4,12 @@
 
 // SpiderMonkey headers come first: the layer's names live in namespace
 // varnjs and its 1.7 macro names are not defined on this side.
+//
+// g++ 12 reports JS::Rooted's registration on the context's root stack as a
+// dangling pointer once it is inlined at -O2; the destructor unlinks it, so
+// that report is a false one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
 #include <js/Array.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>
@@ -18,6 +24,7 @@
 #include <js/friend/ErrorMessages.h>
 #include <jsapi.h>
 #include <jsfriendapi.h>
+#pragma GCC diagnostic pop
 
 #include <map>
 #include <mutex>

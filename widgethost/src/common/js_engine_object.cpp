@@ -350,7 +350,9 @@ bool DefineAccessor(::JSContext* mcx, JS::HandleObject obj, JS::HandleId id, JS:
     // attributes can still be changed later as 1.7 allowed.
     unsigned mzAttrs = attrs & v17::kPropEnumerate ? JSPROP_ENUMERATE : 0;
     if (!EngineClassOf(obj) && (attrs & v17::kPropPermanent)) mzAttrs |= JSPROP_PERMANENT;
-    return JS_DefinePropertyById(mcx, obj, id, getter, setter, mzAttrs);
+    // A full descriptor: a read-only property loses a setter it had.
+    JS::Rooted<JS::PropertyDescriptor> desc(mcx, JS::PropertyDescriptor::Accessor(getter, setter, mzAttrs));
+    return JS_DefinePropertyById(mcx, obj, id, desc);
 }
 
 // Defines a property the way 1.7 did: the object's class getter and setter
@@ -790,9 +792,13 @@ JSObject* js_init_class(JSContext* cx, JSObject* obj, JSObject* parent_proto, JS
         return nullptr;
     }
     if (constructor && (clasp->flags & kClassConstructPrototype)) {
+        // argv as a native expects it: callee, this, then nargs undefined values.
+        std::vector<jsval> argv(nargs + 2, val::kUndefined);
+        argv[0] = val::fromObject(V(ctor.get()));
+        argv[1] = val::fromObject(V(proto.get()));
         jsval rval = val::kUndefined;
         NativeFrame frame(rt);
-        if (!constructor(cx, V(proto), 0, nullptr, &rval)) return nullptr;
+        if (!constructor(cx, V(proto), 0, argv.data() + 2, &rval)) return nullptr;
     }
     PinObject(rt, proto);
     return V(proto);

@@ -762,8 +762,14 @@ JSBool js_call_function_name(JSContext* cx, JSObject* obj, const char* name, uin
     JS::RootedValue result(mcx);
     JS::RootedId id(mcx);
     bool ok = CopyArgs(argc, argv, args) && NameToId(mcx, name, &id) &&
-              JS_GetPropertyById(mcx, target, id, &fval) &&
-              JS_CallFunctionValue(mcx, target, fval, JS::HandleValueArray(args), &result);
+              JS_GetPropertyById(mcx, target, id, &fval);
+    if (ok && !(fval.isObject() && JS::IsCallable(&fval.toObject()))) {
+        char message[300];
+        std::snprintf(message, sizeof message, "%.200s is not a function", name);
+        js_layer_report(cx, kReportError, message);  // inside the call: becomes its exception
+        ok = false;
+    }
+    ok = ok && JS_CallFunctionValue(mcx, target, fval, JS::HandleValueArray(args), &result);
     return entry.finish(ok, result, rval);
 }
 
