@@ -1,0 +1,178 @@
+// The manager's process registry: which connected process runs which application, and its channels and window.
+#include "process_registry.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "server_core.h"
+#include "server_hooks.h"
+#include "windows.h"
+
+namespace ambroker {
+namespace {
+
+// The list ends with a zero-filled placeholder that no walk returns.
+ProcessRecord* g_head = nullptr;
+
+struct Deferred {
+  DeferredLaunch callback;
+  char appId[appmgr::kAppIdSize];
+  void* user;
+};
+Deferred g_deferred{};
+ProcessCleanup g_cleanup = nullptr;
+
+bool isPlaceholder(const ProcessRecord* r) { return r && !r->next; }
+
+bool sameAppId(const ProcessRecord* r, const char* appId) {
+  return appId && std::strncmp(r->appId, appId, appmgr::kAppIdSize) == 0;
+}
+
+template <typename Pred>
+ProcessRecord* findFirst(Pred pred) {
+  for (ProcessRecord* r = g_head; r && !isPlaceholder(r); r = r->next)
+    if (pred(r)) return r;
+  return nullptr;
+}
+
+void unlink(ProcessRecord* record) {
+  for (ProcessRecord** p = &g_head; *p; p = &(*p)->next) {
+    if (*p == record) {
+      *p = record->next;
+      return;
+    }
+  }
+}
+
+void cleanup(int pid) {
+  if (g_cleanup) g_cleanup(pid);
+}
+
+}  // namespace
+
+void registryInit() {
+  registryFree();
+  g_head = static_cast<ProcessRecord*>(std::calloc(1, sizeof(ProcessRecord)));
+  g_deferred = Deferred{};
+}
+
+void registryFree() {
+  while (g_head) {
+    ProcessRecord* next = g_head->next;
+    std::free(g_head);
+    g_head = next;
+  }
+  g_deferred = Deferred{};
+}
+
+ProcessRecord* registryByPid(int pid) {
+  return findFirst([pid](const ProcessRecord* r) { return r->pid == pid; });
+}
+
+ProcessRecord* registryByAppId(const char* appId) {
+  return findFirst([appId](const ProcessRecord* r) { return sameAppId(r, appId); });
+}
+
+ProcessRecord* registryByMainConnection(int fd) {
+  return findFirst([fd](const ProcessRecord* r) { return r->mainConnection == fd; });
+}
+
+const char* registryAppIdOf(int pid) {
+  ProcessRecord* r = registryByPid(pid);
+  return r ? r->appId : nullptr;
+}
+
+int registryPidOfApp(const char* appId) {
+  ProcessRecord* r = registryByAppId(appId);
+  return r ? r->pid : 0;
+}
+
+int registryFirstPid() {
+  ProcessRecord* r = findFirst([](const ProcessRecord* p) { return p->pid > 0; });
+  return r ? r->pid : appmgr::kNotFound;
+}
+
+int registryNextPid(int pid) {
+  ProcessRecord* r = registryByPid(pid);
+  if (!r) return appmgr::kNotFound;
+  for (r = r->next; r && !isPlaceholder(r); r = r->next)
+    if (r->pid > 0) return r->pid;
+  return appmgr::kNotFound;
+}
+
+int registryCount() {
+  int n = 0;
+  for (ProcessRecord* r = registryFirst(); r; r = registryNext(r))
+    if (r->pid > 0) ++n;
+  return n;
+}
+
+ProcessRecord* registryFirst() { return isPlaceholder(g_head) ? nullptr : g_head; }
+
+ProcessRecord* registryNext(const ProcessRecord* record) {
+  return record && record->next && !isPlaceholder(record->next) ? record->next : nullptr;
+}
+
+ProcessRecord* registryCreate(int pid, int mainConnection, const char* appId) {
+  if (!g_head) return nullptr;
+  auto* r = static_cast<ProcessRecord*>(std::calloc(1, sizeof(ProcessRecord)));
+  if (!r) return nullptr;
+  r->pid = pid;
+  r->mainConnection = mainConnection;
+  appmgr::putAppId(r->appId, appId);
+  r->next = g_head;
+  g_head = r;
+  return r;
+}
+
+void registryRemove(ProcessRecord* record) {
+  if (!record || isPlaceholder(record)) return;
+  int pid = record->pid;
+  closeListenersFire(pid);
+  cleanup(pid);
+  unlink(record);
+  std::free(record);
+}
+
+void registryRemoveByMainConnection(int fd) {
+  ProcessRecord* r = registryByMainConnection(fd);
+  if (!r) return;
+  unlink(r);
+  if (g_deferred.callback && sameAppId(r, g_deferred.appId)) {
+    Deferred d = g_deferred;
+    g_deferred = Deferred{};
+    d.callback(d.appId, d.user);
+  }
+  int pid = r->pid;
+  std::free(r);
+  if (pid > 0) {
+    cleanup(pid);
+    closeListenersFire(pid);
+  }
+}
+
+void registrySetDeferredLaunch(DeferredLaunch callback, const char* appId, void* user) {
+  g_deferred.callback = callback;
+  appmgr::putAppId(g_deferred.appId, appId);
+  g_deferred.user = user;
+}
+
+void registrySetCleanup(ProcessCleanup cleanup) { g_cleanup = cleanup; }
+
+int registrySendNotice(const ProcessRecord* record, int kind, const char* text, bool announce) {
+  if (!record || record->callbackFd <= 0 || (announce && !record->window)) return appmgr::kInvalid;
+  appmgr::Notice n{};
+  n.kind = kind;
+  if (text) std::strncpy(n.text, text, sizeof n.text - 1);
+  // The data goes first, so that the client finds it when the announcement arrives.
+  if (serverSendPacket(record->callbackFd, appmgr::kCatProcess, appmgr::kNotice, appmgr::kTypeReply, 0, 0,
+                       sizeof n, &n) != 0)
+    return appmgr::kFail;
+  if (announce)
+    PostMessageW(reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(record->window))),
+                 appmgr::kServerEventMessage, 0, 0);
+  return appmgr::kOk;
+}
+
+}  // namespace ambroker

@@ -1,0 +1,46 @@
+// The manager's process registry: which connected process runs which application, and its channels and window.
+#pragma once
+#include "server_types.h"
+
+namespace ambroker {
+
+using DeferredLaunch = void (*)(const char* appId, void* user);
+using ProcessCleanup = void (*)(int pid);
+
+// The list starts with its placeholder record only; free releases every record.
+void registryInit();
+void registryFree();
+
+ProcessRecord* registryByPid(int pid);
+ProcessRecord* registryByAppId(const char* appId);
+ProcessRecord* registryByMainConnection(int fd);
+const char* registryAppIdOf(int pid);
+int registryPidOfApp(const char* appId);  // 0 when none
+int registryFirstPid();                   // -28 when none
+int registryNextPid(int pid);             // -28 at the end
+int registryCount();                      // records with a process id above 0
+// The records in list order (newest first), placeholder excluded.
+ProcessRecord* registryFirst();
+ProcessRecord* registryNext(const ProcessRecord* record);
+
+// A new record at the head; null when it cannot be made.
+ProcessRecord* registryCreate(int pid, int mainConnection, const char* appId);
+// A process that said goodbye: close listeners, clean-up, then the record goes.
+void registryRemove(ProcessRecord* record);
+// A main connection that closed: its record goes, an awaited launch runs, then clean-up and close listeners.
+void registryRemoveByMainConnection(int fd);
+
+// The one launch that waits for an application to end.
+void registrySetDeferredLaunch(DeferredLaunch callback, const char* appId, void* user);
+// What else must forget a process that left (collaborations in flight).
+void registrySetCleanup(ProcessCleanup cleanup);
+
+// Writes a notice {kind, text} on the process's callback channel and, with
+// `announce`, posts the server-event message to its window afterwards.
+// 1, -9 without callback channel (or window when announcing), -1 when the write failed.
+int registrySendNotice(const ProcessRecord* record, int kind, const char* text, bool announce);
+
+// Installs the request handlers of categories 10 and 11 and the shared-memory request.
+void registryInstallHandlers();
+
+}  // namespace ambroker

@@ -1,0 +1,31 @@
+// Hooks of the server core for its modules: descriptor watches, periodic timers, close and event listeners.
+#pragma once
+#include "cebase.h"
+#include "server_types.h"
+
+namespace ambroker {
+
+constexpr int kHookSlots = 32;
+
+void hooksReset();
+
+// Descriptor watches: called with (descriptor, user data) when the descriptor is readable.
+DescriptorWatch* watchAdd(int fd, WatchCallback callback, void* user);
+int watchInit(DescriptorWatch* watch);
+// Adds the watched descriptors to a read set; returns the highest one (or `highest`).
+int watchFill(xce_fd_set* set, int highest);
+void watchRunReady(xce_fd_set* ready);
+
+// Periodic timers: slot index, -1 when full, -9 without callback; removal 1, -9 for a bad slot.
+int timerAdd(int seconds, int milliseconds, TimerCallback callback, void* user);
+int timerRemove(int slot);
+// Calls every timer whose interval has passed since its last run (now: seconds, microseconds).
+void timerRunDue(long long nowSec, long long nowUsec);
+
+// Listeners: slot, -1 when full, -9 without callback.
+int closeListenerAdd(CloseListener callback, void* user);
+int eventListenerAdd(EventListener callback, void* user);
+void closeListenersFire(int pid);
+int eventListenersFire(int a, int b);
+
+}  // namespace ambroker

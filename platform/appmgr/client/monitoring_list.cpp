@@ -1,0 +1,86 @@
+// The monitoring list: the channels a program waits on, each served once when it becomes ready.
+#include <cerrno>
+#include <cstdlib>
+
+#include "appmgr_client.h"
+#include "cebase.h"
+
+namespace {
+
+struct Entry {
+  int fd;
+  int mask;
+  AppmgrMonitorCallback callback;
+  Entry* next;
+};
+
+Entry* g_head = nullptr;
+int g_count = 0;
+int g_highest = -1;
+
+}  // namespace
+
+int appmgrMonitorAdd(int fd, int mask, AppmgrMonitorCallback callback) {
+  Entry** tail = &g_head;
+  for (Entry* e = g_head; e; e = e->next) {
+    if (e->fd == fd) {
+      e->mask |= mask;
+      e->callback = callback;
+      return 1;
+    }
+    tail = &e->next;
+  }
+  auto* e = static_cast<Entry*>(std::malloc(sizeof(Entry)));
+  if (!e) return -1;
+  *e = Entry{fd, mask, callback, nullptr};
+  *tail = e;
+  ++g_count;
+  if (fd > g_highest) g_highest = fd;
+  return 1;
+}
+
+int appmgrMonitorRemove(int fd) {
+  for (Entry** p = &g_head; *p; p = &(*p)->next) {
+    if ((*p)->fd == fd) {
+      Entry* e = *p;
+      *p = e->next;
+      std::free(e);
+      --g_count;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int appmgrMonitorCount(void) { return g_count; }
+
+int appmgrServeMonitoringList(void) {
+  // Nothing to wait for: waiting would never end.
+  if (!g_head) return 0;
+  xce_fd_set readSet, writeSet, errorSet;
+  XCE_FD_ZERO(&readSet);
+  XCE_FD_ZERO(&writeSet);
+  XCE_FD_ZERO(&errorSet);
+  for (Entry* e = g_head; e; e = e->next) {
+    if (e->mask & kMonitorReadable) XCE_FD_SET(e->fd, &readSet);
+    if (e->mask & kMonitorWritable) XCE_FD_SET(e->fd, &writeSet);
+    if (e->mask & kMonitorError) XCE_FD_SET(e->fd, &errorSet);
+  }
+  // The manager announces after it wrote, so the data is there or on its way.
+  if (xceselect(g_highest + 1, &readSet, &writeSet, &errorSet, nullptr) <= 0) return -1;
+  for (Entry* e = g_head; e; e = e->next) {
+    int event = 0, error = 0;
+    if (__WSAFDIsSet(e->fd, &readSet))
+      event = kEventReadable;
+    else if (__WSAFDIsSet(e->fd, &writeSet))
+      event = kEventWritable;
+    else if (__WSAFDIsSet(e->fd, &errorSet))
+      event = kEventError, error = xceerrno();
+    if (!event) continue;
+    int fd = e->fd;
+    AppmgrMonitorCallback callback = e->callback;
+    appmgrMonitorRemove(fd);
+    return callback ? callback(fd, event, error) : 0;
+  }
+  return 0;
+}

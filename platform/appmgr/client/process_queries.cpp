@@ -1,0 +1,81 @@
+// Process queries on the request channel: is an application running, its processes, a process's application, shared memory.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ambrolink.h"
+#include "appmgr_client.h"
+#include "appmgr_protocol.h"
+#include "cebase.h"
+
+namespace {
+
+// Reserves a request on the request channel and copies its payload in.
+bool request(int category, int code, const void* payload, int length) {
+  void* data = nullptr;
+  if (!TAPPC_tpacket_alloc(category, code, 0, appmgr::kTypeRequest, 0, length, &data)) return false;
+  if (length > 0) std::memcpy(data, payload, static_cast<size_t>(length));
+  return TAPPC_SendMessage() == 0;
+}
+
+// A one-int reply, or -1.
+int readInt(int category, int code) {
+  int32_t value = -1;
+  return TAPPC_tpacket_readTypedExtraData(category, code, &value, sizeof value) == sizeof value ? value : -1;
+}
+
+}  // namespace
+
+int appmgrIsRunning(const char* appId) {
+  appmgr::AppIdPayload p{};
+  appmgr::putAppId(p.appId, appId);
+  if (!request(appmgr::kCatProcess, appmgr::kIsRunning, &p, sizeof p)) return -1;
+  return readInt(appmgr::kCatProcess, appmgr::kIsRunning);
+}
+
+int appmgrFindProcess(const char* appId, int* ids, int capacity) {
+  if (!appId || !ids || capacity < 1) return appmgr::kInvalid;
+  appmgr::FindProcessRequest p{};
+  appmgr::putAppId(p.appId, appId);
+  p.capacity = capacity;
+  if (!request(appmgr::kCatProcess, appmgr::kFindProcess, &p, sizeof p)) return -1;
+  appmgr::CountReply head{};
+  if (TAPPC_tpacket_readTypedExtraData(appmgr::kCatProcess, appmgr::kFindProcess, &head, sizeof head) !=
+      sizeof head)
+    return -1;
+  if (head.count < 1) return head.count;
+  char text[appmgr::kListTextMax + 1] = {};
+  if (TAPPC_tpacket_readTypedExtraData(appmgr::kCatProcess, appmgr::kFindProcess, text, appmgr::kListTextMax) < 0)
+    return -1;
+  int slot = 0;
+  for (char* p = text; *p && slot < capacity;) {
+    ids[slot++] = static_cast<int>(std::strtol(p, &p, 10));
+    if (*p != ',') break;
+    ++p;
+  }
+  return head.count;
+}
+
+int appmgrGetAppName(int pid, char* appId) {
+  if (pid == 0 || !appId) return appmgr::kInvalid;
+  appmgr::IntPayload p{pid};
+  if (!request(appmgr::kCatProcess, appmgr::kGetAppNameWithProcessID, &p, sizeof p)) return -1;
+  appmgr::AppNameReply reply{};
+  int n = TAPPC_tpacket_readTypedExtraData(appmgr::kCatProcess, appmgr::kGetAppNameWithProcessID, &reply,
+                                           sizeof reply);
+  if (n != static_cast<int>(sizeof reply) || reply.result != appmgr::kOk) return -1;
+  reply.appId[appmgr::kAppIdSize - 1] = 0;
+  std::memcpy(appId, reply.appId, appmgr::kAppIdSize);
+  return 1;
+}
+
+extern "C" int TAPPC_CreateSharedMemory(int size) {
+  varn_lock_t* lock = appmgrCollaborationLock();
+  appmgrLockEnter(lock);
+  appmgr::IntPayload p{size};
+  int block = request(appmgr::kCatState, appmgr::kGetMemory, &p, sizeof p) ? readInt(appmgr::kCatState, appmgr::kGetMemory)
+                                                                           : -1;
+  appmgrLockLeave(lock);
+  if (block == -1) XCE_ERROR_LINE("client: failed to create shared memory \n");
+  return block;
+}
