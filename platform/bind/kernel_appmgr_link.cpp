@@ -1,18 +1,21 @@
-// The kernel's link to the application manager, while the client core is not
-// part of the library: there is no manager to reach, so start-up with the
-// manager fails and shut-down has nothing to disconnect.
+// The kernel's link to the application manager: start-up and shut-down steps
+// carried out by the client core.
 #include "kernel_appmgr_link.h"
+
+#include "appmgr_client.h"
 
 namespace varn {
 
-int kernelConnectManager(const char*) { return -1; }
+int kernelConnectManager(const char* appId) { return appmgrConnect(appId); }
 
-int kernelIntroduceEventWindow(HWND) { return -1; }
+int kernelIntroduceEventWindow(HWND eventWindow) { return appmgrSetWinHandle(eventWindow); }
 
-void kernelStartManagerServices(const char*, int) {}
+void kernelStartManagerServices(const char* appId, int callbackChannel) {
+  appmgrStartServices(appId, callbackChannel);
+}
 
-int kernelDisconnectManager(int) { return -1; }
+int kernelDisconnectManager(int callbackChannel) { return appmgrDisconnect(callbackChannel); }
 
-void kernelServeMonitoringList() {}
+void kernelServeMonitoringList() { appmgrServeMonitoringList(); }
 
 }  // namespace varn

@@ -4,24 +4,25 @@
 #include <cstring>
 
 #include "ambrolink.h"
+#include "handset.h"
 #include "appmgr_client.h"
 #include "appmgr_protocol.h"
 #include "client_state.h"
 
 namespace {
 
+// The copy travels in an event word of 32 bits, so it lives in the handset's
+// shared region, whose addresses fit; the receiver frees it with TMEM_Free.
 char* copyOf(const char* text) {
   size_t n = std::strlen(text);
   if (n == 0) return nullptr;
-  char* copy = static_cast<char*>(std::malloc(n + 1));
+  char* copy = static_cast<char*>(HsSharedAlloc(n + 1));
   if (copy) std::memcpy(copy, text, n + 1);
   return copy;
 }
 
-// Within the process the copy's address travels whole in the first parameter;
-// a copy that cannot be posted is freed here.
 void post(UINT message, char* copy) {
-  if (!PostMessageW(appmgrEventWindow(), message, reinterpret_cast<WPARAM>(copy), 0)) std::free(copy);
+  if (!PostMessageW(appmgrEventWindow(), message, reinterpret_cast<WPARAM>(copy), 0)) HsSharedFree(copy);
 }
 
 WPARAM decimal(const char* text) {
@@ -47,18 +48,18 @@ int appmgrReadNotice(int fd, int, int) {
       post(appmgr::kMsgDataProxyWanted, copy);
       break;
     case appmgr::kNoticeNotification:
-      std::free(copy);
+      HsSharedFree(copy);
       post(appmgr::kMsgNotificationWaiting, nullptr);
       break;
     case appmgr::kNoticeServiceControl:
       post(appmgr::kMsgServiceControl, copy);
       break;
     case appmgr::kNoticeNumeric:
-      std::free(copy);
+      HsSharedFree(copy);
       PostMessageW(appmgrEventWindow(), appmgr::kMsgNumericEvent, decimal(notice.text), 0);
       break;
     default:
-      std::free(copy);
+      HsSharedFree(copy);
       break;
   }
   appmgrMonitorAdd(fd, kMonitorReadable | kMonitorError, appmgrReadNotice);
