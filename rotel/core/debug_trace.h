@@ -1,0 +1,17 @@
+// Debugging aids of the object model: scope markers and stack dumps, which this system leaves without effect.
+#pragma once
+
+class TStackTracer {
+ public:
+  TStackTracer(const char* file, int line) {
+    (void)file;
+    (void)line;
+  }
+  ~TStackTracer() {}
+  static void dumpStack() {}
+};
+
+class TDebug {
+ public:
+  TDebug& operator=(const TDebug&) { return *this; }
+};
