@@ -1,5 +1,4 @@
-// The per-call working context of PICTA and the driver that reads stream headers, runs the
-// SIS and SAF decoders and answers the SAF decoder's events from the stream bytes.
+// Per-call context of PICTA and the driver that runs the SIS and SAF decoders over a stream.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,4 @@
-// The decoder's own inflater: zlib streams whose dynamic-code blocks carry no code description
-// and use the codes installed by the stream's latest shared-table block.
+// The decoder's own inflater: zlib streams whose dynamic blocks use the stream's shared codes.
 #pragma once
 
 #include <cstddef>

@@ -267,6 +267,7 @@ int decodeMlsPayload(MlsTables* tables, const uint8_t* payload, size_t length, u
                 h.sampling[c] = body[8 + 2 * c];
                 h.tables[c] = body[9 + 2 * c];
             }
+            if (h.width != width || h.height != height) return -1;  // the picture must fill its object
             buildHeaders(&headers, h, *tables);
             size_t data = pos + 2 + segment;
             return runDecoder(&headers, payload + data, length - data, out, width, height);

@@ -1,5 +1,4 @@
-// JPEG-coded SAF object payloads: the compact "MLS" header stands in for the frame, table and
-// scan headers; the pixels come out of libjpeg as RGB565.
+// JPEG-coded SAF object payloads with the compact "MLS" header, decoded by libjpeg to RGB565.
 #pragma once
 
 #include <cstddef>

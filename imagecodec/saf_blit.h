@@ -1,5 +1,4 @@
-// Placing SAF objects on a frame: the visible rectangle of a placement, the 8- and 16-bit
-// blitters for every combination of key, mirrors, rotation and scaling, and the 8-bit alpha blend.
+// Placing SAF objects on 8- and 16-bit frames: visible rectangles, blitters and the alpha blend.
 #pragma once
 
 #include <cstdint>

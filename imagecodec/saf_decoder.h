@@ -1,5 +1,4 @@
-// The SAF decoder: a block-reading state machine that builds object bitmaps in an arena and runs
-// frame programs, talking to its driver through events (reads, addresses, progress).
+// The SAF decoder: a block-reading state machine that builds objects and runs frame programs.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,4 @@
-// Vector shapes of SAF frame programs drawn into 8- or 16-bit frames: the first encoding's
-// integer rasterisers and the second encoding's transformed shapes over a scanline polygon filler.
+// Vector shapes of SAF frame programs, drawn into 8- or 16-bit frames.
 #pragma once
 
 #include <cstdint>

@@ -73,6 +73,7 @@ void startMachine(SafDecoder* d, SafEventSink sink, void* user, bool infoOnly) {
 }
 
 bool parseInformation(SafDecoder* d, const uint8_t* p, uint32_t n) {
+    const uint32_t width = d->width, height = d->height, depth = d->depth;
     uint32_t i = 0;
     while (i < n) {
         if (n - i < 2) return false;
@@ -150,6 +151,8 @@ bool parseInformation(SafDecoder* d, const uint8_t* p, uint32_t n) {
         if (size > avail) return false;
         i += size;
     }
+    // A later information block may not change what the frame buffers were sized by.
+    if (d->haveInfo && (d->width != width || d->height != height || d->depth != depth)) return false;
     const uint32_t limit = d->outputBits ? d->outputBits : d->depth;
     if (d->depth > limit || d->width == 0 || d->height == 0 || d->width > kSafMaxSide || d->height > kSafMaxSide)
         return false;

@@ -1,5 +1,4 @@
-// Decoder of byte-aligned SIS streams: 2-bit objects coded as Gray bit planes with an adaptive
-// run-length coder, reused and patched by reference objects, placed on layered frames.
+// Decoder of byte-aligned SIS streams: 2-bit objects coded as adaptive run-length bit planes.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,4 @@
-// Sprite canvases of the SIS decoders: column-byte-first bitmaps at 1 or 2 bits a pixel, and
-// the rotate, flip, silhouette and draw steps that place a sprite or object on a frame.
+// Sprite canvases of the SIS decoders and the rotate, flip, silhouette and draw steps.
 #pragma once
 
 #include <cstdint>

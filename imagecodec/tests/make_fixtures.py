@@ -100,6 +100,12 @@ def unrotate(rows):
     return [[rows[h - 1 - x][y] for x in range(h)] for y in range(w)]
 
 
+def unturn(rows):
+    """The object bitmap that a placement turned by a quarter (rotation step 64) shows as rows."""
+    h, w = len(rows), len(rows[0])
+    return [[rows[c][w - 1 - r] for c in range(h)] for r in range(w)]
+
+
 def crop(rows, x, y, w, h):
     return [r[x:x + w] for r in rows[y:y + h]]
 
@@ -254,9 +260,6 @@ def make_sis_bits():
     frame(1, {0: (0, 0, 0, 0, 0, 0)})
     stream = b"SIS" + bits.tobytes()
 
-    def canvas():
-        return [[0] * w for _ in range(h)]
-
     f2 = [list(r) for r in base]
     for y, r in enumerate(arrow):
         for x, v in enumerate(r):
@@ -266,7 +269,6 @@ def make_sis_bits():
         for x, v in enumerate(r):
             f2[12 + y][44 + x] = v
     expected = [base, patched, f2, [[1 - v for v in r] for r in base]]
-    del canvas
     return stream, w, h, [(delay, [[3 * v for v in r] for r in e]) for e in expected]
 
 
@@ -604,6 +606,45 @@ def record(op, operands):
 NO_TRANSFORM = bytes(11)
 
 
+L_SHAPE = [(4, 4), (20, 4), (20, 10), (12, 10), (12, 18), (4, 18)]
+
+
+def draw_shapes_expected(frame, rect=None, polygon=None, line=None, half_right_of=None):
+    """Pixels of the shapes whose rasterisation follows from their definition: a rectangle or a
+    polygon with axis-parallel sides (one-pixel outline in the line colour, inside in the fill
+    colour), a horizontal line three pixels thick with round caps, and the half-plane right of a
+    vertical line."""
+    h, w = len(frame), len(frame[0])
+    if half_right_of is not None:
+        x0, colour = half_right_of
+        for y in range(h):
+            for x in range(x0 + 1, w):
+                frame[y][x] = colour
+    for shape in (rect, polygon):
+        if shape is None:
+            continue
+        points, line_colour, fill_colour = shape
+        n = len(points)
+        edges = [(points[i], points[(i + 1) % n]) for i in range(n)]
+        for y in range(h):
+            for x in range(w):
+                on_edge = any(min(a[0], b[0]) <= x <= max(a[0], b[0]) and min(a[1], b[1]) <= y <= max(a[1], b[1])
+                              for a, b in edges)
+                crossings = sum(1 for a, b in edges if a[0] == b[0] and a[0] > x and min(a[1], b[1]) <= y <
+                                max(a[1], b[1]))
+                if on_edge:
+                    frame[y][x] = line_colour
+                elif crossings % 2:
+                    frame[y][x] = fill_colour
+    if line is not None:
+        x0, x1, y, colour = line
+        for x in range(x0 - 1, x1 + 2):
+            frame[y][x] = colour
+        for x in range(x0, x1 + 1):
+            frame[y - 1][x] = frame[y + 1][x] = colour
+    return frame
+
+
 def words16(rows):
     return b"".join(struct.pack("<H", v) for r in rows for v in r)
 
@@ -640,21 +681,21 @@ def make_saf16(version):
     b = [[to565(p) for p in r] for r in rgb_picture(w, h, ["-seed", "9", "plasma:gold-teal"])]
     small = [[to565(p) for p in r] for r in rgb_picture(w // 2, h // 2, ["gradient:orange-purple"])]
     doubled = [[small[y // 2][x // 2] for x in range(w)] for y in range(h)]
-    key = 0xF81F
+    key = 0xF81F if second else 0x001F  # the first encoding keeps one key byte
     sprite = [[key if (x - 8) ** 2 + (y - 8) ** 2 > 49 else a[y][x] for x in range(16)] for y in range(16)]
     jpeg_rows = rgb_picture(w, h, ["-seed", "2", "plasma:white-blue"])
     jpeg1 = cjpeg(ppm_of(jpeg_rows), 75, "2x2")
     jpeg2 = cjpeg(ppm_of(jpeg_rows[:16]), 50, "1x1")
     jpeg3 = cjpeg(ppm_of(jpeg_rows[16:]), 50, "2x1")
 
-    blocks = [info_block([stream_header(second, w, h, 16), bytes([3, 3, 9, 0, 0]),
+    blocks = [info_block([stream_header(second, w, h, 16), bytes([3, 3, 10, 0, 0]),
                           bytes([9, 4, 1]) + struct.pack("<H", key) + b"\x00",
-                          delays_record([100, 250, 399, 0, 1200, 700, 300, 100, 500]),
+                          delays_record([100, 250, 399, 0, 1200, 700, 300, 100, 500, 800]),
                           bytes([42, 3, 1, 2, 3])])]   # an unknown sub-record is passed over
     stored, _ = deflate(words16(a), "stored")
     blocks.append(object_block(second, 0, w, h, 1, 0, 16, stored))
     quads = [crop(b, 0, 0, 24, 16), flip_lr(crop(b, 24, 0, 24, 16)), flip_tb(crop(b, 0, 16, 24, 16)),
-             unrotate(crop(b, 24, 16, 24, 16))]
+             unturn(crop(b, 24, 16, 24, 16))]
     fixed, _ = deflate(words16(quads[0]) , "fixed")
     blocks.append(object_block(second, 1, 24, 16, 1, 0, 16, fixed))
     blocks.append(block(99, bytes(3000)))         # an unknown block type, skipped in pieces
@@ -674,7 +715,7 @@ def make_saf16(version):
     mask = bytearray(32)
     for i, v in enumerate(v for r in mask_rows for v in r):
         mask[i // 8] |= v << (7 - i % 8)
-    masked = mask is not None and second
+    masked = second  # only the second encoding has masks
     if masked:
         blocks.append(object_block(second, 11, 16, 16, 1, key, 16, deflate(words16(crop(b, 0, 0, 16, 16)), "fixed")[0],
                                    deflate(bytes(mask), "fixed")[0]))
@@ -691,30 +732,46 @@ def make_saf16(version):
         [placement(second, 9, 0, 0), placement(second, 10, 0, 16)],
         [record(20, b""), record(20, b"")] + ([placement(second, 11, 4, 4, modes=0x02)] if masked else []),
         [],
+        # Shapes in the 16-bit layout, whatever the encoding: little-endian colours, except the
+        # polygon's line colour.
+        [record(17, struct.pack(">hhhh", 44, 0, 44, 31) + struct.pack("<H", 0x1234) + NO_TRANSFORM),
+         record(3, struct.pack(">hhhh", 2, 2, 14, 12) + struct.pack("<HH", 0xF800, 0x001F) + bytes([1, 0]) +
+                NO_TRANSFORM),
+         record(4, bytes([len(L_SHAPE)]) + struct.pack(">H", 0x07E0) + bytes([1]) +
+                b"".join(struct.pack(">h", x + 20) for x, _ in L_SHAPE) +
+                b"".join(struct.pack(">h", y + 4) for _, y in L_SHAPE) + struct.pack("<H", 0xFFE0) + bytes([0]) +
+                NO_TRANSFORM),
+         record(1, struct.pack(">hhhh", 3, 29, 20, 29) + struct.pack("<H", 0xF81F) + bytes([3, 1, 0]) + NO_TRANSFORM)],
     ]
+    # The first encoding's frame background is one byte, even at 16 bits a pixel.
+    backgrounds = {7: 0x1234 if second else 0x34, 8: 0x07E0 if second else 0xE0}
     for f, records in enumerate(frames):
-        blocks.append(frame_block(0x07E0 if f == 8 else 0x1234 if f == 7 else 0, records,
-                                  wide_background=second))
+        blocks.append(frame_block(backgrounds.get(f, 0), records, wide_background=second))
     stream = saf_stream(version, blocks)
 
-    background7 = 0x1234 if second else 0x34
-    e = [a, b, doubled, doubled, None]
+    # Doubling draws (w - 1) * 2 + 1 columns and rows; the last ones keep the background.
+    enlarged = [[small[y // 2][x // 2] if x < w - 1 and y < h - 1 else 0 for x in range(w)] for y in range(h)]
+    e = [a, b, enlarged, doubled, None]
     f5 = [list(r) for r in a]
     paste(f5, sprite, 30, 10, key)
     paste(f5, sprite, -4, -6, key)
     part = [[v if 22 <= 20 + x <= 30 else key for x, v in enumerate(r)] for r in sprite]
     paste(f5, part, 20, 20, key)
-    f7 = [[background7] * w for _ in range(h)]
+    f7 = [[backgrounds[7]] * w for _ in range(h)]
     if masked:
         paste(f7, [[v if mask_rows[y][x] else key for x, v in enumerate(r)] for y, r in enumerate(crop(b, 0, 0, 16, 16))],
               4, 4, key)
-    e += [f5, None, f7, [[0x07E0 if second else 0xE0] * w for _ in range(h)]]
-    delays = [1, 2, 3, 0, 12, 7, 3, 1, 5]
+    e += [f5, None, f7, [[backgrounds[8]] * w for _ in range(h)]]
+    e.append(draw_shapes_expected([[0] * w for _ in range(h)],
+                                  rect=([(2, 2), (14, 2), (14, 12), (2, 12)], 0xF800, 0x001F),
+                                  polygon=([(x + 20, y + 4) for x, y in L_SHAPE], 0x07E0, 0xFFE0),
+                                  line=(3, 20, 29, 0xF81F), half_right_of=(44, 0x1234)))
+    delays = [1, 2, 3, 0, 12, 7, 3, 1, 5, 8]
     jpegs = {4: [(0, 0, jpeg1)], 6: [(0, 0, jpeg2), (0, 16, jpeg3)]}
     out = []
     for f in range(len(frames)):
         rows = e[f] if e[f] is not None else [[0] * w for _ in range(h)]
-        out.append((delays[f], [[wide565(v) if False else v for v in r] for r in rows], jpegs.get(f, [])))
+        out.append((delays[f], rows, jpegs.get(f, [])))
     return stream, w, h, out
 
 
@@ -723,7 +780,7 @@ def make_saf8(version, palette):
     second = version & 0xF0 == 0x10
     w, h = 40, 24
     pic = [[to332(p) for p in r] for r in rgb_picture(w, h, ["-seed", "5", "plasma:green-pink"])]
-    records = [stream_header(second, w, h, 8), bytes([3, 3, 4, 0, 0]), struct.pack(">BBH", 10, 2, 40)]
+    records = [stream_header(second, w, h, 8), bytes([3, 3, 5, 0, 0]), struct.pack(">BBH", 10, 2, 40)]
     if palette:
         pal = bytes((i * 37 + c * 91) & 0xFF for i in range(256) for c in range(3))
         records.insert(1, bytes([2, 2, 0, 0x20]) + struct.pack(">H", 768) + pal)
@@ -733,17 +790,24 @@ def make_saf8(version, palette):
     line, fill = 0x1F, 0xC4
     if second:
         rect = record(3, struct.pack(">hhhh", 4, 3, 30, 17) + bytes([line, fill, 0]) + NO_TRANSFORM)
-        half = record(17, struct.pack(">hhhh", 0, 20, 10, 20) + bytes([0x55]) + NO_TRANSFORM)
+        half = record(17, struct.pack(">hhhh", 10, 20, 0, 20) + bytes([0x55]) + NO_TRANSFORM)
         outside = record(19, struct.pack(">HHHH", 2, 2, 37, 300) + bytes([0x99]))
+        polygon = record(4, bytes([len(L_SHAPE), line, 1]) + b"".join(struct.pack(">h", x) for x, _ in L_SHAPE) +
+                         b"".join(struct.pack(">h", y) for _, y in L_SHAPE) + bytes([fill, 0]) + NO_TRANSFORM)
+        thick = record(1, struct.pack(">hhhh", 20, 21, 36, 21) + bytes([0xE3, 3, 1, 0]) + NO_TRANSFORM)
     else:
         rect = record(3, bytes([4, 3, 30, 17, line, fill, 1, 0]))
-        half = record(17, bytes([0, 20, 10, 20, 0x55]))
+        half = record(17, bytes([10, 20, 0, 20, 0x55]))
         outside = record(19, bytes([2, 2, 37, 250, 0x99]))
+        polygon = record(4, bytes([len(L_SHAPE), line, 1]) + bytes(x for x, _ in L_SHAPE) +
+                         bytes(y for _, y in L_SHAPE) + bytes([fill, 0]))
+        thick = record(1, bytes([20, 21, 36, 21, 0xE3, 3, 1, 0]))
     frames = [
         [placement(second, 3, 0, 0)],
         [rect, half],
         [placement(second, 3, 0, 0), outside, record(20, b"")],
-        [placement(second, 3, 0, 0), record(2 if not second else 77, b"\x00\x00")],  # unknown opcodes are skipped
+        [placement(second, 3, 0, 0), record(77, b"\x00\x00")],  # unknown opcodes are skipped
+        [polygon, thick],
     ]
     for records_ in frames:
         blocks.append(frame_block(0x11, records_))
@@ -752,12 +816,12 @@ def make_saf8(version, palette):
     f1 = [[0x11] * w for _ in range(h)]
     for y in range(3, 18):
         for x in range(4, 31):
-            border = x in (4, 30) or y in (3, 17)
             if second:
-                if not border:
+                # Without an outline the scanline filler leaves the edge pixels and the last row.
+                if 4 < x < 30 and y < 17:
                     f1[y][x] = fill
             else:
-                f1[y][x] = line if border else fill
+                f1[y][x] = line if x in (4, 30) or y in (3, 17) else fill
     for y in range(h):
         if y > 20:
             for x in range(w):
@@ -765,10 +829,8 @@ def make_saf8(version, palette):
     f2 = [[0x99 if not (2 <= x <= 37 and 2 <= y <= h - 1) else v for x, v in enumerate(r)] for y, r in
           enumerate(pic)]
     f2 = [[v ^ 0xFF for v in r] for r in f2]
-    if not second:
-        # The first encoding's fourth frame holds an ellipse record with no radius: nothing drawn.
-        pass
-    expected = [pic, f1, f2, pic]
+    f4 = draw_shapes_expected([[0x11] * w for _ in range(h)], polygon=(L_SHAPE, line, fill), line=(20, 36, 21, 0xE3))
+    expected = [pic, f1, f2, pic, f4]
     out = []
     for rows in expected:
         out.append((0, rows, []))
@@ -818,6 +880,14 @@ def main():
 
     stream, w, h, frames = make_sis_bits()
     emit("sis_bits", ".sis", stream, w, h, frames, "grey")
+    # A stream with no layers to draw and both invert bits set: a white frame.
+    bits = MsbBits()
+    for value, n in [(1, 5), (0, 5), (2, 5), (1, 4), (1, 1), (0, 5), (0, 3), (0, 1), (3, 4), (0, 3), (0, 4)]:
+        bits.put(value, n)
+    key_sprite(bits, [[(x * y) & 1 for x in range(8)] for y in range(8)])
+    bits.put_string("11")  # frame inverted, sprite 0 present (layer 0 is never drawn)
+    bits.put(0, 3 + 8 + 7 + 4)
+    emit("sis_blank", ".sis", b"SIS" + bits.tobytes(), 16, 8, [(3, [[0] * 16 for _ in range(8)])], "grey")
     stream, w, h, frames = make_sis_bytes()
     emit("sis_bytes", ".sis", stream, w, h, frames, "grey")
     for version in (0x10, 0x01):

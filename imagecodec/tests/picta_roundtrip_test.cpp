@@ -1,0 +1,322 @@
+// Decodes the fixture encoder's SIS and SAF streams through PICTA's exports and compares every
+// frame with the pictures they were made from, and checks the exports' argument and error paths.
+#include <gtest/gtest.h>
+
+#include <jpeglib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display_stub.h"
+#include "picta.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct JpegPart {
+    int x;
+    int y;
+    std::string file;
+};
+
+struct FrameCase {
+    int index;
+    int delay;
+    std::string expected16;
+    std::string expected24;
+    std::vector<JpegPart> jpegs;
+};
+
+struct StreamCase {
+    std::string name;
+    std::string file;
+    int width;
+    int height;
+    int frames;
+    std::vector<FrameCase> frameCases;
+};
+
+std::string fixturePath(const std::string& name) { return std::string(PICTA_FIXTURE_DIR) + "/" + name; }
+
+Bytes readFile(const std::string& name) {
+    std::ifstream in(fixturePath(name), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<StreamCase> loadManifest() {
+    std::vector<StreamCase> streams;
+    std::ifstream in(fixturePath("manifest.txt"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string kind;
+        fields >> kind;
+        if (kind == "stream") {
+            StreamCase s;
+            fields >> s.name >> s.file >> s.width >> s.height >> s.frames;
+            streams.push_back(s);
+        } else if (kind == "frame") {
+            FrameCase f;
+            fields >> f.index >> f.delay >> f.expected16 >> f.expected24;
+            streams.back().frameCases.push_back(f);
+        } else if (kind == "jpeg") {
+            JpegPart j;
+            fields >> j.x >> j.y >> j.file;
+            streams.back().frameCases.back().jpegs.push_back(j);
+        }
+    }
+    return streams;
+}
+
+// Stock libjpeg on the same picture, with the settings the payload decoder uses: RGB565 out,
+// merged upsampling, no dithering.
+std::vector<uint16_t> stockJpeg565(const Bytes& jpeg, int* width, int* height) {
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB565;
+    cinfo.dither_mode = JDITHER_NONE;
+    cinfo.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&cinfo);
+    *width = static_cast<int>(cinfo.output_width);
+    *height = static_cast<int>(cinfo.output_height);
+    std::vector<uint16_t> out(static_cast<size_t>(*width) * *height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(&out[static_cast<size_t>(cinfo.output_scanline) * *width]);
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return out;
+}
+
+uint32_t widen565(uint16_t v) {
+    return static_cast<uint32_t>(v >> 11) << 19 | static_cast<uint32_t>((v >> 5) & 0x3F) << 10 |
+           static_cast<uint32_t>(v & 0x1F) << 3;
+}
+
+// The expected display pixels of one frame, JPEG parts filled in from stock libjpeg.
+Bytes expectedFrame(const StreamCase& s, const FrameCase& f, int depth) {
+    Bytes e = readFile(depth == 16 ? f.expected16 : f.expected24);
+    const size_t bpp = depth == 16 ? 2 : 4;
+    for (const JpegPart& part : f.jpegs) {
+        int w = 0, h = 0;
+        std::vector<uint16_t> pixels = stockJpeg565(readFile(part.file), &w, &h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                size_t at = (static_cast<size_t>(part.y + y) * s.width + part.x + x) * bpp;
+                uint16_t p = pixels[static_cast<size_t>(y) * w + x];
+                if (depth == 16) {
+                    std::memcpy(&e[at], &p, 2);
+                } else {
+                    uint32_t wide = widen565(p);
+                    std::memcpy(&e[at], &wide, 4);
+                }
+            }
+    }
+    return e;
+}
+
+int decode(const Bytes& stream, int width, int height, Bytes* out, int frame, int* delay, int depth) {
+    out->assign(static_cast<size_t>(width) * height * (depth == 16 ? 2 : 4), 0xCD);
+    return varn_grpDecodeAnimation(stream.data(), static_cast<int>(stream.size()), delay, width, height, out->data(),
+                                   static_cast<unsigned short>(frame));
+}
+
+const StreamCase& streamNamed(const std::vector<StreamCase>& all, const std::string& name) {
+    for (const StreamCase& s : all)
+        if (s.name == name) return s;
+    ADD_FAILURE() << "no fixture " << name;
+    return all.front();
+}
+
+class PictaExports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        streams_ = loadManifest();
+        ASSERT_FALSE(streams_.empty()) << "fixtures missing in " << PICTA_FIXTURE_DIR;
+        setTestDisplayDepth(16);
+    }
+    void TearDown() override { setTestDisplayDepth(16); }
+
+    std::vector<StreamCase> streams_;
+};
+
+class PictaRoundTrip : public PictaExports, public ::testing::WithParamInterface<int> {};
+
+// Every fixture frame decodes to its source pixels with its delay, on 16-, 24- and 32-bit
+// displays (a 32-bit display takes the same 0x00RRGGBB words as a 24-bit one).
+TEST_P(PictaRoundTrip, FramesDecodeToTheirSourcePixels) {
+    const int depth = GetParam();
+    setTestDisplayDepth(depth);
+    for (const StreamCase& s : streams_) {
+        Bytes stream = readFile(s.file);
+        ASSERT_FALSE(stream.empty()) << s.file;
+        for (const FrameCase& f : s.frameCases) {
+            SCOPED_TRACE(s.name + " frame " + std::to_string(f.index) + " depth " + std::to_string(depth));
+            Bytes out;
+            int delay = -1;
+            ASSERT_EQ(PICTA_OK, decode(stream, s.width, s.height, &out, f.index, &delay, depth));
+            EXPECT_EQ(f.delay, delay);
+            Bytes expected = expectedFrame(s, f, depth == 16 ? 16 : 24);
+            ASSERT_EQ(expected.size(), out.size());
+            size_t mismatches = 0, first = 0;
+            for (size_t i = 0; i < out.size(); ++i)
+                if (out[i] != expected[i] && mismatches++ == 0) first = i;
+            EXPECT_EQ(0u, mismatches) << "first difference at byte " << first;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayDepths, PictaRoundTrip, ::testing::Values(16, 24, 32));
+
+TEST_F(PictaExports, InfoReportsSizeFramesAndMime) {
+    for (const StreamCase& s : streams_) {
+        SCOPED_TRACE(s.name);
+        Bytes stream = readFile(s.file);
+        char mime[48];
+        int w = 0, h = 0, transparent = 0;
+        unsigned short frames = 0;
+        ASSERT_EQ(PICTA_OK, varn_grpGetImageInfo(stream.data(), static_cast<int>(stream.size()), mime, sizeof mime, &w,
+                                                 &h, &frames, &transparent));
+        EXPECT_EQ(s.width, w);
+        EXPECT_EQ(s.height, h);
+        EXPECT_EQ(s.frames, frames);
+        EXPECT_STREQ("anim/sis", mime);
+    }
+}
+
+TEST_F(PictaExports, TransparentColourFollowsTheFirstKeyAndTheDisplay) {
+    struct Case {
+        const char* stream;
+        int depth;
+        int expected;
+    } cases[] = {
+        {"sis_bits", 16, -1},        // SIS streams have no colour key
+        {"saf8_v10", 16, -1},        // no colour-key record
+        {"saf16_v10", 16, 0xF81F},
+        {"saf16_v10", 24, 0xF800F8},
+        {"saf16_v10", 32, 0xF800F8},
+        {"saf16_v01", 16, 0},        // key byte 1 is 0: reported as 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stream) + " at " + std::to_string(c.depth));
+        setTestDisplayDepth(c.depth);
+        Bytes stream = readFile(streamNamed(streams_, c.stream).file);
+        char mime[16];
+        int w, h, transparent = 12345;
+        unsigned short frames;
+        ASSERT_EQ(PICTA_OK, varn_grpGetImageInfo(stream.data(), static_cast<int>(stream.size()), mime, sizeof mime, &w,
+                                                 &h, &frames, &transparent));
+        EXPECT_EQ(c.expected, transparent);
+    }
+}
+
+TEST_F(PictaExports, MissingArgumentsAndDisplayFailuresAreRefused) {
+    const StreamCase& s = streamNamed(streams_, "sis_bytes");
+    Bytes stream = readFile(s.file);
+    const int n = static_cast<int>(stream.size());
+    char mime[16];
+    int w = 0, h = 0, transparent = 0, delay = 0;
+    unsigned short frames = 0;
+    std::vector<uint16_t> out(static_cast<size_t>(s.width) * s.height);
+
+    EXPECT_EQ(PICTA_ERR_ARGUMENT, varn_grpGetImageInfo(nullptr, n, mime, 16, &w, &h, &frames, &transparent));
+    EXPECT_EQ(PICTA_ERR_ARGUMENT, varn_grpGetImageInfo(stream.data(), 0, mime, 16, &w, &h, &frames, &transparent));
+    EXPECT_EQ(PICTA_ERR_ARGUMENT, varn_grpGetImageInfo(stream.data(), n, mime, 16, nullptr, &h, &frames, &transparent));
+    EXPECT_EQ(PICTA_ERR_ARGUMENT, varn_grpGetImageInfo(stream.data(), n, mime, 16, &w, &h, &frames, nullptr));
+
+    EXPECT_EQ(PICTA_ERR_ARGUMENT, varn_grpDecodeAnimation(stream.data(), 0, &delay, s.width, s.height, out.data(), 0));
+    EXPECT_EQ(PICTA_ERR_ARGUMENT, varn_grpDecodeAnimation(stream.data(), n, &delay, 0, s.height, out.data(), 0));
+    EXPECT_EQ(PICTA_ERR_ARGUMENT, varn_grpDecodeAnimation(stream.data(), n, &delay, s.width, s.height, nullptr, 0));
+    EXPECT_EQ(PICTA_ERR_ARGUMENT, varn_grpDecodeAnimation(stream.data(), n, nullptr, s.width, s.height, out.data(), 0));
+
+    setTestDisplayDepth(8);  // a depth the display query refuses
+    EXPECT_EQ(PICTA_ERR_ARGUMENT, varn_grpDecodeAnimation(stream.data(), n, &delay, s.width, s.height, out.data(), 0));
+    Bytes keyed = readFile(streamNamed(streams_, "saf16_v10").file);
+    EXPECT_EQ(PICTA_ERR_STREAM, varn_grpGetImageInfo(keyed.data(), static_cast<int>(keyed.size()), mime, 16, &w, &h,
+                                                     &frames, &transparent));
+}
+
+TEST_F(PictaExports, VersionByteDecidesWhatDecodes) {
+    struct Case {
+        const char* stream;
+        uint8_t version;
+        int decodeResult;
+    } cases[] = {
+        {"saf8_v10", 0x10, PICTA_OK},
+        {"saf8_v10", 0x11, PICTA_ERR_STREAM},   // read, not decoded
+        {"saf8_v02", 0x02, PICTA_OK},
+        {"saf8_v02", 0x01, PICTA_ERR_STREAM},   // 8-bit first-encoding version 1 is refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stream) + " version " + std::to_string(c.version));
+        const StreamCase& s = streamNamed(streams_, c.stream);
+        Bytes stream = readFile(s.file);
+        stream[4] = c.version;
+        char mime[16];
+        int w, h, transparent, delay;
+        unsigned short frames;
+        EXPECT_EQ(PICTA_OK, varn_grpGetImageInfo(stream.data(), static_cast<int>(stream.size()), mime, 16, &w, &h,
+                                                 &frames, &transparent));
+        Bytes out;
+        EXPECT_EQ(c.decodeResult, decode(stream, s.width, s.height, &out, 0, &delay, 16));
+    }
+}
+
+TEST_F(PictaExports, OtherSizesAreScaledFromTheDecodedFrame) {
+    const StreamCase& s = streamNamed(streams_, "sis_bits");
+    Bytes stream = readFile(s.file);
+    Bytes exact, big;
+    int delay;
+    setTestDisplayDepth(24);
+    ASSERT_EQ(PICTA_OK, decode(stream, s.width, s.height, &exact, 0, &delay, 24));
+    ASSERT_EQ(PICTA_OK, decode(stream, 2 * s.width + 3, 2 * s.height + 1, &big, 0, &delay, 24));
+    auto pixel = [](const Bytes& b, int w, int x, int y) {
+        uint32_t v;
+        std::memcpy(&v, &b[(static_cast<size_t>(y) * w + x) * 4], 4);
+        return v;
+    };
+    const int bw = 2 * s.width + 3, bh = 2 * s.height + 1;
+    EXPECT_EQ(pixel(exact, s.width, 0, 0), pixel(big, bw, 0, 0));
+    // Enlarging repeats the last source row and column.
+    EXPECT_EQ(pixel(exact, s.width, s.width - 1, s.height - 1), pixel(big, bw, bw - 1, bh - 1));
+}
+
+// Every stream cut short, and every stream with a byte changed, decodes to an error or a
+// picture: never a crash or an access outside a buffer (the sanitizers watch).
+TEST_F(PictaExports, DamagedStreamsFailCleanly) {
+    for (const StreamCase& s : streams_) {
+        SCOPED_TRACE(s.name);
+        const Bytes stream = readFile(s.file);
+        const size_t stride = stream.size() > 2000 ? 61 : 7;
+        Bytes out(static_cast<size_t>(s.width) * s.height * 2);
+        for (size_t len = 1; len < stream.size(); len += (len + 64 < stream.size() ? stride : 1)) {
+            int delay;
+            int r = varn_grpDecodeAnimation(stream.data(), static_cast<int>(len), &delay, s.width, s.height, out.data(),
+                                            0);
+            EXPECT_TRUE(r == PICTA_OK || r == PICTA_ERR_STREAM || r == PICTA_ERR_FRAME_INDEX) << len << ": " << r;
+        }
+        Bytes damaged = stream;
+        for (size_t at = 3; at < damaged.size(); at += stride * 3) {
+            damaged[at] ^= 0xA5;
+            int delay;
+            int r = varn_grpDecodeAnimation(damaged.data(), static_cast<int>(damaged.size()), &delay, s.width, s.height,
+                                            out.data(), 0);
+            EXPECT_TRUE(r == PICTA_OK || r == PICTA_ERR_STREAM || r == PICTA_ERR_FRAME_INDEX) << at << ": " << r;
+            damaged[at] ^= 0xA5;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Builds the PICTA fuzz target with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# and runs it for a bounded time, seeded with the test fixtures. Any finding fails the test.
+# Usage: run_fuzz.sh CLANGXX SOURCE_DIR WORK_DIR FIXTURE_DIR SECONDS
+set -eu
+clangxx=$1 src=$2 work=$3 fixtures=$4 seconds=$5
+
+mkdir -p "$work/corpus" "$work/findings"
+binary="$work/picta_fuzz"
+newest=$(ls -t "$src"/*.cpp "$src"/*.h "$src"/tests/picta_fuzz.cpp "$src"/tests/display_stub.cpp | head -n 1)
+if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
+    "$clangxx" -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+        -I"$src" "$src"/*.cpp "$src"/tests/picta_fuzz.cpp "$src"/tests/display_stub.cpp -ljpeg -o "$binary"
+fi
+
+# Seeds: every fixture stream behind each selector byte kind (exact size and scaled).
+for f in "$fixtures"/*.sis "$fixtures"/*.saf; do
+    name=$(basename "$f")
+    printf '\000' | cat - "$f" > "$work/corpus/$name.0"
+    printf '\101' | cat - "$f" > "$work/corpus/$name.1"
+done
+
+cd "$work/findings"
+exec "$binary" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$work/corpus"
