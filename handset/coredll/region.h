@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ce_types.h"
+
 namespace hs {
 
 constexpr uintptr_t kRegionBase = 0x40000000u;
@@ -83,6 +85,7 @@ struct WindowRec {
   int32_t x, y, w, h;
   uint32_t parent;
   uint32_t visible, enabled, dirty;
+  uint32_t activated;  // when the window last became the foreground window (RegionHeader::activations)
   uint64_t wndproc;   // valid in the owner process only
   uint64_t instance;  // valid in the owner process only
   int64_t userData;
@@ -140,6 +143,10 @@ struct RegionHeader {
   uint32_t foreground;
   uint32_t focus;
   uint8_t keys[256];  // key state: 0x80 while a key is down
+  uint32_t capture;      // the window that takes every touch, 0 for none
+  uint32_t penDown;      // 1 between a touch's down and up
+  uint32_t allKeys;      // a program asked for every key (AllKeys)
+  uint32_t activations;  // counts activations: orders the top-level windows
   uint32_t heapStart, heapFree;  // offsets; free list sorted by offset
   ProcessRec procs[kMaxProcesses];
   WindowRec windows[kMaxWindows];
@@ -151,6 +158,12 @@ struct RegionHeader {
 
 // The region of this process's handset, mapped on first use; null without a handset.
 RegionHeader* region();
+
+// Windows for the drawing and input services: a live window's record (null
+// for no window or one whose program ended) and the topmost visible
+// top-level window other than `except` (null when there is none).
+WindowRec* windowOf(HWND hwnd);
+HWND topWindow(HWND except);
 
 // Offsets and addresses inside the region.
 inline void* at(uint32_t offset) { return offset ? reinterpret_cast<void*>(kRegionBase + offset) : nullptr; }

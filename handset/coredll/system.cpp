@@ -12,6 +12,7 @@
 #include "handset.h"
 #include "internal.h"
 #include "region.h"
+#include "screen.h"
 
 namespace {
 thread_local DWORD t_lastError = 0;
@@ -79,6 +80,10 @@ BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID data, UINT) {
     hs::setError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (action == SPI_GETWORKAREA) {
+    *static_cast<RECT*>(data) = hs::workArea();
+    return TRUE;
+  }
   std::string text;
   if (action == SPI_GETOEMINFO)
     text = hs::profile("model");
@@ -100,9 +105,12 @@ BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID data, UINT) {
 
 int GetSystemMetrics(int index) {
   switch (index) {
+    // The screen as it is now: a turned screen swaps its sides.
     case SM_CXSCREEN:
+      if (hs::Screen* s = hs::screen()) return s->header->width;
       return hs::profileInt("screen.width", 480);
     case SM_CYSCREEN:
+      if (hs::Screen* s = hs::screen()) return s->header->height;
       return hs::profileInt("screen.height", 800);
     default:
       return 0;

@@ -287,6 +287,51 @@ void killTimersOf(uint32_t hwnd) {
                  g_timers.end());
 }
 
+bool topLevel(const WindowRec* w) { return !w->parent && !(w->style & WS_CHILD); }
+
+// A message about activation or focus: called at once on the window's own
+// thread, posted to any other, so one program never waits for another here.
+void tell(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  WindowRec* w = liveWindow(hwnd);
+  if (!w) return;
+  if (mine(w) && w->tid == hs::gettid())
+    callProc(w, msg, wp, lp);
+  else
+    PostMessageW(hwnd, msg, wp, lp);
+}
+
+// Makes the window the foreground window with the focus: the one before it
+// is told it lost both, the new one that it has them. Null: no foreground.
+void activate(HWND hwnd) {
+  RegionHeader* r = hs::region();
+  if (!r) return;
+  HWND old;
+  {
+    hs::RegionLock lock;
+    old = reinterpret_cast<HWND>(static_cast<uintptr_t>(r->foreground));
+    WindowRec* w = windowAt(hs::addr32(hwnd));
+    r->foreground = hs::addr32(hwnd);
+    r->focus = hs::addr32(hwnd);
+    if (w) w->activated = ++r->activations;
+  }
+  if (old == hwnd) return;
+  if (old) {
+    tell(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
+    tell(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  }
+  if (hwnd) {
+    tell(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+    tell(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  }
+}
+
+// When the foreground window goes away or hides, the window that was
+// foreground most recently before it takes its place.
+void passActivation(HWND from) {
+  RegionHeader* r = hs::region();
+  if (r && r->foreground == hs::addr32(from)) activate(hs::topWindow(from));
+}
+
 }  // namespace
 
 extern "C" {
@@ -403,7 +448,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
     hs::setError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (w->visible) InvalidateRect(h, nullptr, TRUE);
+  if (w->visible) {
+    InvalidateRect(h, nullptr, TRUE);
+    if (topLevel(w)) activate(h);
+  }
   return h;
 }
 
@@ -424,13 +472,16 @@ BOOL DestroyWindow(HWND hwnd) {
   for (HWND c : children) DestroyWindow(c);
   callProc(w, WM_DESTROY, 0, 0);
   killTimersOf(hs::addr32(hwnd));
-  hs::RegionLock lock;
-  if (w->used) {
-    w->used = 0;
-    ++w->gen;
+  {
+    hs::RegionLock lock;
+    if (w->used) {
+      w->used = 0;
+      ++w->gen;
+    }
+    if (r->focus == hs::addr32(hwnd)) r->focus = 0;
+    if (r->capture == hs::addr32(hwnd)) r->capture = 0;
   }
-  if (r->foreground == hs::addr32(hwnd)) r->foreground = 0;
-  if (r->focus == hs::addr32(hwnd)) r->focus = 0;
+  passActivation(hwnd);
   return TRUE;
 }
 
@@ -592,7 +643,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   if (!w) return FALSE;
   BOOL was = w->visible ? TRUE : FALSE;
   w->visible = cmd == SW_HIDE ? 0 : 1;
-  if (w->visible && !was) InvalidateRect(hwnd, nullptr, TRUE);
+  if (w->visible && !was) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+    if (topLevel(w)) activate(hwnd);
+  }
+  if (!w->visible) passActivation(hwnd);
   return was;
 }
 
@@ -670,16 +725,18 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   std::memset(ps, 0, sizeof *ps);
   ps->rcPaint = RECT{0, 0, w->w, w->h};
   w->dirty = 0;
-  // The device context of a window comes with the drawing services.
-  ps->hdc = nullptr;
+  ps->hdc = GetDC(hwnd);
   return ps->hdc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  if (ps && ps->hdc) ReleaseDC(hwnd, ps->hdc);
+  return TRUE;
+}
 
 BOOL SetForegroundWindow(HWND hwnd) {
   if (!liveWindow(hwnd)) return FALSE;
-  hs::region()->foreground = hs::addr32(hwnd);
+  activate(hwnd);
   return TRUE;
 }
 
@@ -1019,3 +1076,25 @@ int TranslateAcceleratorW(HWND hwnd, HACCEL table, MSG* msg) {
 }
 
 }  // extern "C"
+
+namespace hs {
+
+WindowRec* windowOf(HWND hwnd) { return liveWindow(hwnd); }
+
+HWND topWindow(HWND except) {
+  RegionHeader* r = region();
+  if (!r) return nullptr;
+  std::vector<std::pair<uint32_t, HWND>> candidates;
+  {
+    RegionLock lock;
+    for (auto& w : r->windows)
+      if (w.used && w.visible && topLevel(&w) && handleOf(&w) != except)
+        candidates.emplace_back(w.activated, handleOf(&w));
+  }
+  std::sort(candidates.rbegin(), candidates.rend());
+  for (const auto& c : candidates)
+    if (liveWindow(c.second)) return c.second;
+  return nullptr;
+}
+
+}  // namespace hs

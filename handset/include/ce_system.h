@@ -2,6 +2,7 @@
 #pragma once
 #include "ce_types.h"
 
+#define SPI_GETWORKAREA 48
 #define SPI_GETPLATFORMTYPE 257
 #define SPI_GETOEMINFO 258
 #define SM_CXSCREEN 0

@@ -125,10 +125,12 @@ typedef struct tagPAINTSTRUCT {
 #define SWP_NOSIZE 0x0001
 #define SWP_NOMOVE 0x0002
 #define SWP_NOZORDER 0x0004
+#define SWP_NOACTIVATE 0x0010
 #define SWP_SHOWWINDOW 0x0040
 #define SWP_HIDEWINDOW 0x0080
 #define HWND_TOP ((HWND)0)
 #define HWND_TOPMOST ((HWND)(intptr_t)-1)
+#define HWND_BOTTOM ((HWND)1)
 #define HWND_BROADCAST ((HWND)0xffff)
 
 extern "C" {

@@ -10,3 +10,5 @@
 #include "ce_text.h"
 #include "ce_files.h"
 #include "ce_system.h"
+#include "ce_gdi.h"
+#include "ce_input.h"

@@ -1,0 +1,47 @@
+// The shell's window helpers: full screen and the status bar, the Done
+// button, the soft input panel and the standard activation handling.
+#pragma once
+#include "ce_types.h"
+
+// SHFullScreen flags.
+#define SHFS_SHOWTASKBAR 0x0001
+#define SHFS_HIDETASKBAR 0x0002
+#define SHFS_SHOWSIPBUTTON 0x0004
+#define SHFS_HIDESIPBUTTON 0x0008
+#define SHFS_SHOWSTARTICON 0x0010
+#define SHFS_HIDESTARTICON 0x0020
+
+// SHDoneButton states.
+#define SHDB_SHOW 0x0001
+#define SHDB_HIDE 0x0002
+
+// Soft input panel.
+#define SIPF_OFF 0x00000000
+#define SIPF_ON 0x00000001
+typedef enum tagSIPSTATE { SIP_UP = 0, SIP_DOWN, SIP_FORCEDOWN, SIP_UNCHANGED, SIP_INPUTDIALOG } SIPSTATE;
+#define SPI_SETSIPINFO 224
+
+// The shell's activation record of a window, 12 bytes as the handset has it;
+// cbSize is set by the window to sizeof(SHACTIVATEINFO).
+typedef struct tagSHACTIVATEINFO {
+  DWORD cbSize;
+  DWORD hwndLastFocus;  // a window handle (handles fit in 32 bits)
+  DWORD fSipUp : 1;
+  DWORD fSipOnDeactivation : 1;
+  DWORD fActive : 1;
+  DWORD fReserved : 29;
+} SHACTIVATEINFO;
+
+extern "C" {
+// Shows or hides the status bar (the task bar) for the window; the SIP
+// button and the start icon have no counterpart here.
+BOOL SHFullScreen(HWND hwnd, DWORD state);
+BOOL SHDoneButton(HWND hwnd, DWORD state);
+// The window's menu bar; the handset's windows have none.
+HWND SHFindMenuBar(HWND hwnd);
+BOOL SHSipPreference(HWND hwnd, SIPSTATE state);
+BOOL SipShowIM(DWORD flags);
+// Keeps the soft input panel's state per window across activation.
+BOOL SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info, DWORD flags);
+BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info);
+}
