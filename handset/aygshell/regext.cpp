@@ -25,7 +25,8 @@ struct Watch {
 };
 
 std::mutex g_lock;
-std::vector<Watch> g_watches;
+// Never freed: the notification thread may look while the process exits.
+std::vector<Watch>& g_watches = *new std::vector<Watch>();
 uintptr_t g_nextHandle = 1;
 bool g_threadStarted = false;
 uint32_t g_seen = 0;

@@ -106,6 +106,11 @@ void fillFind(const std::string& dir, const std::string& name, WIN32_FIND_DATAW*
 
 }  // namespace
 
+int hs::fileDescriptor(HANDLE h) {
+  auto* f = hs::lookupAs<FileObj>(h, hs::Kind::File);
+  return f ? f->fd : -1;
+}
+
 extern "C" {
 
 HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,

@@ -25,6 +25,10 @@ T* lookupAs(HANDLE h, Kind k) {
 }
 bool closeHandle(HANDLE h);
 
+// The host descriptor behind a file handle (CreateFileW), -1 for anything else;
+// device components (the serial port) work on it directly.
+int fileDescriptor(HANDLE h);
+
 // Wakes every wait of the handset (a waitable object changed).
 void signalWaiters();
 

@@ -21,7 +21,8 @@ namespace hs {
 namespace {
 
 std::mutex g_lock;  // this process's cache
-std::vector<RegKey> g_cache;
+// Never freed: the notification thread may read while the process exits.
+std::vector<RegKey>& g_cache = *new std::vector<RegKey>();
 uint32_t g_cacheSeq = 0;
 bool g_cached = false;
 

@@ -21,7 +21,8 @@
 
 namespace {
 
-std::string g_root;
+// Never freed: threads of the handset may still ask while the process exits.
+std::string& g_root = *new std::string();
 std::once_flag g_rootOnce;
 
 void findRoot() {
@@ -33,13 +34,14 @@ void findRoot() {
 
 // Values a profile has until somebody sets them.
 const std::map<std::string, std::string>& profileDefaults() {
-  static const std::map<std::string, std::string> d = {
+  // Never freed: threads of the handset may still ask while the process exits.
+  static const auto* d = new std::map<std::string, std::string>{
       {"model", "SCH-M710"},      {"platform", "PocketPC"},  {"screen.width", "480"},
       {"screen.height", "800"},   {"screen.depth", "16"},    {"phone.number", "01012345678"},
       {"carrier", "SKT"},         {"network", "up"},         {"wifi", "off"},
       {"roaming", "off"},         {"radio", "on"},           {"timezone", "Asia/Seoul"},
   };
-  return d;
+  return *d;
 }
 
 std::map<std::string, std::string> readProfile(const std::string& file) {

@@ -26,7 +26,8 @@ struct ClassInfo {
 };
 
 std::mutex g_classLock;
-std::map<std::u16string, ClassInfo> g_classes;  // key: lower-case name
+// Never freed, like the rest of a process's window state at exit.
+std::map<std::u16string, ClassInfo>& g_classes = *new std::map<std::u16string, ClassInfo>();  // key: lower-case name
 
 struct Timer {
   uint32_t hwnd;
@@ -37,7 +38,7 @@ struct Timer {
   int queue;
 };
 std::mutex g_timerLock;
-std::vector<Timer> g_timers;
+std::vector<Timer>& g_timers = *new std::vector<Timer>();
 UINT_PTR g_nextThreadTimer = 0x7000;
 
 thread_local DWORD t_msgPos = 0;

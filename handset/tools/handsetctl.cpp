@@ -204,6 +204,7 @@ int create(const std::vector<std::string>& a) {
     setValue("HKLM\\Software\\Morvane\\VARN", "StoragePath", "sz", "My Storage");
     setValue("HKLM\\System\\StorageManager\\Profiles\\SDMemory", "Folder", "sz", "Storage Card");
     setValue("HKLM\\System\\State\\Phone", "Status", "dword", "0");
+    setValue("HKLM\\System\\State\\Phone", "Radio Ready State", "dword", "1");
     setValue("HKLM\\System\\State\\Hardware", "WiFi", "dword", "0");
     setValue("HKLM\\Loader", "SystemPath", "multi_sz", "\\VARN\\system\\ambroker\\");
   }
@@ -274,6 +275,14 @@ int boot() {
   std::printf("model %s, screen %dx%d\n", model, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   std::printf("installed:\n");
   listInstalled(std::string(root) + "/fs/VARN", "\\VARN");
+  // The handset's own message-sending program comes up with the handset.
+  const char16_t* sender = u"\\Windows\\msgsend.exe";
+  std::string senderHost;
+  if (hs::hostPathW(sender, senderHost) && access(senderHost.c_str(), X_OK) == 0 && !FindWindowW(u"APPMGR", u"appmgr")) {
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessW(sender, u"", nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi))
+      for (int i = 0; i < 50 && !FindWindowW(u"APPMGR", u"appmgr"); ++i) Sleep(100);
+  }
   const char16_t* manager = u"\\VARN\\system\\ambroker\\ambroker.exe";
   std::string host;
   if (hs::hostPathW(manager, host) && access(host.c_str(), X_OK) == 0 && !FindWindowW(u"VARNAPPMGR", u"AppMgr")) {
