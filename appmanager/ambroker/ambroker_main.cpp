@@ -1,15 +1,23 @@
-// ambroker: the application manager program: its hidden window, the server thread and the message loop.
+// ambroker: the application manager program: start-up, its hidden window, the server thread, the message loop and the stop.
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 
+#include "appmgr_log.h"
 #include "cebase.h"
 #include "connections.h"
+#include "manager_text.h"
+#include "manager_window.h"
+#include "push_intake.h"
 #include "server_core.h"
+#include "startup_steps.h"
 #include "windows.h"
 
 namespace {
+
+constexpr size_t kCommandLinePush = 128;
 
 std::atomic<HANDLE> g_stopEvent{nullptr};
 
@@ -19,50 +27,66 @@ DWORD serverThread(LPVOID) {
   return 0;
 }
 
-LRESULT appMgrWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_DESTROY) {
-    PostQuitMessage(0);
-    return 0;
-  }
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 // The platform library releases a departed client's window objects; it is
 // looked up by name so that the manager runs with whichever library it was given.
 ambroker::WindowRelease windowRelease() {
   return reinterpret_cast<ambroker::WindowRelease>(dlsym(RTLD_DEFAULT, "TWIN_FreeWindowResource"));
 }
 
-}  // namespace
+// A push handed over on the command line: its text in the Korean code page, in 128 bytes.
+void commandLinePush(LPWSTR commandLine) {
+  if (!commandLine || !*commandLine) return;
+  std::string text = ambroker::narrowText(commandLine);
+  uint8_t raw[kCommandLinePush] = {};
+  std::memcpy(raw, text.data(), text.size() < kCommandLinePush ? text.size() : kCommandLinePush);
+  ambroker::pushRawIntake(raw, sizeof raw);
+}
 
-int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
-  const char* home = xcegetenv("VARN");
-  std::string varnHome = home ? home : "\\VARN";
-
-  WNDCLASSW wc{};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = appMgrWindowProc;
-  wc.hInstance = instance;
-  wc.lpszClassName = u"VARNAPPMGR";
-  RegisterClassW(&wc);
-  HWND window = CreateWindowExW(0, u"VARNAPPMGR", u"AppMgr", 0, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
-  if (!window) return 0;
-
-  ambroker::serverSetWindowRelease(windowRelease());
-  ambroker::ServerOptions options;
-  options.home = varnHome.c_str();
-  if (ambroker::serverInit(options) != 0) {
-    DestroyWindow(window);
-    return 1;
-  }
-  HANDLE thread = CreateThread(nullptr, 0, serverThread, nullptr, 0, nullptr);
-
+void runLoop(HWND window) {
+  HACCEL accelerators = ambroker::createManagerAccelerators();
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (msg.message == WM_CLOSE && msg.hwnd == window) break;
+    if (TranslateAcceleratorW(window, accelerators, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  DestroyAcceleratorTable(accelerators);
+}
+
+}  // namespace
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+  ambroker::repairInstallPath();
+  std::string home = ambroker::installationHome();
+  ambroker::logInit(home.c_str());
+  ambroker::registerForPushes(home);
+  std::string storage = ambroker::storageRoot();
+  ambroker::makeStorageFolder(storage);
+
+  HANDLE instanceMutex = ambroker::takeSingleInstance();
+  if (!instanceMutex) return 0;
+  HWND window = ambroker::createManagerWindow(instance);
+  if (!window) {
+    ambroker::releaseSingleInstance(instanceMutex);
+    return 0;
+  }
+  ambroker::makeFolderTree(home, storage);
+  ambroker::dealWithArchives(home);
+
+  ambroker::serverSetWindowRelease(windowRelease());
+  ambroker::ServerOptions options;
+  options.home = home.c_str();
+  if (ambroker::serverInit(options) != 0) {
+    DestroyWindow(window);
+    ambroker::releaseSingleInstance(instanceMutex);
+    return 1;
+  }
+  AMS_LOG(ambroker::kLogStart, "ambroker started, home %s\n", home.c_str());
+  HANDLE thread = CreateThread(nullptr, 0, serverThread, nullptr, 0, nullptr);
+  commandLinePush(commandLine);
+
+  runLoop(window);
 
   ShowErrorCode("\n######## VARN Close With WM_CLOSE #########\n");
   HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -73,7 +97,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     CloseHandle(thread);
   }
   CloseHandle(stop);
+  AMS_LOG(ambroker::kLogStart, "ambroker stopped\n");
   ambroker::serverShutdown();
-  DestroyWindow(window);
+  if (IsWindow(window)) DestroyWindow(window);
+  ambroker::releaseSingleInstance(instanceMutex);
   return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "server_core.h"
@@ -20,8 +21,15 @@ struct Deferred {
   char appId[appmgr::kAppIdSize];
   void* user;
 };
+// The window thread sets the awaited launch while the server thread may run it.
+std::mutex g_deferredLock;
 Deferred g_deferred{};
 ProcessCleanup g_cleanup = nullptr;
+
+void clearDeferred() {
+  std::lock_guard<std::mutex> g(g_deferredLock);
+  g_deferred = Deferred{};
+}
 
 bool isPlaceholder(const ProcessRecord* r) { return r && !r->next; }
 
@@ -54,7 +62,7 @@ void cleanup(int pid) {
 void registryInit() {
   registryFree();
   g_head = static_cast<ProcessRecord*>(std::calloc(1, sizeof(ProcessRecord)));
-  g_deferred = Deferred{};
+  clearDeferred();
 }
 
 void registryFree() {
@@ -63,7 +71,7 @@ void registryFree() {
     std::free(g_head);
     g_head = next;
   }
-  g_deferred = Deferred{};
+  clearDeferred();
 }
 
 ProcessRecord* registryByPid(int pid) {
@@ -139,11 +147,15 @@ void registryRemoveByMainConnection(int fd) {
   ProcessRecord* r = registryByMainConnection(fd);
   if (!r) return;
   unlink(r);
-  if (g_deferred.callback && sameAppId(r, g_deferred.appId)) {
-    Deferred d = g_deferred;
-    g_deferred = Deferred{};
-    d.callback(d.appId, d.user);
+  Deferred d{};
+  {
+    std::lock_guard<std::mutex> g(g_deferredLock);
+    if (g_deferred.callback && sameAppId(r, g_deferred.appId)) {
+      d = g_deferred;
+      g_deferred = Deferred{};
+    }
   }
+  if (d.callback) d.callback(d.appId, d.user);
   int pid = r->pid;
   std::free(r);
   if (pid > 0) {
@@ -153,6 +165,7 @@ void registryRemoveByMainConnection(int fd) {
 }
 
 void registrySetDeferredLaunch(DeferredLaunch callback, const char* appId, void* user) {
+  std::lock_guard<std::mutex> g(g_deferredLock);
   g_deferred.callback = callback;
   appmgr::putAppId(g_deferred.appId, appId);
   g_deferred.user = user;

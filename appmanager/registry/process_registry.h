@@ -30,7 +30,8 @@ void registryRemove(ProcessRecord* record);
 // A main connection that closed: its record goes, an awaited launch runs, then clean-up and close listeners.
 void registryRemoveByMainConnection(int fd);
 
-// The one launch that waits for an application to end.
+// The one launch that waits for an application to end; a newer one replaces
+// it. May be called from another thread than the server's.
 void registrySetDeferredLaunch(DeferredLaunch callback, const char* appId, void* user);
 // What else must forget a process that left (collaborations in flight).
 void registrySetCleanup(ProcessCleanup cleanup);

@@ -158,18 +158,25 @@ void onWinCreate(Connection* conn, const uint8_t*) { serverReplyInt(conn, kCatWi
 void onWinDestroy(Connection* conn, const uint8_t*) { serverReplyInt(conn, kCatWindowReply, 1, 0); }
 
 // Category 14: a block of the shared region for the client's window objects.
+// The region serves every process of the handset (windows, sent messages), so
+// one request may not take more than a window object could ever need; a
+// refused client keeps its objects in its own heap.
+constexpr int32_t kSharedBlockMax = 64 * 1024;
+
 void onGetMemory(Connection* conn, const uint8_t* packet) {
   int32_t size = payloadAs<IntPayload>(packet).value;
+  if (size > kSharedBlockMax) {
+    logWrite(kLogAny, __FILE_NAME__, __func__, __LINE__, 0, "shared block of %d bytes refused\n", size);
+    serverReplyInt(conn, kCatState, kGetMemory, kFail);
+    return;
+  }
   serverReplyInt(conn, kCatState, kGetMemory, allocsharedmemory(size));
 }
 
 }  // namespace
 
 void registryInstallHandlers() {
-  struct {
-    int category, code;
-    RequestHandler handler;
-  } const handlers[] = {
+  const HandlerEntry handlers[] = {
       {kCatProcess, kConnect, onConnect},
       {kCatProcess, kDisconnect, onDisconnect},
       {kCatProcess, kSetDefaultCB, onSetDefaultCB},
@@ -186,7 +193,7 @@ void registryInstallHandlers() {
       {kCatMessage, kWinDestroy, onWinDestroy},
       {kCatState, kGetMemory, onGetMemory},
   };
-  for (const auto& h : handlers) dispatchSetHandler(h.category, h.code, h.handler);
+  dispatchSetHandlers(handlers);
 }
 
 }  // namespace ambroker

@@ -8,6 +8,16 @@ namespace ambroker {
 void dispatchReset();
 // Binds a handler to a request of the static table; false outside the table.
 bool dispatchSetHandler(int category, int code, RequestHandler handler);
+
+// A family's handlers, bound together.
+struct HandlerEntry {
+  int category, code;
+  RequestHandler handler;
+};
+template <int N>
+void dispatchSetHandlers(const HandlerEntry (&entries)[N]) {
+  for (const HandlerEntry& e : entries) dispatchSetHandler(e.category, e.code, e.handler);
+}
 // The request's name, or null outside the table.
 const char* dispatchName(int category, int code);
 // Hands a request packet to its module or handler; false when it was dropped.

@@ -12,10 +12,13 @@
 #include "appmgr_log.h"
 #include "cebase.h"
 #include "connections.h"
+#include "contents_requests.h"
 #include "dispatch_table.h"
 #include "handset.h"
+#include "manager_files.h"
 #include "process_registry.h"
 #include "server_hooks.h"
+#include "service_registry.h"
 
 namespace ambroker {
 namespace {
@@ -49,14 +52,6 @@ void buildInterface() {
   g_interface.addCloseListener = closeListenerAdd;
   g_interface.addEventListener = eventListenerAdd;
   g_interface.fireEventListeners = eventListenersFire;
-}
-
-void ensureFolder(const std::string& path) {
-  if (XCEDIR* d = xceopendir(path.c_str())) {
-    xceclosedir(d);
-    return;
-  }
-  xcemkdir(path.c_str(), 0777);
 }
 
 // Stop signals end the manager quietly; a crash still removes the socket path
@@ -114,12 +109,16 @@ int serverInit(const ServerOptions& options) {
   }
   registryInit();
   registryInstallHandlers();
+  contentsInstallHandlers();
+  servicesReset();
+  servicesInstallHandlers();
   if (options.installSignals) installSignals();
   int fd = openListener();
   if (fd < 0) return -1;
   connectionsInit(fd);
   g_signalListenFd = fd;
   g_run = 1;
+  servicesLoad();
   return 0;
 }
 
@@ -142,6 +141,7 @@ void serverShutdown() {
     xceunlink(appmgr::kServerSocketPath);
   }
   registryFree();
+  servicesReset();
   moduleFiniAll();
   logShutdown();
   g_home.clear();

@@ -14,6 +14,7 @@
 #include "cebase.h"
 #include "handset.h"
 #include "handset_testkit.h"
+#include "manager_fixture.h"
 #include "process_registry.h"
 #include "raw_peer.h"
 #include "server_core.h"
@@ -26,93 +27,7 @@ using raw::operator+;
 
 namespace {
 
-constexpr int kSlowMs = 60000;  // bound for waits on many sanitized processes
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
-class HandsetRoot : public ::testing::Test {
- protected:
-  void SetUp() override { root_ = hs_test::makeRoot(); }
-  void TearDown() override {
-    if (TAPPC_getFD() >= 0) TAPPC_Disconnect();
-    for (auto& p : started_) {
-      TerminateProcess(p.hProcess, 1);
-      WaitForSingleObject(p.hProcess, 5000);
-      CloseHandle(p.hProcess);
-    }
-  }
-
-  PROCESS_INFORMATION start(const std::u16string& program, const std::u16string& args) {
-    PROCESS_INFORMATION info{};
-    EXPECT_TRUE(CreateProcessW(program.c_str(), args.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
-                               &info));
-    if (info.hProcess) started_.push_back(info);
-    return info;
-  }
-
-  // A test client installed as the application `appId` and started with `args`.
-  PROCESS_INFORMATION startClient(const std::string& appId, const std::string& args = "") {
-    std::string path = "\\VARN\\app\\" + appId + "\\" + appId + ".exe";
-    if (!exists(root_ + "/fs/VARN/app/" + appId)) {
-      EXPECT_TRUE(hs_test::install(TEST_CLIENT_PATH, path));
-    }
-    std::string line = appId + (args.empty() ? "" : " " + args);
-    return start(std::u16string(path.begin(), path.end()), std::u16string(line.begin(), line.end()));
-  }
-
-  std::string clientLog(DWORD pid) { return hs_test::readFile(root_ + "/fs/tmp/client_" + std::to_string(pid) + ".log"); }
-
-  bool startedClient(DWORD pid) {
-    return hs_test::waitFor([&] { return clientLog(pid).find("start 1") != std::string::npos; }, kSlowMs);
-  }
-
-  // Ends a started process and forgets it.
-  DWORD finish(PROCESS_INFORMATION& p, int ms = kSlowMs) {
-    DWORD code = STILL_ACTIVE;
-    if (WaitForSingleObject(p.hProcess, static_cast<DWORD>(ms)) == WAIT_OBJECT_0) GetExitCodeProcess(p.hProcess, &code);
-    for (auto it = started_.begin(); it != started_.end(); ++it)
-      if (it->hProcess == p.hProcess) {
-        if (code == STILL_ACTIVE) TerminateProcess(p.hProcess, 1);
-        CloseHandle(p.hProcess);
-        started_.erase(it);
-        break;
-      }
-    return code;
-  }
-
-  std::string root_;
-  std::vector<PROCESS_INFORMATION> started_;
-};
-
-// With ambroker running.
-class Ambroker : public HandsetRoot {
- protected:
-  void SetUp() override {
-    HandsetRoot::SetUp();
-    manager_ = startManager();
-  }
-  PROCESS_INFORMATION startManager() {
-    PROCESS_INFORMATION p = start(u"\\VARN\\system\\ambroker\\ambroker.exe", u"");
-    EXPECT_TRUE(hs_test::waitFor([&] { return exists(socket()) && FindWindowW(u"VARNAPPMGR", u"AppMgr"); }, kSlowMs));
-    return p;
-  }
-  std::string socket() const { return root_ + "/fs/tmp/appmgr_server_sock"; }
-
-  // A request with a one-int reply on the test's own request channel.
-  static int askInt(int category, int code, const void* payload = nullptr, int length = 0) {
-    void* data = nullptr;
-    if (!TAPPC_tpacket_alloc(category, code, 0, 1, 0, length, &data)) return -1000;
-    if (length) std::memcpy(data, payload, static_cast<size_t>(length));
-    if (TAPPC_SendMessage() != 0) return -1000;
-    int32_t v = -1000;
-    return TAPPC_tpacket_readTypedExtraData(category, code, &v, sizeof v) == 4 ? v : -1000;
-  }
-
-  PROCESS_INFORMATION manager_{};
-};
+using namespace e2e;
 
 TEST_F(Ambroker, RegistryAnswersAboutRealClientsAndForgetsAKilledOne) {
   PROCESS_INFORMATION first = startClient("t000000001");

@@ -14,6 +14,7 @@
 #include "process_registry.h"
 #include "raw_peer.h"
 #include "server_core.h"
+#include "server_fixture.h"
 #include "server_hooks.h"
 #include "windows.h"
 
@@ -24,54 +25,7 @@ using raw::operator+;
 
 namespace {
 
-constexpr uint16_t kProcess = 10, kMessage = 11;
-
-class ServerCore : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = hs_test::makeRoot();
-    ambroker::ServerOptions options;
-    options.home = "\\VARN";
-    options.installSignals = false;
-    ASSERT_EQ(ambroker::serverInit(options), 0);
-  }
-  void TearDown() override { ambroker::serverShutdown(); }
-
-  // Runs passes until the peer has something to read (or a bound of passes).
-  static void pumpFor(const Peer& p) {
-    for (int i = 0; i < 200 && !p.readable(0); ++i) ambroker::serverPass(-1);
-  }
-  static void pump(int passes = 5) {
-    for (int i = 0; i < passes; ++i) ambroker::serverPass(-1);
-  }
-  // A connected peer whose connection the server has accepted.
-  static void accept() { pump(2); }
-
-  static Reply ask(Peer& p, uint16_t category, uint16_t code, const Bytes& payload = {}) {
-    EXPECT_TRUE(p.write(raw::packet(category, code, payload)));
-    pumpFor(p);
-    Reply r;
-    EXPECT_TRUE(p.readable(0)) << "no reply to " << category << "/" << code;
-    if (p.readable(0)) {
-      EXPECT_TRUE(p.read(r));
-    }
-    return r;
-  }
-  static int32_t askInt(Peer& p, uint16_t category, uint16_t code, const Bytes& payload = {}) {
-    Reply r = ask(p, category, code, payload);
-    EXPECT_EQ(r.payload.size(), 4u);
-    return raw::intAt(r.payload);
-  }
-  static int32_t hello(Peer& p, const std::string& appId, int pid = 0) {
-    return askInt(p, kProcess, 0, raw::i32(pid ? pid : p.pid()) + raw::text(appId, 12));
-  }
-  static void expectNoReply(Peer& p) {
-    pump();
-    EXPECT_FALSE(p.readable(0));
-  }
-
-  std::string root_;
-};
+using namespace serverfix;
 
 TEST_F(ServerCore, HelloRegistersOnceAndCountsFurtherChannels) {
   Peer main;
@@ -391,6 +345,10 @@ TEST_F(ServerCore, SharedMemoryRequestHandsOutABlockOfTheSharedRegion) {
   EXPECT_TRUE(HsIsShared(reinterpret_cast<void*>(static_cast<uintptr_t>(block))));
   freesharedmemory(block);
   EXPECT_EQ(askInt(p, 14, 5, raw::i32(0)), -1);
+  EXPECT_EQ(askInt(p, 14, 5, raw::i32(65537)), -1);  // more than any window object
+  block = askInt(p, 14, 5, raw::i32(65536));
+  EXPECT_GT(block, 0);
+  freesharedmemory(block);
 }
 
 int g_timerRuns = 0, g_watchRuns = 0, g_moduleCalls = 0;

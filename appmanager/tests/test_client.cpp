@@ -1,9 +1,17 @@
 // A platform program for the manager's end-to-end tests: it connects through the client core and logs what reaches its window.
 //
-// Command line: "<app id>" starts with TKNL_coreInitEx and runs the platform loop; "<app id> churn <n>"
-// connects, asks whether its application runs and disconnects n times, then ends
+// Command line: "<app id>" starts with TKNL_coreInitEx and runs the platform loop; "<app id> startup" does the
+// same through the shared start-up code, which starts the manager when it is missing; "VARN_NORMAL_ <app id>
+// <action> ..." (a launch by the manager) logs its command line and folder, then runs as "<app id>";
+// "<app id> churn <n>" connects, asks whether its application runs and disconnects n times, then ends
 // (exit code 0 when every round went as expected).
-// Its log is the handset file "/tmp/client_<pid>.log".
+// A running program has a window of its application's class that logs the copy data it receives, and logs
+// signal 18. Its log is the handset file "/tmp/client_<pid>.log".
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,9 +20,11 @@
 #include "appmgr_client.h"
 #include "appmgr_protocol.h"
 #include "cebase.h"
+#include "handset.h"
 #include "kernel_state.h"
 #include "varn_kernel.h"
 #include "varn_memory.h"
+#include "varn_startup.h"
 #include "varn_window.h"
 #include "windows.h"
 
@@ -56,6 +66,41 @@ void logNotice(const TKNL_Msg& e) {
   }
 }
 
+char g_hostLog[PATH_MAX];
+
+void onResume(int) {
+  int fd = open(g_hostLog, O_WRONLY | O_APPEND | O_CREAT, 0600);
+  if (fd < 0) return;
+  const char line[] = "signal 18\n";
+  ssize_t n = write(fd, line, sizeof line - 1);
+  (void)n;
+  close(fd);
+}
+
+// The window of the application's class: copy data from the manager is logged.
+LRESULT appWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_COPYDATA) {
+    auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (!data || !data->cbData) {
+      logLine("copydata none\n");
+    } else {
+      char text[512] = {};
+      WideCharToMultiByte(CP_UTF8, 0, static_cast<const WCHAR*>(data->lpData), -1, text, sizeof text - 1, nullptr,
+                          nullptr);
+      logLine("copydata %s\n", text);
+    }
+    return TRUE;
+  }
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void openAppWindow(const char* appId, HINSTANCE instance) {
+  WCHAR cls[16] = {};
+  for (int i = 0; appId[i] && i < 15; ++i) cls[i] = static_cast<WCHAR>(appId[i]);
+  HWND w = CreateWindowExW(0, cls, u"", 0, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+  if (w) SetWindowLongPtrW(w, GWL_WNDPROC, reinterpret_cast<intptr_t>(appWindowProc));
+}
+
 LRESULT churnWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -74,13 +119,23 @@ int churn(const char* appId, HWND window, HINSTANCE instance, int rounds) {
 }  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
-  char args[256] = {};
-  WideCharToMultiByte(CP_UTF8, 0, commandLine, -1, args, sizeof args - 1, nullptr, nullptr);
-  char appId[64] = {}, mode[16] = {};
-  int rounds = 0;
-  if (std::sscanf(args, "%63s %15s %d", appId, mode, &rounds) < 1) return 2;
+  char log[64];
+  std::snprintf(log, sizeof log, "/tmp/client_%d.log", xcegetpid());
+  if (HsHostPath(log, g_hostLog, sizeof g_hostLog) != 0) return 2;
+  VARN_StartArgs args;
+  if (VARN_ParseStartArgs(commandLine, &args) != 1 || args.argc < 1) return 2;
+  std::string appId = args.argv[0];
+  std::string mode = args.argc > 1 && !args.launched ? args.argv[1] : "";
+  int rounds = args.argc > 2 ? std::atoi(args.argv[2]) : 0;
+  if (args.launched) {
+    char line[512] = {}, host[PATH_MAX] = {}, folder[PATH_MAX] = {};
+    WideCharToMultiByte(CP_UTF8, 0, commandLine, -1, line, sizeof line - 1, nullptr, nullptr);
+    if (!getcwd(host, sizeof host) || HsHandsetPath(host, folder, sizeof folder) != 0) folder[0] = 0;
+    logLine("launched %s\ncwd %s\n", line, folder);
+  }
+  VARN_FreeStartArgs(&args);
 
-  if (std::strcmp(mode, "churn") == 0) {
+  if (mode == "churn") {
     WNDCLASSW wc{};
     wc.lpfnWndProc = churnWindowProc;
     wc.hInstance = instance;
@@ -88,13 +143,15 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     RegisterClassW(&wc);
     HWND window = CreateWindowExW(0, u"AppmgrTestClient", u"", 0, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
     if (!window) return 2;
-    return churn(appId, window, instance, rounds);
+    return churn(appId.c_str(), window, instance, rounds);
   }
 
   // A platform program's own start and loop.
-  int rc = TKNL_coreInitEx(instance, appId);
+  signal(SIGCONT, onResume);
+  int rc = mode == "startup" ? VARN_StartPlatform(instance, appId.c_str()) : TKNL_coreInitEx(instance, appId.c_str());
   logLine("start %d window %u\n", rc, static_cast<unsigned>(reinterpret_cast<uintptr_t>(varn::eventWindow())));
   if (rc != 1) return 1;
+  openAppWindow(appId.c_str(), instance);
   TKNL_Msg e;
   while (TKNL_GetMessage(&e)) {
     logNotice(e);

@@ -6,3 +6,7 @@
 HWND appmgrEventWindow();
 // Made when the collaboration pool is set up.
 void appmgrCreateCollaborationMutex();
+
+// Reserves a request on the request channel, copies its payload in and sends
+// it; false when there is no request channel or the packet cannot be built or sent.
+bool appmgrRequest(int category, int code, const void* payload, int length);

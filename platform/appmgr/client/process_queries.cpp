@@ -7,16 +7,19 @@
 #include "appmgr_client.h"
 #include "appmgr_protocol.h"
 #include "cebase.h"
+#include "client_state.h"
 
-namespace {
-
-// Reserves a request on the request channel and copies its payload in.
-bool request(int category, int code, const void* payload, int length) {
+bool appmgrRequest(int category, int code, const void* payload, int length) {
+  // Without a request channel (the manager itself) nothing is reserved: a
+  // packet that cannot be sent would only wait in the buffer.
+  if (TAPPC_getFD() < 0) return false;
   void* data = nullptr;
   if (!TAPPC_tpacket_alloc(category, code, 0, appmgr::kTypeRequest, 0, length, &data)) return false;
   if (length > 0) std::memcpy(data, payload, static_cast<size_t>(length));
   return TAPPC_SendMessage() == 0;
 }
+
+namespace {
 
 // A one-int reply, or -1.
 int readInt(int category, int code) {
@@ -29,7 +32,7 @@ int readInt(int category, int code) {
 int appmgrIsRunning(const char* appId) {
   appmgr::AppIdPayload p{};
   appmgr::putAppId(p.appId, appId);
-  if (!request(appmgr::kCatProcess, appmgr::kIsRunning, &p, sizeof p)) return -1;
+  if (!appmgrRequest(appmgr::kCatProcess, appmgr::kIsRunning, &p, sizeof p)) return -1;
   return readInt(appmgr::kCatProcess, appmgr::kIsRunning);
 }
 
@@ -38,7 +41,7 @@ int appmgrFindProcess(const char* appId, int* ids, int capacity) {
   appmgr::FindProcessRequest p{};
   appmgr::putAppId(p.appId, appId);
   p.capacity = capacity;
-  if (!request(appmgr::kCatProcess, appmgr::kFindProcess, &p, sizeof p)) return -1;
+  if (!appmgrRequest(appmgr::kCatProcess, appmgr::kFindProcess, &p, sizeof p)) return -1;
   appmgr::CountReply head{};
   if (TAPPC_tpacket_readTypedExtraData(appmgr::kCatProcess, appmgr::kFindProcess, &head, sizeof head) !=
       sizeof head)
@@ -59,7 +62,7 @@ int appmgrFindProcess(const char* appId, int* ids, int capacity) {
 int appmgrGetAppName(int pid, char* appId) {
   if (pid == 0 || !appId) return appmgr::kInvalid;
   appmgr::IntPayload p{pid};
-  if (!request(appmgr::kCatProcess, appmgr::kGetAppNameWithProcessID, &p, sizeof p)) return -1;
+  if (!appmgrRequest(appmgr::kCatProcess, appmgr::kGetAppNameWithProcessID, &p, sizeof p)) return -1;
   appmgr::AppNameReply reply{};
   int n = TAPPC_tpacket_readTypedExtraData(appmgr::kCatProcess, appmgr::kGetAppNameWithProcessID, &reply,
                                            sizeof reply);
@@ -73,7 +76,7 @@ extern "C" int TAPPC_CreateSharedMemory(int size) {
   varn_lock_t* lock = appmgrCollaborationLock();
   appmgrLockEnter(lock);
   appmgr::IntPayload p{size};
-  int block = request(appmgr::kCatState, appmgr::kGetMemory, &p, sizeof p) ? readInt(appmgr::kCatState, appmgr::kGetMemory)
+  int block = appmgrRequest(appmgr::kCatState, appmgr::kGetMemory, &p, sizeof p) ? readInt(appmgr::kCatState, appmgr::kGetMemory)
                                                                            : -1;
   appmgrLockLeave(lock);
   if (block == -1) XCE_ERROR_LINE("client: failed to create shared memory \n");
