@@ -20,7 +20,8 @@ xce_sockaddr_un localAddress(const char* path) {
   xce_sockaddr_un a;
   std::memset(&a, 0, sizeof a);
   a.sun_family = XCE_AF_LOCAL;
-  std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path);
+  // The handset's socket names are short ("/tmp/appmgr_..."); a longer one is cut, never overrun.
+  std::snprintf(a.sun_path, sizeof a.sun_path, "%.*s", static_cast<int>(sizeof a.sun_path - 1), path);
   return a;
 }
 
