@@ -174,6 +174,7 @@ TEST_F(ValueTest, ExternalStringsCallTheirFinalizer) {
     EXPECT_EQ(js_get_external_string_gc_type(rt, ext), type);
     EXPECT_STREQ(js_get_string_bytes(ext), "ext");
     js_gc(cx);
+    EXPECT_EQ(externalFinalized, 1);  // garbage once js_gc drops the layer's pin
     js_gc(cx);
     js_destroy_context(cx);
     cx = nullptr;

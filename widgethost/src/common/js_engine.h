@@ -90,6 +90,21 @@ struct ExternalFinalizing {
     size_t length = 0;
 };
 
+// Number of external string types (1.7's limit).
+constexpr int kExternalTypes = 8;
+
+// The engine's callbacks for one external string type of one runtime. The
+// engine finalizes external strings while sweeping, which it may do on a
+// helper thread, so the callback finds its runtime through itself, never
+// through the thread it runs on, and only queues the characters: the 1.7
+// finalizer runs later on the runtime's own thread.
+struct ExternalCallbacks : JSExternalStringCallbacks {
+    v17::JSRuntime* rt = nullptr;
+    int type = 0;
+    void finalize(char16_t* chars) const override;
+    size_t sizeOfBuffer(const char16_t*, mozilla::MallocSizeOf) const override { return 0; }
+};
+
 }  // namespace varnjs_engine
 
 namespace varnjs {
@@ -135,7 +150,8 @@ struct JSRuntime {
     int scriptDepth = 0;
     int nativeDepth = 0;
 
-    std::mutex externalLock;
+    varnjs_engine::ExternalCallbacks externalCallbacks[varnjs_engine::kExternalTypes];
+    std::mutex externalLock;  // externalDead is filled from the engine's sweeping threads
     std::vector<std::pair<int, char16_t*>> externalDead;
     std::unordered_map<char16_t*, std::pair<::JSString*, size_t>> externalByChars;
     varnjs_engine::ExternalFinalizing finalizing;

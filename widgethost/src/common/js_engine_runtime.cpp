@@ -81,23 +81,11 @@ void SweepCopies(JSTracer* trc, void* data) {
     }
 }
 
-// External string finalizers: the engine may finalize on a helper thread, so
-// the 1.7 finalizers run later on the main thread.
-v17::JSStringFinalizeOp stringFinalizers[8];
+// The 1.7 finalizer of each external string type, shared by all runtimes.
+v17::JSStringFinalizeOp stringFinalizers[kExternalTypes];
 
-struct ExternalCallbacks : JSExternalStringCallbacks {
-    int type = 0;
-    void finalize(char16_t* chars) const override {
-        v17::JSRuntime* rt = tlsRuntime;
-        if (!rt) return;
-        std::lock_guard<std::mutex> lock(rt->externalLock);
-        rt->externalDead.emplace_back(type, chars);
-    }
-    size_t sizeOfBuffer(const char16_t*, mozilla::MallocSizeOf) const override { return 0; }
-};
-
-ExternalCallbacks externalCallbacks[8];
-
+// Runs the 1.7 finalizers of the external strings the engine has finalized,
+// on the runtime's thread, each once.
 void RunExternalFinalizers(v17::JSRuntime* rt) {
     std::vector<std::pair<int, char16_t*>> dead;
     {
@@ -253,6 +241,11 @@ void AddRoot(v17::JSRuntime* rt, void* rp, RootKind kind, const char* name) {
 }  // namespace
 
 namespace varnjs_engine {
+
+void ExternalCallbacks::finalize(char16_t* chars) const {
+    std::lock_guard<std::mutex> lock(rt->externalLock);
+    rt->externalDead.emplace_back(type, chars);
+}
 
 v17::JSRuntime* CurrentRuntime() { return tlsRuntime; }
 
@@ -420,6 +413,10 @@ JSRuntime* js_new_runtime(uint32 maxbytes) {
     }
     auto* rt = new JSRuntime;
     rt->mcx = mcx;
+    for (int i = 0; i < kExternalTypes; i++) {
+        rt->externalCallbacks[i].rt = rt;
+        rt->externalCallbacks[i].type = i;
+    }
     // The bindings keep object addresses in their own records, as 1.7 allowed:
     // objects are made where they stay and collections are not incremental.
     rt->noNursery = new JS::AutoDisableGenerationalGC(mcx);
@@ -460,7 +457,7 @@ void js_destroy_runtime(JSRuntime* rt) {
         delete copies;
     }
     rt->copies.clear();
-    JS_DestroyContext(rt->mcx);  // the last collection runs the remaining finalizers
+    JS_DestroyContext(rt->mcx);  // the last collection finalizes every remaining string
     RunExternalFinalizers(rt);
     for (JSIdArray* ida : rt->idArrays) std::free(ida);
     for (EngineClass* ec : rt->classList) delete ec;
@@ -635,10 +632,9 @@ JSGCCallback js_set_gc_callback_rt(JSRuntime* rt, JSGCCallback cb) {
 }
 
 intN js_add_external_string_finalizer(JSStringFinalizeOp finalizer) {
-    for (intN i = 0; i < 8; i++) {
+    for (intN i = 0; i < kExternalTypes; i++) {
         if (!stringFinalizers[i]) {
             stringFinalizers[i] = finalizer;
-            externalCallbacks[i].type = i;
             return i;
         }
     }
@@ -646,7 +642,7 @@ intN js_add_external_string_finalizer(JSStringFinalizeOp finalizer) {
 }
 
 intN js_remove_external_string_finalizer(JSStringFinalizeOp finalizer) {
-    for (intN i = 0; i < 8; i++) {
+    for (intN i = 0; i < kExternalTypes; i++) {
         if (stringFinalizers[i] == finalizer) {
             stringFinalizers[i] = nullptr;
             return i;
@@ -656,10 +652,9 @@ intN js_remove_external_string_finalizer(JSStringFinalizeOp finalizer) {
 }
 
 JSString* js_new_external_string(JSContext* cx, jschar* chars, size_t length, intN type) {
-    if (!cx || !chars || type < 0 || type >= 8 || !stringFinalizers[type]) return nullptr;
+    if (!cx || !chars || type < 0 || type >= kExternalTypes || !stringFinalizers[type]) return nullptr;
     Enter enter(cx);
-    externalCallbacks[type].type = type;
-    ::JSString* str = JS_NewExternalString(cx->rt->mcx, chars, length, &externalCallbacks[type]);
+    ::JSString* str = JS_NewExternalString(cx->rt->mcx, chars, length, &cx->rt->externalCallbacks[type]);
     if (!str) {
         ReportPendingException(cx);
         return nullptr;
@@ -669,13 +664,14 @@ JSString* js_new_external_string(JSContext* cx, jschar* chars, size_t length, in
     return V(str);
 }
 
-intN js_get_external_string_gc_type(JSRuntime*, JSString* str) {
-    if (!str) return -1;
+intN js_get_external_string_gc_type(JSRuntime* rt, JSString* str) {
+    if (!rt) rt = CurrentRuntime();
+    if (!rt || !str) return -1;
     const JSExternalStringCallbacks* callbacks = nullptr;
     const char16_t* chars = nullptr;
     if (!JS::IsExternalString(M(str), &callbacks, &chars)) return -1;
-    for (intN i = 0; i < 8; i++) {
-        if (callbacks == &externalCallbacks[i]) return i;
+    for (intN i = 0; i < kExternalTypes; i++) {
+        if (callbacks == &rt->externalCallbacks[i]) return i;
     }
     return -1;
 }
