@@ -28,7 +28,7 @@ typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
 typedef uint16_t ATOM;
-typedef long HRESULT;
+typedef int32_t HRESULT;  // 32 bits, so error codes are negative
 typedef uintptr_t UINT_PTR;
 typedef intptr_t INT_PTR;
 
