@@ -1,6 +1,8 @@
 // Kernel start-up and shut-down sequences of a platform program.
 #include "kernel_bind.h"
 
+#include "font_bind.h"
+#include "gc_colour_cache.h"
 #include "kernel_appmgr_link.h"
 #include "kernel_notify.h"
 #include "kernel_state.h"
@@ -50,7 +52,9 @@ int kernelFinalize() {
 }
 
 void kernelExit() {
+  releaseDefaultFont();
   stopAllTimers();
+  releaseColourCache();
   PostQuitMessage(0);
 }
 

@@ -1,0 +1,76 @@
+// A handset root with the platform window class of this test program, a
+// window maker and a message pump; the callback's events are recorded.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cebase.h"
+#include "handset_testkit.h"
+#include "kernel_windows.h"
+#include "varn_window.h"
+#include "windows.h"
+
+struct RecordedEvent {
+  TWIN_Handle window;
+  uint32_t code;
+  intptr_t param1;
+  intptr_t param2;
+};
+
+class PlatformWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hs_test::makeRoot();
+    events().clear();
+    char name[256] = {};
+    ASSERT_EQ(xcegetprocessname(name, sizeof name), 0);
+    varn::registerPlatformClass(std::u16string(name, name + std::strlen(name)));
+  }
+
+  static std::vector<RecordedEvent>& events() {
+    static std::vector<RecordedEvent> e;
+    return e;
+  }
+  static int record(TWIN_Handle window, uint32_t code, intptr_t param1, intptr_t param2) {
+    events().push_back(RecordedEvent{window, code, param1, param2});
+    return 7;
+  }
+  // The recorded events of one code.
+  static std::vector<RecordedEvent> of(uint32_t code) {
+    std::vector<RecordedEvent> out;
+    for (const RecordedEvent& e : events())
+      if (e.code == code) out.push_back(e);
+    return out;
+  }
+
+  static TWIN_Desc desc(int x, int y, int width, int height, const char* title = "plat", uint32_t flags = 0) {
+    TWIN_Desc d{};
+    d.x = x;
+    d.y = y;
+    d.width = width;
+    d.height = height;
+    d.flags = flags;
+    d.callback = record;
+    std::strncpy(d.title, title, sizeof d.title - 1);
+    return d;
+  }
+  TWIN_Handle create(int x = 0, int y = 0, int width = 480, int height = 800, const char* title = "plat") {
+    TWIN_Desc d = desc(x, y, width, height, title);
+    TWIN_Handle h = TWIN_Create(&d);
+    pump();
+    return h;
+  }
+
+  // Runs the platform loop over what is queued now.
+  static void pump() {
+    MSG peek;
+    for (int guard = 0; guard < 1000 && PeekMessageW(&peek, nullptr, 0, 0, PM_NOREMOVE); ++guard) {
+      TKNL_Msg e;
+      if (!TKNL_GetMessage(&e)) break;
+      if (TWIN_DispatchMessage(&e) != 1) TKNL_ProcessDefaultMessage(&e);
+    }
+  }
+};
