@@ -7,6 +7,8 @@
 #include "kernel_notify.h"
 #include "kernel_state.h"
 #include "kernel_windows.h"
+#include "network_connection.h"
+#include "socket_list.h"
 #include "text_convert.h"
 #include "timer_bind.h"
 #include "windows.h"
@@ -21,6 +23,7 @@ bool rotatingModel() { return deviceName() == u"X1i"; }
 }  // namespace
 
 int kernelStartWithManager(const char* appId) {
+  networkInitialize();
   if (!createTimerWindow()) return -1;
   int channel = kernelConnectManager(appId);
   if (channel < 0) return -1;
@@ -39,6 +42,7 @@ int kernelStartWithManager(const char* appId) {
 }
 
 int kernelStartAlone() {
+  networkInitialize();
   subscribePhoneStatus();
   setLandscapeRefused(false);
   if (rotatingModel()) subscribeRotation();
@@ -55,6 +59,7 @@ void kernelExit() {
   releaseDefaultFont();
   stopAllTimers();
   releaseColourCache();
+  stopSocketLayer();
   PostQuitMessage(0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "devinfo_profile.h"
 #include "kernel_state.h"
 #include "regext.h"
 #include "varn_kernel.h"
@@ -23,6 +24,7 @@ const WCHAR kRotationValue[] = u"Angle";
 
 constexpr DWORD kIncomingCall = 0x10000;
 constexpr DWORD kCallInProgress = 0x20000000;
+constexpr DWORD kRoaming = 0x200;
 constexpr DWORD kWifiBit = 0x10;
 constexpr int32_t kCallRinging = 50;
 constexpr int32_t kCallTalking = 64;
@@ -59,6 +61,7 @@ void onPhoneStatus(HREGNOTIFY, DWORD, const BYTE*, const UINT) {
   } else if (g_incomingCall.exchange(false)) {
     post(TKNL_EV_PHONE_CALL, kCallEnded, 0);
   }
+  setRoamingState((status & kRoaming) != 0);
 }
 
 void onWifi(HREGNOTIFY, DWORD, const BYTE*, const UINT) {

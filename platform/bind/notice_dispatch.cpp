@@ -1,7 +1,10 @@
-// Notices of the socket worker and the connection manager. Sockets and data
-// connections come with their own families; until then no socket notice or
-// connection status is ever posted, and the Wi-Fi notice is all there is.
+// Notices of the socket worker, the host lookups and the connection manager
+// that reach the default processing of the main loop.
 #include "notice_dispatch.h"
+
+#include "network_connection.h"
+#include "socket_list.h"
+#include "socket_notice.h"
 
 namespace varn {
 
@@ -9,8 +12,19 @@ namespace {
 constexpr int32_t kWifiNotice = 4;
 }
 
-int dispatchStateNotice(const TKNL_Msg& event) { return event.param1 == kWifiNotice ? 1 : 0; }
+int dispatchStateNotice(const TKNL_Msg& event) {
+  SocketNotice n;
+  // Notice numbers never collide with the Wi-Fi notice's parameters, so a
+  // socket's user value may be anything, 4 included.
+  if (!takeNotice(event.param2, &n)) return event.param1 == kWifiNotice ? 1 : 0;
+  if (n.kind == kNoticeLookup) {
+    if (n.hostCallback) n.hostCallback(n.address, n.user);
+    return 0;
+  }
+  if (n.callback && n.socket > 0 && socketWantsNotice(n.socket, n.kind)) n.callback(n.socket, n.status, n.user);
+  return 0;
+}
 
-void handleConnectionNotice(const TKNL_Msg&) {}
+void handleConnectionNotice(const TKNL_Msg& event) { handleConnectionEvent(event); }
 
 }  // namespace varn

@@ -1,0 +1,31 @@
+// Socket and host-lookup notices on their way from the library's threads to the main loop (event 2048).
+#pragma once
+#include <cstdint>
+
+#include "varn_kernel.h"
+#include "varn_network.h"
+
+namespace varn {
+
+// Kinds 0 to 3 are the socket notices; a finished host lookup travels the same way.
+constexpr int kNoticeLookup = 4;
+
+struct SocketNotice {
+  int socket = 0;
+  int status = 0;
+  int kind = 0;
+  TNETWORK_SocketCB callback = nullptr;
+  TNETWORK_HostCB hostCallback = nullptr;
+  uint32_t address = 0;
+  intptr_t user = 0;
+};
+
+// Keeps the notice and posts event 2048 to the event window, the notice's
+// small number as parameter 2 (it never names memory). False, with nothing
+// kept, when the program has no event window or the post fails.
+bool postNotice(const SocketNotice& notice);
+
+// Takes a posted notice back by its number; false when none has it.
+bool takeNotice(int32_t number, SocketNotice* notice);
+
+}  // namespace varn
