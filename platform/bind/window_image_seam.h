@@ -1,5 +1,5 @@
 // The image calls of the windows' loading animation, kept behind one table:
-// the platform's image family (TIMG_) when the library has it.
+// the platform's image family (TIMG_), or another table put in by a test.
 #pragma once
 #include <cstdint>
 
@@ -17,7 +17,7 @@ struct AnimationImages {
   void (*draw)(TFB* fb, int x, int y, int width, int height, void* image, int srcX, int srcY, TGC* gc);
 };
 
-// The table in use; null while the library has no image family.
+// The table in use.
 const AnimationImages* animationImages();
 // Puts another table in place (tests); null goes back to the image family.
 void setAnimationImages(const AnimationImages* images);
