@@ -59,6 +59,10 @@ LaunchParse parseLaunchRequest(const char16_t* text, size_t units, LaunchRequest
   std::u16string rest(text, n);
   std::u16string appId = nextWord(rest);
   if (appId.size() != appmgr::kAppIdLength) return LaunchParse::NotLaunch;
+  // A raw push read as UTF-16 pairs its bytes into units beyond ASCII: ten of
+  // them before a blank are still a push, never a launch to refuse.
+  for (char16_t c : appId)
+    if (c > 0x7f) return LaunchParse::NotLaunch;
   std::u16string waitFor = nextWord(rest);
   std::u16string action = nextWord(rest);
 

@@ -18,7 +18,7 @@ struct LaunchRequest {
 };
 
 enum class LaunchParse {
-  NotLaunch,  // the first word is not ten characters: the text is a push
+  NotLaunch,  // the first word is not ten ASCII characters: the text is a push
   Refused,    // a launch request whose words cannot name what they must
   Launch,
 };

@@ -53,6 +53,12 @@ void unlink(ProcessRecord* record) {
   }
 }
 
+bool postServerEvent(const ProcessRecord* record) {
+  if (!record || !record->window) return false;
+  return PostMessageW(reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(record->window))),
+                      appmgr::kServerEventMessage, 0, 0);
+}
+
 void cleanup(int pid) {
   if (g_cleanup) g_cleanup(pid);
 }
@@ -173,8 +179,8 @@ void registrySetDeferredLaunch(DeferredLaunch callback, const char* appId, void*
 
 void registrySetCleanup(ProcessCleanup cleanup) { g_cleanup = cleanup; }
 
-int registrySendNotice(const ProcessRecord* record, int kind, const char* text, bool announce) {
-  if (!record || record->callbackFd <= 0 || (announce && !record->window)) return appmgr::kInvalid;
+int registrySendNotice(const ProcessRecord* record, int kind, const char* text, bool needWindow) {
+  if (!record || record->callbackFd <= 0 || (needWindow && !record->window)) return appmgr::kInvalid;
   appmgr::Notice n{};
   n.kind = kind;
   if (text) std::strncpy(n.text, text, sizeof n.text - 1);
@@ -182,10 +188,16 @@ int registrySendNotice(const ProcessRecord* record, int kind, const char* text, 
   if (serverSendPacket(record->callbackFd, appmgr::kCatProcess, appmgr::kNotice, appmgr::kTypeReply, 0, 0,
                        sizeof n, &n) != 0)
     return appmgr::kFail;
-  if (announce)
-    PostMessageW(reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(record->window))),
-                 appmgr::kServerEventMessage, 0, 0);
+  postServerEvent(record);
   return appmgr::kOk;
+}
+
+bool registryAnnouncePid(int pid) { return postServerEvent(pid > 0 ? registryByPid(pid) : nullptr); }
+
+bool registryAnnounce(int fd) {
+  for (Connection* c = serverConnections(); c; c = c->next)
+    if (c->fd == fd) return registryAnnouncePid(c->pid);
+  return false;
 }
 
 }  // namespace ambroker

@@ -36,10 +36,17 @@ void registrySetDeferredLaunch(DeferredLaunch callback, const char* appId, void*
 // What else must forget a process that left (collaborations in flight).
 void registrySetCleanup(ProcessCleanup cleanup);
 
-// Writes a notice {kind, text} on the process's callback channel and, with
-// `announce`, posts the server-event message to its window afterwards.
-// 1, -9 without callback channel (or window when announcing), -1 when the write failed.
-int registrySendNotice(const ProcessRecord* record, int kind, const char* text, bool announce);
+// Writes a notice {kind, text} on the process's callback channel and then
+// posts the server-event message to its window, so that the client reads it
+// at once. With `needWindow`, a process without window gets nothing (-9).
+// 1, -9 without callback channel (or window), -1 when the write failed.
+int registrySendNotice(const ProcessRecord* record, int kind, const char* text, bool needWindow);
+
+// Posts the server-event message to the window of the process that holds
+// connection `fd` (after something was written on it for the client to read);
+// false when that process has no window.
+bool registryAnnounce(int fd);
+bool registryAnnouncePid(int pid);
 
 // Installs the request handlers of categories 10 and 11 and the shared-memory request.
 void registryInstallHandlers();

@@ -15,6 +15,8 @@ constexpr uint32_t kLogLaunch = 1u << 30;    // launch requests from the window
 constexpr uint32_t kLogService = 1u << 29;   // service registration and control
 constexpr uint32_t kLogContents = 1u << 28;  // contents and state requests
 constexpr uint32_t kLogPush = 1u << 27;      // pushed messages
+constexpr uint32_t kLogCollaboration = 1u << 26;  // collaboration requests and completions
+constexpr uint32_t kLogDataProxy = 1u << 25;      // data-proxy instances and providers
 
 // Reads the mask from "<home>/appmgrlog.conf" and keeps the home for the writer;
 // the mask stays 0 when the file is missing or shorter than 32 characters.

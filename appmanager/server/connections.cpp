@@ -90,6 +90,7 @@ void finish(Connection* c) {
   // A descriptor number is reused by later connections: no record may keep it.
   for (ProcessRecord* p = registryFirst(); p; p = registryNext(p))
     if (p->callbackFd == fd) p->callbackFd = 0;
+  connectionListenersFire(fd);
   if (c->prev)
     c->prev->next = c->next;
   else

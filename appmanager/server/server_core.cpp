@@ -11,12 +11,15 @@
 
 #include "appmgr_log.h"
 #include "cebase.h"
+#include "collaboration_routing.h"
 #include "connections.h"
 #include "contents_requests.h"
+#include "dataproxy_routing.h"
 #include "dispatch_table.h"
 #include "handset.h"
 #include "manager_files.h"
 #include "process_registry.h"
+#include "push_module.h"
 #include "server_hooks.h"
 #include "service_registry.h"
 
@@ -102,13 +105,19 @@ int serverInit(const ServerOptions& options) {
   hooksReset();
   dispatchReset();
   buildInterface();
+  // The built-in notification module first, then any the caller brings.
+  if (const ModuleInterface* push = pushQueryInterface(); push && moduleAdd(push) && push->init) push->init(&g_interface);
   for (int i = 0; i < options.moduleCount; ++i) {
     const ModuleInterface* m = options.modules[i];
     if (!m || !moduleAdd(m)) continue;
     if (m->init) m->init(&g_interface);
   }
+  collaborationInit();
   registryInit();
+  dataProxyInit();
   registryInstallHandlers();
+  collaborationInstallHandlers();
+  dataProxyInstallHandlers();
   contentsInstallHandlers();
   servicesReset();
   servicesInstallHandlers();
@@ -140,7 +149,9 @@ void serverShutdown() {
     xceclose(fd);
     xceunlink(appmgr::kServerSocketPath);
   }
+  collaborationFree();
   registryFree();
+  dataProxyFree();
   servicesReset();
   moduleFiniAll();
   logShutdown();

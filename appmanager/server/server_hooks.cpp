@@ -23,6 +23,7 @@ DescriptorWatch g_watches[kHookSlots];
 Timer g_timers[kHookSlots];
 Listener<CloseListener> g_close[kHookSlots];
 Listener<EventListener> g_events[kHookSlots];
+ConnectionListener g_connection[kHookSlots];
 
 template <typename Callback>
 int addListener(Listener<Callback> (&slots)[kHookSlots], Callback callback, void* user) {
@@ -43,6 +44,7 @@ void hooksReset() {
   for (auto& t : g_timers) t = Timer{};
   for (auto& l : g_close) l = Listener<CloseListener>{};
   for (auto& l : g_events) l = Listener<EventListener>{};
+  for (auto& l : g_connection) l = nullptr;
 }
 
 DescriptorWatch* watchAdd(int fd, WatchCallback callback, void* user) {
@@ -114,6 +116,23 @@ int eventListenerAdd(EventListener callback, void* user) { return addListener(g_
 void closeListenersFire(int pid) {
   for (auto& l : g_close)
     if (l.callback) l.callback(pid, l.user);
+}
+
+int connectionListenerAdd(ConnectionListener callback) {
+  if (!callback) return -9;
+  for (int i = 0; i < kHookSlots; ++i) {
+    if (g_connection[i] == callback) return i;
+    if (!g_connection[i]) {
+      g_connection[i] = callback;
+      return i;
+    }
+  }
+  return -1;
+}
+
+void connectionListenersFire(int fd) {
+  for (auto& l : g_connection)
+    if (l) l(fd);
 }
 
 int eventListenersFire(int a, int b) {

@@ -26,6 +26,13 @@ void timerRunDue(long long nowSec, long long nowUsec);
 int closeListenerAdd(CloseListener callback, void* user);
 int eventListenerAdd(EventListener callback, void* user);
 void closeListenersFire(int pid);
+
+// Connection listeners: told the descriptor of every connection that closed,
+// before the descriptor can be handed to a new connection. Whatever keeps a
+// descriptor forgets it here.
+using ConnectionListener = void (*)(int fd);
+int connectionListenerAdd(ConnectionListener callback);
+void connectionListenersFire(int fd);
 int eventListenersFire(int a, int b);
 
 }  // namespace ambroker

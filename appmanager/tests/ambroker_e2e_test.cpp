@@ -189,7 +189,7 @@ TEST_F(NoticeToClient, EveryNoticeReachesTheClientWindowAsItsMessage) {
     const char* text;
     const char* line;
   } const notices[] = {
-      {0, "1234", "msg 0x8001 1234"},        {1, "contacts", "msg 0x8002 contacts"},
+      {0, "1234", "msg 0x8001 1234\nreceive 1234 failed"},  // the program asks for the request: none        {1, "contacts", "msg 0x8002 contacts"},
       {2, "ignored", "msg 0x8005 (none)"},   {3, "0x20001", "msg 0x8006 0x20001"},
       {4, "-42", "msg 0x8004 -42"},          {7, "unknown", nullptr},
       {0, "", "msg 0x8001 (none)"},          {3, "0x20004", "msg 0x8006 0x20004"},

@@ -16,6 +16,7 @@
 #include "appmgr_client.h"
 #include "handset_testkit.h"
 #include "manager_fixture.h"
+#include "registry_fixture.h"
 #include "varn_appmgr.h"
 #include "varn_process.h"
 #include "windows.h"
@@ -352,17 +353,17 @@ TEST_F(Services, RegisteredStartedPausedResumedAndStopped) {
 
   // The service's callback channel is marked just after its start: pause once it is.
   EXPECT_TRUE(hs_test::waitFor([] { return ask(kPause, "t000000003") == 1; }, kSlowMs));
-  // A control notice comes without an announcement; the service reads it at the next one.
+  // The control notice is announced: the service reads it at once. A stray
+  // announcement with nothing to read does not stop it.
   HWND events = eventWindowOf(pid);
   ASSERT_NE(events, nullptr);
-  PostMessageW(events, 0x40001, 0, 0);
   EXPECT_TRUE(clientLogHas(pid, "msg 0x8006 0x20004"));
+  PostMessageW(events, 0x40001, 0, 0);
   EXPECT_EQ(ask(kState, "t000000003"), 2);
   EXPECT_EQ(ask(kResume, "t000000003"), 1);
   EXPECT_TRUE(clientLogHas(pid, "signal 18"));
   EXPECT_EQ(ask(kState, "t000000003"), 1);
   EXPECT_EQ(ask(kStop, "t000000003"), 1);
-  PostMessageW(events, 0x40001, 0, 0);
   EXPECT_TRUE(clientLogHas(pid, "msg 0x8006 0x20001"));
   EXPECT_EQ(ask(kState, "t000000003"), 0);
   int ids[4];
@@ -382,11 +383,7 @@ TEST_F(Services, RegisteredStartedPausedResumedAndStopped) {
 }
 
 TEST_F(Ambroker, ContentsQueriesAnswerFromTheInstalledTree) {
-  std::string db = root_ + "/fs/VARN/system/db";
-  ASSERT_EQ(std::system(("mkdir -p '" + db + "' && sqlite3 '" + db + "/varn.db' < '" + FIXTURE_DIR +
-                         "/make_contents_db.sql'")
-                            .c_str()),
-            0);
+  ASSERT_TRUE(regfix::makeRegistryDb(root_, FIXTURE_DIR "/make_contents_db.sql"));
   EXPECT_EQ(TAPPMGR_GetContentsList(nullptr, 16, 0), -9);
   char list[1024];
   EXPECT_EQ(TAPPMGR_GetContentsList(list, 1024, 0), -1);  // no request channel yet

@@ -60,6 +60,15 @@ TEST_F(MonitoringList, OneServeHandsOneReadyEntryInListOrder) {
   EXPECT_EQ(appmgrMonitorCount(), 0);
 }
 
+TEST_F(MonitoringList, AnAnnouncementWithNothingToReadDoesNotWait) {
+  appmgrMonitorAdd(a_[0], kMonitorReadable | kMonitorError, first);
+  EXPECT_EQ(appmgrServeMonitoringList(), 0);  // nothing ready: back at once
+  EXPECT_EQ(g_calls, 0);
+  EXPECT_EQ(appmgrMonitorCount(), 1);  // still listed for the data to come
+  ASSERT_EQ(write(a_[1], "x", 1), 1);
+  EXPECT_EQ(appmgrServeMonitoringList(), 11);
+}
+
 TEST(CollaborationLock, ExistsOnceTheServicesStarted) {
   varn_lock_t none{nullptr, 0};
   EXPECT_EQ(_varn_criticalsection_enter(&none), -1);

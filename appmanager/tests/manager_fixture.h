@@ -139,6 +139,31 @@ class Ambroker : public HandsetRoot {
     SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
   }
 
+  // A test program of `appId` started and running (its pid).
+  DWORD running(const std::string& appId) {
+    PROCESS_INFORMATION p = startClient(appId);
+    EXPECT_TRUE(startedClient(p.dwProcessId));
+    return p.dwProcessId;
+  }
+  // A "do ..." command to a running test program's window.
+  void command(const std::string& appId, const std::string& text) {
+    HWND window = nullptr;
+    ASSERT_TRUE(hs_test::waitFor([&] { return (window = FindWindowW(wide(appId).c_str(), nullptr)) != nullptr; },
+                                 kSlowMs));
+    std::u16string w = wide(text);
+    COPYDATASTRUCT data{0, static_cast<DWORD>((w.size() + 1) * sizeof(char16_t)), const_cast<char16_t*>(w.c_str())};
+    SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  }
+  // Waits until `what` is in the program's log exactly `n` times.
+  bool logCount(DWORD pid, const std::string& what, size_t n) {
+    return hs_test::waitFor([&] { return occurrences(clientLog(pid), what) == n; }, kSlowMs);
+  }
+  static size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+  }
+
   PROCESS_INFORMATION manager_{};
 };
 

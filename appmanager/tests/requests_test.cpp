@@ -8,6 +8,7 @@
 
 #include "handset_testkit.h"
 #include "process_registry.h"
+#include "registry_fixture.h"
 #include "server_fixture.h"
 #include "service_registry.h"
 
@@ -18,10 +19,7 @@ using namespace serverfix;
 constexpr uint16_t kState = 14, kContents = 15;
 
 void makeContentsDb(const std::string& root, const std::string& extraSql = "") {
-  std::string dir = root + "/fs/VARN/system/db";
-  std::string cmd = "mkdir -p '" + dir + "' && { cat '" + FIXTURE_DIR + "/make_contents_db.sql'; echo \"" + extraSql +
-                    "\"; } | sqlite3 '" + dir + "/varn.db'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_TRUE(regfix::makeRegistryDb(root, FIXTURE_DIR "/make_contents_db.sql", extraSql));
 }
 
 // A program at the application's path (it ends at once when started).

@@ -274,7 +274,7 @@ TEST_F(ServerCore, PacketsWithoutHandlerAreDroppedAndTheConnectionStaysUsable) {
       {"category 0", raw::packet(0, 0)},
       {"code 40", raw::packet(kProcess, 40, raw::i32(1))},
       {"code 10 (notice)", raw::packet(kProcess, 10, raw::i32(1))},
-      {"category 12 without handler", raw::packet(12, 0, Bytes(140, 0))},
+      {"category 12 beyond its codes", raw::packet(12, 8, Bytes(140, 0))},
       {"short hello", raw::packet(kProcess, 0, Bytes{1, 2})},
       {"largest payload", raw::packet(kMessage, 1, Bytes(19984, 7))},
   };
@@ -355,6 +355,7 @@ int g_timerRuns = 0, g_watchRuns = 0, g_moduleCalls = 0;
 
 TEST_F(ServerCore, HookTablesRefuseWhenFullOrWithoutCallback) {
   auto tick = [](void*) { ++g_timerRuns; };
+  ambroker::hooksReset();  // without the built-in notification module's timers and listener
   EXPECT_EQ(ambroker::timerAdd(0, 0, nullptr, nullptr), -9);
   EXPECT_EQ(ambroker::timerRemove(32), -9);
   EXPECT_EQ(ambroker::timerRemove(-1), -9);
@@ -420,13 +421,15 @@ TEST_F(ServerCore, WatchedDescriptorAndModuleCategoryAreServed) {
       },
       nullptr};
   const ambroker::ServerInterface* server = ambroker::serverInterface();
+  // Category 16 belongs to the built-in notification module; a test module takes a free one.
   EXPECT_EQ(server->registerModule(9, "test.module"), -1);
-  EXPECT_EQ(server->registerModule(16, nullptr), -1);
+  EXPECT_EQ(server->registerModule(17, nullptr), -1);
+  EXPECT_EQ(server->registerModule(17, "test.module"), 1);
+  EXPECT_EQ(server->registerModule(17, "other"), 1);  // already mapped: unchanged
   EXPECT_EQ(server->registerModule(16, "test.module"), 1);
-  EXPECT_EQ(server->registerModule(16, "other"), 1);  // already mapped: unchanged
   Peer p;
   expectNoReply(p);
-  p.write(raw::packet(16, 1, raw::i32(1)));
+  p.write(raw::packet(17, 1, raw::i32(1)));
   expectNoReply(p);  // a name without module drops the packet
   ambroker::serverShutdown();
   const ambroker::ModuleInterface* modules[] = {&module};
@@ -435,9 +438,9 @@ TEST_F(ServerCore, WatchedDescriptorAndModuleCategoryAreServed) {
   options.moduleCount = 1;
   options.installSignals = false;
   ASSERT_EQ(ambroker::serverInit(options), 0);
-  ambroker::serverInterface()->registerModule(16, "test.module");
+  ambroker::serverInterface()->registerModule(17, "test.module");
   Peer q;
-  EXPECT_EQ(askInt(q, 16, 1, raw::i32(1)), 77);
+  EXPECT_EQ(askInt(q, 17, 1, raw::i32(1)), 77);
   EXPECT_EQ(g_moduleCalls, 1);
 }
 

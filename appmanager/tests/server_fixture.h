@@ -7,6 +7,7 @@
 #include "handset_testkit.h"
 #include "raw_peer.h"
 #include "server_core.h"
+#include "windows.h"
 
 namespace serverfix {
 
@@ -62,6 +63,49 @@ class ServerCore : public ::testing::Test {
   }
 
   std::string root_;
+};
+
+// With a window of this process, so that it can stand as a running application.
+class ServerCoreWithWindow : public ServerCore {
+ protected:
+  void SetUp() override {
+    ServerCore::SetUp();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"ServerFixtureWindow";
+    RegisterClassW(&wc);
+    window_ = CreateWindowExW(0, u"ServerFixtureWindow", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    DestroyWindow(window_);
+    ServerCore::TearDown();
+  }
+  // This process as the running application `appId`: main channel, callback channel and (optionally) window.
+  void runAs(Peer& main, Peer& callback, const std::string& appId, bool withWindow = true) {
+    ASSERT_EQ(hello(main, appId), 1);
+    ASSERT_EQ(hello(callback, appId), 1);
+    callback.write(raw::packet(kProcess, 2));
+    if (withWindow)
+      main.write(raw::packet(kProcess, 7, raw::i32(static_cast<int32_t>(reinterpret_cast<uintptr_t>(window_)))));
+    pump();
+  }
+  // The next packet the server writes to the peer.
+  static Reply next(Peer& p) {
+    pumpFor(p);
+    Reply r;
+    EXPECT_TRUE(p.readable(1000));
+    if (p.readable(0)) {
+      EXPECT_TRUE(p.read(r));
+    }
+    return r;
+  }
+  // Whether the server-event message was posted to the window (and takes it).
+  bool announced() {
+    MSG msg;
+    return PeekMessageW(&msg, window_, 0x40001, 0x40001, PM_REMOVE);
+  }
+  HWND window_ = nullptr;
 };
 
 }  // namespace serverfix

@@ -5,8 +5,10 @@
 // <action> ..." (a launch by the manager) logs its command line and folder, then runs as "<app id>";
 // "<app id> churn <n>" connects, asks whether its application runs and disconnects n times, then ends
 // (exit code 0 when every round went as expected).
-// A running program has a window of its application's class that logs the copy data it receives, and logs
-// signal 18. Its log is the handset file "/tmp/client_<pid>.log".
+// A running program has a window of its application's class that logs the copy data it receives (and runs
+// the "do ..." commands of test_client.h), and logs signal 18. A program the manager launched acts on its
+// action (a collaboration to receive, a data proxy to provide, notifications to read). Its log is the
+// handset file "/tmp/client_<pid>.log".
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,20 +17,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "appmgr_client.h"
 #include "appmgr_protocol.h"
 #include "cebase.h"
 #include "handset.h"
 #include "kernel_state.h"
+#include "test_client.h"
 #include "varn_kernel.h"
 #include "varn_memory.h"
 #include "varn_startup.h"
 #include "varn_window.h"
 #include "windows.h"
 
-namespace {
+namespace testclient {
 
 void logLine(const char* format, ...) {
   char path[64];
@@ -42,6 +47,22 @@ void logLine(const char* format, ...) {
   xcefclose(f);
 }
 
+void runCommand(const std::string& command) {
+  std::istringstream words(command);
+  std::string verb, what;
+  words >> verb >> what;
+  if (verb != "do") return;
+  collaborationCommand(what, words);
+  dataProxyCommand(what, words);
+  notificationCommand(what, words);
+}
+
+}  // namespace testclient
+
+namespace {
+
+using testclient::logLine;
+
 // The manager's notices reach the event window as messages 0x8001..0x8006;
 // the loop sees them as platform events (0x8001 keeps its number, the others
 // are lifted by 0x5FC00), with a text copy in parameter 1.
@@ -53,6 +74,8 @@ void logNotice(const TKNL_Msg& e) {
     case appmgr::kMsgDataProxyWanted:
     case appmgr::kMsgServiceControl:
       logLine("msg 0x%x %s\n", msg, text ? text : "(none)");
+      if (text && msg == appmgr::kMsgCollaborationRequest) testclient::collaborationNotice(text);
+      if (text && msg == appmgr::kMsgDataProxyWanted) testclient::dataProxyNotice(text);
       TMEM_Free(text);
       break;
     case appmgr::kMsgNotificationWaiting:
@@ -88,6 +111,7 @@ LRESULT appWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       WideCharToMultiByte(CP_UTF8, 0, static_cast<const WCHAR*>(data->lpData), -1, text, sizeof text - 1, nullptr,
                           nullptr);
       logLine("copydata %s\n", text);
+      testclient::runCommand(text);
     }
     return TRUE;
   }
@@ -127,6 +151,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   std::string appId = args.argv[0];
   std::string mode = args.argc > 1 && !args.launched ? args.argv[1] : "";
   int rounds = args.argc > 2 ? std::atoi(args.argv[2]) : 0;
+  std::vector<std::string> launchWords;
+  if (args.launched)
+    for (int i = 0; i < args.argc; ++i) launchWords.push_back(args.argv[i]);
   if (args.launched) {
     char line[512] = {}, host[PATH_MAX] = {}, folder[PATH_MAX] = {};
     WideCharToMultiByte(CP_UTF8, 0, commandLine, -1, line, sizeof line - 1, nullptr, nullptr);
@@ -152,6 +179,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   logLine("start %d window %u\n", rc, static_cast<unsigned>(reinterpret_cast<uintptr_t>(varn::eventWindow())));
   if (rc != 1) return 1;
   openAppWindow(appId.c_str(), instance);
+  testclient::startServices(launchWords);
   TKNL_Msg e;
   while (TKNL_GetMessage(&e)) {
     logNotice(e);

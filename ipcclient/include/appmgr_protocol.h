@@ -249,6 +249,23 @@ struct CollaborationRecord {
   // followed by the in-pouches, then the out-pouches
 };
 
+constexpr int kCollaborationHeaderSize = 140;
+constexpr int kPouchSize = 220;
+enum PouchKind : int32_t { kPouchMemory = 0, kPouchFile = 1 };
+enum HandlerKind : uint8_t { kHandlerApplication = 0, kHandlerLibrary = 1 };
+// The completion result the requester gets when the target ended before completing.
+constexpr int32_t kResultTargetGone = 4;
+
+// The length a record with these pouch counts has; -1 for counts that are
+// negative or whose record would not fit one packet.
+inline int32_t collaborationRecordSize(int32_t inCount, int32_t outCount) {
+  constexpr int32_t kMaxPouches = (kMaxPayload - kCollaborationHeaderSize) / kPouchSize;
+  if (inCount < 0 || outCount < 0 || inCount > kMaxPouches || outCount > kMaxPouches ||
+      inCount + outCount > kMaxPouches)
+    return -1;
+  return kCollaborationHeaderSize + kPouchSize * (inCount + outCount);
+}
+
 struct ReceiveCollaborationRequest {
   int32_t requestId;
   int32_t receiverPid;
@@ -267,6 +284,24 @@ struct SearchMIMERequest {
 };
 
 // ---- Category 13: data proxy ---------------------------------------------------
+
+enum DataProxyEventCode : int32_t {
+  // To a requester.
+  kEvCursorReady = 0x10001,
+  kEvUpdateDone = 0x10002,
+  kEvInsertDone = 0x10003,
+  kEvDeleteDone = 0x10004,
+  kEvProviderReady = 0x10005,
+  kEvRequester6 = 0x10006,
+  // To a provider.
+  kEvInstanceWanted = 0x20001,
+  kEvCloseInstance = 0x20002,
+  kEvSelect = 0x20003,
+  kEvUpdate = 0x20004,
+  kEvInsert = 0x20005,
+  kEvDelete = 0x20006,
+  kEvProvider7 = 0x20007,
+};
 
 struct DataProxyEvent {
   int32_t event;
@@ -449,6 +484,22 @@ struct UnregisterListenerRequest {
   int32_t listenerId;
 };
 
+// A push record: these fixed fields, then the body and its NUL. A raw push of
+// n bytes (4 PID characters, then the body) makes a record of n + 159 bytes.
+struct PushRecordHead {
+  char producer[30];
+  char targetAppId[kAppIdSize];
+  char channel[30];
+  char originator[30];
+  char voiceCount[30];
+  char time[30];
+};
+constexpr int kPushPidSize = 4;
+constexpr int kPushRecordOverhead = static_cast<int>(sizeof(PushRecordHead)) - kPushPidSize + 1;  // 159
+// A delivery is {listener id; push record}; the largest record that fits a packet.
+constexpr int kPushRecordMax = kMaxPayload - 4;
+constexpr int kRawPushMax = kPushRecordMax - kPushRecordOverhead;
+
 // ---- Layout checks ----------------------------------------------------------------
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the records are laid out for a little-endian host");
@@ -468,6 +519,7 @@ static_assert(sizeof(CollaborationRecord) == 140 && offsetof(CollaborationRecord
                   offsetof(CollaborationRecord, inPouchCount) == 124 &&
                   offsetof(CollaborationRecord, requesterPid) == 132,
               "collaboration record");
+static_assert(sizeof(CollaborationRecord) == kCollaborationHeaderSize && sizeof(Pouch) == kPouchSize, "collaboration");
 static_assert(sizeof(SearchURIRequest) == 92 && offsetof(SearchURIRequest, capacity) == 88, "search URI");
 static_assert(sizeof(SearchMIMERequest) == 76 && offsetof(SearchMIMERequest, capacity) == 72, "search MIME");
 static_assert(sizeof(DataProxyEvent) == 12, "data-proxy event");
@@ -500,6 +552,10 @@ static_assert(sizeof(GetServicesRequest) == 16, "get services");
 static_assert(sizeof(RegisterListenerRequest) == 80 && offsetof(RegisterListenerRequest, producer) == 20 &&
                   offsetof(RegisterListenerRequest, channel) == 50,
               "register listener");
+
+static_assert(sizeof(PushRecordHead) == 162 && offsetof(PushRecordHead, channel) == 42 &&
+                  offsetof(PushRecordHead, time) == 132 && kPushRecordOverhead == 159,
+              "push record");
 
 // A header as every sender fills it.
 inline PacketHeader makeHeader(int category, int code, int type, int length, int reserved16 = 0, int reserved32 = 0) {

@@ -37,6 +37,7 @@ const Row kMessageToEvent[] = {
     {WM_IME_ENDCOMPOSITION, 1040, Params::Copied},
     {WM_IME_COMPOSITION, 1033, Params::Copied},
     {WM_TIMER, 259, Params::Copied},
+    {262, 262, Params::Copied},  // a library handler's collaboration request
     {WM_MOUSEMOVE, 515, Params::Swapped},
     {WM_LBUTTONDOWN, 513, Params::Swapped},
     {WM_LBUTTONUP, 514, Params::Swapped},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "handset_testkit.h"
+#include "registry_fixture.h"
 #include "varn_dosk.h"
 
 namespace {
@@ -23,11 +24,7 @@ class Contents : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = hs_test::makeRoot();
-    std::string dir = root_ + "/fs/VARN/system/db";
-    ASSERT_EQ(std::system(("mkdir -p '" + dir + "' && sqlite3 '" + dir + "/varn.db' < '" + FIXTURE_DIR +
-                           "/make_contents_db.sql'")
-                              .c_str()),
-              0);
+    ASSERT_TRUE(regfix::makeRegistryDb(root_, FIXTURE_DIR "/make_contents_db.sql"));
   }
   std::string root_;
 };

@@ -25,6 +25,8 @@ VARN_APPMGR_API int TAPPC_CreateSharedMemory(int size);
 // Opens the request channel and the callback channel; the callback channel's
 // descriptor, or -1 when either cannot be opened.
 VARN_APPMGR_API int appmgrConnect(const char* appId);
+// The application id this program connected with (empty before).
+VARN_APPMGR_API const char* appmgrOwnAppId(void);
 // Sends the event window's handle on the request channel; 1, or -1.
 VARN_APPMGR_API int appmgrSetWinHandle(HWND eventWindow);
 // Marks `callbackFd` as this process's callback channel (the request is sent on it); 1, or -1.
@@ -60,9 +62,10 @@ VARN_APPMGR_API int appmgrMonitorAdd(int fd, int mask, AppmgrMonitorCallback cal
 // Forgets a descriptor; 1, or 0 when it was not listed.
 VARN_APPMGR_API int appmgrMonitorRemove(int fd);
 VARN_APPMGR_API int appmgrMonitorCount(void);
-// What the event window does on 0x40001: waits for one listed descriptor,
-// takes it off the list and calls its callback; the callback's result, 0 when
-// the list is empty, -1 when the wait failed.
+// What the event window does on 0x40001: looks (without waiting) for the
+// first listed descriptor that is ready, takes it off the list and calls its
+// callback; the callback's result, 0 when none is ready or the list is empty,
+// -1 when the look failed.
 VARN_APPMGR_API int appmgrServeMonitoringList(void);
 
 // The callback channel's reader: one notice becomes a message to the event
@@ -70,6 +73,11 @@ VARN_APPMGR_API int appmgrServeMonitoringList(void);
 // waiting, 0x8006 control code, 0x8004 number). A text travels as a malloc'ed
 // copy in the first parameter and belongs to the receiver (free it with TMEM_Free).
 VARN_APPMGR_API int appmgrReadNotice(int fd, int event, int error);
+
+// A pool channel's reader after a collaboration request: reads the completed
+// record and hands it to the request's callback; 1, the manager's negative
+// size, or -1 when the record cannot be read (the channel is then replaced).
+VARN_APPMGR_API int appmgrReadCompletion(int fd, int event, int error);
 
 // ---- Process queries (on the request channel) ---------------------------------
 
@@ -81,6 +89,33 @@ VARN_APPMGR_API int appmgrFindProcess(const char* appId, int* ids, int capacity)
 // 1 with the application id (at most 11 characters and the terminator, 12 bytes)
 // copied into `appId`; -9 for process id 0 or no buffer; -1 when unknown or failed.
 VARN_APPMGR_API int appmgrGetAppName(int pid, char* appId);
+
+// ---- Ids ---------------------------------------------------------------------
+
+// A fresh positive id for a collaboration request, a data-proxy instance or
+// provider, or a notification listener. Random rather than taken from the
+// clock: another program cannot guess a pending request's id, and two
+// programs never pick the same one in the same microsecond.
+VARN_APPMGR_API int32_t appmgrNewId(void);
+
+// ---- Channels of the services ---------------------------------------------------
+
+constexpr int kCollaborationPoolSize = 10;
+
+// Opens the collaboration pool (kCollaborationPoolSize channels) and then the
+// notification channel; how many channels were opened.
+VARN_APPMGR_API int appmgrOpenServiceChannels(const char* appId);
+// Says goodbye on each and closes them.
+VARN_APPMGR_API void appmgrCloseServiceChannels(void);
+// A free pool channel, marked busy; -1 when every channel is busy.
+VARN_APPMGR_API int appmgrTakePoolChannel(void);
+// Marks a pool channel free again.
+VARN_APPMGR_API void appmgrReleasePoolChannel(int fd);
+// A pool channel that can no longer be trusted to sit at a packet boundary is
+// closed and replaced by a fresh one (free).
+VARN_APPMGR_API void appmgrReplacePoolChannel(int fd);
+// The notification channel, -1 when not open.
+VARN_APPMGR_API int appmgrNotificationChannel(void);
 
 // The collaboration lock; enter and leave count the callers around the exported calls.
 VARN_APPMGR_API varn_lock_t* appmgrCollaborationLock(void);

@@ -10,6 +10,7 @@ namespace {
 
 HWND g_eventWindow = nullptr;
 int g_callbackFd = -1;
+char g_appId[appmgr::kAppIdSize] = {};
 
 // A request without reply: reserved, filled and flushed to `fd` (-1: the request channel).
 int sendRequest(int fd, int code, const void* payload, int length) {
@@ -24,7 +25,10 @@ int sendRequest(int fd, int code, const void* payload, int length) {
 
 HWND appmgrEventWindow() { return g_eventWindow; }
 
+const char* appmgrOwnAppId(void) { return g_appId; }
+
 int appmgrConnect(const char* appId) {
+  appmgr::putAppId(g_appId, appId);
   if (TAPPC_Connect(appId) == -1) return -1;
   int fd = TAPPC_ConnectEx(appId, nullptr);
   return fd < 0 ? -1 : fd;
@@ -44,15 +48,15 @@ int appmgrSetDefaultCB(int callbackFd) {
   return sendRequest(callbackFd, appmgr::kSetDefaultCB, nullptr, 0);
 }
 
-void appmgrStartServices(const char*, int callbackFd) {
+void appmgrStartServices(const char* appId, int callbackFd) {
   appmgrSetDefaultCB(callbackFd);
   if (callbackFd >= 0) appmgrMonitorAdd(callbackFd, kMonitorReadable | kMonitorError, appmgrReadNotice);
-  // The collaboration pool's channels and the notification channel are opened
-  // by their own services; the lock they share exists from here on.
   appmgrCreateCollaborationMutex();
+  if (callbackFd >= 0) appmgrOpenServiceChannels(appId);
 }
 
 int appmgrDisconnect(int callbackFd) {
+  appmgrCloseServiceChannels();
   if (callbackFd >= 0) {
     appmgrMonitorRemove(callbackFd);
     TAPPC_DisconnectEx(callbackFd, nullptr);

@@ -10,3 +10,5 @@ void appmgrCreateCollaborationMutex();
 // Reserves a request on the request channel, copies its payload in and sends
 // it; false when there is no request channel or the packet cannot be built or sent.
 bool appmgrRequest(int category, int code, const void* payload, int length);
+// A request on the request channel and its one-int answer; -1 when the exchange fails.
+int appmgrRequestInt(int category, int code, const void* payload, int length);

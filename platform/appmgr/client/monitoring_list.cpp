@@ -66,8 +66,13 @@ int appmgrServeMonitoringList(void) {
     if (e->mask & kMonitorWritable) XCE_FD_SET(e->fd, &writeSet);
     if (e->mask & kMonitorError) XCE_FD_SET(e->fd, &errorSet);
   }
-  // The manager announces after it wrote, so the data is there or on its way.
-  if (xceselect(g_highest + 1, &readSet, &writeSet, &errorSet, nullptr) <= 0) return -1;
+  // The manager announces after it wrote, so whatever was announced is there
+  // already; an announcement whose data was read in the meantime (by a reply
+  // reader that met it first) finds nothing and must not block the program.
+  xce_timeval now{0, 0};
+  int ready = xceselect(g_highest + 1, &readSet, &writeSet, &errorSet, &now);
+  if (ready == 0) return 0;
+  if (ready < 0) return -1;
   for (Entry* e = g_head; e; e = e->next) {
     int event = 0, error = 0;
     if (__WSAFDIsSet(e->fd, &readSet))

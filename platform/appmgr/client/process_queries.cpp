@@ -19,21 +19,16 @@ bool appmgrRequest(int category, int code, const void* payload, int length) {
   return TAPPC_SendMessage() == 0;
 }
 
-namespace {
-
-// A one-int reply, or -1.
-int readInt(int category, int code) {
+int appmgrRequestInt(int category, int code, const void* payload, int length) {
+  if (!appmgrRequest(category, code, payload, length)) return -1;
   int32_t value = -1;
   return TAPPC_tpacket_readTypedExtraData(category, code, &value, sizeof value) == sizeof value ? value : -1;
 }
 
-}  // namespace
-
 int appmgrIsRunning(const char* appId) {
   appmgr::AppIdPayload p{};
   appmgr::putAppId(p.appId, appId);
-  if (!appmgrRequest(appmgr::kCatProcess, appmgr::kIsRunning, &p, sizeof p)) return -1;
-  return readInt(appmgr::kCatProcess, appmgr::kIsRunning);
+  return appmgrRequestInt(appmgr::kCatProcess, appmgr::kIsRunning, &p, sizeof p);
 }
 
 int appmgrFindProcess(const char* appId, int* ids, int capacity) {
@@ -76,8 +71,7 @@ extern "C" int TAPPC_CreateSharedMemory(int size) {
   varn_lock_t* lock = appmgrCollaborationLock();
   appmgrLockEnter(lock);
   appmgr::IntPayload p{size};
-  int block = appmgrRequest(appmgr::kCatState, appmgr::kGetMemory, &p, sizeof p) ? readInt(appmgr::kCatState, appmgr::kGetMemory)
-                                                                           : -1;
+  int block = appmgrRequestInt(appmgr::kCatState, appmgr::kGetMemory, &p, sizeof p);
   appmgrLockLeave(lock);
   if (block == -1) XCE_ERROR_LINE("client: failed to create shared memory \n");
   return block;

@@ -1,0 +1,29 @@
+// Service channels that carry both answers to this program's requests and the manager's unasked packets.
+#pragma once
+#include <cstdint>
+
+namespace chan {
+
+// A data-proxy or notification channel carries the answers to this program's
+// requests and, between them, packets the manager writes unasked (events,
+// the records after them, deliveries). A packet met while an answer is
+// awaited is kept, in order, for the channel's reader instead of being lost.
+
+// Sends one request on `fd`; false when it could not be sent.
+bool send(int fd, int category, int code, const void* payload, int length);
+// Sends one request on `fd` and reads its int answer; -1 when the exchange failed.
+int exchangeInt(int fd, int category, int code, const void* payload, int length);
+// The channel's next unasked packet (a kept one first, else one read from the
+// channel when `mayRead`) into `buffer`: its length, or -1 when there is none,
+// it failed, or it is not of (category, code) or larger than `capacity`.
+int readNext(int fd, int category, int code, void* buffer, int capacity, bool mayRead = true);
+// The same, for a payload of exactly one T.
+template <typename T>
+bool readNextAs(int fd, int category, int code, T& out, bool mayRead = true) {
+  return readNext(fd, category, code, &out, sizeof out, mayRead) == static_cast<int>(sizeof out);
+}
+bool hasKept(int fd);
+// Forgets what was kept for a channel that closes.
+void forget(int fd);
+
+}  // namespace chan
