@@ -1,8 +1,10 @@
 // The client side of collaborations and notifications in one process, against the server core on its own thread.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -234,6 +236,59 @@ TEST_F(ClientServices, LibraryHandlersRunInTheRequestersProcess) {
   EXPECT_EQ(g_doneId, id);
   EXPECT_EQ(g_doneResult, 9);
   EXPECT_EQ(ambroker::collaborationPendingCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientServices, AtFiveLoadedHandlersTheIdleOnesAreReleasedFirstComeFirst) {
+  std::string marks = root_ + "/marks";
+  ASSERT_EQ(::mkdir(marks.c_str(), 0700), 0);
+  ASSERT_EQ(::setenv("COLLAB_HANDLER_MARKS", marks.c_str(), 1), 0);
+  std::string rows;
+  for (int n = 1; n <= 7; ++n) {
+    std::string app = "lib100000" + std::to_string(n);
+    rows += std::string(rows.empty() ? "" : ",") + "('" + app + "', 'application/x-varn-lib')";
+    ASSERT_TRUE(hs_test::install(HANDLER_LIB_PATH, "\\VARN\\lib\\" + app + ".dll"));
+  }
+  ASSERT_TRUE(regfix::makeRegistryDb(root_, FIXTURE_DIR "/make_contents_db.sql",
+                                     "INSERT INTO app_tbl (app_id, data_type) VALUES " + rows + ";"));
+  auto unloaded = [&](int n) { return ::access((marks + "/lib100000" + std::to_string(n) + ".dll.unloaded").c_str(), F_OK) == 0; };
+  auto done = [](int, int, void*) {};
+  auto request = [&](int n) {
+    int id = TCLB_RequestCollaboration(("lib100000" + std::to_string(n)).c_str(), "x://", nullptr, nullptr, "VIEW",
+                                       done, nullptr, nullptr);
+    EXPECT_GT(id, 0) << n;
+    TKNL_Msg event{};
+    while (TKNL_PeekMessage(&event, 1)) {
+    }
+    return id;
+  };
+
+  // 1 stays busy; 2..5 are handled and idle. Five entries: nothing is released yet.
+  int busy = request(1);
+  for (int n = 2; n <= 5; ++n) {
+    TCLB_Record* record = TCLB_ReceiveCollaboration(std::to_string(request(n)).c_str());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(TCLB_CompleteCollaboration(record, 0), 1);
+  }
+  for (int n = 1; n <= 5; ++n) EXPECT_FALSE(unloaded(n)) << n;
+  // A sixth handler: the oldest idle one goes, the busy one stays.
+  request(6);
+  EXPECT_FALSE(unloaded(1));
+  EXPECT_TRUE(unloaded(2));
+  EXPECT_FALSE(unloaded(3));
+  // A handler already loaded is used again without loading or releasing anything.
+  TCLB_Record* again = TCLB_ReceiveCollaboration(std::to_string(request(4)).c_str());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(TCLB_CompleteCollaboration(again, 0), 1);
+  EXPECT_FALSE(unloaded(3));
+  EXPECT_FALSE(unloaded(4));
+  TCLB_Record* first = TCLB_ReceiveCollaboration(std::to_string(busy).c_str());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(TCLB_CompleteCollaboration(first, 0), 1);
+  ::unsetenv("COLLAB_HANDLER_MARKS");
 }
 
 }  // namespace
