@@ -15,22 +15,15 @@
 #include "varn_kernel.h"
 #include "varn_timer.h"
 #include "varn_window.h"
+#include "probe_log.h"
 #include "windows.h"
+
+using probe::logLine;
 
 namespace {
 
-TfsFileHandle* g_log = nullptr;
 HWND g_main = nullptr;
 
-void logLine(const char* format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  TFS_Fwrite(line, 1, static_cast<size_t>(n), g_log);
-  TFS_Fflush(g_log);
-}
 
 const char* windowName(uint32_t window) {
   if (window == 0) return "none";
@@ -101,8 +94,8 @@ void showWindow() {
 }  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
-  g_log = TFS_Fopen("events.log", "a");
-  if (!g_log) return 2;
+  probe::logFile() = TFS_Fopen("events.log", "a");
+  if (!probe::logFile()) return 2;
   std::u16string mode = commandLine ? commandLine : u"";
   logLine("init %d\n", TKNL_coreInit(instance) != 0);
   bool timers = mode == u"timers";
@@ -120,6 +113,6 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   }
   logLine("quit %u\n", e.code);
   TKNL_coreFinalize();
-  TFS_Fclose(g_log);
+  TFS_Fclose(probe::logFile());
   return 0;
 }

@@ -13,22 +13,15 @@
 #include "varn_fs.h"
 #include "varn_graphics.h"
 #include "varn_kernel.h"
+#include "probe_log.h"
 #include "windows.h"
+
+using probe::logLine;
 
 namespace {
 
-TfsFileHandle* g_log = nullptr;
 TWIN_Handle g_window = 0;
 
-void logLine(const char* format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  int n = std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  TFS_Fwrite(line, 1, static_cast<size_t>(n), g_log);
-  TFS_Fflush(g_log);
-}
 
 void fill(TFB* fb, TGC* gc, int colour, int x, int y, int width, int height) {
   TGC_SetForeGroundColor(gc, colour);
@@ -107,8 +100,8 @@ int onEvent(TWIN_Handle window, uint32_t code, intptr_t param1, intptr_t param2)
 }  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
-  g_log = TFS_Fopen("probe.log", "a");
-  if (!g_log) return 2;
+  probe::logFile() = TFS_Fopen("probe.log", "a");
+  if (!probe::logFile()) return 2;
   std::string appId;
   for (const char16_t* c = commandLine; c && *c; ++c) appId += static_cast<char>(*c);
   logLine("init %d\n", TKNL_coreInitEx(instance, appId.c_str()));
@@ -132,6 +125,6 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   TGC_DestroyGC(gc);
   logLine("quit\n");
   TKNL_coreFinalize();
-  TFS_Fclose(g_log);
+  TFS_Fclose(probe::logFile());
   return 0;
 }
