@@ -3,15 +3,14 @@
 // touches put in with handsetctl reach its callback as platform codes and
 // points, and its window leaves the shared list when the program is killed.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ambrolink.h"
 #include "handset_testkit.h"
+#include "screen_image.h"
 #include "varn_window.h"
 #include "window_list.h"
 #include "windows.h"
@@ -21,27 +20,13 @@ namespace {
 constexpr const char* kAppId = "wprobe0001";
 constexpr int kSlowMs = 60000;  // sanitized processes start slowly on a busy machine
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
+struct Image : hs_test::RgbImage {
   // The pixel as RGB565.
   int at(int x, int y) const {
     const uint8_t* p = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
     return (p[0] & 0xF8) << 8 | (p[1] & 0xFC) << 3 | p[2] >> 3;
   }
 };
-
-bool readPng(const std::string& file, Image& out) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
-}
 
 // The top-left width x height pixels of an image.
 Image crop(const Image& in, int width, int height) {
@@ -53,16 +38,6 @@ Image crop(const Image& in, int width, int height) {
     out.rgb.insert(out.rgb.end(), row, row + static_cast<size_t>(width) * 3);
   }
   return out;
-}
-
-bool writePng(const std::string& file, const Image& in) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(in.width);
-  image.height = static_cast<png_uint_32>(in.height);
-  image.format = PNG_FORMAT_RGB;
-  return png_image_write_to_file(&image, file.c_str(), 0, in.rgb.data(), 0, nullptr) != 0;
 }
 
 class WindowScreen : public ::testing::Test {
@@ -112,7 +87,7 @@ class WindowScreen : public ::testing::Test {
     Image image;
     std::string file = root_ + "/shot.png";
     EXPECT_EQ(hs_test::ctl("screenshot '" + file + "'"), 0);
-    EXPECT_TRUE(readPng(file, image));
+    EXPECT_TRUE(hs_test::readPng(file, image));
     return image;
   }
 
@@ -156,10 +131,10 @@ TEST_F(WindowScreen, TheDrawingReachesTheScreenAtHalfSize) {
   Image drawn = crop(shot, 240, 400);
   const std::string golden = std::string(FIXTURE_DIR) + "/window_scene.png";
   if (std::getenv("VARN_WRITE_GOLDEN")) {
-    ASSERT_TRUE(writePng(golden, drawn));
+    ASSERT_TRUE(hs_test::writePng(golden, drawn));
   }
   Image expected;
-  ASSERT_TRUE(readPng(golden, expected));
+  ASSERT_TRUE(hs_test::readPng(golden, expected));
   ASSERT_EQ(expected.width, 240);
   ASSERT_EQ(expected.height, 400);
   int differ = 0;

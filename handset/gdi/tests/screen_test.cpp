@@ -3,9 +3,7 @@
 // screenshot shows of it, the status bar, the input panel and the
 // orientation.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,31 +11,18 @@
 #include "dib.h"
 #include "handset_testkit.h"
 #include "screen.h"
+#include "screen_image.h"
 #include "windows.h"
 
 namespace {
 
-struct Png {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
+struct Png : hs_test::RgbImage {
   // The pixel as a GDI colour.
   COLORREF at(int x, int y) const {
     const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
     return RGB(p[0], p[1], p[2]);
   }
 };
-
-bool readPng(const std::string& file, Png& out) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  return png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
-}
 
 LRESULT plainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_PAINT) {
@@ -74,7 +59,7 @@ class Screen : public ::testing::Test {
     Png png;
     std::string file = root + "/shot.png";
     EXPECT_EQ(hs_test::ctl("screenshot '" + file + "'"), 0);
-    EXPECT_TRUE(readPng(file, png));
+    EXPECT_TRUE(hs_test::readPng(file, png));
     return png;
   }
   std::string root;
