@@ -81,4 +81,30 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
+bool waitForLine(const std::string& file, const std::string& line, int ms) {
+  return waitFor([&] {
+    std::string text = "\n" + readFile(file);
+    return text.find("\n" + line + "\n") != std::string::npos;
+  }, ms);
+}
+
+HANDLE Programs::start(const std::u16string& program, const std::u16string& commandLine, DWORD* processId) {
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(program.c_str(), commandLine.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                      &info))
+    return nullptr;
+  started_.push_back(info.hProcess);
+  if (processId) *processId = info.dwProcessId;
+  return info.hProcess;
+}
+
+void Programs::endAll() {
+  for (HANDLE p : started_) {
+    TerminateProcess(p, 1);
+    WaitForSingleObject(p, 5000);
+    CloseHandle(p);
+  }
+  started_.clear();
+}
+
 }  // namespace hs_test

@@ -3,6 +3,9 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "windows.h"
 
 namespace hs_test {
 
@@ -27,5 +30,24 @@ bool waitFor(const std::function<bool()>& cond, int ms = 5000);
 
 // Reads a whole host file ("" when missing).
 std::string readFile(const std::string& path);
+
+// Waits until the host file holds `line` as a whole line.
+bool waitForLine(const std::string& file, const std::string& line, int ms = 5000);
+
+// The programs a test starts on its handset: whatever still runs is ended by endAll or, at the
+// latest, when this goes.
+class Programs {
+ public:
+  Programs() = default;
+  Programs(const Programs&) = delete;
+  Programs& operator=(const Programs&) = delete;
+  ~Programs() { endAll(); }
+  // Starts the program at a handset path with its command line; nullptr when it cannot be started.
+  HANDLE start(const std::u16string& program, const std::u16string& commandLine, DWORD* processId = nullptr);
+  void endAll();
+
+ private:
+  std::vector<HANDLE> started_;
+};
 
 }  // namespace hs_test

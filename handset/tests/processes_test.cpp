@@ -24,27 +24,14 @@ class Processes : public ::testing::Test {
     ASSERT_TRUE(hs_test::install(HS_PEER, kPeerPath));
     out = root + "/peer.out";
   }
-  void TearDown() override {
-    for (HANDLE p : started) {
-      TerminateProcess(p, 1);
-      WaitForSingleObject(p, 5000);
-      CloseHandle(p);
-    }
-  }
+  void TearDown() override { programs.endAll(); }
   // Starts the peer with a command line; its notes go to `out`.
   HANDLE start(const std::string& args) {
-    std::u16string prog = hs::utf8ToUtf16(kPeerPath), cmd = hs::utf8ToUtf16(args + " " + out);
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(prog.c_str(), cmd.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi))
-      return nullptr;
-    started.push_back(pi.hProcess);
-    return pi.hProcess;
+    return programs.start(hs::utf8ToUtf16(kPeerPath), hs::utf8ToUtf16(args + " " + out));
   }
-  bool noted(const std::string& line) {
-    return hs_test::waitFor([&] { return hs_test::readFile(out).find(line + "\n") != std::string::npos; });
-  }
+  bool noted(const std::string& line) { return hs_test::waitForLine(out, line); }
   std::string root, out;
-  std::vector<HANDLE> started;
+  hs_test::Programs programs;
 };
 
 TEST_F(Processes, WindowOfAnotherProgramIsFoundPostedAndSentTo) {

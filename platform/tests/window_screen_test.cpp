@@ -63,19 +63,14 @@ class WindowScreen : public ::testing::Test {
   }
   void TearDown() override {
     if (TAPPC_getFD() >= 0) TAPPC_Disconnect();
-    for (HANDLE p : started_) {
-      TerminateProcess(p, 1);
-      WaitForSingleObject(p, 5000);
-      CloseHandle(p);
-    }
+    programs_.endAll();
   }
   HANDLE start(const std::u16string& program, const std::u16string& args) {
-    PROCESS_INFORMATION info{};
-    EXPECT_TRUE(
-        CreateProcessW(program.c_str(), args.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
-    if (info.hProcess) started_.push_back(info.hProcess);
-    pids_.push_back(info.dwProcessId);
-    return info.hProcess;
+    DWORD pid = 0;
+    HANDLE process = programs_.start(program, args, &pid);
+    EXPECT_NE(process, nullptr);
+    pids_.push_back(pid);
+    return process;
   }
   std::string log() const { return hs_test::readFile(log_); }
   bool sees(const std::string& line, int ms = 5000) const {
@@ -94,7 +89,7 @@ class WindowScreen : public ::testing::Test {
   std::string root_, log_;
   HANDLE manager_ = nullptr, probe_ = nullptr;
   HWND window_ = nullptr;
-  std::vector<HANDLE> started_;
+  hs_test::Programs programs_;
   std::vector<DWORD> pids_;
 };
 

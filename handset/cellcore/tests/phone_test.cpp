@@ -20,20 +20,8 @@ namespace {
 class Phone : public ::testing::Test {
  protected:
   void SetUp() override { root = hs_test::makeRoot(); }
-  void TearDown() override {
-    for (HANDLE p : started) {
-      TerminateProcess(p, 1);
-      WaitForSingleObject(p, 5000);
-      CloseHandle(p);
-    }
-  }
-  HANDLE start(const char16_t* program, const char16_t* commandLine) {
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(program, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi))
-      return nullptr;
-    started.push_back(pi.hProcess);
-    return pi.hProcess;
-  }
+  void TearDown() override { programs.endAll(); }
+  HANDLE start(const char16_t* program, const char16_t* commandLine) { return programs.start(program, commandLine); }
   DWORD phoneStatus() {
     DWORD v = 0;
     HKEY k;
@@ -45,7 +33,7 @@ class Phone : public ::testing::Test {
     return v;
   }
   std::string root;
-  std::vector<HANDLE> started;
+  hs_test::Programs programs;
 };
 
 TEST_F(Phone, PlacedCallIsRecordedAndPutsThePhoneInACall) {

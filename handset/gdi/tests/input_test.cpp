@@ -23,26 +23,13 @@ class Input : public ::testing::Test {
     ASSERT_TRUE(hs_test::install(GDI_PEER, kPeerPath));
     out = std::string(std::getenv("VARN_HANDSET_ROOT")) + "/peer.out";
   }
-  void TearDown() override {
-    for (HANDLE p : started) {
-      TerminateProcess(p, 1);
-      WaitForSingleObject(p, 5000);
-      CloseHandle(p);
-    }
-  }
+  void TearDown() override { programs.endAll(); }
   // Starts the peer: a window of class `cls` at the rectangle.
   HANDLE start(const std::string& cls, const std::string& rect, const std::string& extra = "") {
-    std::u16string prog = hs::utf8ToUtf16(kPeerPath);
-    std::u16string cmd = hs::utf8ToUtf16(cls + " " + rect + (extra.empty() ? "" : " " + extra) + " " + out);
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(prog.c_str(), cmd.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi))
-      return nullptr;
-    started.push_back(pi.hProcess);
-    return pi.hProcess;
+    return programs.start(hs::utf8ToUtf16(kPeerPath),
+                          hs::utf8ToUtf16(cls + " " + rect + (extra.empty() ? "" : " " + extra) + " " + out));
   }
-  bool noted(const std::string& line) {
-    return hs_test::waitFor([&] { return hs_test::readFile(out).find(line + "\n") != std::string::npos; });
-  }
+  bool noted(const std::string& line) { return hs_test::waitForLine(out, line); }
   // The notes since the window was ready.
   std::string notes() {
     std::string all = hs_test::readFile(out);
@@ -50,7 +37,7 @@ class Input : public ::testing::Test {
     return at == std::string::npos ? all : all.substr(at + 6);
   }
   std::string out;
-  std::vector<HANDLE> started;
+  hs_test::Programs programs;
 };
 
 TEST_F(Input, KeysByNameReachTheFocusWindowWithTheKeyStateShared) {
