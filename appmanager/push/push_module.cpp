@@ -120,13 +120,16 @@ void onRegister(Connection* conn, const uint8_t* packet) {
   auto req = payloadAs<RegisterListenerRequest>(packet);
   int32_t answer = kOk;
   auto taken = [&](const Listener& l) { return l.id == req.listenerId; };
-  if (conn->pid <= 0 || req.listenerId <= 0) {
+  // The application of the connection's process record: the one a push's
+  // target is looked up by, so a listener always has a record to be delivered to.
+  const char* appId = conn->pid > 0 ? registryAppIdOf(conn->pid) : nullptr;
+  if (!appId || req.listenerId <= 0) {
     answer = kFail;
   } else if (std::find_if(g_listeners.begin(), g_listeners.end(), taken) != g_listeners.end()) {
     answer = kExists;
   } else {
     Listener l{req.listenerId, conn->fd, conn->pid, {}, {}, {}};
-    putAppId(l.appId, conn->appId);  // its own application, whatever the request says
+    putAppId(l.appId, appId);  // its own application, whatever the request says
     std::memcpy(l.producer, req.producer, sizeof l.producer);
     std::memcpy(l.channel, req.channel, sizeof l.channel);
     l.producer[sizeof l.producer - 1] = 0;
@@ -265,8 +268,10 @@ void pushDeliverNow() {
         t = push->targets.erase(t);
         continue;
       }
-      if (process && !t->notified) {
-        registrySendNotice(process, kNoticeNotification, "", false);
+      // Only a notice that was written counts: a process that has no callback
+      // channel yet is told on a later run.
+      if (process && !t->notified &&
+          registrySendNotice(process, kNoticeNotification, "", false) == kOk) {
         t->notified = true;
       } else if (--t->attempts <= 0) {
         AMS_LOG(kLogPush, "push to %s given up\n", t->appId);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,40 @@ TEST_F(ClientServices, NotificationsAreReadWithTheirDataAndReleased) {
   EXPECT_EQ(TNTF_GetDataSize(reinterpret_cast<TNTF_Noti*>(fake)), -9);  // not a delivered notification
 }
 
+std::atomic<int> g_delivered{0}, g_wrongSize{0};
+
+void countNotification(TNTF_Noti* noti, int, int, int) {
+  if (TNTF_GetDataSize(noti) != 6) ++g_wrongSize;
+  if (TNTF_ReleaseNoti(noti) != 1) ++g_wrongSize;
+  ++g_delivered;
+}
+
+// Subscriptions on another thread share the notification channel with the
+// main thread's reading of deliveries: neither may read the other's packets.
+TEST_F(ClientServices, SubscriptionsOnAnotherThreadLoseNoDelivery) {
+  ASSERT_GT(TNTF_Subscribe("producer", "PID_425c", countNotification), 0);
+  constexpr int kPushes = 10;
+  for (int i = 0; i < kPushes; ++i) ambroker::pushQueueIncoming(pushFor("push-" + std::to_string(i)));
+  std::atomic<bool> done{false};
+  std::atomic<int> subscribed{0}, refused{0};
+  std::thread subscriber([&] {
+    while (!done && subscribed + refused < 3000) {
+      int id = TNTF_Subscribe("producer", "PID_425c", countNotification);
+      // Ids made a second apart less a microsecond are alike: the manager then answers -5.
+      if (id > 0) ++subscribed;
+      else if (id != -5) ++refused;
+      usleep(500);
+    }
+  });
+  EXPECT_TRUE(serveUntil([] { return g_delivered == kPushes; }));
+  done = true;
+  subscriber.join();
+  EXPECT_EQ(g_delivered, kPushes);
+  EXPECT_EQ(g_wrongSize, 0);
+  EXPECT_EQ(refused, 0);
+  EXPECT_GT(subscribed, 0);
+}
+
 TEST_F(ClientServices, PouchesAreCheckedAndFilesAreNeverTruncatedToProveThem) {
   char data[8] = "abcdefg";
   TCLB_Pouch* memory = TCLB_OpenMemoryPouch(data, sizeof data, TCLB_MODE_READ);
@@ -236,6 +272,25 @@ TEST_F(ClientServices, LibraryHandlersRunInTheRequestersProcess) {
   EXPECT_EQ(g_doneId, id);
   EXPECT_EQ(g_doneResult, 9);
   EXPECT_EQ(ambroker::collaborationPendingCount(), 0);
+
+  // Two requests open on one handler at once: each completion finds its
+  // request and ends in its own callback, whichever comes first.
+  static std::vector<std::pair<int, int>> calls;
+  auto record2 = [](int id2, int result, void*) { calls.emplace_back(id2, result); };
+  int a = TCLB_RequestCollaboration("lib0000002", "x://", nullptr, nullptr, "VIEW", record2, nullptr, nullptr);
+  int b = TCLB_RequestCollaboration("lib0000002", "x://", nullptr, nullptr, "VIEW", record2, nullptr, nullptr);
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  while (TKNL_PeekMessage(&event, 1)) {
+  }
+  TCLB_Record* first = TCLB_ReceiveCollaboration(std::to_string(a).c_str());
+  TCLB_Record* second = TCLB_ReceiveCollaboration(std::to_string(b).c_str());
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(TCLB_CompleteCollaboration(first, 5), 1);
+  EXPECT_EQ(TCLB_CompleteCollaboration(second, 6), 1);
+  EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{a, 5}, {b, 6}}));
+  EXPECT_EQ(ambroker::collaborationPendingCount(), 0);
 }
 
 }  // namespace
@@ -275,7 +330,7 @@ TEST_F(ClientServices, AtFiveLoadedHandlersTheIdleOnesAreReleasedFirstComeFirst)
   }
   for (int n = 1; n <= 5; ++n) EXPECT_FALSE(unloaded(n)) << n;
   // A sixth handler: the oldest idle one goes, the busy one stays.
-  request(6);
+  int sixth = request(6);
   EXPECT_FALSE(unloaded(1));
   EXPECT_TRUE(unloaded(2));
   EXPECT_FALSE(unloaded(3));
@@ -288,6 +343,19 @@ TEST_F(ClientServices, AtFiveLoadedHandlersTheIdleOnesAreReleasedFirstComeFirst)
   TCLB_Record* first = TCLB_ReceiveCollaboration(std::to_string(busy).c_str());
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(TCLB_CompleteCollaboration(first, 0), 1);
+
+  // Loaded again and busy, 3, 4 and 5 join 6; a seventh releases the idle 1. With all five in
+  // use, one more handler is loaded anyway and nothing is released; each completes.
+  std::vector<int> open = {sixth, request(3), request(4), request(5), request(7)};
+  EXPECT_TRUE(unloaded(1));
+  open.push_back(request(2));
+  for (int n = 3; n <= 7; ++n) EXPECT_FALSE(unloaded(n)) << n;
+  for (int id : open) {
+    TCLB_Record* record = TCLB_ReceiveCollaboration(std::to_string(id).c_str());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(TCLB_CompleteCollaboration(record, 0), 1) << id;
+  }
+  EXPECT_EQ(ambroker::collaborationPendingCount(), 0);
   ::unsetenv("COLLAB_HANDLER_MARKS");
 }
 

@@ -38,6 +38,10 @@ TEST_F(Collaborations, FileAndMemoryPouchesGoToTheTargetAndTheReplyComesBack) {
   EXPECT_TRUE(clientLogHas(requester, "done result 1 out reply:by uri\n")) << clientLog(requester);
   EXPECT_TRUE(clientLogHas(target, "received t000000001 VIEW view://demo in 1 out 1\nin by uri\n"));
 
+  // An in-pouch the target opens for writing: its carrier goes with the request too.
+  command("t000000001", "do collab t000000002 view://x VIEW memw mem written");
+  EXPECT_TRUE(clientLogHas(requester, "done result 1 out reply:\n")) << clientLog(requester);
+
   // Nothing handles the URI: refused before anything is sent.
   command("t000000001", "do collab - none://x VIEW none none x");
   EXPECT_TRUE(clientLogHas(requester, "request -63\n")) << clientLog(requester);

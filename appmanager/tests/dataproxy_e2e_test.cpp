@@ -58,9 +58,21 @@ TEST_F(DataProxies, AnUnknownNameGivesMinus63AndAProviderIsStartedForAKnownOne) 
   EXPECT_TRUE(clientLogHas(p, "provider 0x20006 |where|id=3\n")) << clientLog(p);
   EXPECT_TRUE(clientLogHas(requester, "sdp event 0x10004\n")) << clientLog(requester);
 
+  // Requests from two threads at once, while the window reads the instance's events: every
+  // answer reaches the thread that asked.
+  command("t000000001", "do sdp threads 40");
+  EXPECT_TRUE(clientLogHas(requester, "sdp threads 80 80\n")) << clientLog(requester);
+
   command("t000000001", "do sdp close");
   EXPECT_TRUE(clientLogHas(requester, "sdp close 1\n"));
-  EXPECT_TRUE(clientLogHas(p, "provider close\n")) << clientLog(p);
+  EXPECT_TRUE(clientLogHas(p, "provider close\nprovider deregister 1\n")) << clientLog(p);
+
+  // The provider deregistered from inside its callback and still hears the manager: the next
+  // requester's notice reaches it and it registers again.
+  command("t000000001", "do sdp get contacts.db");
+  EXPECT_TRUE(clientLogHas(p, "provider deregister 1\nmsg 0x8002 contacts.db\nprovider register contacts.db 1\n"))
+      << clientLog(p);
+  EXPECT_TRUE(clientLogHas(requester, "sdp get 1\nsdp ready\n")) << clientLog(requester);
 }
 
 TEST_F(DataProxies, ARunningProviderIsAskedByNotice) {
@@ -69,9 +81,16 @@ TEST_F(DataProxies, ARunningProviderIsAskedByNotice) {
   command("t000000001", "do sdp get contacts.db");
   EXPECT_TRUE(clientLogHas(p, "msg 0x8002 contacts.db\nprovider register contacts.db 1\n")) << clientLog(p);
   EXPECT_TRUE(clientLogHas(requester, "sdp ready\n")) << clientLog(requester);
+  command("t000000001", "do sdp baseline");
+  EXPECT_TRUE(clientLogHas(requester, "sdp baseline +0\n"));
+  command("t000000001", "do sdp closeon 10003");
   command("t000000001", "do sdp insert a b");
   EXPECT_TRUE(clientLogHas(p, "provider 0x20005 a|b|\n")) << clientLog(p);
-  EXPECT_TRUE(clientLogHas(requester, "sdp event 0x10003\n")) << clientLog(requester);
+  // The requester closes the instance from inside the event's callback: its channel is no longer watched.
+  EXPECT_TRUE(clientLogHas(requester, "sdp event 0x10003\nsdp closed in callback 1\n")) << clientLog(requester);
+  EXPECT_TRUE(clientLogHas(p, "provider close\nprovider deregister 1\n")) << clientLog(p);
+  command("t000000001", "do sdp monitored");
+  EXPECT_TRUE(clientLogHas(requester, "sdp monitored -1\n")) << clientLog(requester);
 }
 
 }  // namespace

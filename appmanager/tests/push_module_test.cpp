@@ -116,6 +116,43 @@ TEST_F(Push, ARunningTargetWithoutListenerIsNoticedOnceThenGivenUpAfterFiveRuns)
   EXPECT_FALSE(callback.readable(0));  // one notice only
 }
 
+TEST_F(Push, ARunningTargetIsNoticedOnceItHasACallbackChannel) {
+  Peer main;
+  ASSERT_EQ(hello(main, "t000000001"), 1);  // running, but with nowhere to be told yet
+  ambroker::pushQueueIncoming(record("t000000001", "b"));
+  ambroker::pushRouteNow();
+  ambroker::pushDeliverNow();
+  Peer callback;
+  ASSERT_EQ(hello(callback, "t000000001"), 1);
+  callback.write(raw::packet(kProcess, 2));
+  pump();
+  ambroker::pushDeliverNow();
+  Reply notice = next(callback);
+  EXPECT_EQ(raw::intAt(notice.payload), 2);
+  EXPECT_EQ(ambroker::pushRoutedCount(), 1);
+}
+
+// A process that says another application's name on a later connection
+// still listens for its own: a push for the other one is not kept for it.
+TEST_F(Push, AListenerIsForItsProcesssApplicationWhateverItsConnectionSays) {
+  Peer main, callback;
+  runAs(main, callback, "t000000001");
+  Peer channel;
+  ASSERT_EQ(hello(channel, "t000000002"), 1);
+  ASSERT_EQ(askInt(channel, kNoti, kRegister, listener(7)), 1);
+  {
+    Peer other(true);
+    ASSERT_EQ(hello(other, "t000000002"), 1);
+    ambroker::pushQueueIncoming(record("t000000002", "b"));
+    ambroker::pushRouteNow();
+    ASSERT_EQ(ambroker::pushRoutedCount(), 1);
+  }
+  pump();  // t000000002 has ended
+  for (int run = 0; run < 6; ++run) ambroker::pushDeliverNow();
+  EXPECT_EQ(ambroker::pushRoutedCount(), 0);
+  EXPECT_FALSE(channel.readable(0));
+}
+
 TEST_F(Push, TargetsComeFromThePushOrElseFromTheContentsManager) {
   ASSERT_TRUE(regfix::makeRegistryDb(root_, FIXTURE_DIR "/make_contents_db.sql",
                                      "INSERT INTO noti_rel_tbl (noti_id, app_id) VALUES (7, 't000000002');"

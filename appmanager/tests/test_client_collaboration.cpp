@@ -1,8 +1,9 @@
 // The test program's collaborations: requests with file and memory pouches, and the target's answers.
 //
-// Requester command: "do collab <target|-> <uri|-> <action> <in: file|mem|none> <out: file|mem|none> <text>"
+// Requester command: "do collab <target|-> <uri|-> <action> <in: file|mem|memw|none> <out: file|mem|none> <text>"
+// ("memw": an in-pouch of memory that the target may write).
 // logs "request 1" (or the negative result) and, when done, "done result <r> out <what came back>".
-// "do hold <n> <target>" sends n requests with the action "HOLD".
+// "do hold <n> <target>" sends n requests with the action "HOLD", each with a memory out-pouch.
 // Target: a request is received (from a notice or the launch's argument) and logged as "received <requester>
 // <action> <uri> in <count> out <count>" and "in <text>"; "HOLD" keeps it ("holding"), anything else writes
 // "reply:<text>" into the first out-pouch and completes it with result 1 ("completed <answer>").
@@ -77,11 +78,12 @@ TCLB_Pouch* makePouch(const std::string& kind, bool in, const std::string& text,
     }
     return TCLB_OpenFilePouch(("/abspath" + path).c_str(), in ? TCLB_MODE_READ : TCLB_MODE_WRITE);
   }
-  if (kind == "mem") {
+  if (kind == "mem" || kind == "memw") {
     if (in) {
       std::vector<char> data(text.begin(), text.end());
       data.push_back(0);
-      return TCLB_OpenMemoryPouch(data.data(), static_cast<int>(data.size()), TCLB_MODE_READ);
+      return TCLB_OpenMemoryPouch(data.data(), static_cast<int>(data.size()),
+                                  kind == "memw" ? TCLB_MODE_WRITE : TCLB_MODE_READ);
     }
     r.outMemory.assign(64, 0);
     return TCLB_OpenMemoryPouch(r.outMemory.data(), static_cast<int>(r.outMemory.size()), TCLB_MODE_WRITE);
@@ -109,10 +111,16 @@ void hold(std::istringstream& words) {
   std::string target;
   words >> count >> target;
   for (int i = 0; i < count; ++i) {
+    // Each with memory to fill, which a target that never completes leaves as it was.
     auto* r = new Request;
-    int rc = TCLB_RequestCollaboration(target.c_str(), "hold://", nullptr, nullptr, "HOLD", onDone, nullptr, r);
+    r->outKind = "mem";
+    r->out = makePouch("mem", false, "", *r);
+    int rc = TCLB_RequestCollaboration(target.c_str(), "hold://", nullptr, r->out, "HOLD", onDone, nullptr, r);
     logLine("request %d\n", rc > 0 ? 1 : rc);
-    if (rc <= 0) delete r;
+    if (rc <= 0) {
+      TCLB_ClosePouch(r->out);
+      delete r;
+    }
   }
 }
 

@@ -57,15 +57,26 @@ void queryFailed(const char* function, int line, const std::string& sql) {
 
 bool counts(const char* criterion) { return criterion && *criterion; }
 
+// "coll_id = ?n" for the parameters lo+1 .. hi, joined by OR. The terms are
+// grouped in halves: a flat chain of OR nests one level per term and SQLite
+// refuses an expression nested deeper than 1000 levels.
+std::string anyCollaboration(size_t lo, size_t hi) {
+  if (hi - lo == 1) return "coll_id = ?" + std::to_string(hi);
+  size_t mid = lo + (hi - lo) / 2;
+  return "(" + anyCollaboration(lo, mid) + " OR " + anyCollaboration(mid, hi) + ")";
+}
+
 }  // namespace
 
 int packResultColumn(sqlite3_stmt* st, int column, char* buffer, int size) {
   if (size > 0) std::memset(buffer, 0, static_cast<size_t>(size));
   int used = 0, count = 0, rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    // The type first: it is only meaningful before the value is converted to text.
+    const bool isNull = sqlite3_column_type(st, column) == SQLITE_NULL;
     const unsigned char* text = sqlite3_column_text(st, column);
     int result = 0;
-    if (sqlite3_column_type(st, column) == SQLITE_NULL || !text) {
+    if (isNull || !text) {
       result = -1;
     } else {
       int length = sqlite3_column_bytes(st, column);
@@ -168,9 +179,7 @@ int collaborationApps(const char* action, const char* uri, const char* mime, cha
   if (ids.empty()) return 0;
   if (ids.size() > static_cast<size_t>(kMaxBoundIds)) return -1;
 
-  std::string sql = "SELECT DISTINCT app_id FROM coll_rel_tbl WHERE ";
-  for (size_t i = 0; i < ids.size(); ++i) sql += (i ? " OR coll_id = ?" : "coll_id = ?") + std::to_string(i + 1);
-  Statement apps(open.db, sql);
+  Statement apps(open.db, "SELECT DISTINCT app_id FROM coll_rel_tbl WHERE " + anyCollaboration(0, ids.size()));
   if (!apps) return -1;
   for (size_t i = 0; i < ids.size(); ++i) sqlite3_bind_int64(apps.st, static_cast<int>(i + 1), ids[i]);
   return packResultColumn(apps.st, 0, buffer, size);

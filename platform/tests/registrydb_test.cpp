@@ -107,6 +107,37 @@ TEST(RegistryDatabase, AFailedSchemaLeavesNoHalfOfItAndEveryQueryFails) {
   EXPECT_EQ(sql(db, "SELECT group_concat(name) FROM sqlite_master"), "loadimage_tbl\n");
 }
 
+TEST(RegistryDatabase, ALockedDatabaseIsUsedAsItIsAndAnyNumberOfMatchesIsFound) {
+  std::string root = hs_test::makeRoot();
+  // 1200 applications share one action: far more groups than SQLite lets one expression nest.
+  ASSERT_TRUE(regfix::makeRegistryDb(
+      root, FIXTURE_DIR "/make_contents_db.sql",
+      "INSERT INTO coll_rel_tbl (app_id) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200)"
+      "  SELECT printf('many%06d', i) FROM n;"
+      "INSERT INTO coll_tbl SELECT coll_id, 'MANY', 'many://', 'x/many' FROM coll_rel_tbl WHERE app_id LIKE 'many%';"));
+  std::vector<char> buffer(1200 * 11 + 16);
+  ASSERT_EQ(queryCollaborationApps("MANY", nullptr, nullptr, buffer.data(), static_cast<int>(buffer.size())), 1200);
+  std::set<std::string> ids = asSet(buffer.data(), 1200);
+  EXPECT_EQ(ids.size(), 1200u);
+  EXPECT_EQ(ids.count("many000001") + ids.count("many001200"), 2u);
+
+  // Another connection holds the database: the probe is refused as busy, the
+  // handle is given as it is, no schema is made, and the queries fail.
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(regfix::registryDbPath(root).c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3* db = nullptr;
+  EXPECT_EQ(openRegistryDatabase(&db), 1);
+  char value[128];
+  EXPECT_EQ(dd_query_application_info(db, "many000001", "title", value), -1);
+  EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
+  EXPECT_EQ(queryCollaborationApps("MANY", nullptr, nullptr, buffer.data(), static_cast<int>(buffer.size())), -1);
+  sqlite3_exec(holder, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  // Every query closed its handle: the database is free again.
+  EXPECT_EQ(sql(regfix::registryDbPath(root), "BEGIN EXCLUSIVE; SELECT count(*) FROM coll_tbl; COMMIT;"), "1202\n");
+}
+
 // The fixture's rows, with ids, actions and URIs that hold quotes.
 class Fixture : public ::testing::Test {
  protected:

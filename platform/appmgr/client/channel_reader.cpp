@@ -104,4 +104,12 @@ void forget(int fd) {
   g_kept.erase(fd);
 }
 
+bool readableNow(int fd) {
+  xce_fd_set set;
+  XCE_FD_ZERO(&set);
+  XCE_FD_SET(fd, &set);
+  xce_timeval now{0, 0};
+  return xceselect(fd + 1, &set, nullptr, nullptr, &now) > 0;
+}
+
 }  // namespace chan

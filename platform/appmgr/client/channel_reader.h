@@ -23,6 +23,9 @@ bool readNextAs(int fd, int category, int code, T& out, bool mayRead = true) {
   return readNext(fd, category, code, &out, sizeof out, mayRead) == static_cast<int>(sizeof out);
 }
 bool hasKept(int fd);
+// Whether the channel has bytes to read right now (another thread's exchange
+// may already have taken what the manager announced).
+bool readableNow(int fd);
 // Forgets what was kept for a channel that closes.
 void forget(int fd);
 

@@ -39,13 +39,19 @@ struct PendingRequest {
   void* user;
   TCLB_Callback callback;
   std::vector<OutMemory> outs;
+  // Keys of the in-pouches of shared memory made here: the carriers the target
+  // may have left (one opened for writing is not removed when its stream closes).
+  std::vector<int32_t> inKeys;
 };
 
+// A loaded library handler. It is in use while any request handed to it is
+// open: such an entry is never released, so its code stays loaded while the
+// handler works and until its close call has returned.
 struct LibraryEntry {
-  int32_t id;
+  std::vector<int32_t> ids;  // the open requests, oldest first
   void* module;
   CollaborationRecord head;
-  bool inUse;
+  bool inUse() const { return !ids.empty(); }
 };
 
 std::mutex g_lock;  // the pending requests and the library entries
@@ -66,7 +72,9 @@ CollaborationRecord& headOf(std::vector<uint8_t>& record) { return *reinterpret_
 
 // One request on `fd` (-1: the request channel) and its one-int answer, under
 // the collaboration lock; -1 after the error line of the failed step, with
-// `outOfStep` set when the answer may still be on its way.
+// `outOfStep` set when the channel can no longer be trusted to sit at a packet
+// boundary (a write that failed may have been partly done, an answer may still
+// be on its way).
 int exchangeInt(int fd, int code, const void* payload, int length, bool* outOfStep = nullptr) {
   appmgrLockEnter(exchangeLock());
   int answer = -1;
@@ -77,6 +85,7 @@ int exchangeInt(int fd, int code, const void* payload, int length, bool* outOfSt
     std::memcpy(data, payload, static_cast<size_t>(length));
     if ((fd < 0 ? TAPPC_SendMessage() : TAPPC_SendMessageEx(fd)) != 0) {
       say("client: SendMessageEx error \n");
+      if (outOfStep) *outOfStep = true;
     } else {
       int32_t value = 0;
       int n = fd < 0 ? TAPPC_tpacket_readTypedExtraData(appmgr::kCatCollaboration, code, &value, sizeof value)
@@ -116,6 +125,7 @@ bool fillOutPouch(const OutMemory& out) {
   size_t n = std::fread(data.data(), 1, data.size(), f);
   std::fclose(f);
   removeExchangeFile(out.key);
+  if (n == 0) return true;  // an empty block: nothing to copy
   VARN_SharedMemory memory;
   if (VARN_OpenSharedMemory(static_cast<uint32_t>(out.key), static_cast<uint32_t>(out.size), &memory) == 1) {
     std::memcpy(memory.address, data.data(), n);
@@ -153,6 +163,11 @@ int sendToApplication(std::vector<uint8_t>& record) {
   int answer = exchangeInt(fd, appmgr::kRequestCollaboration, record.data(), static_cast<int>(record.size()), &outOfStep);
   if (answer > 0) {
     appmgrMonitorAdd(fd, kMonitorReadable | kMonitorError, appmgrReadCompletion);
+    // Asked from another thread than the event window's, the target may have
+    // completed (and the manager announced it) before the channel was listed:
+    // that announcement found nothing, so the channel is announced once more.
+    // Serving the list never waits, so an announcement with nothing to read is harmless.
+    if (HWND window = appmgrEventWindow()) PostMessageW(window, appmgr::kServerEventMessage, 0, 0);
   } else if (outOfStep) {
     appmgrReplacePoolChannel(fd);
   } else {
@@ -169,14 +184,26 @@ LibraryEntry* libraryFor(const char* targetAppId) {
 
 LibraryEntry* libraryById(int32_t id) {
   for (LibraryEntry& e : g_libraries)
-    if (e.id == id) return &e;
+    for (int32_t open : e.ids)
+      if (open == id) return &e;
   return nullptr;
+}
+
+// The request is no longer open on its library's entry.
+void closeLibraryRequest(int32_t id) {
+  std::lock_guard<std::mutex> g(g_lock);
+  if (LibraryEntry* e = libraryById(id))
+    for (auto it = e->ids.begin(); it != e->ids.end(); ++it)
+      if (*it == id) {
+        e->ids.erase(it);
+        return;
+      }
 }
 
 // Libraries not in use are released until fewer than the limit remain.
 void evictLibraries() {
   for (auto it = g_libraries.begin(); it != g_libraries.end() && g_libraries.size() >= kMaxLibraries;) {
-    if (it->inUse) {
+    if (it->inUse()) {
       ++it;
       continue;
     }
@@ -188,36 +215,44 @@ void evictLibraries() {
 int sendToLibrary(std::vector<uint8_t>& record) {
   CollaborationRecord& h = headOf(record);
   void* module = nullptr;
-  bool loaded = false;
   {
+    // A loaded handler is taken for this request at once, so that no other
+    // thread releases it while it is being called.
     std::lock_guard<std::mutex> g(g_lock);
-    if (LibraryEntry* e = libraryFor(h.targetAppId)) module = e->module;
+    if (LibraryEntry* e = libraryFor(h.targetAppId)) {
+      module = e->module;
+      e->ids.push_back(h.requestId);
+    }
   }
+  bool loaded = false;
   if (!module) {
     module = TKNL_LoadLibrary(h.targetAppId);
     loaded = module != nullptr;
   }
+  auto giveUp = [&] {
+    if (loaded)
+      TKNL_FreeLibrary(module);
+    else if (module)
+      closeLibraryRequest(h.requestId);
+  };
   auto init = reinterpret_cast<TCLB_DllInit>(module ? TKNL_GetProcAddress(module, "TCLB_dllInit") : nullptr);
   if (!init) {
-    if (loaded) TKNL_FreeLibrary(module);
+    giveUp();
     return VARN_FAILURE;
   }
   init();
   int answer = exchangeInt(-1, appmgr::kRequestCollaborationDL, record.data(), static_cast<int>(record.size()));
   if (answer != 1) {
-    if (loaded) TKNL_FreeLibrary(module);
+    giveUp();
     return answer;
   }
   {
     std::lock_guard<std::mutex> g(g_lock);
-    LibraryEntry* e = loaded ? nullptr : libraryFor(h.targetAppId);
-    if (e) {
-      e->id = h.requestId;
+    if (LibraryEntry* e = loaded ? nullptr : libraryById(h.requestId)) {
       e->head = h;
-      e->inUse = true;
     } else {
       evictLibraries();
-      g_libraries.push_back(LibraryEntry{h.requestId, module, h, true});
+      g_libraries.push_back(LibraryEntry{{h.requestId}, module, h});
     }
   }
   // The program learns of the request through its own queue; the event window is where the rest of its
@@ -360,7 +395,10 @@ int dispatchCompletion(int32_t id, int32_t result) {
   PendingRequest request;
   if (!takePending(id, request)) return 0;
   for (const OutMemory& out : request.outs)
-    if (!fillOutPouch(out)) result = VARN_ERR_NO_FILE;  // the target left no data: an error, not the end
+    // A target that left no data is an error, not the end of the program; one
+    // that ended before completing is reported as such, whatever it left.
+    if (!fillOutPouch(out) && result != TCLB_RESULT_TARGET_GONE) result = VARN_ERR_NO_FILE;
+  for (int32_t key : request.inKeys) removeExchangeFile(key);
   if (request.callback) request.callback(id, result, request.user);
   return 1;
 }
@@ -418,11 +456,13 @@ int TCLB_RequestCollaborationWithMutiPouch(const char* targetAppId, const char* 
   if (action) std::strncpy(h.actionType, action, sizeof h.actionType - 1);
   h.inPouchCount = static_cast<int32_t>(ins.size());
   h.outPouchCount = static_cast<int32_t>(outs.size());
-  PendingRequest pending{h.requestId, user, callback, {}};
+  PendingRequest pending{h.requestId, user, callback, {}, {}};
   size_t at = appmgr::kCollaborationHeaderSize;
   for (TCLB_Pouch* p : ins) {
     std::memcpy(&record[at], &p->wire, appmgr::kPouchSize);
     at += appmgr::kPouchSize;
+    if (ownedPouch(p) && p->wire.kind == appmgr::kPouchMemory && p->wire.sharedKey > 0)
+      pending.inKeys.push_back(p->wire.sharedKey);
   }
   for (TCLB_Pouch* p : outs) {
     std::memcpy(&record[at], &p->wire, appmgr::kPouchSize);
@@ -477,12 +517,10 @@ int TCLB_CompleteCollaboration(TCLB_Record* record, int result) {
     {
       std::lock_guard<std::mutex> g(g_lock);
       LibraryEntry* e = libraryById(h->requestId);
-      if (e) {
+      if (e)
         module = e->module;
-        e->inUse = false;
-      } else {
+      else
         local = VARN_ERR_NOT_FOUND;
-      }
     }
     if (module) {
       dispatchCompletion(h->requestId, result);
@@ -491,6 +529,8 @@ int TCLB_CompleteCollaboration(TCLB_Record* record, int result) {
         close();
       else
         local = VARN_FAILURE;
+      // Only now may the handler be released.
+      closeLibraryRequest(h->requestId);
     }
     answer = exchangeInt(-1, appmgr::kCompleteCollaborationDLL, record, static_cast<int>(sizeOf(record)));
     if (local != VARN_SUCCESS) answer = local;

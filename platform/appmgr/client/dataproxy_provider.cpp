@@ -9,6 +9,7 @@
 #include "appmgr_protocol.h"
 #include "client_state.h"
 #include "channel_reader.h"
+#include "exchange_guard.h"
 #include "varn_dataproxy.h"
 
 namespace {
@@ -38,6 +39,14 @@ bool byFd(int fd, Provider& copy) {
   return false;
 }
 
+// Whether the registration is still there on its channel: a callback may have deregistered it.
+bool stillRegistered(const Provider& p) {
+  std::lock_guard<std::mutex> g(g_lock);
+  for (const Provider& q : g_providers)
+    if (q.id == p.id && q.fd == p.fd) return true;
+  return false;
+}
+
 bool takeProvider(int32_t id, Provider& copy) {
   std::lock_guard<std::mutex> g(g_lock);
   for (auto it = g_providers.begin(); it != g_providers.end(); ++it)
@@ -59,10 +68,15 @@ const char* ended(char (&text)[N]) {
 // changes answered with their result so that the requester hears of it.
 void handleQuery(const Provider& p, int event, int code, Slot slot, int resultCode) {
   appmgr::QueryRecord q{};
-  if (!chan::readNextAs(p.fd, appmgr::kCatDataProxy, code, q)) return;
+  {
+    ExchangeGuard g;
+    if (!stillRegistered(p) || !chan::readNextAs(p.fd, appmgr::kCatDataProxy, code, q)) return;
+  }
   if (TSDP_ProviderCallback cb = p.callbacks[slot])
     cb(p.id, event, q.instanceId, ended(q.text1), ended(q.text2), ended(q.text3));
   if (resultCode < 0) return;
+  ExchangeGuard g;
+  if (!stillRegistered(p)) return;
   appmgr::ProviderAnswer result{0, p.id, 0};
   chan::exchangeInt(p.fd, appmgr::kCatDataProxy, resultCode, &result, sizeof result);
 }
@@ -72,14 +86,20 @@ void dispatch(const Provider& p, const DataProxyEvent& e) {
     case TSDP_EV_INSTANCE_WANTED: {
       TSDP_ProviderCallback cb = p.callbacks[kWanted];
       int accepted = cb ? cb(p.id, e.event, 0, nullptr, nullptr, nullptr) : 0;
+      ExchangeGuard g;
+      if (!stillRegistered(p)) break;
       appmgr::ProviderAnswer result{accepted ? 1 : -1, p.id, p.fd};
       chan::exchangeInt(p.fd, appmgr::kCatDataProxy, appmgr::kSDPGetInstanceProviderResult, &result, sizeof result);
       break;
     }
     case TSDP_EV_CLOSE: {
       appmgr::CloseInstanceRequest close{};
-      if (chan::readNextAs(p.fd, appmgr::kCatDataProxy, appmgr::kSDPCloseInstance, close) && p.callbacks[kClose])
-        p.callbacks[kClose](p.id, e.event, close.instanceId, nullptr, nullptr, nullptr);
+      bool read;
+      {
+        ExchangeGuard g;
+        read = stillRegistered(p) && chan::readNextAs(p.fd, appmgr::kCatDataProxy, appmgr::kSDPCloseInstance, close);
+      }
+      if (read && p.callbacks[kClose]) p.callbacks[kClose](p.id, e.event, close.instanceId, nullptr, nullptr, nullptr);
       break;
     }
     case TSDP_EV_SELECT:
@@ -102,19 +122,30 @@ void dispatch(const Provider& p, const DataProxyEvent& e) {
 // The provider channel's reader: the events kept, or else the one that is waiting.
 int readProviderEvents(int fd, int, int) {
   Provider p;
-  if (!byFd(fd, p)) return -1;
   DataProxyEvent e;
   bool any = false;
-  while (chan::readNextAs(fd, appmgr::kCatDataProxy, appmgr::kSDPEvent, e, !any)) {
+  for (;;) {
+    {
+      ExchangeGuard g;
+      // Looked up again for each event: a callback may have deregistered it.
+      if (!byFd(fd, p)) return 1;
+      if (!any && !chan::hasKept(fd) && !chan::readableNow(fd)) break;  // taken by an exchange meanwhile
+      if (!chan::readNextAs(fd, appmgr::kCatDataProxy, appmgr::kSDPEvent, e, !any)) {
+        if (!any) return -1;  // the channel failed: it is not watched again
+        break;
+      }
+    }
     any = true;
     dispatch(p, e);
   }
-  if (!any) return -1;
-  appmgrMonitorAdd(fd, kMonitorReadable | kMonitorError, readProviderEvents);
+  // A deregistered provider's channel is closed: watching the descriptor again
+  // would stall the whole list, or read a later connection's packets.
+  if (byFd(fd, p)) appmgrMonitorAdd(fd, kMonitorReadable | kMonitorError, readProviderEvents);
   return 1;
 }
 
 int mainInt(int code, const void* payload, int length) {
+  ExchangeGuard g;
   return appmgrRequestInt(appmgr::kCatDataProxy, code, payload, length);
 }
 
@@ -137,30 +168,35 @@ int TSDP_RegisterDataProxy(const char* name, TSDP_ProviderCallback instanceWante
   std::strncpy(p.name, name, sizeof p.name - 1);
   TSDP_ProviderCallback callbacks[kSlots] = {instanceWanted, close, select, insert, update, remove, seventh};
   std::memcpy(p.callbacks, callbacks, sizeof callbacks);
-  p.fd = TAPPC_ConnectEx(appmgrOwnAppId(), nullptr);
-  if (p.fd < 0) return VARN_FAILURE;
-  {
-    std::lock_guard<std::mutex> g(g_lock);
-    g_providers.push_back(p);
-  }
   appmgr::RegisterDataProxyRequest registration{};
   registration.providerId = p.id;
   std::memcpy(registration.name, p.name, sizeof registration.name);
-  chan::exchangeInt(p.fd, appmgr::kCatDataProxy, appmgr::kSDPRegisterDataProxy, &registration, sizeof registration);
-  appmgr::ProviderAnswer confirm{1, p.id, p.fd};
-  int answer = chan::exchangeInt(p.fd, appmgr::kCatDataProxy, appmgr::kSDPGetInstanceProvider, &confirm, sizeof confirm);
-  if (answer != 1) {
-    Provider dropped;
-    takeProvider(p.id, dropped);
-    closeChannel(p.fd);
-    return answer;
+  {
+    ExchangeGuard g;
+    p.fd = TAPPC_ConnectEx(appmgrOwnAppId(), nullptr);
+    if (p.fd < 0) return VARN_FAILURE;
+    {
+      std::lock_guard<std::mutex> l(g_lock);
+      g_providers.push_back(p);
+    }
+    chan::exchangeInt(p.fd, appmgr::kCatDataProxy, appmgr::kSDPRegisterDataProxy, &registration, sizeof registration);
+    appmgr::ProviderAnswer confirm{1, p.id, p.fd};
+    int answer =
+        chan::exchangeInt(p.fd, appmgr::kCatDataProxy, appmgr::kSDPGetInstanceProvider, &confirm, sizeof confirm);
+    if (answer != 1) {
+      Provider dropped;
+      takeProvider(p.id, dropped);
+      closeChannel(p.fd);
+      return answer;
+    }
+    appmgrMonitorAdd(p.fd, kMonitorReadable | kMonitorError, readProviderEvents);
   }
-  appmgrMonitorAdd(p.fd, kMonitorReadable | kMonitorError, readProviderEvents);
   if (chan::hasKept(p.fd)) readProviderEvents(p.fd, 0, 0);
   return p.id;
 }
 
 int TSDP_DeregisterDataProxy(int providerId) {
+  ExchangeGuard g;
   Provider p;
   if (!takeProvider(providerId, p)) return VARN_FAILURE;
   appmgr::ProviderRequest request{providerId};
@@ -171,6 +207,7 @@ int TSDP_DeregisterDataProxy(int providerId) {
 
 int TSDP_CreateCursor(int handle) {
   appmgr::CursorCreateRequest request{handle};
+  ExchangeGuard g;
   if (!appmgrRequest(appmgr::kCatDataProxy, appmgr::kSDPCursorCreate, &request, sizeof request)) return VARN_FAILURE;
   appmgr::CursorCreateReply answer{};
   if (TAPPC_tpacket_readTypedExtraData(appmgr::kCatDataProxy, appmgr::kSDPCursorCreate, &answer, sizeof answer) !=

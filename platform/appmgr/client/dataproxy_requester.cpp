@@ -9,6 +9,7 @@
 #include "appmgr_protocol.h"
 #include "client_state.h"
 #include "channel_reader.h"
+#include "exchange_guard.h"
 #include "varn_dataproxy.h"
 
 namespace {
@@ -47,6 +48,12 @@ bool byHandle(const int* handle, Instance& copy) {
   return handle && withInstance([handle](const Instance& i) { return i.handle == handle; }, copy);
 }
 
+// Whether an instance still reads from the channel: a callback may have closed it.
+bool owned(int fd) {
+  Instance copy;
+  return withInstance([fd](const Instance& i) { return i.fd == fd; }, copy);
+}
+
 void remove(int32_t id) {
   std::lock_guard<std::mutex> g(g_lock);
   for (auto it = g_instances.begin(); it != g_instances.end(); ++it)
@@ -75,25 +82,36 @@ void dispatch(int fd, const DataProxyEvent& e) {
     if (copy.providerReady) copy.providerReady(copy.id, e.event, copy.handle, nullptr);
     return;
   }
+  // Only the completion events are handed on; the manager sends no other.
+  if (e.event < TSDP_EV_CURSOR_READY || e.event > TSDP_EV_DELETE_DONE) return;
   int block[2] = {e.providerId, 0};
-  if (e.event >= TSDP_EV_CURSOR_READY && e.event <= TSDP_EV_DELETE_DONE) {
-    TSDP_RequesterCallback cb = copy.done[e.event - TSDP_EV_CURSOR_READY];
-    if (cb) cb(copy.id, e.event, copy.handle, block);
-  } else if (e.event == TSDP_EV_REQUESTER_6 && copy.sixth) {
-    copy.sixth(copy.id, e.event, copy.handle, block);
-  }
+  TSDP_RequesterCallback cb = copy.done[e.event - TSDP_EV_CURSOR_READY];
+  if (cb) cb(copy.id, e.event, copy.handle, block);
 }
 
 // The instance channel's reader: the events kept, or else the one that is waiting.
 int readRequesterEvents(int fd, int, int) {
   DataProxyEvent e;
   bool any = false;
-  while (chan::readNextAs(fd, appmgr::kCatDataProxy, appmgr::kSDPEvent, e, !any)) {
+  for (;;) {
+    {
+      ExchangeGuard g;
+      if (!owned(fd)) return 1;  // closed meanwhile: nothing to read
+      // An exchange on another thread may have kept what was announced: then
+      // there is nothing to wait for here.
+      if (!any && !chan::hasKept(fd) && !chan::readableNow(fd)) break;
+      if (!chan::readNextAs(fd, appmgr::kCatDataProxy, appmgr::kSDPEvent, e, !any)) {
+        if (!any) return -1;  // the channel failed: it is not watched again
+        break;
+      }
+    }
     any = true;
     dispatch(fd, e);
   }
-  if (!any) return -1;  // the channel failed: it is not watched again
-  appmgrMonitorAdd(fd, kMonitorReadable | kMonitorError, readRequesterEvents);
+  // A callback that closed the instance closed its channel too: watching the
+  // descriptor again would hand a later connection's packets to this reader,
+  // or stall the whole list on a closed descriptor.
+  if (owned(fd)) appmgrMonitorAdd(fd, kMonitorReadable | kMonitorError, readRequesterEvents);
   return 1;
 }
 
@@ -111,16 +129,26 @@ int query(int* handle, int code, Slot slot, const char* text1, const char* text2
   if (text1) std::strncpy(q.text1, text1, sizeof q.text1 - 1);
   if (text2) std::strncpy(q.text2, text2, sizeof q.text2 - 1);
   if (text3) std::strncpy(q.text3, text3, sizeof q.text3 - 1);
-  int answer = chan::exchangeInt(copy.fd, appmgr::kCatDataProxy, code, &q, sizeof q);
+  int answer;
+  {
+    ExchangeGuard g;
+    // Closed on another thread meanwhile: its channel is gone.
+    Instance still;
+    answer = withInstance([&copy](const Instance& i) { return i.id == copy.id && i.fd == copy.fd; }, still)
+                 ? chan::exchangeInt(copy.fd, appmgr::kCatDataProxy, code, &q, sizeof q)
+                 : VARN_FAILURE;
+  }
   handleKept(copy.fd);
   return answer;
 }
 
 int cursorInt(int code, const void* payload, int length) {
+  ExchangeGuard g;
   return appmgrRequestInt(appmgr::kCatDataProxy, code, payload, length);
 }
 
 // An answer that is either {-1} or a record of `size` bytes; the record's size, -1 otherwise.
+// The caller holds the exchange lock.
 int cursorRecord(int code, const void* payload, int length, void* record, int size) {
   if (!appmgrRequest(appmgr::kCatDataProxy, code, payload, length)) return VARN_FAILURE;
   int n = TAPPC_tpacket_readTypedExtraData(appmgr::kCatDataProxy, code, record, size);
@@ -142,32 +170,36 @@ int TSDP_GetInstance(const char* name, int** handle, void*, void*, TSDP_Requeste
   std::strncpy(instance.name, name, sizeof instance.name - 1);
   instance.providerReady = providerReady;
   instance.sixth = callback6;
-  instance.fd = TAPPC_ConnectEx(appmgrOwnAppId(), nullptr);
-  if (instance.fd < 0) {
-    std::free(instance.handle);
-    return VARN_FAILURE;
-  }
-  {
-    std::lock_guard<std::mutex> g(g_lock);
-    g_instances.push_back(instance);
-  }
   appmgr::GetInstanceRequest request{};
   request.instanceId = instance.id;
   std::memcpy(request.name, instance.name, sizeof request.name);
   request.kept = value;
-  int answer = chan::exchangeInt(instance.fd, appmgr::kCatDataProxy, appmgr::kSDPGetInstance, &request, sizeof request);
-  if (answer != 1) {
-    // Nobody will ever write on this channel: it goes with the instance.
-    remove(instance.id);
-    chan::forget(instance.fd);
-    TAPPC_DisconnectEx(instance.fd, nullptr);
-    std::free(instance.handle);
-    return answer;
+  {
+    ExchangeGuard g;
+    instance.fd = TAPPC_ConnectEx(appmgrOwnAppId(), nullptr);
+    if (instance.fd < 0) {
+      std::free(instance.handle);
+      return VARN_FAILURE;
+    }
+    {
+      std::lock_guard<std::mutex> l(g_lock);
+      g_instances.push_back(instance);
+    }
+    int answer =
+        chan::exchangeInt(instance.fd, appmgr::kCatDataProxy, appmgr::kSDPGetInstance, &request, sizeof request);
+    if (answer != 1) {
+      // Nobody will ever write on this channel: it goes with the instance.
+      remove(instance.id);
+      chan::forget(instance.fd);
+      TAPPC_DisconnectEx(instance.fd, nullptr);
+      std::free(instance.handle);
+      return answer;
+    }
+    *handle = instance.handle;
+    appmgrMonitorAdd(instance.fd, kMonitorReadable | kMonitorError, readRequesterEvents);
   }
-  *handle = instance.handle;
-  appmgrMonitorAdd(instance.fd, kMonitorReadable | kMonitorError, readRequesterEvents);
   handleKept(instance.fd);
-  return answer;
+  return VARN_SUCCESS;
 }
 
 int TSDP_Select(int* handle, const char* text1, const char* text2, TSDP_RequesterCallback callback, void*,
@@ -192,10 +224,14 @@ int TSDP_Delete(int* handle, const char* text2, TSDP_RequesterCallback callback,
 
 int TSDP_CloseInstance(int* handle) {
   Instance copy;
+  // Looked up under the lock: two closes of one handle free it once.
+  ExchangeGuard g;
   if (!byHandle(handle, copy)) return VARN_NOTHING;
   appmgr::CloseInstanceRequest request{};
   request.instanceId = copy.id;
   bool sent = appmgrRequest(appmgr::kCatDataProxy, appmgr::kSDPCloseInstance, &request, sizeof request);
+  // The channel closes under the lock: no reader is looking at it, and one
+  // that looks later finds the instance gone.
   remove(copy.id);
   appmgrMonitorRemove(copy.fd);
   chan::forget(copy.fd);
@@ -218,6 +254,7 @@ int TSDP_CursorTell(int cursor) { return cursorInt(appmgr::kSDPCursorTell, &curs
 int TSDP_CursorGetColumnName(int cursor, int column, char* buffer, int size) {
   if (!buffer || size < 1) return VARN_ERR_INVALID;
   appmgr::CursorColumnRequest r{cursor, column};
+  ExchangeGuard g;
   if (!appmgrRequest(appmgr::kCatDataProxy, appmgr::kSDPCursorGetColumnName, &r, sizeof r)) return VARN_FAILURE;
   int32_t answer = 0;
   if (TAPPC_tpacket_readTypedExtraData(appmgr::kCatDataProxy, appmgr::kSDPCursorGetColumnName, &answer,
@@ -247,6 +284,7 @@ int TSDP_CursorGetIntValue(int cursor, int column) {
 int TSDP_CursorGetFloatValue(int cursor, int column, double* value) {
   appmgr::CursorColumnRequest r{cursor, column};
   appmgr::FloatValueReply answer{};
+  ExchangeGuard g;
   if (cursorRecord(appmgr::kSDPCursorGetFloatvalue, &r, sizeof r, &answer, sizeof answer) < 0) return VARN_FAILURE;
   if (value) *value = answer.value;
   return answer.value == -1.0 ? VARN_FAILURE : VARN_SUCCESS;
@@ -256,6 +294,7 @@ int TSDP_CursorGetStrValue(int cursor, int column, char* buffer, int size) {
   if (!buffer || size < 1) return VARN_ERR_INVALID;
   appmgr::CursorColumnRequest r{cursor, column};
   appmgr::CharValueReply head{};
+  ExchangeGuard g;
   if (cursorRecord(appmgr::kSDPCursorGetCharvalue, &r, sizeof r, &head, sizeof head) < 0) return VARN_FAILURE;
   if (head.length < 1 || head.length > appmgr::kMaxPayload) return VARN_FAILURE;
   std::vector<char> text(static_cast<size_t>(head.length) + 1, 0);
@@ -273,6 +312,7 @@ int TSDP_CursorGetColumnCount(int cursor) {
 
 int TSDP_CursorClose(int cursor) {
   // No cursor is ever created without a cursor engine: none is known here to forget.
+  ExchangeGuard g;
   appmgrRequest(appmgr::kCatDataProxy, appmgr::kSDPCursorClose, &cursor, sizeof cursor);
   return VARN_FAILURE;
 }

@@ -1,6 +1,7 @@
 // The monitoring list: the channels a program waits on, each served once when it becomes ready.
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 
 #include "appmgr_client.h"
 #include "cebase.h"
@@ -14,13 +15,30 @@ struct Entry {
   Entry* next;
 };
 
+// The event window's thread serves the list; a collaboration request made on
+// another thread lists its channel from there.
+std::mutex g_lock;
 Entry* g_head = nullptr;
 int g_count = 0;
 int g_highest = -1;
 
+int removeLocked(int fd) {
+  for (Entry** p = &g_head; *p; p = &(*p)->next) {
+    if ((*p)->fd == fd) {
+      Entry* e = *p;
+      *p = e->next;
+      std::free(e);
+      --g_count;
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int appmgrMonitorAdd(int fd, int mask, AppmgrMonitorCallback callback) {
+  std::lock_guard<std::mutex> g(g_lock);
   Entry** tail = &g_head;
   for (Entry* e = g_head; e; e = e->next) {
     if (e->fd == fd) {
@@ -40,21 +58,17 @@ int appmgrMonitorAdd(int fd, int mask, AppmgrMonitorCallback callback) {
 }
 
 int appmgrMonitorRemove(int fd) {
-  for (Entry** p = &g_head; *p; p = &(*p)->next) {
-    if ((*p)->fd == fd) {
-      Entry* e = *p;
-      *p = e->next;
-      std::free(e);
-      --g_count;
-      return 1;
-    }
-  }
-  return 0;
+  std::lock_guard<std::mutex> g(g_lock);
+  return removeLocked(fd);
 }
 
-int appmgrMonitorCount(void) { return g_count; }
+int appmgrMonitorCount(void) {
+  std::lock_guard<std::mutex> g(g_lock);
+  return g_count;
+}
 
 int appmgrServeMonitoringList(void) {
+  std::unique_lock<std::mutex> g(g_lock);
   // Nothing to wait for: waiting would never end.
   if (!g_head) return 0;
   xce_fd_set readSet, writeSet, errorSet;
@@ -84,7 +98,8 @@ int appmgrServeMonitoringList(void) {
     if (!event) continue;
     int fd = e->fd;
     AppmgrMonitorCallback callback = e->callback;
-    appmgrMonitorRemove(fd);
+    removeLocked(fd);
+    g.unlock();  // the callback lists its channel again
     return callback ? callback(fd, event, error) : 0;
   }
   return 0;

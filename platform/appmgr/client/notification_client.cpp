@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "appmgr_protocol.h"
 #include "cebase.h"
 #include "channel_reader.h"
+#include "exchange_guard.h"
 #include "client_state.h"
 #include "file_bind.h"
 #include "handset.h"
@@ -48,6 +50,9 @@ struct Listener {
 };
 
 std::mutex g_lock;
+// One exchange or one delivery read on the notification channel at a time:
+// a subscription may run on any thread while the main thread reads deliveries.
+std::mutex g_channelLock;
 std::vector<Listener> g_listeners;
 std::set<TNTF_Noti*> g_records;  // delivered and not yet released
 std::set<int> g_fileNumbers;     // of the data files open in this program
@@ -96,15 +101,21 @@ TNTF_Callback callbackOf(int32_t id) {
   return nullptr;
 }
 
-int readDeliveries(int fd, int, int);
-
-// One delivery: {size}, then that many bytes; -1 when the channel failed, -17 without memory.
+// One delivery: {size}, then that many bytes; 0 when none is waiting any more
+// (another thread's exchange met it first and kept it, or read what woke the
+// reader), -1 when the channel failed, -17 without memory.
 int readOne(int fd, bool mayRead) {
-  int32_t size = 0;
-  if (!chan::readNextAs(fd, appmgr::kCatNotification, appmgr::kDelivery, size, mayRead)) return -1;
-  if (size < kBodyOffset + 1 || size > appmgr::kMaxPayload) return -1;
-  std::vector<uint8_t> delivery(static_cast<size_t>(size));
-  if (chan::readNext(fd, appmgr::kCatNotification, appmgr::kDelivery, delivery.data(), size) != size) return -1;
+  std::vector<uint8_t> delivery;
+  {
+    std::lock_guard<std::mutex> g(g_channelLock);
+    ExchangeGuard exchange;
+    if (!chan::hasKept(fd) && (!mayRead || !chan::readableNow(fd))) return 0;
+    int32_t size = 0;
+    if (!chan::readNextAs(fd, appmgr::kCatNotification, appmgr::kDelivery, size, mayRead)) return -1;
+    if (size < kBodyOffset + 1 || size > appmgr::kMaxPayload) return -1;
+    delivery.resize(static_cast<size_t>(size));
+    if (chan::readNext(fd, appmgr::kCatNotification, appmgr::kDelivery, delivery.data(), size) != size) return -1;
+  }
   int32_t listenerId;
   std::memcpy(&listenerId, delivery.data(), sizeof listenerId);
   TNTF_Noti* noti = makeNoti(delivery);
@@ -116,13 +127,21 @@ int readOne(int fd, bool mayRead) {
   return 1;
 }
 
-// The notification channel's reader: the deliveries kept, or else the one that is waiting.
+// The deliveries kept, after the one waiting on the channel when `mayRead`:
+// 1, 0 when there was none, -1 when the channel failed, -17 without memory.
+int readWaiting(int fd, bool mayRead) {
+  int result = readOne(fd, mayRead);
+  int last = result;
+  while (last == 1) last = readOne(fd, false);
+  return last == 0 ? result : last;
+}
+
+// The notification channel's reader in the monitoring list.
 int readDeliveries(int fd, int, int) {
-  int result = readOne(fd, true);
-  while (result == 1 && chan::hasKept(fd)) result = readOne(fd, false);
+  int result = readWaiting(fd, true);
   if (result == -1) return -1;
   appmgrMonitorAdd(fd, kMonitorReadable | kMonitorError, readDeliveries);
-  return result;
+  return result == 0 ? 1 : result;
 }
 
 // A data file of the program's own: "/system/<n>.txt", made anew and exclusively.
@@ -137,7 +156,8 @@ TfsFileHandle* createDataFile(TNTF_Noti* noti) {
     char native[varn::kNativePathSize], host[4096];
     if (!varn::resolveVirtualPath(name, native) || HsHostPath(native, host, sizeof host) != 0) return nullptr;
     int fd = open(host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) continue;  // a name that is taken
+    if (fd < 0 && (errno == EEXIST || errno == ELOOP)) continue;  // a name that is taken
+    if (fd < 0) return nullptr;                                   // no folder, no room: no other name helps
     FILE* stream = fdopen(fd, "wb+");
     auto* file = stream ? new (std::nothrow) TfsFileHandle(stream) : nullptr;
     if (!file) {
@@ -156,6 +176,20 @@ TfsFileHandle* createDataFile(TNTF_Noti* noti) {
 
 int fileNumberOf(const char* name) { return std::atoi(name + std::strlen("/system/")); }
 
+// Closes and deletes the notification's data file; false when either failed.
+bool closeDataFile(TNTF_Noti* noti) {
+  TfsFileHandle* file = noti->file;
+  noti->file = nullptr;
+  bool ok = std::fclose(file->stream) == 0;
+  file->stream = nullptr;
+  delete file;
+  char native[varn::kNativePathSize];
+  if (!varn::resolveVirtualPath(noti->fileName, native) || varn::removeFile(native) != 1) ok = false;
+  std::lock_guard<std::mutex> g(g_lock);
+  g_fileNumbers.erase(fileNumberOf(noti->fileName));
+  return ok;
+}
+
 }  // namespace
 
 extern "C" {
@@ -169,18 +203,26 @@ int TNTF_Subscribe(const char* producer, const char* channel, TNTF_Callback call
   appmgr::putAppId(request.appId, appmgrOwnAppId());
   if (producer) std::strncpy(request.producer, producer, sizeof request.producer - 1);
   if (channel) std::strncpy(request.channel, channel, sizeof request.channel - 1);
-  int answer = chan::exchangeInt(fd, appmgr::kCatNotification, appmgr::kRegisterListener, &request, sizeof request);
-  if (answer <= 0) return answer;
   {
-    std::lock_guard<std::mutex> g(g_lock);
-    try {
-      g_listeners.push_back(Listener{request.listenerId, callback});
-    } catch (const std::bad_alloc&) {
-      return VARN_ERR_NO_MEMORY;
+    std::lock_guard<std::mutex> g(g_channelLock);
+    int answer;
+    {
+      ExchangeGuard exchange;
+      answer = chan::exchangeInt(fd, appmgr::kCatNotification, appmgr::kRegisterListener, &request, sizeof request);
+    }
+    if (answer <= 0) return answer;
+    {
+      std::lock_guard<std::mutex> l(g_lock);
+      try {
+        g_listeners.push_back(Listener{request.listenerId, callback});
+      } catch (const std::bad_alloc&) {
+        return VARN_ERR_NO_MEMORY;
+      }
     }
   }
   appmgrMonitorAdd(fd, kMonitorReadable | kMonitorError, readDeliveries);
-  if (chan::hasKept(fd)) readDeliveries(fd, 0, 0);
+  // Deliveries the exchange met are read now: nothing is left on the channel to wake the reader.
+  readWaiting(fd, false);
   return request.listenerId;
 }
 
@@ -188,10 +230,13 @@ int TNTF_Unsubscribe(int listenerId) {
   if (listenerId < 0) return VARN_ERR_INVALID;
   appmgr::UnregisterListenerRequest request{listenerId};
   int32_t answer = -1;
-  if (!appmgrRequest(appmgr::kCatNotification, appmgr::kUnregisterListener, &request, sizeof request) ||
-      TAPPC_tpacket_readTypedExtraData(appmgr::kCatNotification, appmgr::kUnregisterListener, &answer,
-                                       sizeof answer) != static_cast<int>(sizeof answer))
-    return VARN_FAILURE;
+  {
+    ExchangeGuard exchange;
+    if (!appmgrRequest(appmgr::kCatNotification, appmgr::kUnregisterListener, &request, sizeof request) ||
+        TAPPC_tpacket_readTypedExtraData(appmgr::kCatNotification, appmgr::kUnregisterListener, &answer,
+                                         sizeof answer) != static_cast<int>(sizeof answer))
+      return VARN_FAILURE;
+  }
   std::lock_guard<std::mutex> g(g_lock);
   for (auto it = g_listeners.begin(); it != g_listeners.end(); ++it)
     if (it->id == listenerId) {
@@ -229,22 +274,18 @@ TfsFileHandle* TNTF_GetDataStream(TNTF_Noti* noti) {
   if (noti->file) return noti->file;
   TfsFileHandle* file = createDataFile(noti);
   if (!file) return nullptr;
-  std::fwrite(noti->data, 1, static_cast<size_t>(noti->dataSize - 1), file->stream);
-  std::fflush(file->stream);
+  size_t length = static_cast<size_t>(noti->dataSize - 1);
+  // A file that does not hold the whole body is not handed out, nor left behind.
+  if (std::fwrite(noti->data, 1, length, file->stream) != length || std::fflush(file->stream) != 0) {
+    closeDataFile(noti);
+    return nullptr;
+  }
   return file;
 }
 
 int TNTF_ReleaseNoti(TNTF_Noti* noti) {
   if (!isRecord(noti)) return VARN_ERR_INVALID;
-  int result = VARN_SUCCESS;
-  if (noti->file) {
-    if (std::fflush(noti->file->stream) != 0) result = VARN_FAILURE;
-    delete noti->file;
-    char native[varn::kNativePathSize];
-    if (!varn::resolveVirtualPath(noti->fileName, native) || varn::removeFile(native) != 1) result = VARN_FAILURE;
-    std::lock_guard<std::mutex> g(g_lock);
-    g_fileNumbers.erase(fileNumberOf(noti->fileName));
-  }
+  int result = noti->file && !closeDataFile(noti) ? VARN_FAILURE : VARN_SUCCESS;
   {
     std::lock_guard<std::mutex> g(g_lock);
     g_records.erase(noti);

@@ -8,6 +8,7 @@
 #include "appmgr_protocol.h"
 #include "cebase.h"
 #include "client_state.h"
+#include "exchange_guard.h"
 
 bool appmgrRequest(int category, int code, const void* payload, int length) {
   // Without a request channel (the manager itself) nothing is reserved: a
@@ -20,6 +21,7 @@ bool appmgrRequest(int category, int code, const void* payload, int length) {
 }
 
 int appmgrRequestInt(int category, int code, const void* payload, int length) {
+  ExchangeGuard exchange;
   if (!appmgrRequest(category, code, payload, length)) return -1;
   int32_t value = -1;
   return TAPPC_tpacket_readTypedExtraData(category, code, &value, sizeof value) == sizeof value ? value : -1;
@@ -36,6 +38,7 @@ int appmgrFindProcess(const char* appId, int* ids, int capacity) {
   appmgr::FindProcessRequest p{};
   appmgr::putAppId(p.appId, appId);
   p.capacity = capacity;
+  ExchangeGuard exchange;
   if (!appmgrRequest(appmgr::kCatProcess, appmgr::kFindProcess, &p, sizeof p)) return -1;
   appmgr::CountReply head{};
   if (TAPPC_tpacket_readTypedExtraData(appmgr::kCatProcess, appmgr::kFindProcess, &head, sizeof head) !=
@@ -57,6 +60,7 @@ int appmgrFindProcess(const char* appId, int* ids, int capacity) {
 int appmgrGetAppName(int pid, char* appId) {
   if (pid == 0 || !appId) return appmgr::kInvalid;
   appmgr::IntPayload p{pid};
+  ExchangeGuard exchange;
   if (!appmgrRequest(appmgr::kCatProcess, appmgr::kGetAppNameWithProcessID, &p, sizeof p)) return -1;
   appmgr::AppNameReply reply{};
   int n = TAPPC_tpacket_readTypedExtraData(appmgr::kCatProcess, appmgr::kGetAppNameWithProcessID, &reply,
@@ -68,11 +72,8 @@ int appmgrGetAppName(int pid, char* appId) {
 }
 
 extern "C" int TAPPC_CreateSharedMemory(int size) {
-  varn_lock_t* lock = appmgrCollaborationLock();
-  appmgrLockEnter(lock);
   appmgr::IntPayload p{size};
   int block = appmgrRequestInt(appmgr::kCatState, appmgr::kGetMemory, &p, sizeof p);
-  appmgrLockLeave(lock);
   if (block == -1) XCE_ERROR_LINE("client: failed to create shared memory \n");
   return block;
 }
