@@ -33,12 +33,13 @@ ambroker::WindowRelease windowRelease() {
   return reinterpret_cast<ambroker::WindowRelease>(dlsym(RTLD_DEFAULT, "TWIN_FreeWindowResource"));
 }
 
-// A push handed over on the command line: its text in the Korean code page, in 128 bytes.
+// A push handed over on the command line: its text in the Korean code page, in
+// 128 bytes; a longer text ends before the character that does not fit whole.
 void commandLinePush(LPWSTR commandLine) {
   if (!commandLine || !*commandLine) return;
   std::string text = ambroker::narrowText(commandLine);
   uint8_t raw[kCommandLinePush] = {};
-  std::memcpy(raw, text.data(), text.size() < kCommandLinePush ? text.size() : kCommandLinePush);
+  std::memcpy(raw, text.data(), ambroker::narrowFit(text, kCommandLinePush));
   ambroker::pushRawIntake(raw, sizeof raw);
 }
 

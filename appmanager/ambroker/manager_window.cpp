@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "aygshell.h"
 #include "appmgr_log.h"
 #include "launch_request.h"
 #include "push_intake.h"
@@ -20,6 +21,9 @@ const WCHAR kAboutVersion[] = u"ambroker 버전 1.0";
 constexpr UINT kCommandOk = 1;
 
 HINSTANCE g_instance = nullptr;
+// The shell's activation record of the window (the input panel across activations).
+SHACTIVATEINFO g_activation{};
+static_assert(sizeof(SHACTIVATEINFO) == 12, "the shell keeps a 12-byte activation record");
 
 uint32_t handleWord(HWND window) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window)); }
 
@@ -75,7 +79,15 @@ void onCopyData(HWND hwnd, const COPYDATASTRUCT* data) {
 LRESULT managerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
+      g_activation = SHACTIVATEINFO{};
+      g_activation.cbSize = sizeof g_activation;
       RegNotifyInstall(handleWord(hwnd));
+      return 0;
+    case WM_ACTIVATE:
+      SHHandleWMActivate(hwnd, wParam, lParam, &g_activation, FALSE);
+      return 0;
+    case WM_SETTINGCHANGE:
+      SHHandleWMSettingChange(hwnd, wParam, lParam, &g_activation);
       return 0;
     case WM_DESTROY:
       UnregNotifyInstall(handleWord(hwnd));

@@ -51,9 +51,11 @@ void onGetAppId(Connection* conn, const uint8_t* packet) {
   serverReply(conn, kCatState, kGetAppID, &reply, sizeof reply);
 }
 
+// A process sets its own state only: the id must be the one checked at the
+// hello of this connection.
 void onSetAppState(Connection* conn, const uint8_t* packet) {
   auto req = payloadAs<SetAppStateRequest>(packet);
-  ProcessRecord* r = registryByPid(req.processId);
+  ProcessRecord* r = req.processId > 0 && req.processId == conn->pid ? registryByPid(req.processId) : nullptr;
   if (r) r->appState = req.state;
   serverReplyInt(conn, kCatState, kSetAppState, r ? kOk : kFail);
 }

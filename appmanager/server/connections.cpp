@@ -242,6 +242,11 @@ int serverPass(long timeoutUs) {
     tv.tv_usec = static_cast<int32_t>(timeoutUs % 1000000);
   }
   int ready = xceselect(highest + 1, &readSet, nullptr, nullptr, timeoutUs == 0 ? nullptr : &tv);
+  if (ready < 0 && xceerrno() != XCE_EINTR) {
+    // A module's descriptor closed without its watch would fail every pass.
+    if (int dropped = watchDropClosed())
+      logWrite(kLogAny, __FILE_NAME__, __func__, __LINE__, 0, "%d watch(es) on closed descriptors dropped\n", dropped);
+  }
   if (ready <= 0) return ready;
   if (g_state.listenFd >= 0 && __WSAFDIsSet(g_state.listenFd, &readSet)) acceptOne();
   watchRunReady(&readSet);

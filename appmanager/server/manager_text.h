@@ -25,4 +25,16 @@ inline std::string narrowText(const std::u16string& wide) {
   return std::string(s.data());
 }
 
+// How many bytes of `narrow` fit into `limit` without cutting a double-byte
+// character of the Korean code page in two (a lead byte is 0x81 or above).
+inline size_t narrowFit(const std::string& narrow, size_t limit) {
+  size_t at = 0;
+  while (at < narrow.size()) {
+    size_t step = static_cast<unsigned char>(narrow[at]) >= 0x81 && at + 1 < narrow.size() ? 2 : 1;
+    if (at + step > limit) break;
+    at += step;
+  }
+  return at;
+}
+
 }  // namespace ambroker

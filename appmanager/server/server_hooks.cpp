@@ -78,6 +78,22 @@ void watchRunReady(xce_fd_set* ready) {
     if (w.fd >= 0 && w.callback && __WSAFDIsSet(w.fd, ready)) w.callback(w.fd, w.user);
 }
 
+int watchDropClosed() {
+  int dropped = 0;
+  for (auto& w : g_watches) {
+    if (w.fd < 0) continue;
+    xce_fd_set one;
+    XCE_FD_ZERO(&one);
+    XCE_FD_SET(w.fd, &one);
+    xce_timeval poll{0, 0};
+    if (xceselect(w.fd + 1, &one, nullptr, nullptr, &poll) < 0 && xceerrno() != XCE_EINTR) {
+      watchInit(&w);
+      ++dropped;
+    }
+  }
+  return dropped;
+}
+
 int timerAdd(int seconds, int milliseconds, TimerCallback callback, void* user) {
   if (!callback) return -9;
   for (int i = 0; i < kHookSlots; ++i) {

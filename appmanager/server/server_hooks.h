@@ -15,6 +15,9 @@ int watchInit(DescriptorWatch* watch);
 // Adds the watched descriptors to a read set; returns the highest one (or `highest`).
 int watchFill(xce_fd_set* set, int highest);
 void watchRunReady(xce_fd_set* ready);
+// Frees the watches whose descriptor was closed under them (one such
+// descriptor fails every select); the number freed.
+int watchDropClosed();
 
 // Periodic timers: slot index, -1 when full, -9 without callback; removal 1, -9 for a bad slot.
 int timerAdd(int seconds, int milliseconds, TimerCallback callback, void* user);

@@ -16,6 +16,7 @@
 #include "manager_files.h"
 #include "process_registry.h"
 #include "server_core.h"
+#include "server_hooks.h"
 #include "varn_dosk.h"
 #include "varn_process.h"
 
@@ -162,6 +163,17 @@ void onStateChange(Connection* conn, const uint8_t* packet) {
   reply(conn, kServiceStateChange, s ? kOk : kFail);
 }
 
+// A service whose process left runs no more: a later start starts it again,
+// and control reaches whichever process of it runs then, never the old id.
+void onProcessLeft(int pid, void*) {
+  for (Service& s : g_services) {
+    if (s.pid != pid) continue;
+    s.pid = 0;
+    s.state = kServiceStopped;
+    AMS_LOG(kLogService, "service %s (%d) ended\n", s.appId, pid);
+  }
+}
+
 // Calls `each` for every app id of a NUL-separated list of `count` ids inside `size` bytes.
 template <typename Each>
 void forEachListed(const std::vector<char>& list, int count, Each each) {
@@ -213,6 +225,7 @@ void servicesInstallHandlers() {
       {kCatContents, kGetServiceState, onGetState},   {kCatContents, kServiceStateChange, onStateChange},
   };
   dispatchSetHandlers(handlers);
+  closeListenerAdd(onProcessLeft, nullptr);
 }
 
 }  // namespace ambroker

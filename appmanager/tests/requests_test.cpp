@@ -45,6 +45,13 @@ TEST_F(ServerCore, StateRequestsAnswerAboutRegisteredProcesses) {
   EXPECT_EQ(askInt(p, kState, 1, raw::i32(getpid()) + raw::i32(7)), 1);
   EXPECT_EQ(ambroker::registryByPid(getpid())->appState, 7);
   EXPECT_EQ(askInt(p, kState, 1, raw::i32(999999) + raw::i32(7)), -1);
+  // Another registered process's state is not this connection's to set.
+  Peer other(true);
+  ASSERT_EQ(hello(other, "appB"), 1);
+  EXPECT_EQ(askInt(p, kState, 1, raw::i32(other.pid()) + raw::i32(9)), -1);
+  EXPECT_EQ(ambroker::registryByPid(other.pid())->appState, 0);
+  EXPECT_EQ(askInt(other, kState, 1, raw::i32(other.pid()) + raw::i32(9)), 1);
+  EXPECT_EQ(ambroker::registryByPid(other.pid())->appState, 9);
   EXPECT_EQ(askInt(p, kState, 2, raw::text("key", 128)), 1);
   EXPECT_EQ(askInt(p, kState, 4, raw::text("key", 128)), 1);
   Reply status = ask(p, kState, 3, raw::text("key", 128));
@@ -139,9 +146,17 @@ TEST_F(ServerCore, ServiceControlNeedsARegisteredSenderAndAProcessCheckedAtItsHe
     EXPECT_EQ(askInt(sender, kContents, kChange, raw::i32(5)), -1);  // the sender is no service
   }
   pump();
-  // The process that was checked is gone: its id is signalled no more.
-  EXPECT_EQ(askInt(sender, kContents, kResume, appId("s000000001")), -63);
-  EXPECT_EQ(askInt(sender, kContents, kPause, appId("s000000001")), -1);
+  // The process that was checked is gone: its id is signalled no more, the
+  // service is stopped, and a start starts it again.
+  for (uint16_t code : {kResume, kPause, kStop})
+    EXPECT_EQ(askInt(sender, kContents, code, appId("s000000001")), -63) << code;
+  EXPECT_EQ(askInt(sender, kContents, kGet, appId("s000000001")), 0);
+  EXPECT_EQ(askInt(sender, kContents, kStart, appId("s000000001")), 1);
+  int32_t state = -1, pid = 0;
+  ASSERT_TRUE(ambroker::serviceState("s000000001", &state, &pid));
+  EXPECT_EQ(state, 1);
+  EXPECT_GT(pid, 0);
+  EXPECT_NE(pid, getpid());
   EXPECT_EQ(askInt(sender, kContents, kUnregister, appId("s000000001")), 1);
   EXPECT_EQ(askInt(sender, kContents, kGet, appId("s000000001")), -1);
   EXPECT_EQ(askInt(sender, kContents, kUnregister, appId("s000000001")), 1);

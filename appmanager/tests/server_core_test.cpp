@@ -11,6 +11,7 @@
 #include "connections.h"
 #include "handset.h"
 #include "handset_testkit.h"
+#include "manager_text.h"
 #include "process_registry.h"
 #include "raw_peer.h"
 #include "server_core.h"
@@ -442,6 +443,31 @@ TEST_F(ServerCore, WatchedDescriptorAndModuleCategoryAreServed) {
   Peer q;
   EXPECT_EQ(askInt(q, 17, 1, raw::i32(1)), 77);
   EXPECT_EQ(g_moduleCalls, 1);
+}
+
+TEST(ManagerText, NarrowTextIsCutOnlyBetweenCharacters) {
+  const std::string two = "\xB0\xA1\xB0\xA1";  // two double-byte characters
+  struct {
+    std::string text;
+    size_t limit, fit;
+  } const cases[] = {
+      {"abc", 2, 2},       {"abc", 9, 3},       {two, 3, 2},          {two, 4, 4},   {two, 1, 0},
+      {"a" + two, 2, 1},   {"a" + two, 3, 3},   {"a\xB0", 5, 2},      {"", 4, 0},    {two, 0, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ambroker::narrowFit(c.text, c.limit), c.fit) << c.text << " " << c.limit;
+}
+
+TEST_F(ServerCore, WatchLeftOnAClosedDescriptorDoesNotStopTheServer) {
+  Peer p;
+  accept();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ambroker::DescriptorWatch* w = ambroker::serverInterface()->addWatch(fds[0], [](int, void*) {}, nullptr);
+  ASSERT_NE(w, nullptr);
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_EQ(askInt(p, kProcess, 5), 0);
+  EXPECT_EQ(w->fd, -1);
 }
 
 TEST_F(ServerCore, LogMaskComesFromTheConfigurationAndFiltersLines) {

@@ -106,7 +106,17 @@ int TAPPC_Connect(const char* appId) {
   }
   g_connected = true;
   ambrolink::setMainChannel(fd);
-  return ambrolink::hello(fd, appId);
+  int answer = ambrolink::hello(fd, appId);
+  if (answer != 1) {
+    // Not introduced: nothing is registered for this channel, so it is closed
+    // and a later connect starts afresh instead of being refused forever.
+    ambrolink::releaseBuffer();
+    closeDatagram();
+    xceclose(fd);
+    ambrolink::setMainChannel(-1);
+    g_connected = false;
+  }
+  return answer;
 }
 
 int TAPPC_ConnectEx(const char* appId, void* reserved) {

@@ -23,12 +23,15 @@ RequestBuffer g_buf;
 
 size_t roundUp4(size_t n) { return (n + 3) & ~static_cast<size_t>(3); }
 
-// Flushes the pending bytes; the lock is held.
+// Flushes the pending bytes; the lock is held. The buffer is emptied even when
+// the write fails: the packets belong to the exchange that just failed, and
+// kept they would go out ahead of the next request, on whatever channel that
+// one is sent to.
 int flushLocked(int fd) {
   if (g_buf.used == 0) return 0;
-  if (fd < 0 || ambrolink::writeAll(fd, g_buf.start, g_buf.used) != 0) return -1;
+  bool written = fd >= 0 && ambrolink::writeAll(fd, g_buf.start, g_buf.used) == 0;
   g_buf.used = 0;
-  return 0;
+  return written ? 0 : -1;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The TAPPC_ transport against a scripted manager in the test: hello, request buffer, typed replies, channels.
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -248,6 +249,60 @@ TEST_F(Ambrolink, PayloadArrivingInPiecesIsAssembledInOrder) {
   EXPECT_EQ(TAPPC_tpacket_readTypedExtraData(10, 6, got, sizeof got), static_cast<int>(sizeof text));
   writer.join();
   EXPECT_EQ(std::memcmp(got, text, sizeof text), 0);
+}
+
+TEST_F(Ambrolink, HelloNotAnsweredWithOneClosesTheChannelAndALaterConnectStartsAfresh) {
+  // The manager refuses, or drops the channel before it answers.
+  for (bool drop : {false, true}) {
+    FakeManager m;
+    int result = 0;
+    std::thread client([&] { result = TAPPC_Connect("m100s00302"); });
+    int c = xceaccept(m.listener(), nullptr, nullptr);
+    appmgr::PacketHeader h{};
+    Bytes payload;
+    ASSERT_TRUE(FakeManager::readPacket(c, h, payload));
+    int32_t refusal = -1;
+    if (drop)
+      xceclose(c);
+    else
+      FakeManager::send(c, appmgr::kCatProcess, appmgr::kConnect, &refusal, sizeof refusal);
+    client.join();
+    EXPECT_EQ(result, -1) << drop;
+    ASSERT_EQ(TAPPC_getFD(), -1) << drop;  // else the read below would wait
+    if (!drop) {
+      char byte;
+      EXPECT_EQ(xceread(c, &byte, 1), 0);  // closed, with no goodbye
+      xceclose(c);
+    }
+    EXPECT_EQ(m.serveHello([] { return TAPPC_Connect("m100s00302"); }, 1), 1) << drop;
+    EXPECT_EQ(TAPPC_Disconnect(), 1);
+  }
+}
+
+TEST_F(Ambrolink, PacketsOfAFailedSendNeverGoOutWithTheNextRequest) {
+  FakeManager m;
+  int c = connect(m);
+  int dead[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, dead), 0);
+  close(dead[1]);
+  // A send to no channel, and a send to a channel whose peer is gone.
+  for (int fd : {-1, dead[0]}) {
+    request(appmgr::kCatProcess, appmgr::kIsRunning, 1);
+    EXPECT_EQ(TAPPC_SendMessageEx(fd), -1) << fd;
+    request(appmgr::kCatProcess, appmgr::kCountProcess, 2);
+    EXPECT_EQ(TAPPC_SendMessage(), 0);
+    appmgr::PacketHeader h{};
+    Bytes payload;
+    ASSERT_TRUE(FakeManager::readPacket(c, h, payload));
+    EXPECT_EQ(h.code, appmgr::kCountProcess) << fd;
+  }
+  close(dead[0]);
+  // Nothing else was written: the goodbye is the next packet.
+  EXPECT_EQ(TAPPC_Disconnect(), 1);
+  appmgr::PacketHeader h{};
+  Bytes payload;
+  ASSERT_TRUE(FakeManager::readPacket(c, h, payload));
+  EXPECT_EQ(h.code, appmgr::kDisconnect);
 }
 
 TEST_F(Ambrolink, ExtraChannelsHaveTheirOwnHelloAndGoodbye) {

@@ -122,7 +122,9 @@ void releaseRow(ProfileRow& row) {
   row.connection = nullptr;
 }
 
-void reportConnectionStatus(int status, LPARAM param) {
+// `ownNotice`: the loss comes from a notice of the request itself; any other
+// event tells of a connection only once it had been up.
+void reportConnectionStatus(int status, LPARAM param, bool ownNotice = true) {
   if (!g_active.callback) return;
   if (status == kUp) {
     if (g_lastStatus == kUp) return;
@@ -134,6 +136,7 @@ void reportConnectionStatus(int status, LPARAM param) {
   }
   int before = g_lastStatus;
   g_lastStatus = kLost;
+  if (before != kUp && !ownNotice) return;
   uint32_t generation = g_active.generation;
   bool wifiProfile = std::strcmp(g_active.profile, "PROFILE_WIFI") == 0;
   // A Wi-Fi connection that was up is only reported lost once Wi-Fi itself is
@@ -272,7 +275,9 @@ void handleConnectionEvent(const TKNL_Msg& event) {
     return;
   }
   if (!param) return;
-  reportConnectionStatus(kLost, param);
+  // Not recognised as the request's own notice: an event of some other kind
+  // that happens to look like a loss must not end a request still on its way.
+  reportConnectionStatus(kLost, param, false);
   if (std::strcmp(g_active.profile, "PROFILE_KR_MRX") == 0) g_alternateSeen = true;
 }
 

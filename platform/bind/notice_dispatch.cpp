@@ -1,4 +1,4 @@
-// Notices of the socket worker, the host lookups and the connection manager
+// Notices of the socket worker and the connection manager
 // that reach the default processing of the main loop.
 #include "notice_dispatch.h"
 
@@ -17,10 +17,6 @@ int dispatchStateNotice(const TKNL_Msg& event) {
   // Notice numbers never collide with the Wi-Fi notice's parameters, so a
   // socket's user value may be anything, 4 included.
   if (!takeNotice(event.param2, &n)) return event.param1 == kWifiNotice ? 1 : 0;
-  if (n.kind == kNoticeLookup) {
-    if (n.hostCallback) n.hostCallback(n.address, n.user);
-    return 0;
-  }
   if (n.callback && n.socket > 0 && socketWantsNotice(n.socket, n.kind)) n.callback(n.socket, n.status, n.user);
   return 0;
 }

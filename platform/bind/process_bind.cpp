@@ -60,9 +60,10 @@ bool launchCommandLine(const char* appId, const char* action, int argc, const ch
 }
 
 int createProcess(const char* appId, const char* action, int argc, const char** argv, int flags) {
+  // A missing id is the caller's error whatever the home; the home comes first only for everything else.
+  if (!appId) return -9;
   char home[kHomeBufferSize];
   if (varnHome(home, sizeof home) != 1) return -1;
-  if (!appId) return -9;
   if (!appmgr::isAppIdText(appId, 1, appmgr::kAppIdSize - 1) || (action && !isWord(action)) || argc < 0 ||
       (argc > 0 && !argv))
     return -9;

@@ -199,9 +199,15 @@ class Pass {
     if (s->state == kSendBlocked) {
       if (s->send.fn && !post(s, TNETWORK_NOTICE_SEND, 1, s->send)) return false;
       s->state = kConnected;
-    } else if (s->state == kConnecting && s->connect.fn && s->connectPending) {
+    } else if (s->state == kConnecting && s->connectPending) {
+      // Connected even when nobody asked to hear of it: read and send
+      // notices are served only to connected sockets.
       s->state = kConnected;
-      if (!post(s, TNETWORK_NOTICE_CONNECT, 1, s->connect)) return false;
+      if (!s->connect.fn) {
+        s->connectPending = false;
+      } else if (!post(s, TNETWORK_NOTICE_CONNECT, 1, s->connect)) {
+        return false;
+      }
     }
     return true;
   }

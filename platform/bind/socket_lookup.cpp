@@ -1,6 +1,7 @@
 // Host-name lookups. Each has its own record and thread, so several may run
-// at once; the answer is handed to the main loop like a socket notice, so the
-// callback runs where the program's objects live.
+// at once. The callback runs on the lookup's thread: a caller may wait on the
+// main thread for the answer without holding it up, and hands it over to the
+// main thread itself when it needs to.
 #include "socket_lookup.h"
 
 #include <chrono>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <thread>
 
-#include "socket_notice.h"
 #include "winsock2.h"
 
 namespace varn {
@@ -40,12 +40,7 @@ uint32_t resolve(const char* name) {
 
 void lookupMain(std::unique_ptr<Lookup> lookup) {
   uint32_t address = resolve(lookup->name);
-  SocketNotice n;
-  n.kind = kNoticeLookup;
-  n.hostCallback = lookup->callback;
-  n.address = address;
-  n.user = lookup->user;
-  if (!postNotice(n) && lookup->callback) lookup->callback(address, lookup->user);
+  if (lookup->callback) lookup->callback(address, lookup->user);
 }
 
 }  // namespace

@@ -7,8 +7,7 @@
 namespace varn {
 
 // Starts the lookup: 1, or -1 for a null or overlong name or when no thread
-// can be started. The callback runs on the main thread when the program has
-// an event window, else on the lookup's thread.
+// can be started. The callback runs on the lookup's own thread.
 int lookUpHost(const char* name, TNETWORK_HostCB callback, intptr_t user);
 
 }  // namespace varn

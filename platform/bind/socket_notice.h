@@ -1,4 +1,4 @@
-// Socket and host-lookup notices on their way from the library's threads to the main loop (event 2048).
+// Socket notices on their way from the socket worker to the main loop (event 2048).
 #pragma once
 #include <cstdint>
 
@@ -7,16 +7,11 @@
 
 namespace varn {
 
-// Kinds 0 to 3 are the socket notices; a finished host lookup travels the same way.
-constexpr int kNoticeLookup = 4;
-
 struct SocketNotice {
   int socket = 0;
   int status = 0;
   int kind = 0;
   TNETWORK_SocketCB callback = nullptr;
-  TNETWORK_HostCB hostCallback = nullptr;
-  uint32_t address = 0;
   intptr_t user = 0;
 };
 

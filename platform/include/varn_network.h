@@ -44,8 +44,8 @@ void TNETWORK_Finalize(void);
    closed; it is never given to another socket. Callbacks run on the main
    thread as callback(socket, status 1 ready or -1 failed, user value). */
 typedef void (*TNETWORK_SocketCB)(int socket, int status, intptr_t user);
-/* Called with the first IPv4 address (network byte order), or 0xFFFFFFFF
-   when the lookup failed. */
+/* Called on the lookup's own thread (not the main thread) with the first
+   IPv4 address (network byte order), or 0xFFFFFFFF when the lookup failed. */
 typedef void (*TNETWORK_HostCB)(uint32_t address, intptr_t user);
 
 /* Addresses and ports are in network byte order. */

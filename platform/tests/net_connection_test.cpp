@@ -164,6 +164,23 @@ TEST_F(Connections, AConnectionThatNeverCameUpHearsOfItsFailure) {
   EXPECT_EQ(g_reports.size(), 1u) << "the failed request is over";
 }
 
+TEST_F(Connections, AnEventOfAnotherKindDoesNotEndARequestOnItsWay) {
+  ASSERT_EQ(hs_test::ctl("network down"), 0);
+  ASSERT_EQ(TNETWORK_ConnectNetwork("PROFILE_KR_MRX", onStatus, 11), 1);
+  ASSERT_TRUE(pumpUntil([&] { return token_ != 0; }, [&](const TKNL_Msg& e) { watch(e); }));
+  settle();
+  // Events the default processing does not know, whose first parameter looks like a loss.
+  for (int32_t status : {0x20, 0x22, 0x20}) {
+    TKNL_Msg other{0, TKNL_EV_MANAGER_NOTICE, status, 1, 0, 0, 0};
+    EXPECT_EQ(TKNL_ProcessDefaultMessage(&other), 0);
+  }
+  EXPECT_TRUE(g_reports.empty());
+  notice(0x10);
+  ASSERT_TRUE(reports(1));
+  EXPECT_EQ(g_reports[0].status, 1);
+  EXPECT_EQ(g_reports[0].user, 11);
+}
+
 TEST_F(Connections, AWifiLossWhileWifiStaysIsNotReported) {
   ASSERT_EQ(hs_test::ctl("wifi on"), 0);
   ASSERT_EQ(TNETWORK_ConnectNetwork("PROFILE_WIFI", onStatus, 3), 1);

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,6 +143,23 @@ TEST_F(Sockets, AClosedPortGivesOneFailedConnectNotice) {
   EXPECT_EQ(TNETWORK_SocketSend(s, "x", 1), -1) << "state 0";
   net_test::pumpFor(200);
   EXPECT_EQ(connect_.calls, 1);
+  TNETWORK_SocketClose(s);
+}
+
+TEST_F(Sockets, AConnectWithoutCallbackStillGetsReadNotices) {
+  HostSocket peer(SOCK_STREAM);
+  int s = TNETWORK_SocketCreate(TNETWORK_AF_INET, TNETWORK_SOCK_STREAM);
+  ASSERT_GT(s, 0);
+  int rc = TNETWORK_SocketConnect(s, kLoopback, peer.port, nullptr, 0);
+  ASSERT_TRUE(rc == VARN_ERR_PENDING || rc == 1) << rc;
+  ASSERT_EQ(TNETWORK_SetReadCB(s, record, as(read_)), 1);
+  int peerSide = acceptOn(peer);
+  ASSERT_GE(peerSide, 0);
+  ASSERT_EQ(::write(peerSide, "late", 4), 4);
+  ASSERT_TRUE(pumpUntil([&] { return read_.calls == 1; }));
+  char b[8];
+  EXPECT_EQ(TNETWORK_SocketRecv(s, b, sizeof b), 4);
+  ::close(peerSide);
   TNETWORK_SocketClose(s);
 }
 
@@ -299,25 +317,29 @@ TEST_F(Sockets, TheWifiNoticeIsHandledAndCarriesNoRecord) {
   EXPECT_EQ(TKNL_ProcessDefaultMessage(&stray), 0);
 }
 
-TEST_F(Sockets, LocalhostResolvesOnTheLookupThreadAndAnswersOnTheMainThread) {
+TEST_F(Sockets, LookupsAnswerOnTheirOwnThreadsWithoutTheMainLoop) {
+  // The main thread only waits: an answer that needed the main loop would never come.
   struct Answer {
-    int calls = 0;
-    uint32_t address = 0;
-    bool main = false;
-  } answer;
-  ASSERT_EQ(TNETWORK_GetHostByName(
-                "localhost",
-                [](uint32_t address, intptr_t user) {
-                  auto* a = reinterpret_cast<Answer*>(user);
-                  ++a->calls;
-                  a->address = address;
-                  a->main = std::this_thread::get_id() == g_main;
-                },
-                reinterpret_cast<intptr_t>(&answer)),
-            1);
-  ASSERT_TRUE(pumpUntil([&] { return answer.calls == 1; }));
-  EXPECT_EQ(answer.address, kLoopback);
-  EXPECT_TRUE(answer.main);
+    std::atomic<int> calls{0};
+    std::atomic<uint32_t> address{0};
+    std::atomic<bool> main{false};
+  } answers[3];
+  for (auto& answer : answers)
+    ASSERT_EQ(TNETWORK_GetHostByName(
+                  "localhost",
+                  [](uint32_t address, intptr_t user) {
+                    auto* a = reinterpret_cast<Answer*>(user);
+                    a->address = address;
+                    a->main = std::this_thread::get_id() == g_main;
+                    ++a->calls;
+                  },
+                  reinterpret_cast<intptr_t>(&answer)),
+              1);
+  for (auto& answer : answers) {
+    ASSERT_TRUE(hs_test::waitFor([&] { return answer.calls == 1; }));
+    EXPECT_EQ(answer.address, kLoopback);
+    EXPECT_FALSE(answer.main);
+  }
 
   EXPECT_EQ(TNETWORK_GetHostByName(nullptr, nullptr, 0), -1);
   EXPECT_EQ(TNETWORK_GetHostByName(std::string(260, 'a').c_str(), nullptr, 0), -1) << "longer than the name buffer";
@@ -345,6 +367,7 @@ TEST_F(Sockets, OptionsAndAddressTexts) {
   EXPECT_EQ(TNETWORK_GetSocketOption(s, TNETWORK_OPT_NODELAY, &got, sizeof got), 1);
   EXPECT_NE(got, 0);
   EXPECT_EQ(TNETWORK_GetSocketOption(s, TNETWORK_OPT_NODELAY, &got, 0), VARN_ERR_INVALID);
+  EXPECT_EQ(TNETWORK_GetSocketOption(s, TNETWORK_OPT_NODELAY, &got, 2), VARN_ERR_BUFFER_SMALL) << "no room for the value";
   uint16_t lingerOn[2] = {1, 7};
   EXPECT_EQ(TNETWORK_SetSocketOption(s, TNETWORK_OPT_LINGER, lingerOn, sizeof lingerOn), 1);
   int32_t seconds = -1;

@@ -169,6 +169,18 @@ TEST_F(Phone, TheCardsMessageStoreKeepsItsMessages) {
   EXPECT_EQ(TSIM_SMSDeleteMessage(2), 1);
   EXPECT_EQ(TSIM_SMSDeleteMessage(2), VARN_ERR_INVALID);
 
+  // Texts longer than the card's fields are cut to 255 characters and stay terminated.
+  std::string longNumber(300, '7'), longText(400, 'm');
+  ASSERT_EQ(TSIM_SMSWriteMessage(longNumber.c_str(), 0, longText.c_str(), 0, 0, "20240102030405"), 1);
+  ASSERT_EQ(SimInitialize(0, nullptr, 0, &sim), S_OK);
+  SIMMESSAGE cut{};
+  cut.cbSize = sizeof cut;
+  ASSERT_EQ(SimReadMessage(sim, SIM_SMSSTORAGE_SIM, 1, &cut), S_OK);
+  SimDeinitialize(sim);
+  EXPECT_EQ(std::u16string(cut.lpszAddress), std::u16string(255, u'7'));
+  EXPECT_EQ(std::u16string(cut.lpszMessage), std::u16string(255, u'm'));
+  EXPECT_EQ(TSIM_SMSDeleteMessage(1), 1);
+
   // A full store takes nothing more.
   ASSERT_EQ(hs_test::ctl("profile set sim.sms.total 1"), 0);
   ASSERT_EQ(TSIM_SMSWriteMessage("1", 0, "one", 0, 0, "20240102030405"), 1);

@@ -123,6 +123,14 @@ TEST_F(ProcessCalls, HomeIdsAndQueriesWithoutManager) {
   EXPECT_EQ(TKNL_GetAppID(getpid(), appId), -1);
   int ids[2];
   EXPECT_EQ(TKNL_FindProcess("p000000001", ids, 2), -1);
+
+  // A home too long for the 128-byte buffers: nothing is started or loaded,
+  // and a missing id is still reported as such.
+  ASSERT_EQ(hs_test::ctl("reg set 'HKLM\\Software\\Morvane\\VARN' PATH sz '\\" + std::string(130, 'h') + "'"), 0);
+  EXPECT_EQ(TKNL_GetVarnHome(home, sizeof home), -18);
+  EXPECT_EQ(TKNL_CreateProcess(nullptr, nullptr, 0, nullptr, 0), -9);
+  EXPECT_EQ(TKNL_CreateProcess("p000000001", nullptr, 0, nullptr, 0), -1);
+  EXPECT_EQ(TKNL_LoadLibrary("cebase"), nullptr);
 }
 
 TEST_F(ProcessCalls, LibrariesByNameFromTheInstallation) {

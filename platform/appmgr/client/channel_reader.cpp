@@ -10,6 +10,7 @@
 #include "ambrolink.h"
 #include "appmgr_protocol.h"
 #include "cebase.h"
+#include "exchange_guard.h"
 
 namespace chan {
 
@@ -58,6 +59,7 @@ int deliver(const Packet& p, int category, int code, void* buffer, int capacity)
 }  // namespace
 
 bool send(int fd, int category, int code, const void* payload, int length) {
+  ExchangeGuard exchange;
   void* data = nullptr;
   if (fd < 0 || !TAPPC_tpacket_alloc(category, code, 0, appmgr::kTypeRequest, 0, length, &data)) return false;
   if (length > 0) std::memcpy(data, payload, static_cast<size_t>(length));
@@ -65,6 +67,7 @@ bool send(int fd, int category, int code, const void* payload, int length) {
 }
 
 int exchangeInt(int fd, int category, int code, const void* payload, int length) {
+  ExchangeGuard exchange;
   if (!send(fd, category, code, payload, length)) return -1;
   for (;;) {
     Packet p;

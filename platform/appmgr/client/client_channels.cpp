@@ -5,6 +5,7 @@
 #include "appmgr_client.h"
 #include "appmgr_protocol.h"
 #include "client_state.h"
+#include "exchange_guard.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ char g_appId[appmgr::kAppIdSize] = {};
 
 // A request without reply: reserved, filled and flushed to `fd` (-1: the request channel).
 int sendRequest(int fd, int code, const void* payload, int length) {
+  ExchangeGuard exchange;
   void* data = nullptr;
   if (!TAPPC_tpacket_alloc(appmgr::kCatProcess, code, 0, appmgr::kTypeRequest, 0, length, &data)) return -1;
   if (length > 0) std::memcpy(data, payload, static_cast<size_t>(length));
@@ -29,7 +31,8 @@ const char* appmgrOwnAppId(void) { return g_appId; }
 
 int appmgrConnect(const char* appId) {
   appmgr::putAppId(g_appId, appId);
-  if (TAPPC_Connect(appId) == -1) return -1;
+  // Any answer but 1 leaves the program unregistered (the transport has closed the channel).
+  if (TAPPC_Connect(appId) != 1) return -1;
   int fd = TAPPC_ConnectEx(appId, nullptr);
   return fd < 0 ? -1 : fd;
 }
@@ -56,6 +59,8 @@ void appmgrStartServices(const char* appId, int callbackFd) {
 }
 
 int appmgrDisconnect(int callbackFd) {
+  // The goodbyes go through the shared request buffer like any request.
+  ExchangeGuard exchange;
   appmgrCloseServiceChannels();
   if (callbackFd >= 0) {
     appmgrMonitorRemove(callbackFd);

@@ -6,6 +6,7 @@
 #include "ambrolink.h"
 #include "appmgr_protocol.h"
 #include "cebase.h"
+#include "exchange_guard.h"
 #include "varn_appmgr.h"
 
 namespace {
@@ -16,6 +17,7 @@ struct FreeDeleter {
 
 // One request and its fixed-size answer; 1, or -1 after the error line of the failed step.
 int exchange(int code, const void* payload, int length, void* answer, int answerSize) {
+  ExchangeGuard guard;
   void* data = nullptr;
   if (TAPPC_getFD() < 0 ||
       !TAPPC_tpacket_alloc(appmgr::kCatContents, code, 0, appmgr::kTypeRequest, 0, length, &data)) {

@@ -14,6 +14,7 @@ bool appmgrRequest(int category, int code, const void* payload, int length) {
   // Without a request channel (the manager itself) nothing is reserved: a
   // packet that cannot be sent would only wait in the buffer.
   if (TAPPC_getFD() < 0) return false;
+  ExchangeGuard exchange;  // reserve, fill and send as one step
   void* data = nullptr;
   if (!TAPPC_tpacket_alloc(category, code, 0, appmgr::kTypeRequest, 0, length, &data)) return false;
   if (length > 0) std::memcpy(data, payload, static_cast<size_t>(length));

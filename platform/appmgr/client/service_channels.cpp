@@ -6,6 +6,8 @@
 #include "ambrolink.h"
 #include "appmgr_client.h"
 #include "appmgr_protocol.h"
+#include "channel_reader.h"
+#include "exchange_guard.h"
 
 namespace {
 
@@ -14,6 +16,8 @@ struct PoolChannel {
   uint8_t busy;
 };
 
+// Taken after the exchange lock, never before it: opening and closing a
+// channel sends its hello or goodbye through the shared request buffer.
 std::mutex g_lock;
 PoolChannel g_pool[kCollaborationPoolSize] = {};
 int g_notificationFd = -1;
@@ -27,6 +31,7 @@ int openChannel() {
 }  // namespace
 
 int appmgrOpenServiceChannels(const char* appId) {
+  ExchangeGuard exchange;
   appmgrCloseServiceChannels();
   std::lock_guard<std::mutex> g(g_lock);
   g_appId = appId ? appId : "";
@@ -41,6 +46,7 @@ int appmgrOpenServiceChannels(const char* appId) {
 }
 
 void appmgrCloseServiceChannels(void) {
+  ExchangeGuard exchange;
   std::lock_guard<std::mutex> g(g_lock);
   for (PoolChannel& c : g_pool) {
     if (c.fd >= 0) {
@@ -52,6 +58,8 @@ void appmgrCloseServiceChannels(void) {
   if (g_notificationFd >= 0) {
     appmgrMonitorRemove(g_notificationFd);
     TAPPC_DisconnectEx(g_notificationFd, nullptr);
+    // Deliveries kept for this channel must not reach whichever channel gets its number next.
+    chan::forget(g_notificationFd);
   }
   g_notificationFd = -1;
 }
@@ -74,6 +82,7 @@ void appmgrReleasePoolChannel(int fd) {
 }
 
 void appmgrReplacePoolChannel(int fd) {
+  ExchangeGuard exchange;
   std::lock_guard<std::mutex> g(g_lock);
   for (PoolChannel& c : g_pool) {
     if (c.fd != fd || fd < 0) continue;
