@@ -204,6 +204,13 @@ int runDecoder(const HeaderWriter* headers, const uint8_t* data, size_t dataLeng
     src.exhausted = false;
     cinfo.src = &src.pub;
     jpeg_read_header(&cinfo, TRUE);
+    // The picture must fill its object exactly. Checked before libjpeg sizes its buffers by the
+    // frame header: a progressive picture claiming 65535 x 65535 pixels would otherwise have
+    // gigabytes of coefficients allocated and cleared before anything is refused.
+    if (cinfo.image_width != width || cinfo.image_height != height) {
+        jpeg_destroy_decompress(&cinfo);
+        return -1;
+    }
     cinfo.out_color_space = JCS_RGB565;
     cinfo.dither_mode = JDITHER_NONE;
     cinfo.do_fancy_upsampling = FALSE;

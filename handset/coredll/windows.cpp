@@ -693,7 +693,9 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
   WindowRec* w = liveWindow(hwnd);
   if (!w || !rect) return FALSE;
-  *rect = RECT{w->x, w->y, w->x + w->w, w->y + w->h};
+  // Right and bottom wrap as the handset's 32-bit sums do.
+  auto wrap = [](int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); };
+  *rect = RECT{w->x, w->y, wrap(w->x, w->w), wrap(w->y, w->h)};
   return TRUE;
 }
 
@@ -831,6 +833,11 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
   const COPYDATASTRUCT* cds = nullptr;
   if (msg == WM_COPYDATA && lParam) {
     cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    // A count without data would hand the receiver whatever the region held there.
+    if (cds->cbData && !cds->lpData) {
+      hs::setError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
     extra = sizeof(COPYDATASTRUCT) + cds->cbData;
   }
   auto* s = static_cast<hs::SentMsg*>(hs::sharedAlloc(sizeof(hs::SentMsg) + extra));

@@ -84,7 +84,7 @@ TEST_F(Messages, WindowTimersFireUntilKilled) {
 }
 
 TEST_F(Messages, SendFromAnotherThreadWaitsForTheAnswer) {
-  std::atomic<LRESULT> answer{0}, copied{0};
+  std::atomic<LRESULT> answer{0}, copied{0}, countWithoutData{-1};
   std::atomic<bool> done{false};
   HWND target = hwnd;
   std::thread sender([&] {
@@ -92,6 +92,8 @@ TEST_F(Messages, SendFromAnotherThreadWaitsForTheAnswer) {
     const char data[] = "payload";
     COPYDATASTRUCT cds{1, sizeof data, const_cast<char*>(data)};
     copied = SendMessageW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+    COPYDATASTRUCT countOnly{1, 64, nullptr};
+    countWithoutData = SendMessageW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&countOnly));
     done = true;
     PostMessageW(target, WM_USER + 1, 0, 0);
   });
@@ -103,6 +105,7 @@ TEST_F(Messages, SendFromAnotherThreadWaitsForTheAnswer) {
   sender.join();
   EXPECT_EQ(answer.load(), 42);
   EXPECT_EQ(copied.load(), 8);
+  EXPECT_EQ(countWithoutData.load(), 0);  // refused, never delivered
 }
 
 TEST_F(Messages, RegisteredMessagesAreSharedNumbers) {
@@ -110,6 +113,19 @@ TEST_F(Messages, RegisteredMessagesAreSharedNumbers) {
   EXPECT_GE(a, 0xC000u);
   EXPECT_EQ(RegisterWindowMessageW(u"connmgrstatus"), a);
   EXPECT_NE(RegisterWindowMessageW(u"Other"), a);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Messages, AWindowAtTheEdgeOfTheCoordinatesWrapsLikeThe32BitSums) {
+  ASSERT_TRUE(MoveWindow(hwnd, INT32_MAX - 5, INT32_MIN + 2, 10, -4, FALSE));
+  RECT r{};
+  ASSERT_TRUE(GetWindowRect(hwnd, &r));
+  EXPECT_EQ(r.left, INT32_MAX - 5);
+  EXPECT_EQ(r.right, INT32_MIN + 4);
+  EXPECT_EQ(r.bottom, INT32_MAX - 1);
 }
 
 }  // namespace

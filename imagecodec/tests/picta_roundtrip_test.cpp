@@ -4,11 +4,13 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -315,6 +317,46 @@ TEST_F(PictaExports, DamagedStreamsFailCleanly) {
                                             out.data(), 0);
             EXPECT_TRUE(r == PICTA_OK || r == PICTA_ERR_STREAM || r == PICTA_ERR_FRAME_INDEX) << at << ": " << r;
             damaged[at] ^= 0xA5;
+        }
+    }
+}
+
+// Streams with a few bits flipped at seeded places, decoded frame by frame at their own size
+// and at a small one, on both display depths: each call ends in a defined result.
+TEST_F(PictaExports, StreamsWithFlippedBitsDecodeEveryFrameOrFail) {
+    std::mt19937 random(20260214);
+    const int results[] = {PICTA_OK, PICTA_ERR_STREAM, PICTA_ERR_FRAME_INDEX};
+    for (const StreamCase& s : streams_) {
+        SCOPED_TRACE(s.name);
+        const Bytes stream = readFile(s.file);
+        for (int variant = 0; variant < 40; ++variant) {
+            Bytes damaged = stream;
+            const int flips = 1 + variant % 4;
+            for (int k = 0; k < flips; ++k) {
+                // Headers are where sizes and counts live: half the flips land in the first 64 bytes.
+                const size_t span = (k % 2 == 0 && damaged.size() > 64) ? 64 : damaged.size();
+                damaged[random() % span] ^= static_cast<uint8_t>(1u << (random() % 8));
+            }
+            const int depth = variant % 2 ? 24 : 16;
+            setTestDisplayDepth(depth);
+            char mime[48];
+            int w = 0, h = 0, transparent = 0;
+            unsigned short frames = 0;
+            const int n = static_cast<int>(damaged.size());
+            int r = varn_grpGetImageInfo(damaged.data(), n, mime, sizeof mime, &w, &h, &frames, &transparent);
+            ASSERT_TRUE(r == PICTA_OK || r == PICTA_ERR_STREAM) << "variant " << variant << ": " << r;
+            if (r != PICTA_OK) continue;
+            const bool ownSize = w > 0 && h > 0 && static_cast<long>(w) * h <= 512 * 512;
+            Bytes out;
+            for (int frame = 0; frame <= frames && frame < 12; ++frame) {
+                int delay = 0;
+                int d = decode(damaged, ownSize ? w : 16, ownSize ? h : 8, &out, frame, &delay, depth);
+                EXPECT_NE(std::end(results), std::find(std::begin(results), std::end(results), d))
+                    << "variant " << variant << " frame " << frame << ": " << d;
+                d = decode(damaged, 7, 5, &out, frame, &delay, depth);
+                EXPECT_NE(std::end(results), std::find(std::begin(results), std::end(results), d))
+                    << "variant " << variant << " frame " << frame << " scaled: " << d;
+            }
         }
     }
 }

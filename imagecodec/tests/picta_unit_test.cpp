@@ -388,6 +388,25 @@ const WorkedValue kWorkedValues[] = {
          return join({r, tables.quant[0][0], tables.quant[1][63]});
      },
      "-1,255,255"},
+    {"a progressive picture far larger than its object is refused before any decoding",
+     [] {
+         MlsTables tables{};
+         const uint8_t payload[] = {0xFF, 0xD8,
+                                    // progressive frame of 65000 x 65000 pixels, three components
+                                    0xFF, 0xC2, 0x00, 0x11, 8, 0xFD, 0xE8, 0xFD, 0xE8, 3, 1, 0x11, 0, 2, 0x11, 1, 3,
+                                    0x11, 1,
+                                    // DC tables 0 and 1, so that libjpeg would go on to fill its coefficients
+                                    0xFF, 0xC4, 0x00, 0x1F, 0x00, 0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0,
+                                    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                    0xFF, 0xC4, 0x00, 0x1F, 0x01, 0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0,
+                                    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                    // first DC scan
+                                    0xFF, 0xDA, 0x00, 0x0C, 3, 1, 0x00, 2, 0x11, 3, 0x11, 0, 0, 0,
+                                    0x00, 0x00, 0xFF, 0xD9};
+         uint8_t out[8 * 8 * 2];
+         return join({decodeMlsPayload(&tables, payload, sizeof payload, out, 8, 8)});
+     },
+     "-1"},
     {"JPEG work memory by width", [] { return join({static_cast<long>(mlsWorkBytes(1)), static_cast<long>(mlsWorkBytes(48))}); },
      "9300,10820"},
 

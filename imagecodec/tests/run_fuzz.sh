@@ -21,5 +21,5 @@ for f in "$fixtures"/*.sis "$fixtures"/*.saf; do
 done
 
 cd "$work/findings"
-exec "$binary" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+exec "$binary" -seed=1 -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     "$work/corpus"

@@ -26,13 +26,36 @@ int TUtf8_validate(const gchar* text, gssize length, const gchar** end) {
   return lowByte(g_utf8_validate(text, length, end));
 }
 
-// The character at p itself, whole (also beyond 16 bits).
-gunichar TUtf8_get_char(const gchar* p) { return p ? g_utf8_get_char(p) : 0; }
+}  // extern "C"
+
+namespace {
+
+// Bytes of the first character at p by GLib's skip table; 0 when the text
+// ends inside it (or at once), so that nothing behind the text is read.
+size_t firstCharLength(const gchar* p) {
+  size_t length = static_cast<size_t>(g_utf8_skip[static_cast<guchar>(*p)]);
+  for (size_t i = 0; i < length; ++i)
+    if (!p[i]) return 0;
+  return length;
+}
+
+// The code of the character behind the first one, cut to 16 bits.
+gunichar secondChar(const gchar* p, gssize maxLength) {
+  size_t skip = firstCharLength(p);
+  if (!skip || (maxLength >= 0 && skip >= static_cast<size_t>(maxLength))) return 0;
+  return g_utf8_get_char(p + skip) & 0xFFFF;
+}
+
+}  // namespace
+
+extern "C" {
+
+gunichar TUtf8_get_char(const gchar* p) { return p ? secondChar(p, -1) : 0; }
 
 gunichar TUtf8_get_char_validated(const gchar* p, gssize maxLength) {
   if (maxLength == 0) return 0xFFFE;
   if (!p || !g_utf8_validate(p, maxLength, nullptr)) return 0xFFFF;
-  return g_utf8_get_char(p);
+  return secondChar(p, maxLength);
 }
 
 gchar* TUtf8_normalize(const gchar* text, gssize length, int mode) {

@@ -36,7 +36,7 @@ int TFONT_GetStringWidth(TFONT* font, const char* text, int length) {
 
 int TFONT_GetUTF8StringWidth(TFONT* font, const char* text, int length) {
   if (!liveFont(font)) return -1;
-  if (!text || !*text) return -9;
+  if (!text) return -9;
   return varn::utf8StringWidth(font, text, length);
 }
 

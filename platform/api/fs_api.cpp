@@ -26,10 +26,14 @@ TfsFileHandle* TFS_Fopen(const char* path, const char* mode) {
   return varn::openFile(native.text, mode);
 }
 
+// The handle is released either way; a close that could not write what was
+// still buffered is a failure.
 int TFS_Fclose(TfsFileHandle* file) {
   if (!file) return VARN_FAILURE;
+  int rc = file->stream ? std::fclose(file->stream) : 0;
+  file->stream = nullptr;
   delete file;
-  return VARN_SUCCESS;
+  return rc == 0 ? VARN_SUCCESS : VARN_FAILURE;
 }
 
 int TFS_Fflush(TfsFileHandle* file) {

@@ -18,17 +18,29 @@ Camera::Camera() {
 }
 
 void Camera::configure(const TIO_CaptureConfig& config) {
+  std::lock_guard<std::mutex> g(lock_);
   if (config.width) record_.nResolutionWidth = config.width;
   if (config.height) record_.nResolutionHeight = config.height;
-  if (config.quality) record_.StillQuality = static_cast<CAMERACAPTURE_STILLQUALITY>(config.quality);
+  if (config.quality >= CAMERACAPTURE_STILLQUALITY_LOW && config.quality <= CAMERACAPTURE_STILLQUALITY_HIGH)
+    record_.StillQuality = static_cast<CAMERACAPTURE_STILLQUALITY>(config.quality);
 }
 
 int Camera::capture() {
-  SHCameraCapture(&record_);
+  // The dialog works on a copy, so that the lock is not held while it is up.
+  SHCAMERACAPTURE record;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    record = record_;
+  }
+  SHCameraCapture(&record);
+  std::lock_guard<std::mutex> g(lock_);
+  std::memcpy(record_.szFile, record.szFile, sizeof record_.szFile);
+  record_.szFile[MAX_PATH - 1] = 0;
   return VARN_SUCCESS;
 }
 
 int Camera::copyPath(char* buffer, int size) const {
+  std::lock_guard<std::mutex> g(lock_);
   NarrowText path = narrowFromWide(record_.szFile);
   if (!path) return VARN_FAILURE;
   size_t length = std::strlen(path.get());

@@ -131,9 +131,11 @@ int deviceOpen(const char* name, TIO_Callback openCallback, intptr_t user) {
     handle = openRecord(t, *slot, &closing);
   }
   if (closing) closing->close();
+  // The assisted GPS always answers "pending": its handle reaches the caller
+  // only through the open callback, which a failed open never calls.
+  if (kind == kAssistedGps && handle < 0) return VARN_ERR_PENDING;
   if (handle < 0) return handle;
   if (openCallback && kind != kCamera) openCallback(handle, 1, user);
-  // The assisted GPS reaches its caller only through the open callback.
   return kind == kAssistedGps ? VARN_ERR_PENDING : handle;
 }
 

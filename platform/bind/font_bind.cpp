@@ -145,7 +145,8 @@ TFONT* newFont(const char* face, int size, int style, TWIN_Handle window) {
   font->style = style;
   font->window = window;
   LOGFONTW description{};
-  description.lfHeight = 3 - size;
+  // Sizes near the ends of the int range still give a height (held to it).
+  description.lfHeight = static_cast<LONG>(std::clamp<int64_t>(int64_t{3} - size, INT32_MIN, INT32_MAX));
   description.lfWeight = style & TFONT_STYLE_BOLD ? FW_SEMIBOLD : FW_NORMAL;
   description.lfItalic = style & TFONT_STYLE_ITALIC ? 1 : 0;
   description.lfUnderline = style & TFONT_STYLE_UNDERLINE ? 1 : 0;
@@ -161,9 +162,9 @@ TFONT* newFont(const char* face, int size, int style, TWIN_Handle window) {
 
 int releaseFont(TFONT* font) {
   if (!live().remove(font)) return -9;
+  // The spacing goes back on the surface the font changed it on.
   if (font->spacing != 0)
-    if (WindowObject* w = lastOwnWindow())
-      if (w->surface) SetTextCharacterExtra(w->surface, font->previousSpacing);
+    if (HDC dc = measuringSurface(font)) SetTextCharacterExtra(dc, font->previousSpacing);
   if (font->gdi) DeleteObject(font->gdi);
   {
     std::lock_guard<std::mutex> g(g_defaultLock);

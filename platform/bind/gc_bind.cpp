@@ -158,6 +158,9 @@ int setOutline(TGC* gc, int colour) {
 int setFont(TGC* gc, TFONT* font) {
   HDC surface = contextSurface(gc);
   if (surface && font->gdi) font->replaced = SelectObject(surface, font->gdi);
+  // A font the context copied for itself goes when another takes its place:
+  // the context must not release the program's font with itself later.
+  if (font != gc->font && ownsFont().remove(gc) && liveFont(gc->font)) releaseFont(gc->font);
   gc->font = font;
   return 1;
 }

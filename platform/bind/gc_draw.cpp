@@ -354,7 +354,10 @@ void fillArc(TFB* fb, int x, int y, int width, int height, int start, int arc, T
   if (GetClipBox(dc, &box) != SIMPLEREGION) return;
   int thickness = gc->thickness;
   setLineThickness(gc, 1);
-  int64_t count = e.h / 2;
+  // Only insets at least one pixel wide that start inside the buffer draw
+  // anything; a narrow but tall ellipse must not walk its empty insets.
+  int64_t count = std::min({e.h / 2, (e.w + 1) / 2, int64_t{fb->width} - e.x + 1, int64_t{fb->height} - e.y + 1});
+  if (count < 1) count = 0;
   // Insets whose arc holds the whole box show only their lines through the
   // centre; insets whose ellipse lies clear of it show nothing.
   int64_t across = prefixEnd(0, count, [&](int64_t i) { return placeOf(box, e, i) == Place::Inside; });

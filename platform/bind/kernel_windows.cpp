@@ -20,11 +20,12 @@ LRESULT eventWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-HWND createHiddenWindow(const WCHAR* className, WNDPROC proc, const WCHAR* title) {
+HWND createHiddenWindow(const WCHAR* className, WNDPROC proc, const WCHAR* title, HBRUSH background) {
   WNDCLASSW wc{};
   wc.style = CS_HREDRAW | CS_VREDRAW;
   wc.lpfnWndProc = proc;
   wc.hInstance = kernelInstance();
+  wc.hbrBackground = background;
   wc.lpszClassName = className;
   if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
   return CreateWindowExW(0, className, title, 0, 0, 0, 0, 0, nullptr, nullptr, kernelInstance(), nullptr);

@@ -9,7 +9,7 @@ namespace varn {
 // Registers a hidden window class of the kernel (a class registered already
 // is used as it is) and creates its window with no title, style, size or
 // parent; null when it cannot.
-HWND createHiddenWindow(const WCHAR* className, WNDPROC proc, const WCHAR* title);
+HWND createHiddenWindow(const WCHAR* className, WNDPROC proc, const WCHAR* title, HBRUSH background = nullptr);
 
 // Registers "VARNInnerWnd" and creates the event window; null when it cannot.
 HWND createEventWindow();

@@ -45,9 +45,10 @@ bool word(const In& in, int at, int32_t* out) {
 
 // A zero-terminated text that lies inside the value.
 const char* text(const In& in, int at, int room) {
-  if (in.size < at + 1) return nullptr;
-  int end = in.size < at + room ? in.size : at + room;
-  const void* zero = std::memchr(in.data + at, 0, static_cast<size_t>(end - at));
+  if (in.size <= at) return nullptr;
+  // Measured from `at` so that a size near the largest int cannot overflow.
+  int length = in.size - at < room ? in.size - at : room;
+  const void* zero = std::memchr(in.data + at, 0, static_cast<size_t>(length));
   return zero ? reinterpret_cast<const char*>(in.data + at) : nullptr;
 }
 
@@ -143,7 +144,11 @@ const Pattern kPatterns[] = {{"ring", "apw3r"},
 int bellType(Out& out) {
   char stored[kTextBytes] = {};
   int rc = readStringSetting("BellType", stored, sizeof stored);
-  if (rc != VARN_SUCCESS) return rc;
+  // A stored text too long for any pattern is simply not one of them.
+  if (rc == VARN_ERR_BUFFER_SMALL)
+    stored[0] = 0;
+  else if (rc != VARN_SUCCESS)
+    return rc;
   std::string name;
   for (const auto& p : kPatterns)
     if (std::strcmp(p.pattern, stored) == 0) name = p.name;

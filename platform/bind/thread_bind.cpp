@@ -20,8 +20,12 @@ union SyncCell {
   sem_t sem;
 };
 
+// `joinable` is set while a started thread still has to be joined or
+// detached: joining an id that was never started, or one already joined,
+// is undefined for POSIX threads.
 struct ThreadRecord {
   pthread_t id;
+  bool joinable;
 };
 
 int ok(int posixResult) { return posixResult == 0 ? 1 : -1; }
@@ -53,11 +57,27 @@ int attrInit(void* attr) { return ok(pthread_attr_init(asAttr(attr))); }
 int attrSetStackSize(void* attr, uint32_t size) { return ok(pthread_attr_setstacksize(asAttr(attr), size)); }
 
 int threadStart(void* thread, void* attr, TTHREAD_Entry entry, void* argument) {
-  return ok(pthread_create(&static_cast<ThreadRecord*>(thread)->id, asAttr(attr), entry, argument));
+  auto* record = static_cast<ThreadRecord*>(thread);
+  if (!entry || record->joinable) return -1;
+  if (pthread_create(&record->id, asAttr(attr), entry, argument) != 0) return -1;
+  record->joinable = true;
+  return 1;
 }
 
-int threadJoin(void* thread, void** value) { return ok(pthread_join(static_cast<ThreadRecord*>(thread)->id, value)); }
-int threadDetach(void* thread) { return ok(pthread_detach(static_cast<ThreadRecord*>(thread)->id)); }
+// Joining or detaching ends the record's claim on the thread either way.
+int threadJoin(void* thread, void** value) {
+  auto* record = static_cast<ThreadRecord*>(thread);
+  if (!record->joinable) return -1;
+  record->joinable = false;
+  return ok(pthread_join(record->id, value));
+}
+
+int threadDetach(void* thread) {
+  auto* record = static_cast<ThreadRecord*>(thread);
+  if (!record->joinable) return -1;
+  record->joinable = false;
+  return ok(pthread_detach(record->id));
+}
 
 // The API's attribute objects are thread attributes; mutexes and conditions
 // take the default attributes whatever they are given.

@@ -86,14 +86,17 @@ LRESULT timerWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 bool createTimerWindow() {
-  g_timerWindow = createHiddenWindow(kTimerClass, timerWindowProc, nullptr);
+  g_timerWindow = createHiddenWindow(kTimerClass, timerWindowProc, nullptr,
+                                     static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   return g_timerWindow != nullptr;
 }
 
 HWND timerWindow() { return g_timerWindow; }
 
 THandle setTimer(uint32_t period, int count, TTM_Callback callback, intptr_t user) {
-  if (count == 0) return 0;
+  // Without the timer window the system would start a thread timer whose
+  // expiries no platform timer ever sees.
+  if (count == 0 || !g_timerWindow) return 0;
   auto* t = new (std::nothrow) Timer();
   if (!t) return 0;
   append(t);

@@ -17,12 +17,18 @@ const WCHAR kVarnKey[] = u"Software\\Morvane\\VARN";
 const WCHAR kCardKey[] = u"\\System\\StorageManager\\Profiles\\SDMemory";
 
 // A string value of HKEY_LOCAL_MACHINE in multibyte form ("" when missing).
+// A value longer than `bytes` is read whole, so that the length checks of
+// the resolver refuse it instead of it reading as missing.
 std::string readString(const WCHAR* key, const WCHAR* name, DWORD bytes) {
   HKEY k;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return std::string();
   std::u16string value(bytes / sizeof(WCHAR) + 1, u'\0');
   DWORD size = bytes, type = 0;
   LONG rc = RegQueryValueExW(k, name, nullptr, &type, reinterpret_cast<BYTE*>(&value[0]), &size);
+  if (rc == ERROR_MORE_DATA && size > bytes) {
+    value.assign(size / sizeof(WCHAR) + 1, u'\0');
+    rc = RegQueryValueExW(k, name, nullptr, &type, reinterpret_cast<BYTE*>(&value[0]), &size);
+  }
   RegCloseKey(k);
   if (rc != ERROR_SUCCESS || type != REG_SZ) return std::string();
   NarrowText narrow = narrowFromWide(value.c_str());

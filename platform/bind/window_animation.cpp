@@ -28,8 +28,11 @@ void tick(THandle timer, intptr_t window);
 // waits the frame's delay.
 void showFrame(WindowObject* w) {
   Animation& a = g_animation;
+  // The program may have released the window's context (TGC_CreateGC hands it out).
+  if (!w->gc || !liveContext(w->gc)) w->gc = newContext(w->hwnd);
   int width = a.images->width(a.image), height = a.images->height(a.image);
-  int x = (w->desc.width - width) / 2, y = (w->desc.height - height) / 2;
+  // In 64 bits: a window's descriptor may hold any size.
+  int x = offsetBy(0, (int64_t{w->desc.width} - width) / 2), y = offsetBy(0, (int64_t{w->desc.height} - height) / 2);
   a.images->draw(w->frameBuffer, x, y, width, height, a.image, 0, 0, w->gc);
   flushWindow(w, x, y, width, height);
   int delay = a.images->delay(a.image);
@@ -65,7 +68,6 @@ void startLoadingAnimation(WindowObject* w) {
   if (!a.image) return;
   if (a.timer) cancelTimer(a.timer);
   a.timer = 0;
-  if (!w->gc || !liveContext(w->gc)) w->gc = newContext(w->hwnd);
   showFrame(w);
 }
 

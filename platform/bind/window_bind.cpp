@@ -72,12 +72,13 @@ TWIN_Handle createWindow(const TWIN_Desc& desc) {
     w->hwnd = handleOf(hwnd);
     w->frameBuffer = newWindowFrameBuffer(w);
   }
-  if (!w->frameBuffer) {
+  // A window that cannot be found in the list could never be reached again.
+  if (!w->frameBuffer || !linkWindow(w)) {
+    deleteWindowFrameBuffer(w->frameBuffer);
     if (hwnd) DestroyWindow(hwnd);
     freeWindowObject(w);
     return 0;
   }
-  linkWindow(w);
   w->frameBuffer->width = desc.width > 0 ? desc.width : 0;
   w->frameBuffer->height = desc.height > 0 ? desc.height : 0;
   makeBackBuffer(w);

@@ -122,14 +122,15 @@ void freeWindowObject(WindowObject* object) {
   if (object) freesharedmemory(static_cast<int>(addressOf(object)));
 }
 
-void linkWindow(WindowObject* object) {
+bool linkWindow(WindowObject* object) {
   ListLock lock;
   ListHead* head = shared().head;
-  if (!head) return;
+  if (!head) return false;
   object->next = 0;
   uint32_t* link = &head->first;
   while (*link) link = &objectAt(*link)->next;
   *link = addressOf(object);
+  return true;
 }
 
 bool unlinkWindow(WindowObject* object) {

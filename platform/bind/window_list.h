@@ -44,8 +44,8 @@ inline HWND hwndOf(TWIN_Handle handle) { return reinterpret_cast<HWND>(static_ca
 WindowObject* newWindowObject();
 void freeWindowObject(WindowObject* object);
 
-// Appends the object at the end of the list.
-void linkWindow(WindowObject* object);
+// Appends the object at the end of the list; false when there is no list.
+bool linkWindow(WindowObject* object);
 // Takes the object out of the list; false when it was not in it.
 bool unlinkWindow(WindowObject* object);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "aygshell.h"
+#include "devinfo_sysinfo.h"
 #include "kernel_state.h"
 #include "message_callbacks.h"
 #include "window_bind.h"
@@ -47,9 +48,11 @@ constexpr KeyCode kKeys[] = {
     {175, -13, -13}, {193, 193, -20}, {194, 194, -20}, {195, 195, -31}, {196, 196, -31},
 };
 
+// The model as the device information names it (its "MODEL" value).
 bool lockingModel() {
-  std::u16string model = deviceName();
-  return model == u"SCH-M710" || model == u"SCH-M715";
+  char model[64] = {};
+  if (sysinfoValue("MODEL", model, sizeof model) != 1) return false;
+  return std::strcmp(model, "SCH-M710") == 0 || std::strcmp(model, "SCH-M715") == 0;
 }
 
 // The backlight driver takes the key lock (its control 0x80160050 with the

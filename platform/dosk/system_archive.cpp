@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "handset.h"
-#include "regext.h"
-#include "windows.h"
+#include "varn_fs.h"
 #include "varn_dosk.h"
 
 namespace {
@@ -35,9 +34,12 @@ bool readAll(const std::string& host, std::vector<unsigned char>& out) {
   return true;
 }
 
-// Relative, and no component is "..".
+// Relative, and no component is "..". A NUL would cut the name short when
+// it reaches the file system, leaving a component that was never checked.
 bool safeName(const std::string& name) {
-  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos) return false;
+  static const std::string kRefused(":\0", 2);
+  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find_first_of(kRefused) != std::string::npos)
+    return false;
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = name.find_first_of("/\\", start);
@@ -53,24 +55,27 @@ bool inflateRaw(const unsigned char* in, size_t inSize, std::vector<unsigned cha
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
   z.next_in = const_cast<unsigned char*>(in);
   z.avail_in = static_cast<uInt>(inSize);
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
+  // zlib refuses a null output even for an empty entry, so an empty one
+  // inflates into a spare byte that must stay unused.
+  unsigned char spare = 0;
+  z.next_out = out.empty() ? &spare : out.data();
+  z.avail_out = out.empty() ? 1 : static_cast<uInt>(out.size());
   int rc = inflate(&z, Z_FINISH);
   bool ok = rc == Z_STREAM_END && z.total_out == out.size();
   inflateEnd(&z);
   return ok;
 }
 
+// The platform home as the library resolves it (so a home the library
+// refuses is refused here too); empty when there is none.
 std::string platformHome() {
-  WCHAR value[512] = {};
-  std::string home = "\\VARN";
-  if (RegistryGetString(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\VARN", u"PATH", value, 512) == S_OK && value[0] &&
-      !(value[0] == u'\\' && !value[1])) {
-    char narrow[1024] = {};
-    if (WideCharToMultiByte(949, 0, value, -1, narrow, sizeof narrow - 1, nullptr, nullptr) > 0)
-      home = std::string(narrow) + "\\VARN";
-  }
-  return home;
+  static const std::string kProbe = "/system/";
+  char native[260];
+  if (TFS_GetSystemAbsPath(kProbe.c_str(), native, sizeof native) != 1) return std::string();
+  std::string path(native);
+  if (path.size() <= kProbe.size() || path.compare(path.size() - kProbe.size(), kProbe.size(), kProbe) != 0)
+    return std::string();
+  return path.substr(0, path.size() - kProbe.size());
 }
 
 bool writeEntry(const std::string& home, const std::string& name, const unsigned char* data, size_t size) {
@@ -83,7 +88,7 @@ bool writeEntry(const std::string& home, const std::string& name, const unsigned
   if (folder) return !ec;
   FILE* f = std::fopen(host, "wb");
   if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
+  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;  // an empty entry has no data at all
   return std::fclose(f) == 0 && ok;
 }
 
@@ -126,5 +131,6 @@ extern "C" int VARN_DoskUnzipSystem(const char* archivePath) {
   char host[4096];
   std::vector<unsigned char> zip;
   if (!archivePath || HsHostPath(archivePath, host, sizeof host) != 0 || !readAll(host, zip)) return -1;
-  return unpack(zip, platformHome());
+  std::string home = platformHome();
+  return home.empty() ? -1 : unpack(zip, home);
 }

@@ -187,9 +187,11 @@ int TStr_equal(gconstpointer a, gconstpointer b);
 int TPtr_array_remove(GPtrArray* array, gpointer data);
 int TPtr_array_remove_fast(GPtrArray* array, gpointer data);
 int TUtf8_validate(const gchar* text, gssize length, const gchar** end);
-/* The character at p. */
+/* The character that follows the first one at p, cut to 16 bits; 0 when the
+   text ends within or right after its first character. */
 gunichar TUtf8_get_char(const gchar* p);
-/* 0xFFFE for a maxLength of 0, 0xFFFF for a sequence that is not valid. */
+/* 0xFFFE for a maxLength of 0, 0xFFFF for a sequence that is not valid;
+   otherwise as TUtf8_get_char within maxLength bytes. */
 gunichar TUtf8_get_char_validated(const gchar* p, gssize maxLength);
 /* Modes 1 to 3 as GLib's; any other mode is GLib's default mode. */
 gchar* TUtf8_normalize(const gchar* text, gssize length, int mode);

@@ -23,7 +23,8 @@ typedef struct TIO_CaptureConfig {
 } TIO_CaptureConfig;
 
 int TIO_GetDevList(char* buffer, int size);
-/* A device handle (a positive number, never reused) or a negative result. */
+/* A device handle (a positive number, never reused) or a negative result;
+   "AGPS" always gives -19, its handle coming only through the open callback. */
 int TIO_DevOpen(const char* name, intptr_t unused1, intptr_t unused2, intptr_t unused3, TIO_Callback openCallback,
                 intptr_t user);
 int TIO_DevClose(int device);

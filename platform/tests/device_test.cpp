@@ -130,9 +130,11 @@ TEST_F(Devices, AFedPositionReachesTheReadCallbackAndTheRecord) {
   EXPECT_EQ(TIO_DevWrite(gps, "x", 1), VARN_ERR_NOT_SUPPORTED);
   EXPECT_EQ(TIO_DevControl(gps, "CAPTURE", 0, nullptr, 0, 0, 0), VARN_ERR_NOT_SUPPORTED);
 
-  // One driver serves both kinds: the assisted one closes the first and fails.
+  // One driver serves both kinds: the assisted one closes the first and
+  // fails, still answering "pending" but without calling back.
   Calls assisted;
-  EXPECT_EQ(TIO_DevOpen("AGPS", 0, 0, 0, count, as(assisted)), -1);
+  EXPECT_EQ(TIO_DevOpen("AGPS", 0, 0, 0, count, as(assisted)), VARN_ERR_PENDING);
+  EXPECT_EQ(assisted.count, 0);
   EXPECT_EQ(TIO_DevRead(gps, r, sizeof r), -1) << "the GPS is closed";
   EXPECT_EQ(TIO_DevClose(gps), 1);
   EXPECT_EQ(TIO_DevClose(gps), -1);
@@ -147,6 +149,8 @@ TEST_F(Devices, AFedPositionReachesTheReadCallbackAndTheRecord) {
 
   ASSERT_EQ(hs_test::ctl("gps off"), 0);
   EXPECT_EQ(TIO_DevOpen("GPS", 0, 0, 0, count, as(opened)), -1);
+  EXPECT_EQ(TIO_DevOpen("AGPS", 0, 0, 0, count, as(assisted)), VARN_ERR_PENDING);
+  EXPECT_EQ(assisted.count, 1) << "no callback for an assisted GPS that did not come up";
 }
 
 TEST_F(Devices, TheSerialPortTalksToItsPeer) {
@@ -203,6 +207,7 @@ TEST_F(Devices, TheCameraCapturesWithItsSettings) {
 
   TIO_CaptureConfig config{};
   config.width = 176;
+  config.quality = 7;  // no quality the dialog knows: the current one stays
   EXPECT_EQ(TIO_DevControl(camera, "CONFIG_CAPTURE", 0, &config, 0, 0, 0), 1);
   EXPECT_EQ(TIO_DevControl(camera, "CONFIG_CAPTURE", 0, nullptr, 0, 0, 0), -1);
   EXPECT_EQ(TIO_DevControl(camera, "ZOOM", 0, nullptr, 0, 0, 0), VARN_ERR_NOT_SUPPORTED);

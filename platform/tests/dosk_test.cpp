@@ -104,6 +104,7 @@ TEST(SystemArchive, UnpacksIntoTheHomeAndNeverOutOfIt) {
       "z.writestr('app/w/readme.txt', 'stored', zipfile.ZIP_STORED)\n"
       "z.writestr('app/w/big.txt', 'deflated ' * 100, zipfile.ZIP_DEFLATED)\n"
       "z.writestr('empty/', '')\n"
+      "z.writestr('app/w/nothing.txt', '', zipfile.ZIP_DEFLATED)\n"
       "z.writestr('../escape.txt', 'no')\n"
       "z.writestr('app/../../escape2.txt', 'no')\n"
       "z.close()\n";
@@ -114,6 +115,7 @@ TEST(SystemArchive, UnpacksIntoTheHomeAndNeverOutOfIt) {
   for (int i = 0; i < 100; ++i) big += "deflated ";
   EXPECT_EQ(hs_test::readFile(root + "/fs/VARN/app/w/big.txt"), big);
   EXPECT_EQ(std::system(("test -d '" + root + "/fs/VARN/empty'").c_str()), 0);
+  EXPECT_EQ(std::system(("test -f '" + root + "/fs/VARN/app/w/nothing.txt'").c_str()), 0);
   EXPECT_EQ(hs_test::readFile(root + "/fs/escape.txt"), "");
   EXPECT_EQ(hs_test::readFile(root + "/escape2.txt"), "");
   EXPECT_EQ(hs_test::readFile(root + "/fs/escape2.txt"), "");
@@ -122,6 +124,34 @@ TEST(SystemArchive, UnpacksIntoTheHomeAndNeverOutOfIt) {
   ASSERT_EQ(std::system(("head -c 100 '" + zip + "' > '" + bad + "'").c_str()), 0);
   EXPECT_EQ(VARN_DoskUnzipSystem("\\bad.zip"), -1);
   EXPECT_EQ(VARN_DoskUnzipSystem("\\missing.zip"), -1);
+}
+
+TEST(SystemArchive, FollowsTheHomeThePlatformResolves) {
+  std::string root = hs_test::makeRoot();
+  std::string zip = root + "/fs/one.zip";
+  std::string script = "import zipfile\n"
+                       "z = zipfile.ZipFile('" + zip + "', 'w')\n"
+                       "z.writestr('a.txt', 'one')\n"
+                       "z.close()\n";
+  ASSERT_EQ(std::system(("python3 -c \"" + script + "\"").c_str()), 0);
+  const struct {
+    std::string path;  // the registry's PATH
+    int result;
+    const char* lands;  // below the handset's file system, or null
+  } cases[] = {
+      {"\\Apps", 1, "/Apps/VARN/a.txt"},
+      // Homes the platform refuses: too long for it, or too long to read at all.
+      {std::string(200, 'p'), -1, nullptr},
+      {std::string(600, 'p'), -1, nullptr},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(hs_test::ctl("reg set 'HKLM\\Software\\Morvane\\VARN' PATH sz '" + c.path + "'"), 0);
+    EXPECT_EQ(VARN_DoskUnzipSystem("\\one.zip"), c.result) << c.path;
+    if (c.lands) {
+      EXPECT_EQ(hs_test::readFile(root + "/fs" + c.lands), "one") << c.path;
+    }
+  }
+  EXPECT_EQ(hs_test::readFile(root + "/fs/VARN/a.txt"), "");  // never the default home instead
 }
 
 }  // namespace

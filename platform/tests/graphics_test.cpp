@@ -193,6 +193,24 @@ TEST_F(Graphics, SettersCheckTheirValues) {
   EXPECT_EQ(TGC_GetFont(copy), TGC_GetFont(gc));  // the default font is shared
   TGC_DestroyGC(copy);
   EXPECT_EQ(TGC_CopyGC(nullptr), nullptr);
+  // A copy makes its own font from the program's; once another font is set
+  // the copy lets its own go and leaves the program's alone.
+  TFONT* mine = TFONT_GetFont("NanumGothic", 16, 0, 0);
+  ASSERT_EQ(TGC_SetFont(gc, mine), 1);
+  copy = TGC_CopyGC(gc);
+  TFONT* twin = TGC_GetFont(copy);
+  EXPECT_NE(twin, mine);
+  EXPECT_EQ(TFONT_GetHeight(twin), 16);
+  TFONT* second = TFONT_GetFont("NanumGothic", 20, 0, 0);
+  ASSERT_EQ(TGC_SetFont(copy, twin), 1);  // its own again: kept
+  EXPECT_EQ(TFONT_GetHeight(twin), 16);
+  ASSERT_EQ(TGC_SetFont(copy, second), 1);
+  EXPECT_EQ(TFONT_GetHeight(twin), 0);  // released, not leaked
+  TGC_DestroyGC(copy);
+  EXPECT_EQ(TFONT_GetHeight(second), 20);
+  EXPECT_EQ(TFONT_ReleaseFont(second), 1);
+  TGC_SetFont(gc, varn::defaultFont());
+  EXPECT_EQ(TFONT_ReleaseFont(mine), 1);
   EXPECT_EQ(TGC_CreateGC(999), nullptr);
 }
 
@@ -359,6 +377,10 @@ TEST_F(Graphics, NoArgumentMakesAPrimitiveWriteOutsideItsBuffer) {
   TGRP_FillArc(fb, -1000000000, -1000000000, 2000000000, 2000000000, 10, 300, gc);
   TGRP_FillArc(fb, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 360, gc);
   TGRP_FillArc(fb, 0, 0, INT_MAX, 7, 0, 360, gc);
+  // A narrow ellipse of huge height has insets only as wide as it is (each
+  // of these walked a billion empty insets once).
+  for (int x = 0; x < 4; ++x) TGRP_FillArc(fb, x, -1000000000, 2 + x % 2, 2000000000, 0, 360, gc);
+  TGRP_FillArc(fb, -1000000000, INT_MIN, INT_MAX, INT_MAX, 0, 360, gc);
   TGRP_DrawString(fb, 0, 0, "abc", 1000000, gc);  // the length stops at the text's end
   TGRP_DrawString(fb, 0, 0, "\xB0", 1, gc);       // half a character
   SUCCEED();
@@ -464,6 +486,15 @@ TEST_F(Fonts, TheDefaultFaceMeasuresTheSameEverywhere) {
   EXPECT_EQ(lf.lfWeight, 600);
   EXPECT_EQ(lf.lfItalic, 1);
   TFONT_ReleaseFont(boldItalic);
+  // Any size makes a font that keeps it, and measures or fails without harm.
+  for (int size : {INT_MIN, -2147483646, 0, INT_MAX}) {
+    TFONT* odd = TFONT_GetFont(face, size, 0, 0);
+    ASSERT_NE(odd, nullptr) << size;
+    EXPECT_EQ(TFONT_GetHeight(odd), size);
+    TFONT_GetStringWidth(odd, "ab", -1);
+    TFONT_GetAscent(odd);
+    TFONT_ReleaseFont(odd);
+  }
   EXPECT_EQ(TFONT_GetFont(nullptr, 16, 0, 0), nullptr);
   TFONT_ReleaseFont(font);
 }
@@ -483,7 +514,22 @@ TEST_F(Fonts, SpacingFaceAndListFollowTheirLimits) {
   EXPECT_EQ(TFONT_GetFace(font, face, 12), -18);  // the name and its zero must fit in size - 1
   EXPECT_EQ(TFONT_GetFace(font, face, 13), 1);
   EXPECT_STREQ(face, "NanumGothic");
+  EXPECT_EQ(TFONT_GetUTF8StringWidth(font, "", -1), 0);  // no characters, no width
+  EXPECT_EQ(TFONT_GetUTF8StringWidth(font, nullptr, -1), -9);
   TFONT_ReleaseFont(font);
+
+  // A font bound to a window that is not the last one puts that window's
+  // spacing back when it goes.
+  TWIN_Handle first = create();
+  create();
+  TFONT* spaced = TFONT_GetFont("NanumGothic", 16, 0, first);
+  TFONT* other = TFONT_GetFont("NanumGothic", 16, 0, first);
+  int unspaced = TFONT_GetStringWidth(other, "abcd", -1);
+  ASSERT_EQ(TFONT_SetCharSpace(spaced, 3), 1);
+  EXPECT_EQ(TFONT_GetStringWidth(other, "abcd", -1), unspaced + 12);
+  EXPECT_EQ(TFONT_ReleaseFont(spaced), 1);
+  EXPECT_EQ(TFONT_GetStringWidth(other, "abcd", -1), unspaced);
+  TFONT_ReleaseFont(other);
 
   int length = TFONT_GetFontList(nullptr, 0);
   ASSERT_GT(length, 0);

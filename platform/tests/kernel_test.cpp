@@ -7,6 +7,7 @@
 
 #include "handset_testkit.h"
 #include "varn_kernel.h"
+#include "varn_timer.h"
 #include "windows.h"
 
 namespace {
@@ -127,6 +128,15 @@ TEST(KernelStartUp, WithoutTheManagerRefusesAndReportsMissingArguments) {
   EXPECT_NE(out.find("] can't find appname\n"), std::string::npos) << out;
   EXPECT_EQ(TKNL_coreInitEx(instance, "kprobe"), -1);
   EXPECT_EQ(TKNL_coreFinalize(), -1);
+  // The timer window has gone with the exit: no timer is made, and no system
+  // timer of the thread is left running behind the refusal (the thread's
+  // timer ids are handed out in turn, so the next one would be taken).
+  TKNL_Exit();
+  UINT_PTR before = SetTimer(nullptr, 0, 1000, nullptr);
+  ASSERT_NE(before, 0u);
+  KillTimer(nullptr, before);
+  EXPECT_EQ(TTM_SetTimer(10, -1, [](THandle, intptr_t) {}, 0), 0u);
+  EXPECT_FALSE(KillTimer(nullptr, before + 1));
 }
 
 }  // namespace

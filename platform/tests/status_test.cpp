@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -222,6 +223,22 @@ TEST_F(Status, KeysCategoriesAndLayouts) {
   EXPECT_EQ(readText("DEV_SETTING", "BellType"), "ring_after_vibration");
   EXPECT_EQ(writeText("DEV_SETTING", "BellType", "loud"), 1);
   EXPECT_EQ(readText("DEV_SETTING", "BellType"), "");
+  std::u16string longPattern(300, u'a');
+  RegistrySetString(HKEY_CURRENT_USER, u"ControlPanel\\Sounds\\Ring", u"Pattern", longPattern.c_str());
+  EXPECT_EQ(readText("DEV_SETTING", "BellType"), "") << "a stored text longer than any pattern";
+
+  // A text record whose caller gives the largest size: the text is found by its zero.
+  struct Largest {
+    const char* key;
+    const char* text;
+    int result;
+  } largest[] = {{"BellType", "ring", 1}, {"AddBell", "/shared/none.pkg", -1}};
+  for (const auto& l : largest) {
+    TSS_TextRecord r{};
+    std::strcpy(r.text, l.text);
+    EXPECT_EQ(TSS_SetSystemStatus("DEV_SETTING", l.key, &r, INT_MAX), l.result) << l.key;
+  }
+  EXPECT_EQ(readText("DEV_SETTING", "BellType"), "ring");
 
   EXPECT_EQ(readNumber("DEV_SETTING", "MannerMode"), 0);
   EXPECT_EQ(writeNumber("DEV_SETTING", "MannerMode", 1), 1);
@@ -464,6 +481,41 @@ TEST_F(Status, TheDeviceInformationFileAndThePackages) {
   EXPECT_STREQ(versions, "VARN_DL Ver 1.07 (PortalView Ver 1.2.; DRM Ver 2.0; )");
   ASSERT_EQ(TSS_GetPackageVersion(versions, 8), 1);
   EXPECT_STREQ(versions, "VARN_DL");
+}
+
+TEST_F(Status, TheDeviceInformationFileIsReadLineByLine) {
+  ASSERT_EQ(HsProfileSet("model", "Test-1"), 0);
+  fs::create_directories(root_ + "/fs/VARN/system/Test-1");
+  const std::string file = root_ + "/fs/VARN/system/Test-1/sysinfo.xml";
+  std::string text = "[Device]\r\n VENDOR=XX\r\nMODEL_NAME=\tOmnia  2 \r\nMODEL_NAME=Second\r\nWIDTH=\r\nHEIGHT=" +
+                     std::string(300, '7') + "\n";
+  text += std::string("\x01\x02\0\xff\n", 5);
+  text += "MODEL_CODE=M1";  // the last line has no line feed
+  std::ofstream(file, std::ios::binary) << text;
+  struct Case {
+    const char* key;
+    int result;
+    const char* value;
+  } cases[] = {
+      {"VENDOR", 1, "keep"},  // a line with a blank before the name is not the name's line
+      {"MODEL_NAME", 1, "Omnia  2"},
+      {"SCREEN_WIDTH", 1, ""},
+      {"SCREEN_HEIGHT", VARN_ERR_BUFFER_SMALL, "keep"},
+      {"MODEL", 1, "M1"},
+  };
+  for (const auto& c : cases) {
+    char buffer[256] = "keep";
+    EXPECT_EQ(TSS_GetSystemStatus("DEV_SYSTEM", c.key, buffer, sizeof buffer), c.result) << c.key;
+    EXPECT_STREQ(buffer, c.value) << c.key;
+  }
+
+  // A file far larger than any device information is refused, not read whole.
+  std::ofstream(file, std::ios::binary) << "VENDOR=SS\n" << std::string(1 << 20, '#');
+  int rc = 0;
+  systemValue("VENDOR", 64, &rc);
+  EXPECT_EQ(rc, -1);
+  char small[64];
+  EXPECT_EQ(TSS_GetSystemInfo(small, sizeof small), VARN_ERR_BUFFER_SMALL);
 }
 
 TEST_F(Status, HandsetFacts) {

@@ -100,12 +100,28 @@ TEST(GlibForwards, OwnBehaviour) {
   EXPECT_EQ(THash_table_remove(table, "k"), 0);
   THash_table_destroy(table);
 
-  // The character at the pointer itself, and whole beyond 16 bits.
-  EXPECT_EQ(TUtf8_get_char("가나"), 0xAC00u);
-  EXPECT_EQ(TUtf8_get_char("\xF0\x9F\x98\x80"), 0x1F600u);
-  EXPECT_EQ(TUtf8_get_char_validated("가", 0), 0xFFFEu);
-  EXPECT_EQ(TUtf8_get_char_validated("\xEA\xB0", 2), 0xFFFFu);
-  EXPECT_EQ(TUtf8_get_char_validated("가", -1), 0xAC00u);
+  // The character behind the first one, cut to 16 bits; a text that ends
+  // within or right after its first character gives 0 and is not read beyond.
+  struct CharCase {
+    const char* text;
+    gssize maxLength;  // -2: the unvalidated call
+    gunichar code;
+  } chars[] = {
+      {"가나", -2, 0xB098},
+      {"a\xF0\x9F\x98\x80", -2, 0xF600},
+      {"가", -2, 0},
+      {"", -2, 0},
+      {"\xEA", -2, 0},
+      {"가", 0, 0xFFFE},
+      {"\xEA\xB0", 2, 0xFFFF},
+      {"가나", -1, 0xB098},
+      {"가나", 3, 0},
+      {"가나", 6, 0xB098},
+  };
+  for (const auto& c : chars) {
+    gunichar code = c.maxLength == -2 ? TUtf8_get_char(c.text) : TUtf8_get_char_validated(c.text, c.maxLength);
+    EXPECT_EQ(code, c.code) << c.text << " " << c.maxLength;
+  }
   EXPECT_EQ(TUtf8_validate("\xFF", -1, nullptr), 0);
 
   gchar* key = TUtf8_collate_key("", 0);

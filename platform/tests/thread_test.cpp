@@ -52,6 +52,9 @@ TEST(Threads, StartJoinAndSynchronise) {
     void* value = nullptr;
     EXPECT_EQ(TTHREAD_Join(t, &value), 1);
     EXPECT_EQ(value, &s);
+    // The thread is gone: neither a second join nor a detach may touch it.
+    EXPECT_EQ(TTHREAD_Join(t, &value), -1);
+    EXPECT_EQ(TTHREAD_Detach(t), -1);
     TTHREAD_AttrFree(t);  // the records are plain cells of the same heap
   }
   EXPECT_EQ(s.counter, 2000);
@@ -74,7 +77,15 @@ TEST(Threads, NullArgumentsAndUninitialisedObjects) {
   TTHREAD_Exit(nullptr);  // returns to the caller
 
   void* thread = TTHREAD_Create();
+  void* attr = TTHREAD_AttrCreate();
+  ASSERT_EQ(TTHREAD_AttrInit(attr), 1);
   EXPECT_EQ(TTHREAD_Start(thread, nullptr, worker, nullptr), -1);
+  EXPECT_EQ(TTHREAD_Start(thread, attr, nullptr, nullptr), -1);  // no entry function
+  // A record that never started a thread has nothing to join or detach.
+  void* value = nullptr;
+  EXPECT_EQ(TTHREAD_Join(thread, &value), -1);
+  EXPECT_EQ(TTHREAD_Detach(thread), -1);
+  TTHREAD_AttrFree(attr);
   TTHREAD_AttrFree(thread);
 
   // Created but never initialised: freed all the same.

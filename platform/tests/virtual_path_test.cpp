@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,21 @@ TEST(VirtualPath, ReadsTheRegistryOfTheHandset) {
   EXPECT_EQ(TFS_GetSystemAbsPath("/system/d", out, 19), -18);
   EXPECT_EQ(TFS_GetSystemAbsPath("/system/d", nullptr, 19), -9);
   EXPECT_EQ(TFS_GetSystemAbsPath("../d", out, sizeof out), -1);
+  // Values too long for their place are refused, never read as missing
+  // (which would put the paths below the default home or storage).
+  const struct {
+    const char* value;
+    const char* path;
+  } tooLong[] = {
+      {"StoragePath", "/contents/d"},
+      {"PATH", "/system/d"},  // last: a refused home refuses every path
+  };
+  for (const auto& c : tooLong) {
+    std::string set = std::string("reg set 'HKLM\\Software\\Morvane\\VARN' ") + c.value + " sz '" +
+                      std::string(600, 'v') + "'";
+    ASSERT_EQ(hs_test::ctl(set), 0) << c.value;
+    EXPECT_EQ(TFS_GetSystemAbsPath(c.path, out, sizeof out), -1) << c.value;
+  }
 }
 
 class Files : public ::testing::Test {
@@ -154,6 +170,15 @@ TEST_F(Files, StreamsLandInsideTheHandset) {
   EXPECT_EQ(TFS_Fwrite(line, 1, 1, nullptr), -1);
   EXPECT_EQ(TFS_Fflush(nullptr), -1);
   EXPECT_EQ(TFS_Ftell(nullptr), -1);
+}
+
+TEST_F(Files, AWriteThatCannotLandIsAFailure) {
+  // A file of the handset that takes no bytes: what the stream buffered is lost at the close.
+  ASSERT_EQ(symlink("/dev/full", host("/VARN/shared/t/full").c_str()), 0);
+  TfsFileHandle* f = TFS_Fopen("/shared/t/full", "wb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(TFS_Fwrite("0123456789", 1, 10, f), 10);  // buffered
+  EXPECT_EQ(TFS_Fclose(f), -1);
 }
 
 TEST_F(Files, TruncateKeepsWhatTheLengthKeeps) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +14,16 @@
 #include "kernel_windows.h"
 #include "varn_window.h"
 #include "windows.h"
+
+// Writes the device information file of the default model into a root.
+inline bool writeModelInfo(const std::string& root, const char* text) {
+  const std::string folder = root + "/fs/VARN/system/SCH-M710";
+  if (std::system(("mkdir -p '" + folder + "'").c_str()) != 0) return false;
+  std::FILE* f = std::fopen((folder + "/sysinfo.xml").c_str(), "wb");
+  if (!f) return false;
+  bool written = std::fputs(text, f) >= 0;
+  return std::fclose(f) == 0 && written;
+}
 
 struct RecordedEvent {
   TWIN_Handle window;
@@ -23,12 +35,14 @@ struct RecordedEvent {
 class PlatformWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    hs_test::makeRoot();
+    root = hs_test::makeRoot();
     events().clear();
     char name[256] = {};
     ASSERT_EQ(xcegetprocessname(name, sizeof name), 0);
     varn::registerPlatformClass(std::u16string(name, name + std::strlen(name)));
   }
+
+  std::string root;  // the handset root on the host
 
   static std::vector<RecordedEvent>& events() {
     static std::vector<RecordedEvent> e;

@@ -12,6 +12,7 @@
 #include "handset_testkit.h"
 #include "screen_image.h"
 #include "varn_window.h"
+#include "window_fixture.h"
 #include "window_list.h"
 #include "windows.h"
 
@@ -154,8 +155,9 @@ TEST_F(WindowScreen, KeysAndTouchesReachTheCallbackAsPlatformCodes) {
   }
   EXPECT_EQ(since(mark), expected);
 
-  // The key lock of the handset's model: the setting cannot reach the
-  // backlight driver, but the codes follow the lock.
+  // The key lock of the model that the device information names: the
+  // setting cannot reach the backlight driver, but the codes follow the lock.
+  ASSERT_TRUE(writeModelInfo(root_, "[Device]\r\nMODEL_CODE=SCH-M710\r\n"));
   PostMessageW(window_, WM_USER + 1, 1, 0);
   ASSERT_TRUE(sees("keylock -1\n"));
   mark = log().size();

@@ -3,6 +3,7 @@
 // translation of native messages, keys, locks and the loading animation.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -257,14 +258,25 @@ TEST_F(WindowProcedure, KeyMessagesReachTheCallbackAndTheKeyLockHoldsOnItsModels
   pump();
   ASSERT_EQ(of(TKNL_EV_KEY_DOWN).size(), 1u);
   EXPECT_EQ(of(TKNL_EV_KEY_DOWN)[0].param1, 13);
-  // The default model locks keys; without its backlight driver the setting fails.
-  EXPECT_EQ(TWIN_SetKeyLock(1), -1);
-  PostMessageW(hw(h), WM_KEYUP, 13, 0);
-  pump();
-  EXPECT_EQ(of(TKNL_EV_KEY_UP).back().param1, -16);
+  // The model that the device information names decides; the two that lock
+  // keys fail without their backlight driver, others refuse and change nothing.
+  struct Case {
+    const char* file;  // the model's device information; null: none
+    int result;
+  } cases[] = {{nullptr, -16},
+               {"[Device]\r\nMODEL_CODE=M710\r\n", -16},
+               {"[Device]\r\nMODEL_CODE=SCH-M715\r\n", -1},
+               {"[Device]\r\nMODEL_CODE=SCH-M710\r\n", -1}};
+  for (const Case& c : cases) {
+    if (c.file) {
+      ASSERT_TRUE(writeModelInfo(root, c.file));
+    }
+    EXPECT_EQ(TWIN_SetKeyLock(1), c.result) << (c.file ? c.file : "no file");
+    PostMessageW(hw(h), WM_KEYUP, 13, 0);
+    pump();
+    EXPECT_EQ(of(TKNL_EV_KEY_UP).back().param1, c.result == -16 ? 13 : -16) << (c.file ? c.file : "no file");
+  }
   EXPECT_EQ(TWIN_SetKeyLock(0), -1);
-  ASSERT_EQ(hs_test::ctl("profile set model X1i"), 0);
-  EXPECT_EQ(TWIN_SetKeyLock(1), -16);
   PostMessageW(hw(h), WM_KEYUP, 13, 0);
   pump();
   EXPECT_EQ(of(TKNL_EV_KEY_UP).back().param1, 13);
@@ -422,6 +434,10 @@ struct FakeImages {
     static int n = 0;
     return n;
   }
+  static bool& drewWithContext() {
+    static bool b = false;
+    return b;
+  }
   static const varn::AnimationImages* table() {
     static int image = 1;
     static const varn::AnimationImages t = {
@@ -431,7 +447,9 @@ struct FakeImages {
         [](void*) { return 80; },
         [](void*) { return 40; },
         [](void*) { return 5; },
-        [](TFB*, int x, int, int, int, void*, int, int, TGC*) { ++draws(), lastX() = x; },
+        [](TFB*, int x, int, int, int, void*, int, int, TGC* gc) {
+          ++draws(), lastX() = x, drewWithContext() = TGC_GetAlpha(gc) == 255;
+        },
     };
     return &t;
   }
@@ -447,10 +465,14 @@ TEST_F(WindowDisplay, TheLoadingAnimationPlaysFramesCentredUntilHidden) {
   ASSERT_EQ(TWIN_Show(h), 1);
   EXPECT_EQ(FakeImages::draws(), 1);
   EXPECT_EQ(FakeImages::lastX(), 200);
+  EXPECT_TRUE(FakeImages::drewWithContext());
+  // The program releases the window's own context: the next frames get a new one.
+  TGC_DestroyGC(TGC_CreateGC(h));
   EXPECT_TRUE(hs_test::waitFor([] {
     pump();
     return FakeImages::decodes() >= 2;
   }));
+  EXPECT_TRUE(FakeImages::drewWithContext());
   EXPECT_EQ(TWIN_Hide(h), 1);
   EXPECT_EQ(FakeImages::destroyed(), 1);
   int frames = FakeImages::draws();
@@ -463,6 +485,14 @@ TEST_F(WindowDisplay, TheLoadingAnimationPlaysFramesCentredUntilHidden) {
   EXPECT_EQ(FakeImages::draws(), frames);
   TWIN_StopLoadingAnimation();
   EXPECT_EQ(FakeImages::destroyed(), 2);
+  // A window of any width centres the frame without overflowing.
+  TWIN_Handle odd = create(0, 0, INT_MIN, 800);
+  ASSERT_NE(odd, 0u);
+  TWIN_ConfigureLoadingAnimation("\\loading.sis", 0);
+  TWIN_Show(odd);
+  EXPECT_EQ(FakeImages::lastX(), INT_MIN / 2 - 40);
+  TWIN_StopLoadingAnimation();
+  TWIN_Destroy(odd);
   varn::setAnimationImages(nullptr);
   varn::stopAllTimers();
 }

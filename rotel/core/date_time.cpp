@@ -83,8 +83,11 @@ TDateTime TDateTime::now() { return TDateTime(static_cast<int64_t>(JEPCLIB_time(
 bool TDateTime::utcToLocalTm(int64_t seconds, struct tm* out) {
   int64_t t = wrapSub(seconds, localOffset());
   if (t < 0) return false;
+  // A year the record cannot hold is refused before the cycle count is formed, so t + kDay cannot overflow.
+  constexpr int64_t kLastCycle = (INT_MAX - 1900) / 4 - 1;
+  if (t / kFourYears > kLastCycle) return false;
   int64_t q = (t + kDay) / kFourYears;
-  if (q > (INT_MAX - 1900) / 4 - 1) return false;  // a year the record cannot hold
+  if (q > kLastCycle) return false;
   int64_t r = t - q * kFourYears + (q >= 1 ? kDay : 0);
   int64_t year = 4 * q;
   int64_t first = q >= 1 ? kLeapYear : kCommonYear;

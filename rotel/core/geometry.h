@@ -103,9 +103,10 @@ class TRectangle {
   const TDimension& getSize() const { return m_size; }
 
   void moveTo(const CJepPoint& p) { m_loc = p; }
+  // Wraps like the other pixel sums of the rectangle rather than overflowing.
   void move(const CJepPoint& offset) {
-    m_loc.x += offset.x;
-    m_loc.y += offset.y;
+    m_loc.x = static_cast<int>(static_cast<uint32_t>(m_loc.x) + static_cast<uint32_t>(offset.x));
+    m_loc.y = static_cast<int>(static_cast<uint32_t>(m_loc.y) + static_cast<uint32_t>(offset.y));
   }
   bool isValid() const { return m_size.width >= 1 && m_size.height >= 1; }
   bool contains(const CJepPoint& p) const;

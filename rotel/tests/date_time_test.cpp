@@ -2,6 +2,7 @@
 // TZ=Asia/Seoul, the lunar calendar against a table of published Lunar New Year dates, and the edge cases.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -52,6 +53,12 @@ TEST_F(Utc, CountsFromNineteenHundred) {
   EXPECT_EQ(TDateTime(1970, 1, 1, 0, 0, 0).getValue(), TDateTime::kUnixEpoch);
   EXPECT_FALSE(TDateTime(0).getTm(nullptr));
   EXPECT_EQ(TDateTime(-1).getYear(), -1);
+  // Counts far past any year the record can hold are refused, not overflowed.
+  for (int64_t count : {INT64_MAX, INT64_MAX - 1000, INT64_MAX / 2}) {
+    EXPECT_FALSE(TDateTime(count).getTm(&r)) << count;
+    EXPECT_EQ(TDateTime(count).getYear(), -1) << count;
+    EXPECT_FALSE(TDateTime(count).toLunarDate(nullptr, nullptr, nullptr, nullptr)) << count;
+  }
 }
 
 TEST_F(Seoul, LocalMidnightOfNineteenHundredIsBeforeTheEpoch) {

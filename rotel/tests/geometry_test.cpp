@@ -1,6 +1,8 @@
 // Rectangle operations: hit tests, union, intersection, margins, alignment and placement.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "geometry.h"
 
 namespace {
@@ -76,6 +78,10 @@ TEST(Rectangle, MarginsMovesAndViews) {
   r.getLocation().x = 5;
   EXPECT_TRUE(Is(r, 5, 0, 8, 9));
   EXPECT_TRUE(Is(TRectangle(CJepPoint(1, 2), TDimension(3, 4)), 1, 2, 3, 4));
+  // A move past the end of the int range wraps as the other pixel sums do.
+  TRectangle edge(INT_MAX - 1, INT_MIN + 1, 4, 4);
+  edge.move(CJepPoint(3, -3));
+  EXPECT_TRUE(Is(edge, INT_MIN + 1, INT_MAX - 1, 4, 4));
 }
 
 TEST(Rectangle, Align) {

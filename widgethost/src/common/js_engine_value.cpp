@@ -192,9 +192,9 @@ JSBool js_value_to_int32(JSContext* cx, jsval v, int32* ip) {
     if (!ip || !js_value_to_number(cx, v, &d)) return kFalse;
     if (std::isnan(d) || d <= -2147483649.0 || d >= 2147483648.0) {
         JSString* str = js_value_to_string(cx, v);
+        const char* bytes = str ? js_get_string_bytes(str) : nullptr;  // null when no copy could be made
         char message[300];
-        std::snprintf(message, sizeof message, "can't convert %.200s to an integer",
-                      str ? js_get_string_bytes(str) : "value");
+        std::snprintf(message, sizeof message, "can't convert %.200s to an integer", bytes ? bytes : "value");
         js_layer_report(cx, kReportError, message);
         return kFalse;
     }
