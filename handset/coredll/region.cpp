@@ -301,4 +301,9 @@ uint32_t ticks() {
 
 extern "C" void* HsSharedAlloc(size_t bytes) { return hs::sharedAlloc(bytes); }
 extern "C" void HsSharedFree(void* block) { hs::sharedFree(block); }
+extern "C" size_t HsSharedSize(const void* block) {
+  if (!block || !hs::region() || !hs::isShared(block)) return 0;
+  const auto* u = static_cast<const hs::UsedBlock*>(block) - 1;
+  return u->magic == hs::kBlockMagic ? u->size - sizeof(hs::UsedBlock) : 0;
+}
 extern "C" int HsIsShared(const void* address) { return hs::region() && hs::isShared(address) ? 1 : 0; }

@@ -28,6 +28,8 @@ void* HsSharedAlloc(size_t bytes);
 void HsSharedFree(void* block);
 // True when the address lies inside the shared region.
 int HsIsShared(const void* address);
+// The bytes a block of the shared region can hold; 0 for anything else.
+size_t HsSharedSize(const void* block);
 
 // The C run-time's file calls as the handset has them: the paths are handset paths.
 FILE* HsFopen(const char* handsetPath, const char* mode);

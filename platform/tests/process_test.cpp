@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "handset.h"
 #include "handset_testkit.h"
+#include "varn_memory.h"
 #include "varn_process.h"
 #include "windows.h"
 
@@ -168,6 +170,29 @@ TEST_F(ProcessCalls, SharedMemoryByKey) {
   EXPECT_EQ(static_cast<const char*>(a.address)[0], 0);
   EXPECT_EQ(VARN_CloseSharedMemory(&a), 1);
   EXPECT_EQ(VARN_CreateSharedMemory(1, 0, &a), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Texts the library posts live in the shared region; receivers resize and free
+// them through the memory functions like their own blocks.
+TEST_F(ProcessCalls, PostedBlocksAreResizedIntoTheProcessHeap) {
+  auto* posted = static_cast<char*>(HsSharedAlloc(8));
+  ASSERT_NE(posted, nullptr);
+  std::memcpy(posted, "posted!", 8);
+  EXPECT_GE(HsSharedSize(posted), 8u);
+  auto* grown = static_cast<char*>(TMEM_Realloc(posted, 4096));
+  ASSERT_NE(grown, nullptr);
+  EXPECT_FALSE(HsIsShared(grown));
+  EXPECT_STREQ(grown, "posted!");
+  grown = static_cast<char*>(TMEM_Realloc(grown, 16));  // an ordinary block stays ordinary
+  ASSERT_NE(grown, nullptr);
+  EXPECT_STREQ(grown, "posted!");
+  TMEM_Free(grown);
+  EXPECT_EQ(HsSharedSize(grown), 0u);
+  EXPECT_EQ(TMEM_Realloc(HsSharedAlloc(8), 0), nullptr);
 }
 
 }  // namespace
