@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "handset.h"
+#include "replace_file.h"
 
 namespace hsrec {
 
@@ -112,13 +113,9 @@ bool writeAll(const std::string& relative, const std::vector<Record>& records) {
   std::string path = rootPath(relative);
   if (path.empty()) return false;
   makeParents(path);
-  std::string tmp = path + ".new";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    for (const auto& r : records) out << lineOf(r);
-    if (!out.good()) return false;
-  }
-  return std::rename(tmp.c_str(), path.c_str()) == 0;
+  std::string text;
+  for (const auto& r : records) text += lineOf(r);
+  return hsfile::replaceFile(path, text);
 }
 
 bool append(const std::string& relative, const Record& record) {

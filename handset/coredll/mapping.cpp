@@ -1,8 +1,8 @@
 // File mappings backed by the paging file: blocks of the shared region, so a
 // view has the same address in every process of the handset.
 #include <cstring>
+#include <map>
 #include <mutex>
-#include <set>
 
 #include "ce_memory.h"
 #include "internal.h"
@@ -10,7 +10,9 @@
 
 namespace {
 std::mutex g_viewLock;
-std::multiset<const void*> g_views;  // views mapped by this process
+// Views mapped by this process, each holding its mapping as a handle does,
+// so a view stays valid after the mapping's handle is closed.
+std::multimap<const void*, hs::SyncObject*> g_views;
 }
 
 extern "C" {
@@ -25,21 +27,22 @@ HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
     hs::setError(sizeLow == 0 ? ERROR_INVALID_PARAMETER : ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  hs::SyncObject* o = hs::openSyncObject(hs::kNamedMapping, name, true);
-  if (!o) return nullptr;
-  DWORD err = GetLastError();
-  if (err != ERROR_ALREADY_EXISTS) {
+  bool noRoom = false;
+  hs::SyncObject* o = hs::openSyncObject(hs::kNamedMapping, name, true, [&](hs::SyncObject& n) {
     void* block = hs::sharedAlloc(sizeLow);
     if (!block) {
-      hs::SyncHandle drop(hs::Kind::Mapping, o);  // gives the fresh object back
-      hs::setError(ERROR_NOT_ENOUGH_MEMORY);
-      return nullptr;
+      noRoom = true;
+      return false;
     }
     std::memset(block, 0, sizeLow);
-    o->block = hs::offsetOf(block);
-    o->size = sizeLow;
+    n.block = hs::offsetOf(block);
+    n.size = sizeLow;
+    return true;
+  });
+  if (!o) {
+    if (noRoom) hs::setError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
   }
-  SetLastError(err);
   return hs::newHandle(new hs::SyncHandle(hs::Kind::Mapping, o));
 }
 
@@ -63,20 +66,29 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD, DWORD offsetHigh, DWORD offsetLow, s
     hs::setError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  if (!hs::holdSyncObject(h->obj)) {
+    hs::setError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   void* view = static_cast<char*>(hs::at(h->obj->block)) + offsetLow;
   std::lock_guard<std::mutex> g(g_viewLock);
-  g_views.insert(view);
+  g_views.emplace(view, h->obj);
   return view;
 }
 
 BOOL UnmapViewOfFile(LPCVOID address) {
-  std::lock_guard<std::mutex> g(g_viewLock);
-  auto it = g_views.find(address);
-  if (it == g_views.end()) {
-    hs::setError(ERROR_INVALID_PARAMETER);
-    return FALSE;
+  hs::SyncObject* o = nullptr;
+  {
+    std::lock_guard<std::mutex> g(g_viewLock);
+    auto it = g_views.find(address);
+    if (it == g_views.end()) {
+      hs::setError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    o = it->second;
+    g_views.erase(it);
   }
-  g_views.erase(it);
+  hs::dropSyncObject(o);
   return TRUE;
 }
 

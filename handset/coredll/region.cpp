@@ -199,12 +199,37 @@ void* sharedAlloc(size_t bytes) {
   return result;
 }
 
+namespace {
+
+// The header of the live block whose data starts at `p`, or null for any
+// other address (one inside a table or a block, one freed already). Blocks
+// tile the heap, so the walk from its start finds every block's header; a
+// header made up inside a block's data is never reached. Holds heapLock.
+UsedBlock* liveBlock(const RegionHeader* r, const void* p) {
+  auto a = reinterpret_cast<uintptr_t>(p);
+  if (a < kRegionBase + r->heapStart + sizeof(UsedBlock) || a >= kRegionBase + kRegionSize || a % kAlign) return nullptr;
+  const uint32_t target = static_cast<uint32_t>(a - kRegionBase - sizeof(UsedBlock));
+  uint32_t off = r->heapStart;
+  while (off < target) {
+    uint32_t size = static_cast<const FreeBlock*>(at(off))->size;  // used and free blocks alike start with it
+    if (size < kAlign || size % kAlign || size > kRegionSize - off) return nullptr;  // a damaged heap
+    off += size;
+  }
+  auto* u = static_cast<UsedBlock*>(at(target));
+  return off == target && u->magic == kBlockMagic ? u : nullptr;
+}
+
+}  // namespace
+
 void sharedFree(void* p) {
   RegionHeader* r = region();
   if (!r || !p || !isShared(p)) return;
-  auto* u = static_cast<UsedBlock*>(p) - 1;
-  if (u->magic != kBlockMagic) return;  // not a block of ours, or freed twice
   lockRobust(&r->heapLock);
+  auto* u = liveBlock(r, p);
+  if (!u) {  // not a block of ours, or freed twice
+    pthread_mutex_unlock(&r->heapLock);
+    return;
+  }
   u->magic = 0;
   uint32_t off = offsetOf(u);
   uint32_t size = u->size;
@@ -291,6 +316,13 @@ ProcIdentity self() {
 
 bool alive(const ProcIdentity& p) { return p.pid > 0 && processStart(p.pid) == p.start; }
 
+bool threadAlive(const ProcIdentity& p, int tid) {
+  if (!alive(p)) return false;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/task/%d", p.pid, tid);
+  return access(path, F_OK) == 0;
+}
+
 uint32_t ticks() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -302,8 +334,12 @@ uint32_t ticks() {
 extern "C" void* HsSharedAlloc(size_t bytes) { return hs::sharedAlloc(bytes); }
 extern "C" void HsSharedFree(void* block) { hs::sharedFree(block); }
 extern "C" size_t HsSharedSize(const void* block) {
-  if (!block || !hs::region() || !hs::isShared(block)) return 0;
-  const auto* u = static_cast<const hs::UsedBlock*>(block) - 1;
-  return u->magic == hs::kBlockMagic ? u->size - sizeof(hs::UsedBlock) : 0;
+  hs::RegionHeader* r = hs::region();
+  if (!block || !r || !hs::isShared(block)) return 0;
+  hs::lockRobust(&r->heapLock);
+  const auto* u = hs::liveBlock(r, block);
+  size_t size = u ? u->size - sizeof(hs::UsedBlock) : 0;
+  pthread_mutex_unlock(&r->heapLock);
+  return size;
 }
 extern "C" int HsIsShared(const void* address) { return hs::region() && hs::isShared(address) ? 1 : 0; }

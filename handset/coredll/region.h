@@ -48,16 +48,23 @@ struct QueuedMsg {
   int32_t x, y;
 };
 
-// A message sent to another thread: the sender waits on `done`.
+// A message sent to another thread: the sender waits on `done`. Who frees
+// the block is settled under the region lock through `state`.
+enum SentState : uint32_t {
+  kSentQueued = 0,     // in the receiver's list
+  kSentTaken = 1,      // the receiver runs it
+  kSentAbandoned = 2,  // the sender gave up while the receiver ran it: the receiver frees it
+};
 struct SentMsg {
   uint32_t hwnd;
   uint32_t message;
   uint64_t wParam;
   int64_t lParam;
   int64_t result;
-  uint32_t done;  // futex word
+  uint32_t done;  // futex word: 1 answered, 2 the receiving thread ended without answering
   uint32_t next;  // offset of the next sent message in the queue's list
   ProcIdentity sender;
+  uint32_t state;
 };
 
 struct Queue {
@@ -203,6 +210,7 @@ inline void bump(uint32_t* word) {
 // This process and process liveness.
 ProcIdentity self();
 bool alive(const ProcIdentity& p);
+bool threadAlive(const ProcIdentity& p, int tid);  // a thread of a live process
 uint64_t processStart(int pid);  // 0 when the process does not exist
 int gettid();
 

@@ -95,7 +95,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, DWORD, LPSE
   *result = nullptr;
   if (!pathOf(key, base)) return ERROR_INVALID_HANDLE;
   if (LONG rc = join(base, subKey, path)) return rc;
-  bool created = hs::regWrite([&](std::vector<hs::RegKey>& keys) {
+  hs::RegWriteResult created = hs::regWrite([&](std::vector<hs::RegKey>& keys) {
     // Every missing key on the way is made too.
     std::vector<std::u16string> chain;
     for (size_t pos = path.find(u'\\'); pos != std::u16string::npos; pos = path.find(u'\\', pos + 1))
@@ -109,7 +109,9 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, DWORD, LPSE
     }
     return any;
   });
-  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  if (created == hs::RegWriteResult::Failed) return ERROR_ACCESS_DENIED;
+  if (disposition)
+    *disposition = created == hs::RegWriteResult::Changed ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   *result = newKey(path);
   return ERROR_SUCCESS;
 }
@@ -162,28 +164,27 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   std::u16string lowerPath = hs::regLower(path), vname = valueKey(name), lowerName = hs::regLower(vname);
   hs::RegValue nv{vname, type, std::string(reinterpret_cast<const char*>(data), data ? size : 0)};
   LONG rc = ERROR_SUCCESS;
-  bool changed = false;
   std::u16string keyPath;
-  hs::regWrite([&](std::vector<hs::RegKey>& keys) {
-    for (auto& k : keys) {
-      if (hs::regLower(k.path) != lowerPath) continue;
-      keyPath = k.path;
-      for (auto& v : k.values) {
-        if (hs::regLower(v.name) != lowerName) continue;
-        changed = v.type != nv.type || v.data != nv.data;
-        v.type = nv.type;
-        v.data = nv.data;
-        return changed;
-      }
-      k.values.push_back(nv);
-      changed = true;
-      return true;
-    }
-    rc = ERROR_FILE_NOT_FOUND;  // deleted meanwhile
-    return false;
-  });
-  if (changed) hs::regNoteChange(keyPath, &nv, vname);
-  return rc;
+  auto written = hs::regWrite(
+      [&](std::vector<hs::RegKey>& keys) {
+        for (auto& k : keys) {
+          if (hs::regLower(k.path) != lowerPath) continue;
+          keyPath = k.path;
+          for (auto& v : k.values) {
+            if (hs::regLower(v.name) != lowerName) continue;
+            bool changed = v.type != nv.type || v.data != nv.data;
+            v.type = nv.type;
+            v.data = nv.data;
+            return changed;
+          }
+          k.values.push_back(nv);
+          return true;
+        }
+        rc = ERROR_FILE_NOT_FOUND;  // deleted meanwhile
+        return false;
+      },
+      [&] { hs::regNoteChange(keyPath, &nv, vname); });
+  return written == hs::RegWriteResult::Failed ? ERROR_ACCESS_DENIED : rc;
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
@@ -191,22 +192,23 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   if (!pathOf(key, path)) return ERROR_INVALID_HANDLE;
   std::u16string lowerPath = hs::regLower(path), lowerName = hs::regLower(valueKey(name));
   std::u16string keyPath, vname;
-  bool removed = hs::regWrite([&](std::vector<hs::RegKey>& keys) {
-    for (auto& k : keys) {
-      if (hs::regLower(k.path) != lowerPath) continue;
-      for (auto it = k.values.begin(); it != k.values.end(); ++it) {
-        if (hs::regLower(it->name) != lowerName) continue;
-        keyPath = k.path;
-        vname = it->name;
-        k.values.erase(it);
-        return true;
-      }
-    }
-    return false;
-  });
-  if (!removed) return ERROR_FILE_NOT_FOUND;
-  hs::regNoteChange(keyPath, nullptr, vname);
-  return ERROR_SUCCESS;
+  auto removed = hs::regWrite(
+      [&](std::vector<hs::RegKey>& keys) {
+        for (auto& k : keys) {
+          if (hs::regLower(k.path) != lowerPath) continue;
+          for (auto it = k.values.begin(); it != k.values.end(); ++it) {
+            if (hs::regLower(it->name) != lowerName) continue;
+            keyPath = k.path;
+            vname = it->name;
+            k.values.erase(it);
+            return true;
+          }
+        }
+        return false;
+      },
+      [&] { hs::regNoteChange(keyPath, nullptr, vname); });
+  if (removed == hs::RegWriteResult::Failed) return ERROR_ACCESS_DENIED;
+  return removed == hs::RegWriteResult::Changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
@@ -215,7 +217,7 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
   if (!subKey || !*subKey) return ERROR_INVALID_PARAMETER;
   if (LONG rc = join(base, subKey, path)) return rc;
   std::u16string lower = hs::regLower(path);
-  bool removed = hs::regWrite([&](std::vector<hs::RegKey>& keys) {
+  auto removed = hs::regWrite([&](std::vector<hs::RegKey>& keys) {
     size_t before = keys.size();
     keys.erase(std::remove_if(keys.begin(), keys.end(),
                               [&](const hs::RegKey& k) {
@@ -225,7 +227,8 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
                keys.end());
     return keys.size() != before;
   });
-  return removed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  if (removed == hs::RegWriteResult::Failed) return ERROR_ACCESS_DENIED;
+  return removed == hs::RegWriteResult::Changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLen, DWORD*, LPWSTR, DWORD*, FILETIME*) {

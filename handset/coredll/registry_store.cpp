@@ -2,6 +2,7 @@
 // their values, names percent-escaped in UTF-8.
 #include "registry_store.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -74,7 +75,13 @@ int lockFile(int how) {
   std::string run = std::string(HsRoot()) + "/run";
   mkdir(run.c_str(), 0700);
   int fd = open((run + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd >= 0) flock(fd, how);
+  if (fd < 0) return -1;
+  while (flock(fd, how) != 0) {
+    if (errno != EINTR) {
+      close(fd);
+      return -1;
+    }
+  }
   return fd;
 }
 
@@ -121,7 +128,11 @@ bool save(const std::vector<RegKey>& keys) {
         out << "V " << escape(utf16ToUtf8(v.name.c_str(), v.name.size())) << " " << v.type << " " << hex(v.data)
             << "\n";
     }
-    if (!out.good()) return false;
+    out.close();  // a write that fails only when flushed fails here
+    if (out.fail()) {
+      unlink(tmp.c_str());
+      return false;
+    }
   }
   return rename(tmp.c_str(), file().c_str()) == 0;
 }
@@ -196,19 +207,28 @@ void regRead(const std::function<void(const std::vector<RegKey>&)>& fn) {
   fn(g_cache);
 }
 
-bool regWrite(const std::function<bool(std::vector<RegKey>&)>& fn) {
-  if (!HsRoot()) return false;
+RegWriteResult regWrite(const std::function<bool(std::vector<RegKey>&)>& fn, const std::function<void()>& saved) {
+  if (!HsRoot()) return RegWriteResult::Failed;
   std::lock_guard<std::mutex> g(g_lock);
+  // Without the lock another process's change made meanwhile would be lost.
   int fd = lockFile(LOCK_EX);
+  if (fd < 0) return RegWriteResult::Failed;
   g_cache = load();
   g_cached = true;
-  bool changed = fn(g_cache);
-  if (changed && save(g_cache)) {
-    if (RegionHeader* r = region()) __atomic_add_fetch(&r->registryVersion, 1, __ATOMIC_SEQ_CST);
-    g_cacheSeq = currentSeq();
+  RegWriteResult result = RegWriteResult::Unchanged;
+  if (fn(g_cache)) {
+    if (save(g_cache)) {
+      if (RegionHeader* r = region()) __atomic_add_fetch(&r->registryVersion, 1, __ATOMIC_SEQ_CST);
+      g_cacheSeq = currentSeq();
+      if (saved) saved();
+      result = RegWriteResult::Changed;
+    } else {
+      g_cached = false;  // the cache holds a change the file does not
+      result = RegWriteResult::Failed;
+    }
   }
   unlockFile(fd);
-  return changed;
+  return result;
 }
 
 void regNoteChange(const std::u16string& keyPath, const RegValue* value, const std::u16string& name) {

@@ -30,9 +30,14 @@ std::u16string regLower(const std::u16string& s);
 uint64_t regHash(const std::u16string& keyPath, const std::u16string& valueName);
 
 // Runs `fn` on the registry (read-only or for writing, under the handset's
-// registry lock). A writer returns true when it changed something.
+// registry lock). A writer returns true when it changed something; the change
+// is saved, then `saved` runs, still under the lock, so that the watchers
+// learn of changes in the order they were made. Failed: the registry could
+// not be locked or saved and stays as it was.
+enum class RegWriteResult { Unchanged, Changed, Failed };
 void regRead(const std::function<void(const std::vector<RegKey>&)>& fn);
-bool regWrite(const std::function<bool(std::vector<RegKey>&)>& fn);
+RegWriteResult regWrite(const std::function<bool(std::vector<RegKey>&)>& fn,
+                        const std::function<void()>& saved = nullptr);
 
 // Records a changed value for the watchers.
 void regNoteChange(const std::u16string& keyPath, const RegValue* value, const std::u16string& name);

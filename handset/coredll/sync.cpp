@@ -171,12 +171,12 @@ void LeaveCriticalSection(CRITICAL_SECTION* cs) {
 }
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
-  hs::SyncObject* o = hs::openSyncObject(hs::kNamedEvent, name, true);
+  hs::SyncObject* o = hs::openSyncObject(hs::kNamedEvent, name, true, [&](hs::SyncObject& n) {
+    n.manual = manualReset ? 1 : 0;
+    n.signaled = initialState ? 1 : 0;
+    return true;
+  });
   if (!o) return nullptr;
-  if (GetLastError() != ERROR_ALREADY_EXISTS) {
-    o->manual = manualReset ? 1 : 0;
-    o->signaled = initialState ? 1 : 0;
-  }
   return hs::newHandle(new hs::SyncHandle(Kind::Event, o));
 }
 
@@ -213,12 +213,15 @@ BOOL PulseEvent(HANDLE event) {
 }
 
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
-  hs::SyncObject* o = hs::openSyncObject(hs::kNamedMutex, name, true);
+  hs::SyncObject* o = hs::openSyncObject(hs::kNamedMutex, name, true, [&](hs::SyncObject& n) {
+    if (initialOwner) n.owner = hs::self(), n.ownerTid = hs::gettid(), n.recursion = 1;
+    return true;
+  });
   if (!o) return nullptr;
   DWORD err = GetLastError();
-  if (initialOwner) {
+  if (initialOwner && err == ERROR_ALREADY_EXISTS) {
     hs::RegionLock lock;
-    if (!o->recursion || !hs::alive(o->owner)) {
+    if (!o->recursion || !hs::threadAlive(o->owner, o->ownerTid)) {
       o->owner = hs::self();
       o->ownerTid = hs::gettid();
       o->recursion = 1;
@@ -250,9 +253,11 @@ HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initial, LONG maximum, LPCWS
     hs::setError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  hs::SyncObject* o = hs::openSyncObject(hs::kNamedSemaphore, name, true);
+  hs::SyncObject* o = hs::openSyncObject(hs::kNamedSemaphore, name, true, [&](hs::SyncObject& n) {
+    n.count = initial, n.maximum = maximum;
+    return true;
+  });
   if (!o) return nullptr;
-  if (GetLastError() != ERROR_ALREADY_EXISTS) o->count = initial, o->maximum = maximum;
   return hs::newHandle(new hs::SyncHandle(Kind::Semaphore, o));
 }
 
@@ -261,7 +266,7 @@ BOOL ReleaseSemaphore(HANDLE sem, LONG count, LONG* previous) {
   if (!o || count <= 0) return FALSE;
   {
     hs::RegionLock lock;
-    if (o->count + count > o->maximum) {
+    if (count > o->maximum - o->count) {
       hs::setError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
@@ -287,7 +292,7 @@ static DWORD tryWait(const std::vector<hs::HandleObj*>& objs, BOOL waitAll) {
         hs::SyncObject* o = static_cast<hs::SyncHandle*>(h)->obj;
         if (!o->recursion) return true;
         if (o->owner.pid == me.pid && o->owner.start == me.start && o->ownerTid == tid) return true;
-        if (!hs::alive(o->owner)) {
+        if (!hs::threadAlive(o->owner, o->ownerTid)) {  // its owner ended without releasing it
           *abandoned = true;
           return true;
         }

@@ -7,18 +7,21 @@
 
 namespace hs {
 
-static void addHolder(SyncObject* o, const ProcIdentity& me) {
+// False when every holder slot belongs to another live process: a handle
+// the object does not count would outlive it.
+static bool addHolder(SyncObject* o, const ProcIdentity& me) {
   for (auto& h : o->holders)
     if (h.handles && h.id.pid == me.pid && h.id.start == me.start) {
       ++h.handles;
-      return;
+      return true;
     }
   for (auto& h : o->holders)
     if (!h.handles) {
       h.id = me;
       h.handles = 1;
-      return;
+      return true;
     }
+  return false;
 }
 
 static bool pruneHolders(SyncObject* o) {
@@ -35,7 +38,8 @@ static void release(SyncObject* o) {
   std::memset(o, 0, sizeof *o);
 }
 
-SyncObject* openSyncObject(uint32_t kind, const char16_t* name, bool create) {
+SyncObject* openSyncObject(uint32_t kind, const char16_t* name, bool create,
+                           const std::function<bool(SyncObject&)>& init) {
   RegionHeader* r = region();
   if (!r) {
     setError(ERROR_INVALID_HANDLE);
@@ -59,7 +63,10 @@ SyncObject* openSyncObject(uint32_t kind, const char16_t* name, bool create) {
         setError(ERROR_INVALID_HANDLE);
         return nullptr;
       }
-      addHolder(&o, me);
+      if (!addHolder(&o, me)) {
+        setError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+      }
       setError(ERROR_ALREADY_EXISTS);
       return &o;
     }
@@ -82,21 +89,32 @@ SyncObject* openSyncObject(uint32_t kind, const char16_t* name, bool create) {
   }
   std::memset(slot, 0, sizeof *slot);
   slot->kind = kind;
+  if (init && !init(*slot)) {
+    std::memset(slot, 0, sizeof *slot);
+    return nullptr;
+  }
   if (name) u16copy(slot->name, kNameChars, name);
   addHolder(slot, me);
   setError(ERROR_SUCCESS);
   return slot;
 }
 
-SyncHandle::~SyncHandle() {
+bool holdSyncObject(SyncObject* o) {
+  RegionLock lock;
+  return addHolder(o, self());
+}
+
+void dropSyncObject(SyncObject* o) {
   ProcIdentity me = self();
   RegionLock lock;
-  for (auto& h : obj->holders)
+  for (auto& h : o->holders)
     if (h.handles && h.id.pid == me.pid && h.id.start == me.start) {
       --h.handles;
       break;
     }
-  if (!pruneHolders(obj)) release(obj);
+  if (!pruneHolders(o)) release(o);
 }
+
+SyncHandle::~SyncHandle() { dropSyncObject(obj); }
 
 }  // namespace hs

@@ -63,12 +63,16 @@ WindowRec* windowAt(uint32_t h) {
 
 bool mine(const WindowRec* w) { return w->owner.pid == hs::self().pid && w->owner.start == hs::self().start; }
 
-// A window whose process ended is gone.
+// A window whose process ended is gone. Its record is freed under the lock,
+// and only when it still is that window: another process may have reused
+// the record for a new window meanwhile. Never called with the lock held.
 WindowRec* liveWindow(HWND hwnd) {
   WindowRec* w = windowAt(hs::addr32(hwnd));
   if (!w) return nullptr;
-  if (!mine(w) && !hs::alive(w->owner)) {
-    w->used = 0;
+  hs::ProcIdentity owner = w->owner;
+  if (!mine(w) && !hs::alive(owner)) {
+    hs::RegionLock lock;
+    if (w->used && w->owner.pid == owner.pid && w->owner.start == owner.start) w->used = 0, ++w->gen;
     return nullptr;
   }
   return w;
@@ -77,6 +81,7 @@ WindowRec* liveWindow(HWND hwnd) {
 HWND handleOf(const WindowRec* w) { return reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(w)); }
 
 void releaseQueueOf(int tid);
+void dropSentMessages(Queue& q);
 
 // The calling thread's queue, made on first need.
 struct QueueSlot {
@@ -104,7 +109,7 @@ int myQueue() {
   int freeSlot = -1;
   for (int i = 0; i < hs::kMaxQueues; ++i) {
     Queue& q = r->queues[i];
-    if (q.used && !hs::alive(q.owner)) q.used = 0;
+    if (q.used && !hs::alive(q.owner)) dropSentMessages(q), q.used = 0;
     if (!q.used && freeSlot < 0) freeSlot = i;
   }
   if (freeSlot < 0) return -1;
@@ -128,7 +133,7 @@ void releaseQueueOf(int tid) {
   for (auto& w : r->windows)
     if (w.used && w.tid == tid && w.owner.pid == me.pid) w.used = 0, ++w.gen;
   for (auto& q : r->queues)
-    if (q.used && q.tid == tid && q.owner.pid == me.pid) q.used = 0, hs::bump(&q.seq);
+    if (q.used && q.tid == tid && q.owner.pid == me.pid) dropSentMessages(q), q.used = 0, hs::bump(&q.seq);
 }
 
 void leaveProcess() {
@@ -139,7 +144,7 @@ void leaveProcess() {
   for (auto& w : r->windows)
     if (w.used && w.owner.pid == me.pid && w.owner.start == me.start) w.used = 0, ++w.gen;
   for (auto& q : r->queues)
-    if (q.used && q.owner.pid == me.pid && q.owner.start == me.start) q.used = 0, hs::bump(&q.seq);
+    if (q.used && q.owner.pid == me.pid && q.owner.start == me.start) dropSentMessages(q), q.used = 0, hs::bump(&q.seq);
   t_queue.index = -1;
 }
 
@@ -188,18 +193,42 @@ bool runSentMessages(int qi) {
       s = static_cast<hs::SentMsg*>(hs::at(q->sentHead));
       q->sentHead = s->next;
       if (!q->sentHead) q->sentTail = 0;
+      s->state = hs::kSentTaken;
     }
     ran = true;
     WindowRec* w = windowAt(s->hwnd);
     LRESULT result = 0;
     if (w && mine(w)) result = callProc(w, s->message, static_cast<WPARAM>(s->wParam), static_cast<LPARAM>(s->lParam));
+    // The answer and the block's fate are settled under the lock: a sender
+    // that gave up or ended no longer frees the block, so it is freed here;
+    // a sender that waits frees it once it reads `done`.
+    hs::RegionLock lock;
+    if (s->state == hs::kSentAbandoned || !hs::alive(s->sender)) {
+      hs::sharedFree(s);
+      continue;
+    }
     s->result = result;
-    hs::ProcIdentity sender = s->sender;
     __atomic_store_n(&s->done, 1u, __ATOMIC_SEQ_CST);
     hs::futexWakeAll(&s->done);
-    if (!hs::alive(sender)) hs::sharedFree(s);  // nobody waits for the answer
   }
   return ran;
+}
+
+// Messages still queued for a queue that goes away: their senders are told
+// the receiving thread ended; those of ended senders are freed. Holds the region lock.
+void dropSentMessages(Queue& q) {
+  for (uint32_t cur = q.sentHead; cur;) {
+    auto* s = static_cast<hs::SentMsg*>(hs::at(cur));
+    cur = s->next;
+    if (!hs::alive(s->sender)) {
+      hs::sharedFree(s);
+      continue;
+    }
+    s->state = hs::kSentTaken;
+    __atomic_store_n(&s->done, 2u, __ATOMIC_SEQ_CST);
+    hs::futexWakeAll(&s->done);
+  }
+  q.sentHead = q.sentTail = 0;
 }
 
 int nextTimerWait(int qi, uint32_t now) {
@@ -541,6 +570,7 @@ int GetClassNameW(HWND hwnd, LPWSTR buffer, int count) {
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int count) {
   WindowRec* w = liveWindow(hwnd);
   if (!w || !buffer || count <= 0) return 0;
+  hs::RegionLock lock;  // not half of a title another process sets meanwhile
   hs::u16copy(buffer, static_cast<size_t>(count), w->title);
   return lstrlenW(buffer);
 }
@@ -576,7 +606,7 @@ intptr_t GetWindowLongPtrW(HWND hwnd, int index) {
     case GWL_ID:
       return w->id;
     default:
-      if (index >= 0 && index + 4 <= hs::kWindowExtra) {
+      if (index >= 0 && index <= hs::kWindowExtra - 4) {
         int32_t v;
         std::memcpy(&v, reinterpret_cast<char*>(w->extra) + index, 4);
         return v;
@@ -611,7 +641,7 @@ intptr_t SetWindowLongPtrW(HWND hwnd, int index, intptr_t value) {
       w->id = value;
       break;
     default:
-      if (index >= 0 && index + 4 <= hs::kWindowExtra) {
+      if (index >= 0 && index <= hs::kWindowExtra - 4) {
         int32_t v = static_cast<int32_t>(value);
         std::memcpy(reinterpret_cast<char*>(w->extra) + index, &v, 4);
         break;
@@ -805,7 +835,8 @@ BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) 
   if (threadId == GetCurrentThreadId()) myQueue();
   hs::RegionLock lock;
   for (auto& q : r->queues) {
-    if (!q.used || q.tid != static_cast<int>(threadId)) continue;
+    // Thread ids are reused: a queue left by an ended process is not that thread's.
+    if (!q.used || q.tid != static_cast<int>(threadId) || !hs::alive(q.owner)) continue;
     hs::QueuedMsg m{0, msg, static_cast<uint64_t>(wParam), static_cast<int64_t>(lParam), hs::ticks(), 0, 0};
     return postTo(&q, m) ? TRUE : FALSE;
   }
@@ -859,12 +890,16 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
     if (cds->cbData && cds->lpData) std::memcpy(copy->lpData, cds->lpData, cds->cbData);
     s->lParam = reinterpret_cast<intptr_t>(copy);
   }
+  // The window may go and its record be reused meanwhile: the receiver is
+  // the queue it had when the message was sent.
   hs::ProcIdentity target = w->owner;
+  int targetQueue = w->queue;
   {
     hs::RegionLock lock;
-    Queue* q = queueAt(w->queue);
+    Queue* q = queueAt(targetQueue);
     if (!q || !q->used) {
       hs::sharedFree(s);
+      hs::setError(ERROR_INVALID_WINDOW_HANDLE);
       return 0;
     }
     s->next = 0;
@@ -885,33 +920,38 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
     if (__atomic_load_n(&s->done, __ATOMIC_SEQ_CST)) break;
     bool expired = timeout != INFINITE && hs::ticks() - start >= timeout;
     if (expired || !hs::alive(target)) {
-      // The receiver may still hold the message; unlink it if it is queued.
       hs::RegionLock lock;
-      Queue* q = queueAt(w->queue);
-      bool unlinked = false;
-      if (q && q->used) {
-        uint32_t prev = 0, cur = q->sentHead;
-        while (cur) {
-          auto* c = static_cast<hs::SentMsg*>(hs::at(cur));
-          if (c == s) {
-            if (prev)
-              static_cast<hs::SentMsg*>(hs::at(prev))->next = c->next;
-            else
-              q->sentHead = c->next;
-            if (q->sentTail == cur) q->sentTail = prev;
-            unlinked = true;
-            break;
-          }
+      if (__atomic_load_n(&s->done, __ATOMIC_SEQ_CST)) break;  // answered just now
+      bool freeIt = true;
+      if (s->state == hs::kSentQueued) {
+        // Still queued: unlink it, the receiver never sees it.
+        Queue* q = queueAt(targetQueue);
+        uint32_t prev = 0, cur = q ? q->sentHead : 0;
+        while (cur && cur != hs::offsetOf(s)) {
           prev = cur;
-          cur = c->next;
+          cur = static_cast<hs::SentMsg*>(hs::at(cur))->next;
         }
+        if (cur) {
+          if (prev)
+            static_cast<hs::SentMsg*>(hs::at(prev))->next = s->next;
+          else
+            q->sentHead = s->next;
+          if (q->sentTail == cur) q->sentTail = prev;
+        }
+      } else if (hs::alive(target)) {
+        // The receiver runs it now and still writes the answer: it frees the block.
+        s->state = hs::kSentAbandoned;
+        freeIt = false;
       }
-      // A message the receiver is running now keeps its block: the receiver
-      // still writes the answer into it.
-      if (unlinked || !hs::alive(target)) hs::sharedFree(s);
+      if (freeIt) hs::sharedFree(s);
       hs::setError(ERROR_TIMEOUT);
       return 0;
     }
+  }
+  if (__atomic_load_n(&s->done, __ATOMIC_SEQ_CST) != 1) {  // the receiving thread ended
+    hs::sharedFree(s);
+    hs::setError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
   }
   LRESULT r = static_cast<LRESULT>(s->result);
   hs::sharedFree(s);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 
+#include "../cellcore/replace_file.h"
 #include "handset.h"
 
 namespace hsgps {
@@ -116,13 +117,9 @@ bool writePosition(const std::vector<std::pair<std::string, std::string>>& value
   std::string path = positionPath();
   if (path.empty()) return false;
   mkdir(path.substr(0, path.rfind('/')).c_str(), 0755);
-  std::string tmp = path + ".new";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    for (const auto& kv : values) out << kv.first << "=" << kv.second << "\n";
-    if (!out.good()) return false;
-  }
-  return std::rename(tmp.c_str(), path.c_str()) == 0;
+  std::string text;
+  for (const auto& kv : values) text += kv.first + "=" + kv.second + "\n";
+  return hsfile::replaceFile(path, text);
 }
 
 std::vector<std::pair<std::string, std::string>> simpleFix(double latitude, double longitude, double altitude,

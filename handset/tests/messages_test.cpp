@@ -6,7 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "handset.h"
 #include "handset_testkit.h"
+#include "region.h"
 #include "windows.h"
 
 namespace {
@@ -106,6 +108,66 @@ TEST_F(Messages, SendFromAnotherThreadWaitsForTheAnswer) {
   EXPECT_EQ(answer.load(), 42);
   EXPECT_EQ(copied.load(), 8);
   EXPECT_EQ(countWithoutData.load(), 0);  // refused, never delivered
+}
+
+// The receiver holds a copy-data message until its sender gave up waiting.
+std::atomic<bool> g_senderGaveUp{false};
+std::atomic<const void*> g_sentBlock{nullptr};
+
+LRESULT slowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != WM_COPYDATA) return DefWindowProcW(hwnd, msg, wp, lp);
+  // The message's block in the shared region holds the copied data right after the message.
+  g_sentBlock = reinterpret_cast<const char*>(lp) - sizeof(hs::SentMsg);
+  hs_test::waitFor([] { return g_senderGaveUp.load(); }, 30000);
+  return 1;
+}
+
+TEST_F(Messages, ASenderThatGaveUpLeavesTheReceiverToFreeTheMessage) {
+  SetWindowLongPtrW(hwnd, GWL_WNDPROC, reinterpret_cast<intptr_t>(slowProc));
+  g_senderGaveUp = false;
+  LRESULT sent = -1;
+  DWORD error = 0;
+  HWND target = hwnd;
+  std::thread sender([&] {
+    const char data[] = "late";
+    COPYDATASTRUCT cds{2, sizeof data, const_cast<char*>(data)};
+    sent = SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), 0, 50, nullptr);
+    error = GetLastError();
+    g_senderGaveUp = true;
+    PostMessageW(target, WM_USER + 1, 0, 0);
+  });
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0) && m.message != WM_USER + 1) DispatchMessageW(&m);
+  sender.join();
+  EXPECT_EQ(sent, 0);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_TIMEOUT));
+  ASSERT_NE(g_sentBlock.load(), nullptr);
+  EXPECT_EQ(HsSharedSize(g_sentBlock.load()), 0u);  // answered and given back, not left behind
+}
+
+TEST_F(Messages, ASenderIsToldWhenTheReceivingThreadEndsWithoutAnswering) {
+  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<HWND> other{nullptr};
+  std::thread receiver([&] {
+    other = CreateWindowExW(0, u"MsgTest", u"other", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    WaitForSingleObject(go, INFINITE);  // ends without looking at its queue
+  });
+  ASSERT_TRUE(hs_test::waitFor([&] { return other.load() != nullptr; }));
+  const hs::Queue& q = hs::region()->queues[hs::windowOf(other.load())->queue];
+  LRESULT sent = -1;
+  DWORD error = 0;
+  std::thread sender([&] {
+    sent = SendMessageTimeoutW(other.load(), WM_USER + 9, 1, 2, 0, 60000, nullptr);
+    error = GetLastError();
+  });
+  ASSERT_TRUE(hs_test::waitFor([&] { return __atomic_load_n(&q.sentHead, __ATOMIC_SEQ_CST) != 0; }));
+  SetEvent(go);
+  receiver.join();
+  sender.join();
+  EXPECT_EQ(sent, 0);
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  EXPECT_FALSE(IsWindow(other.load()));
+  CloseHandle(go);
 }
 
 TEST_F(Messages, RegisteredMessagesAreSharedNumbers) {

@@ -122,8 +122,9 @@ int select(int, ws_fd_set* readfds, ws_fd_set* writefds, ws_fd_set* exceptfds, c
   if (entries.empty()) return ws::fail(WSAEINVAL);
   if (timeout && (timeout->tv_sec < 0 || timeout->tv_usec < 0)) return ws::fail(WSAEINVAL);
   using Clock = std::chrono::steady_clock;
-  bool forever = !timeout;
-  auto deadline = Clock::now() + (timeout ? std::chrono::seconds(timeout->tv_sec) +
+  // A wait longer than a century is a wait without end (and keeps the deadline from overflowing).
+  bool forever = !timeout || timeout->tv_sec > 100LL * 365 * 24 * 3600;
+  auto deadline = Clock::now() + (!forever ? std::chrono::seconds(timeout->tv_sec) +
                                                 std::chrono::microseconds(timeout->tv_usec)
                                           : std::chrono::seconds(0));
   for (;;) {

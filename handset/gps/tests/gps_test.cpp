@@ -1,11 +1,15 @@
 // The GPS intermediate driver over positions fed with handsetctl or into the
 // feed file: the new-position event, the position record, stale positions,
 // the device state.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "../gps_feed.h"
 #include "gpsapi.h"
@@ -120,6 +124,53 @@ TEST_F(Gps, BadCallsAndAReceiverSwitchedOff) {
   device = nullptr;
   ASSERT_EQ(hs_test::ctl("gps off"), 0);
   EXPECT_EQ(GPSOpenDevice(fed, changed, nullptr, 0), nullptr);
+}
+
+// Feeds from several processes at once each replace the whole file: a reader
+// sees one of them entirely, never a mix or a part.
+TEST_F(Gps, FeedsFromSeveralProcessesAtOnceNeverTear) {
+  constexpr int kWriters = 3, kFeeds = 150;
+  std::vector<pid_t> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int i = 0; i < kFeeds; ++i) {
+        double v = w * 1000 + i;
+        ok = hsgps::writePosition(hsgps::simpleFix(v, v, v, v, v)) && ok;
+      }
+      _exit(ok ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  const DWORD whole = GPS_VALID_LATITUDE | GPS_VALID_LONGITUDE | GPS_VALID_ALTITUDE_WRT_SEA_LEVEL | GPS_VALID_SPEED |
+                      GPS_VALID_HEADING | GPS_VALID_SATELLITES_IN_VIEW | GPS_VALID_UTC_TIME;
+  int torn = 0, reads = 0;
+  for (size_t done = 0; done < writers.size();) {
+    GPS_POSITION p = newPosition();
+    long long age = 0;
+    if (hsgps::readPosition(p, age)) {
+      ++reads;
+      if ((p.dwValidFields & whole) != whole || p.dblLatitude != p.dblLongitude || p.dwSatellitesInView != 7) ++torn;
+    }
+    int status = 0;
+    pid_t ended = waitpid(-1, &status, WNOHANG);
+    if (ended > 0) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      ++done;
+    }
+  }
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(torn, 0);
+  // Nothing written aside is left behind.
+  std::vector<std::string> files;
+  if (DIR* d = opendir((root + "/gps").c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') files.push_back(e->d_name);
+    closedir(d);
+  }
+  EXPECT_EQ(files, std::vector<std::string>{"position"});
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // port, a peer's close and a closed handle; names, addresses and options.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstring>
 #include <string>
 
@@ -102,7 +104,8 @@ TEST_F(Winsock, StreamConnectSendReceiveAndPeerClose) {
   EXPECT_EQ(recv(s, buf, sizeof buf, 0), SOCKET_ERROR);
   EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
   ASSERT_TRUE(peer::sendText(other, "world!"));
-  ASSERT_TRUE(waitFor(s, true, false, false).read);
+  // A time-out of ages (as good as none) on a socket soon readable.
+  ASSERT_TRUE(waitFor(s, true, false, false, LONG_MAX).read);
   u_long waiting = 0;
   EXPECT_EQ(ioctlsocket(s, FIONREAD, &waiting), 0);
   EXPECT_EQ(waiting, 6u);
