@@ -3,6 +3,7 @@
 // so a change made by any process reaches the callbacks once per change.
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -30,6 +31,12 @@ std::vector<Watch>& g_watches = *new std::vector<Watch>();
 uintptr_t g_nextHandle = 1;
 bool g_threadStarted = false;
 uint32_t g_seen = 0;
+// The watch whose callback the notification thread is running now (null when
+// none): closing it waits until the callback has returned, so the caller may
+// free what the callback uses.
+HREGNOTIFY g_running = nullptr;
+std::thread::id g_notifyThread;
+std::condition_variable& g_callbackDone = *new std::condition_variable();
 
 std::string readValue(const std::u16string& key, const std::u16string& value) {
   std::string out;
@@ -64,12 +71,24 @@ void notifyLoop() {
           if (w.hash == change.hash) hits.push_back(w);
       }
       for (const auto& w : hits) {
+        {
+          // A watch closed since the copy was made hears no more.
+          std::lock_guard<std::mutex> g(g_lock);
+          if (std::none_of(g_watches.begin(), g_watches.end(), [&](const Watch& x) { return x.handle == w.handle; }))
+            continue;
+          g_running = w.handle;
+        }
         std::string data;
         if (change.seq == s && change.size <= sizeof change.data)
           data.assign(reinterpret_cast<const char*>(change.data), change.present ? change.size : 0);
         else
           data = readValue(w.key, w.value);  // the log moved on: take the value as it is now
         w.callback(w.handle, w.user, reinterpret_cast<const BYTE*>(data.data()), static_cast<UINT>(data.size()));
+        {
+          std::lock_guard<std::mutex> g(g_lock);
+          g_running = nullptr;
+        }
+        g_callbackDone.notify_all();
       }
     }
     g_seen = now;
@@ -96,7 +115,9 @@ HRESULT RegistryNotifyCallback(HKEY root, LPCWSTR subKey, LPCWSTR valueName, REG
   g_watches.push_back(w);
   if (!g_threadStarted) {
     g_seen = __atomic_load_n(&r->registrySeq, __ATOMIC_SEQ_CST);
-    std::thread(notifyLoop).detach();
+    std::thread t(notifyLoop);
+    g_notifyThread = t.get_id();
+    t.detach();
     g_threadStarted = true;
   }
   *notify = w.handle;
@@ -104,14 +125,14 @@ HRESULT RegistryNotifyCallback(HKEY root, LPCWSTR subKey, LPCWSTR valueName, REG
 }
 
 HRESULT RegistryCloseNotification(HREGNOTIFY notify) {
-  std::lock_guard<std::mutex> g(g_lock);
-  for (auto it = g_watches.begin(); it != g_watches.end(); ++it) {
-    if (it->handle == notify) {
-      g_watches.erase(it);
-      return S_OK;
-    }
-  }
-  return E_INVALIDARG;
+  std::unique_lock<std::mutex> g(g_lock);
+  auto it = std::find_if(g_watches.begin(), g_watches.end(), [&](const Watch& w) { return w.handle == notify; });
+  if (it == g_watches.end()) return E_INVALIDARG;
+  g_watches.erase(it);
+  // A callback of this watch that is running ends before the close returns;
+  // closed from inside that callback, it ends after.
+  if (std::this_thread::get_id() != g_notifyThread) g_callbackDone.wait(g, [&] { return g_running != notify; });
+  return S_OK;
 }
 
 HRESULT RegistryGetDWORD(HKEY root, LPCWSTR subKey, LPCWSTR valueName, DWORD* data) {
@@ -144,7 +165,10 @@ HRESULT RegistryGetString(HKEY root, LPCWSTR subKey, LPCWSTR valueName, LPWSTR d
   rc = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
   RegCloseKey(key);
   if (rc == ERROR_SUCCESS) {
-    if (type != REG_SZ && type != REG_EXPAND_SZ) return E_INVALIDARG;
+    if (type != REG_SZ && type != REG_EXPAND_SZ) {
+      data[0] = 0;  // the bytes of another type were copied in: give no text
+      return E_INVALIDARG;
+    }
     data[std::min<size_t>(size / sizeof(WCHAR), chars - 1)] = 0;
   }
   return HRESULT_FROM_WIN32(rc);

@@ -133,13 +133,14 @@ void recheck() {
 }
 
 // Ends the watch: its thread is waited for outside the lock, since its
-// callback takes the lock.
-void stopWatching() {
+// callback takes the lock. Unless `always`, a watch that a connection made
+// since still needs is kept.
+void stopWatching(bool always) {
   std::unique_ptr<hswatch::FileWatch> ending;
   {
     Manager& m = manager();
     std::lock_guard<std::mutex> g(m.lock);
-    ending = std::move(m.watch);
+    if (always || m.connections.empty()) ending = std::move(m.watch);
   }
 }
 
@@ -147,7 +148,7 @@ void stopWatching() {
 // while the services the watch calls are still there: this object is made
 // after the first request used them, so it is destroyed before them.
 struct StopAtExit {
-  ~StopAtExit() { stopWatching(); }
+  ~StopAtExit() { stopWatching(true); }
 };
 
 void startWatching() {
@@ -228,20 +229,22 @@ HRESULT ConnMgrReleaseConnection(HANDLE connection, LONG) {
     last = m.connections.empty();
   }
   post(notices);
-  if (last) stopWatching();
+  if (last) stopWatching(false);
   return S_OK;
 }
 
 HRESULT ConnMgrRegisterForStatusChangeNotification(BOOL enable, HWND window) {
-  if (!IsWindow(window)) return E_HANDLE;
   Manager& m = manager();
   std::lock_guard<std::mutex> g(m.lock);
   auto& w = m.watchers;
   for (auto it = w.begin(); it != w.end(); ++it)
     if (*it == window) {
+      // A window already destroyed is taken off too: its handle may come back
+      // as another window's.
       if (!enable) w.erase(it);
-      return S_OK;
+      return enable && !IsWindow(window) ? E_HANDLE : S_OK;
     }
+  if (!IsWindow(window)) return E_HANDLE;
   if (enable) w.push_back(window);
   return S_OK;
 }

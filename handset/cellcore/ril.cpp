@@ -3,6 +3,7 @@
 // Answers come from the simulated SIM and radio: the subscriber number is the
 // profile's "phone.number", the user identity its "imsi".
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -114,12 +115,15 @@ HRESULT ask(HRIL ril, Request request) {
     auto it = r.open.find(reinterpret_cast<uintptr_t>(ril));
     if (it == r.open.end()) return E_INVALIDARG;
     radio = it->second;
-    id = r.nextCommand++;
-    if (r.nextCommand <= 0) r.nextCommand = 1;
+    id = r.nextCommand;
+    // Command ids are positive (negative values are errors) and wrap back to 1.
+    r.nextCommand = id == INT32_MAX ? 1 : id + 1;
     std::lock_guard<std::mutex> q(radio->lock);
     radio->queue.emplace_back(id, request);
+    // Woken while the radio is still listed: once the lock is left, a close
+    // on another thread may free it.
+    radio->wake.notify_one();
   }
-  radio->wake.notify_one();
   return id;
 }
 
@@ -156,6 +160,7 @@ HRESULT RIL_Deinitialize(HRIL ril) {
     // Closed from inside its own callback: the thread ends by itself.
     std::lock_guard<std::mutex> g(radio->lock);
     radio->stopping = radio->detached = true;
+    radio->queue.clear();  // the caller may free what the callback uses once this returns
     radio->worker.detach();
     return S_OK;
   }

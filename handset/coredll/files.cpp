@@ -270,6 +270,15 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
   if (!mapName(from, a) || !mapName(to, b)) return FALSE;
   int in = open(a.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return fail(errno);
+  // A file copied onto itself (another name for it, or the same name in
+  // another case) would be emptied by opening the target.
+  struct stat source {}, target {};
+  if (fstat(in, &source) == 0 && stat(b.c_str(), &target) == 0 && source.st_dev == target.st_dev &&
+      source.st_ino == target.st_ino) {
+    close(in);
+    hs::setError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
   int out = open(b.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0), 0644);
   if (out < 0) {
     int e = errno;

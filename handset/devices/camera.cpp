@@ -11,6 +11,17 @@
 #include "shcamera.h"
 #include "windows.h"
 
+namespace {
+
+bool sameFile(const std::u16string& a, const std::u16string& b) {
+  std::string ha, hb;
+  struct stat sa, sb;
+  return hs::hostPathW(a.c_str(), ha) && hs::hostPathW(b.c_str(), hb) && stat(ha.c_str(), &sa) == 0 &&
+         stat(hb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
 extern "C" HRESULT SHCameraCapture(PSHCAMERACAPTURE capture) {
   if (!capture) return E_INVALIDARG;
   capture->szFile[0] = 0;
@@ -34,7 +45,9 @@ extern "C" HRESULT SHCameraCapture(PSHCAMERACAPTURE capture) {
   }
   std::u16string target = folder + u"\\" + name;
   if (target.size() >= MAX_PATH) return E_INVALIDARG;
-  if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) return E_FAIL;
+  // The picture may already be where it is asked for: copying a file onto
+  // itself would empty it.
+  if (!sameFile(source, target) && !CopyFileW(source.c_str(), target.c_str(), FALSE)) return E_FAIL;
   hs::u16copy(capture->szFile, MAX_PATH, target.c_str());
   if (const char* root = HsRoot()) {
     std::string dir = std::string(root) + "/camera";

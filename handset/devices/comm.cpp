@@ -242,8 +242,9 @@ BOOL WaitCommEvent(HANDLE port, DWORD* events, LPVOID) {
       *events = EV_RXCHAR;
       return TRUE;
     }
-    // No peer on the other side yet (or any more): wait without spinning.
-    if (n > 0 && !(p.revents & POLLIN)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // No peer on the other side yet (or any more), or bytes waiting that the
+    // mask does not ask about: poll would return at once, so wait without spinning.
+    if (n > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 

@@ -150,6 +150,10 @@ TEST_F(Core, FilesLiveInTheRootAndHonourSharing) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   CloseHandle(f);
   EXPECT_EQ(hs_test::readFile(root + "/fs/My Storage/Data/A.txt"), "hello");
+  // Copied onto itself under another case: refused, the file kept whole.
+  EXPECT_FALSE(CopyFileW(u"\\My Storage\\Data\\A.txt", u"\\my storage\\DATA\\a.TXT", FALSE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_EQ(hs_test::readFile(root + "/fs/My Storage/Data/A.txt"), "hello");
   EXPECT_EQ(GetFileAttributesW(u"\\My Storage\\Data"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
 
   WIN32_FIND_DATAW fd;

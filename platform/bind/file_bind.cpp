@@ -122,8 +122,12 @@ int64_t fileSize(const char* native) {
   HANDLE file = openExclusive(native, GENERIC_READ, OPEN_EXISTING);
   if (file == INVALID_HANDLE_VALUE) return -3;
   DWORD high = 0;
+  // All ones is also a real size: only the error tells a failure.
+  SetLastError(ERROR_SUCCESS);
   DWORD low = GetFileSize(file, &high);
+  bool failed = low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS;
   CloseHandle(file);
+  if (failed) return -1;
   return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
 }
 

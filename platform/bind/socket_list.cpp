@@ -300,6 +300,8 @@ int socketClose(int handle) {
   s->closeRequested = true;
   s->state = kClosed;
   l.handles.erase(handle);
+  // Notices still queued for it would be dropped unseen anyway.
+  releaseNoticesOf(handle);
   return 1;
 }
 
@@ -313,6 +315,7 @@ int socketBind(int handle, uint32_t address, uint16_t port) {
   if (::closesocket(s->fd) == 0) {
     unlink(l, s);
     l.handles.erase(handle);
+    releaseNoticesOf(handle);
     delete s;
   } else {
     s->state = kClosed;
@@ -380,6 +383,9 @@ int socketAccept(int handle, uint32_t* address, uint32_t* port) {
   s->state = kConnected;
   if (address) *address = peer.sin_addr.s_addr;
   if (port) *port = peer.sin_port;
+  // The worker may have been reset while the listener stayed open; the new
+  // connection's notices need one running.
+  startWorkerIfNone(l);
   return adopt(l, s);
 }
 

@@ -1,6 +1,7 @@
 // The start-up every program of the system shares.
 #include "varn_startup.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,6 +46,7 @@ bool startManager() {
   PROCESS_INFORMATION info{};
   if (!CreateProcessW(wide.data(), u"", nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info)) return false;
   if (info.hProcess) CloseHandle(info.hProcess);
+  if (info.hThread) CloseHandle(info.hThread);
   return true;
 }
 
@@ -52,11 +54,16 @@ bool startManager() {
 
 extern "C" {
 
+// A window alone is not yet a manager: one that another program has just
+// started shows it before it takes connections, so that case waits as well.
 int VARN_EnsureAppManager(int waitMs) {
-  if (managerWindow()) return 1;
-  if (!startManager()) return -1;
-  Sleep(kStartPause);
-  for (int waited = kStartPause;; waited += kPoll) {
+  int64_t waited = 0;
+  if (!managerWindow()) {
+    if (!startManager()) return -1;
+    Sleep(kStartPause);
+    waited = kStartPause;
+  }
+  for (;; waited += kPoll) {
     if (managerWindow() && managerAnswers()) return 1;
     if (waited >= waitMs) return -1;
     Sleep(kPoll);

@@ -7,8 +7,9 @@
 VARN_BEGIN_DECLS
 
 /* Looks for the manager's window (class "VARNAPPMGR", title "AppMgr"); when it
-   is missing, starts "<home>\system\ambroker\ambroker.exe", waits 500 ms and
-   then until the manager takes connections (at most `waitMs` in all).
+   is missing, starts "<home>\system\ambroker\ambroker.exe" and waits 500 ms.
+   Either way it then waits until the manager takes connections (at most
+   `waitMs` in all).
    1 when the manager is there, -1 when it could not be started or never answered. */
 int VARN_EnsureAppManager(int waitMs);
 

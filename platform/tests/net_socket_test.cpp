@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "net_loop.h"
+#include "socket_notice.h"
 #include "varn_network.h"
 
 namespace {
@@ -57,6 +58,18 @@ std::string readSome(int fd) {
 
 const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
 
+// A host socket connected to a port of 127.0.0.1; -1 when it cannot connect.
+int hostClient(uint16_t port) {
+  int client = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = port;
+  a.sin_addr.s_addr = kLoopback;
+  if (::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return client;
+  ::close(client);
+  return -1;
+}
+
 // What the socket callbacks saw.
 struct Seen {
   int calls = 0;
@@ -94,6 +107,19 @@ class Sockets : public ::testing::Test {
     EXPECT_EQ(connect_.status, 1);
     *peerSide = acceptOn(peer);
     EXPECT_GE(*peerSide, 0);
+    return s;
+  }
+  // A stream socket listening on a free port of 127.0.0.1; -1 when it cannot.
+  static int listening(uint16_t* port) {
+    {
+      HostSocket probe(SOCK_STREAM);
+      *port = probe.port;
+    }
+    int s = TNETWORK_SocketCreate(TNETWORK_AF_INET, TNETWORK_SOCK_STREAM);
+    int on = 1;
+    if (s <= 0 || TNETWORK_SetSocketOption(s, TNETWORK_OPT_REUSEADDR, &on, sizeof on) != 1 ||
+        TNETWORK_SocketBind(s, kLoopback, *port) != 1 || TNETWORK_Listen(s, 4) != 1)
+      return -1;
     return s;
   }
   Seen connect_, read_, send_, accept_;
@@ -195,27 +221,15 @@ TEST_F(Sockets, DatagramsGoBothWays) {
 }
 
 TEST_F(Sockets, AListeningSocketAnnouncesAndAcceptsConnections) {
-  uint16_t port;
-  {
-    HostSocket probe(SOCK_STREAM);
-    port = probe.port;
-  }
-  int listener = TNETWORK_SocketCreate(TNETWORK_AF_INET, TNETWORK_SOCK_STREAM);
+  uint16_t port = 0;
+  int listener = listening(&port);
   ASSERT_GT(listener, 0);
-  int on = 1;
-  EXPECT_EQ(TNETWORK_SetSocketOption(listener, TNETWORK_OPT_REUSEADDR, &on, sizeof on), 1);
-  ASSERT_EQ(TNETWORK_SocketBind(listener, kLoopback, port), 1);
-  ASSERT_EQ(TNETWORK_Listen(listener, 4), 1);
   ASSERT_EQ(TNETWORK_SetAcceptCB(listener, record, as(accept_)), 1);
   uint32_t address = 0, peerPort = 0;
   EXPECT_EQ(TNETWORK_Accept(listener, &address, &peerPort), -1) << "nobody waits yet";
 
-  int client = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = port;
-  a.sin_addr.s_addr = kLoopback;
-  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  int client = hostClient(port);
+  ASSERT_GE(client, 0);
   ASSERT_TRUE(pumpUntil([&] { return accept_.calls == 1; }));
   EXPECT_EQ(accept_.socket, listener);
   EXPECT_TRUE(accept_.onMainThread);
@@ -238,6 +252,63 @@ TEST_F(Sockets, AListeningSocketAnnouncesAndAcceptsConnections) {
   ::close(client);
   EXPECT_EQ(TNETWORK_SocketClose(s), 1);
   EXPECT_EQ(TNETWORK_SocketClose(listener), 1);
+}
+
+TEST_F(Sockets, AnAcceptAfterTheWorkerWasResetStartsANewOne) {
+  uint16_t port = 0;
+  int listener = listening(&port);
+  ASSERT_GT(listener, 0);
+  // The worker ends while the listener stays open.
+  TNETWORK_Initialize();
+  int client = hostClient(port);
+  ASSERT_GE(client, 0);
+  uint32_t address = 0, peerPort = 0;
+  int s = -1;
+  ASSERT_TRUE(hs_test::waitFor([&] { return (s = TNETWORK_Accept(listener, &address, &peerPort)) > 0; }));
+  ASSERT_EQ(TNETWORK_SetReadCB(s, record, as(read_)), 1);
+  ASSERT_EQ(::write(client, "hi", 2), 2);
+  EXPECT_TRUE(pumpUntil([&] { return read_.calls == 1; })) << "no worker polls the accepted socket";
+  ::close(client);
+  TNETWORK_SocketClose(s);
+  TNETWORK_SocketClose(listener);
+}
+
+// A program may take a socket notice off the queue and handle the event
+// itself; the notice must not stay behind for the life of the process.
+TEST_F(Sockets, ANoticeTheProgramHandlesItselfIsReleased) {
+  enum class Then { DefaultProcessesALaterNotice, ClosesTheSocket };
+  for (Then then : {Then::DefaultProcessesALaterNotice, Then::ClosesTheSocket}) {
+    SCOPED_TRACE(static_cast<int>(then));
+    HostSocket peer(SOCK_STREAM);
+    int peerSide = -1;
+    connect_ = read_ = Seen{};
+    int s = connected(peer, &peerSide);
+    ASSERT_EQ(varn::keptNotices(), 0u);
+    ASSERT_EQ(TNETWORK_SetReadCB(s, record, as(read_)), 1);
+    ASSERT_EQ(::write(peerSide, "data", 4), 4);
+    // Taken off the queue, no default processing.
+    TKNL_Msg event{};
+    ASSERT_TRUE(hs_test::waitFor([&] { return TKNL_PeekMessage(&event, 1) && event.code == TKNL_EV_STATE_NOTICE; }));
+    EXPECT_EQ(varn::keptNotices(), 1u);
+    if (then == Then::DefaultProcessesALaterNotice) {
+      // The data still waits, so asking again brings a second notice.
+      ASSERT_EQ(TNETWORK_SetReadCB(s, record, as(read_)), 1);
+      ASSERT_TRUE(pumpUntil([&] { return read_.calls == 1; }));
+      EXPECT_EQ(read_.status, 1);
+      EXPECT_EQ(varn::keptNotices(), 0u);
+      // The event the program kept names nothing now.
+      EXPECT_EQ(TKNL_ProcessDefaultMessage(&event), 0);
+      EXPECT_EQ(read_.calls, 1);
+    } else {
+      ASSERT_EQ(TNETWORK_SocketClose(s), 1);
+      EXPECT_EQ(varn::keptNotices(), 0u);
+      EXPECT_EQ(TKNL_ProcessDefaultMessage(&event), 0);
+      EXPECT_EQ(read_.calls, 0);
+    }
+    TNETWORK_SocketClose(s);
+    ::close(peerSide);
+    net_test::pumpFor(100);
+  }
 }
 
 TEST_F(Sockets, AClosedHandleIsDeadForEveryCallAndItsQueuedNoticeIsDropped) {

@@ -192,6 +192,12 @@ TEST_F(Files, TruncateKeepsWhatTheLengthKeeps) {
   EXPECT_EQ(TFS_Truncate("/shared/t/a.txt", -1), -1);
 }
 
+TEST_F(Files, ASizeOfAllOnesIsASizeNotAFailure) {
+  write("/shared/t/big", "");
+  ASSERT_EQ(::truncate(host("/VARN/shared/t/big").c_str(), 0xFFFFFFFFll), 0);  // sparse: no space taken
+  EXPECT_EQ(TFS_GetFileSize("/shared/t/big"), 0xFFFFFFFFll);
+}
+
 TEST_F(Files, FoldersListsAndQueries) {
   write("/shared/t/a", "1");
   write("/shared/t/bb", "22");

@@ -135,6 +135,12 @@ TEST_F(ConnMgr, RegisteredWindowHearsEveryChangeAndRelease) {
   EXPECT_EQ(ConnMgrReleaseConnection(c, 0), E_HANDLE);
   EXPECT_EQ(ConnMgrRegisterForStatusChangeNotification(FALSE, window), S_OK);
   EXPECT_EQ(ConnMgrRegisterForStatusChangeNotification(TRUE, nullptr), E_HANDLE);
+  // A window destroyed while registered can still be taken off, once.
+  HWND gone = CreateWindowExW(0, u"ConnMgrTest", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(ConnMgrRegisterForStatusChangeNotification(TRUE, gone), S_OK);
+  DestroyWindow(gone);
+  EXPECT_EQ(ConnMgrRegisterForStatusChangeNotification(FALSE, gone), S_OK);
+  EXPECT_EQ(ConnMgrRegisterForStatusChangeNotification(FALSE, gone), E_HANDLE);
 }
 
 TEST_F(ConnMgr, UnknownDestinationHasNoPath) {

@@ -3,6 +3,7 @@
 // name: the radio interface and the handset makers' libraries.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -146,6 +147,47 @@ TEST_F(Phone, RadioInterfaceLoadedByNameAnswersOnItsOwnThread) {
   }
   CloseHandle(g_answer.event);
   FreeLibrary(ril);
+}
+
+// A radio closed from inside its own callback gives no answer after the close,
+// though requests were still waiting.
+struct ClosingRadio {
+  decltype(&RIL_Deinitialize) deinit;
+  HRIL handle;
+  HANDLE queued;
+  std::atomic<int> answers{0};
+  std::atomic<HRESULT> closed{1};
+};
+ClosingRadio* g_closing = nullptr;
+
+void closeOnFirstAnswer(DWORD, HRESULT, const void*, DWORD, DWORD) {
+  if (g_closing->answers++ > 0) return;
+  WaitForSingleObject(g_closing->queued, 5000);
+  g_closing->closed = g_closing->deinit(g_closing->handle);
+}
+
+TEST_F(Phone, RadioClosedFromItsCallbackAnswersNoMore) {
+  HMODULE ril = LoadLibraryW(u"ril.dll");
+  ASSERT_NE(ril, nullptr);
+  auto init = reinterpret_cast<decltype(&RIL_Initialize)>(GetProcAddress(ril, "RIL_Initialize"));
+  auto tower = reinterpret_cast<decltype(&RIL_GetCellTowerInfo)>(GetProcAddress(ril, "RIL_GetCellTowerInfo"));
+  ClosingRadio radio;
+  radio.deinit = reinterpret_cast<decltype(&RIL_Deinitialize)>(GetProcAddress(ril, "RIL_Deinitialize"));
+  ASSERT_TRUE(init && tower && radio.deinit);
+  radio.queued = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_closing = &radio;
+  ASSERT_EQ(init(1, closeOnFirstAnswer, nullptr, 0, 0, &radio.handle), S_OK);
+  HRESULT first = tower(radio.handle), second = tower(radio.handle);
+  EXPECT_GT(first, 0);
+  EXPECT_GT(second, first);
+  SetEvent(radio.queued);
+  ASSERT_TRUE(hs_test::waitFor([&] { return radio.closed != 1; }));
+  EXPECT_EQ(radio.closed.load(), S_OK);
+  // An answer after the close would follow at once.
+  hs_test::waitFor([&] { return radio.answers > 1; }, 300);
+  EXPECT_EQ(radio.answers.load(), 1);
+  g_closing = nullptr;
+  CloseHandle(radio.queued);
 }
 
 TEST_F(Phone, HandsetMakersLibrariesGiveTheirTexts) {

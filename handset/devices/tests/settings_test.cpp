@@ -135,6 +135,11 @@ TEST_F(Settings, CameraGivesTheProfilesPicture) {
   EXPECT_EQ(std::u16string(c.szFile), u"\\Storage Card\\DCIM\\photo1.jpg");
   EXPECT_EQ(hs_test::readFile(root + "/camera/captures"),
             "240\t320\t3\t\\My Documents\\My Pictures\\shot.jpg\n176\t320\t3\t\\Storage Card\\DCIM\\photo1.jpg\n");
+  // The picture already where it is asked for (the name in another case): kept whole.
+  HsProfileSet("camera.picture", "\\Storage Card\\DCIM\\photo1.jpg");
+  c.pszDefaultFileName = u"PHOTO1.JPG";
+  ASSERT_EQ(SHCameraCapture(&c), S_OK);
+  EXPECT_EQ(hs_test::readFile(root + "/fs/Storage Card/DCIM/photo1.jpg"), "JPEGDATA");
 }
 
 TEST_F(Settings, PasswordAndLanguage) {
