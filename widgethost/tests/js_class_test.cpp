@@ -339,4 +339,35 @@ TEST_F(ClassTest, PropertyIterationAndArrays) {
     EXPECT_FALSE(has);
 }
 
+TEST_F(ClassTest, WideNamesUseTheirLengthOrTheTerminator) {
+    // The buffer holds more than the name: only namelen characters count,
+    // and (size_t)-1 means up to the terminator.
+    const jschar buffer[] = {u'w', u'i', u'd', u'e', 0, u'x'};
+    struct Case {
+        size_t namelen;
+        const char* narrow;
+    } cases[] = {{2, "wi"}, {4, "wide"}, {size_t(-1), "wide"}};
+    int value = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.narrow);
+        JSObject* obj = js_new_object(cx, nullptr, nullptr, nullptr);
+        ASSERT_NE(obj, nullptr);
+        ASSERT_TRUE(js_define_uc_property(cx, obj, buffer, c.namelen, INT_TO_JSVAL(value), nullptr, nullptr,
+                                          JSPROP_ENUMERATE));
+        jsval v = JSVAL_VOID;
+        ASSERT_TRUE(js_get_property(cx, obj, c.narrow, &v));
+        EXPECT_EQ(JSVAL_TO_INT(v), value);
+        ASSERT_TRUE(js_get_uc_property(cx, obj, buffer, c.namelen, &v));
+        EXPECT_EQ(JSVAL_TO_INT(v), value);
+        JSBool found = JS_FALSE;
+        ASSERT_TRUE(js_has_uc_property(cx, obj, buffer, c.namelen, &found));
+        EXPECT_TRUE(found);
+        JSIdArray* ids = js_enumerate(cx, obj);
+        ASSERT_NE(ids, nullptr);
+        EXPECT_EQ(ids->length, 1);
+        js_destroy_id_array(cx, ids);
+        value++;
+    }
+}
+
 }  // namespace

@@ -55,6 +55,23 @@ TEST_F(ValueTest, Conversions) {
     EXPECT_EQ(i, 3);
     EXPECT_FALSE(js_value_to_int32(cx, str("abc"), &i));  // NaN is refused and reported
     EXPECT_EQ(reports.size(), 1u);
+    // Rounding decides the range: a value that rounds beyond 32 bits is refused, never wrapped.
+    struct Rounding {
+        jsdouble d;
+        bool ok;
+        int32 expected;
+    } roundings[] = {
+        {2147483647.4, true, INT32_MAX}, {2147483647.5, false, 0},   {2147483648.0, false, 0},
+        {-2147483648.5, true, INT32_MIN}, {-2147483648.6, false, 0}, {-2.5, true, -2},
+    };
+    for (const Rounding& r : roundings) {
+        int32 out = 0;
+        EXPECT_EQ(bool(js_value_to_int32(cx, DOUBLE_TO_JSVAL(r.d), &out)), r.ok) << r.d;
+        if (r.ok) {
+            EXPECT_EQ(out, r.expected) << r.d;
+        }
+    }
+    reports.clear();
     EXPECT_TRUE(js_value_to_ecma_int32(cx, DOUBLE_TO_JSVAL(4294967301.0), &i));
     EXPECT_EQ(i, 5);
     EXPECT_TRUE(js_value_to_ecma_uint32(cx, INT_TO_JSVAL(-1), &u));
@@ -195,6 +212,8 @@ TEST_F(ValueTest, DatesGiveThePortTexts) {
     EXPECT_EQ(Run(script + "d.toLocaleString()"), "2010\xB3\xE2 3\xBF\xF9 5\xC0\xCF 12:00:00 (KST)");
     EXPECT_NE(Run(script + "d.toString()").find("(KST)"), std::string::npos);
     EXPECT_EQ(Run("new Date(NaN).toString()"), "Invalid Date");
+    // A local format whose text does not fit gives the full text, not a cut one.
+    EXPECT_EQ(Run(script + "d.toLocaleFormat(new Array(200).join('%Y')) == d.toString()"), "true");
     EXPECT_GT(js_now(), int64(1262304000) * 1000000);  // after 2010
 }
 

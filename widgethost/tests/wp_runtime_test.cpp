@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "jspl_port.h"
 #include "wp_runtime.h"
@@ -132,7 +133,12 @@ TEST(JsplPort, KoreanStrftime) {
     char out[8];
     EXPECT_EQ(jspl_strftime(out, sizeof out, "%Z", &t), 3u);
     EXPECT_STREQ(out, "KDT");
+    std::memset(out, 'X', sizeof out);
     EXPECT_EQ(jspl_strftime(out, 4, "%Y", &t), 0u);  // no room for the terminator
+    EXPECT_STREQ(out, "");                           // and no cut text left unterminated
+    std::memset(out, 'X', sizeof out);
+    EXPECT_EQ(jspl_strftime(out, sizeof out, "ab%Y%Y", &t), 0u);
+    EXPECT_STREQ(out, "");
     EXPECT_EQ(jspl_strftime(out, 5, "%Y", &t), 4u);
 }
 

@@ -56,6 +56,8 @@ JSBool Describe(JSContext* cx, JSObject* obj, Form form, const char* format, jsv
             break;
         default: {
             size_t n = jspl_strftime(text, sizeof text, format, &local);
+            // A local text too long for the buffer falls back to the full form.
+            if (n == 0 && format && format[0]) return Describe(cx, obj, Form::Full, nullptr, rval);
             // A local date with a two-digit year gets the full year.
             if (form == Form::LocaleDate && n >= 6 && !wp_isdigit(text[n - 3]) && wp_isdigit(text[n - 2]) &&
                 wp_isdigit(text[n - 1])) {

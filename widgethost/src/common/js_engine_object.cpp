@@ -590,7 +590,7 @@ v17::JSObject* Construct(v17::JSContext* cx, v17::JSClass* clasp, v17::JSObject*
         return V(obj);
     }
     JS::RootedValueVector args(mcx);
-    if (!args.resize(argc)) return nullptr;
+    if (!args.resize(argc)) return FailNull(cx);
     for (v17::uintN i = 0; i < argc; i++) args[i].set(MV(argv[i]));
     JS::RootedObject obj(mcx);
     ScriptEntry entry(cx);
@@ -710,6 +710,9 @@ bool NameToId(::JSContext* mcx, const char* name, JS::MutableHandleId id) {
 }
 
 bool UCNameToId(::JSContext* mcx, const char16_t* name, size_t len, JS::MutableHandleId id) {
+    // A length of (size_t)-1 stands for "up to the terminator", as callers of
+    // the wide-name property calls have always been allowed to pass.
+    if (len == size_t(-1)) len = std::char_traits<char16_t>::length(name);
     JS::RootedString atom(mcx, JS_AtomizeUCStringN(mcx, name, len));
     return atom && JS_StringToId(mcx, atom, id);
 }
@@ -1119,7 +1122,7 @@ JSObject* js_new_array_object(JSContext* cx, jsint length, jsval* vector) {
     JS::RootedObject array(mcx);
     if (vector) {
         JS::RootedValueVector values(mcx);
-        if (!values.resize(size_t(length))) return nullptr;
+        if (!values.resize(size_t(length))) return FailNull(cx);
         for (jsint i = 0; i < length; i++) values[i].set(MV(vector[i]));
         array = JS::NewArrayObject(mcx, JS::HandleValueArray(values));
     } else {
@@ -1135,7 +1138,8 @@ JSBool js_is_array_object(JSContext* cx, JSObject* obj) {
     Enter enter(cx);
     JS::RootedObject target(cx->rt->mcx, M(obj));
     bool is = false;
-    return JS::IsArrayObject(cx->rt->mcx, target, &is) && is ? kTrue : kFalse;
+    if (!JS::IsArrayObject(cx->rt->mcx, target, &is)) return Fail(cx);  // reported, not left pending
+    return is ? kTrue : kFalse;
 }
 
 JSBool js_get_array_length(JSContext* cx, JSObject* obj, jsuint* lengthp) {

@@ -190,7 +190,9 @@ JSBool js_value_to_int32(JSContext* cx, jsval v, int32* ip) {
     // Rounds to the nearest integer; NaN and values beyond 32 bits are errors.
     jsdouble d = 0;
     if (!ip || !js_value_to_number(cx, v, &d)) return kFalse;
-    if (std::isnan(d) || d <= -2147483649.0 || d >= 2147483648.0) {
+    // The range is checked after rounding: 2147483647.5 rounds out of it.
+    jsdouble rounded = std::floor(d + 0.5);
+    if (std::isnan(d) || rounded < -2147483648.0 || rounded > 2147483647.0) {
         JSString* str = js_value_to_string(cx, v);
         const char* bytes = str ? js_get_string_bytes(str) : nullptr;  // null when no copy could be made
         char message[300];
@@ -198,7 +200,7 @@ JSBool js_value_to_int32(JSContext* cx, jsval v, int32* ip) {
         js_layer_report(cx, kReportError, message);
         return kFalse;
     }
-    *ip = int32(std::floor(d + 0.5));
+    *ip = int32(rounded);
     return kTrue;
 }
 

@@ -143,7 +143,10 @@ int64_t jspl_now_ms(void) { return wp_now_ms(); }
 size_t jspl_strftime(char* destination, size_t size, const char* format, const struct tm* t) {
     if (!destination || !format || !t || size == 0) return 0;
     size_t used = 0;
-    if (!Format(destination, size, used, format, t)) return 0;
+    if (!Format(destination, size, used, format, t)) {
+        destination[0] = '\0';  // no cut text without its terminator
+        return 0;
+    }
     destination[used] = '\0';
     return used;
 }
