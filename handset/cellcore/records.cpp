@@ -10,7 +10,6 @@
 #include <fstream>
 
 #include "handset.h"
-#include "replace_file.h"
 
 namespace hsrec {
 
@@ -115,7 +114,7 @@ bool writeAll(const std::string& relative, const std::vector<Record>& records) {
   makeParents(path);
   std::string text;
   for (const auto& r : records) text += lineOf(r);
-  return hsfile::replaceFile(path, text);
+  return HsReplaceFile(path.c_str(), text.data(), text.size()) == 0;
 }
 
 bool append(const std::string& relative, const Record& record) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -158,6 +159,25 @@ extern "C" int HsProfileGet(const char* key, char* out, size_t size) {
   return static_cast<int>(value.size());
 }
 
+extern "C" int HsReplaceFile(const char* hostPath, const void* data, size_t size) {
+  if (!hostPath || (size && !data)) return -1;
+  std::string tmp = std::string(hostPath) + ".new.XXXXXX";
+  int fd = mkostemp(&tmp[0], O_CLOEXEC);
+  if (fd < 0) return -1;
+  bool ok = fchmod(fd, 0644) == 0;
+  const char* bytes = static_cast<const char*>(data);
+  for (size_t done = 0; ok && done < size;) {
+    ssize_t n = write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(tmp.c_str(), hostPath) == 0;
+  if (!ok) unlink(tmp.c_str());
+  return ok ? 0 : -1;
+}
+
 extern "C" int HsProfileSet(const char* key, const char* value) {
   const char* root = HsRoot();
   if (!root || !key || !*key || !value || std::strpbrk(key, "=\n") || std::strchr(value, '\n')) return -1;
@@ -171,14 +191,7 @@ extern "C" int HsProfileSet(const char* key, const char* value) {
   values[key] = value;
   std::string text;
   for (const auto& kv : values) text += kv.first + "=" + kv.second + "\n";
-  std::string tmp = file + ".new";
-  int ok = -1;
-  {
-    std::ofstream o(tmp, std::ios::trunc);
-    o << text;
-    if (o.good()) ok = 0;
-  }
-  if (ok == 0 && rename(tmp.c_str(), file.c_str()) != 0) ok = -1;
+  int ok = HsReplaceFile(file.c_str(), text.data(), text.size());
   flock(fd, LOCK_UN);
   close(fd);
   return ok;

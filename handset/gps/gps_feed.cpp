@@ -10,7 +10,6 @@
 #include <fstream>
 #include <map>
 
-#include "../cellcore/replace_file.h"
 #include "handset.h"
 
 namespace hsgps {
@@ -119,7 +118,7 @@ bool writePosition(const std::vector<std::pair<std::string, std::string>>& value
   mkdir(path.substr(0, path.rfind('/')).c_str(), 0755);
   std::string text;
   for (const auto& kv : values) text += kv.first + "=" + kv.second + "\n";
-  return hsfile::replaceFile(path, text);
+  return HsReplaceFile(path.c_str(), text.data(), text.size()) == 0;
 }
 
 std::vector<std::pair<std::string, std::string>> simpleFix(double latitude, double longitude, double altitude,

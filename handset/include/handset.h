@@ -22,6 +22,12 @@ int HsHandsetPath(const char* hostPath, char* out, size_t size);
 int HsProfileGet(const char* key, char* out, size_t size);
 int HsProfileSet(const char* key, const char* value);
 
+// Replaces a host file at once with `size` bytes: written to a temporary file
+// of its own beside it (mode 0644), checked, then renamed over the file, so a
+// reader never sees half of it and two writers never share a temporary.
+// 0, or -1 with nothing changed.
+int HsReplaceFile(const char* hostPath, const void* data, size_t size);
+
 // Blocks in the shared region: same address in every process of the handset,
 // addresses below 2^31. Null when the region is full.
 void* HsSharedAlloc(size_t bytes);

@@ -50,9 +50,6 @@ struct Listener {
 };
 
 std::mutex g_lock;
-// One exchange or one delivery read on the notification channel at a time:
-// a subscription may run on any thread while the main thread reads deliveries.
-std::mutex g_channelLock;
 std::vector<Listener> g_listeners;
 std::set<TNTF_Noti*> g_records;  // delivered and not yet released
 std::set<int> g_fileNumbers;     // of the data files open in this program
@@ -107,7 +104,7 @@ TNTF_Callback callbackOf(int32_t id) {
 int readOne(int fd, bool mayRead) {
   std::vector<uint8_t> delivery;
   {
-    std::lock_guard<std::mutex> g(g_channelLock);
+    // A subscription may run on any thread while the main thread reads deliveries.
     ExchangeGuard exchange;
     if (!chan::hasKept(fd) && (!mayRead || !chan::readableNow(fd))) return 0;
     int32_t size = 0;
@@ -204,12 +201,9 @@ int TNTF_Subscribe(const char* producer, const char* channel, TNTF_Callback call
   if (producer) std::strncpy(request.producer, producer, sizeof request.producer - 1);
   if (channel) std::strncpy(request.channel, channel, sizeof request.channel - 1);
   {
-    std::lock_guard<std::mutex> g(g_channelLock);
-    int answer;
-    {
-      ExchangeGuard exchange;
-      answer = chan::exchangeInt(fd, appmgr::kCatNotification, appmgr::kRegisterListener, &request, sizeof request);
-    }
+    // The listener is known before any delivery for it can be read.
+    ExchangeGuard exchange;
+    int answer = chan::exchangeInt(fd, appmgr::kCatNotification, appmgr::kRegisterListener, &request, sizeof request);
     if (answer <= 0) return answer;
     {
       std::lock_guard<std::mutex> l(g_lock);
