@@ -15,18 +15,8 @@
 
 namespace {
 
-class Graphics : public PlatformWindowTest {
+class Graphics : public DrawingTest {
  protected:
-  void SetUp() override {
-    PlatformWindowTest::SetUp();
-    window = create();
-    gc = TGC_CreateGC(window);
-    ASSERT_NE(gc, nullptr);
-  }
-  void TearDown() override {
-    for (TFB* fb : buffers) TFB_DestroyOffScreenFrameBuffer(fb);
-    TGC_DestroyGC(gc);
-  }
   // An off-screen 16-bit buffer filled with one colour; the context's
   // colour, alpha and clip stay as they were.
   TFB* buffer(int width, int height, int colour = 0xFFFF) {
@@ -58,9 +48,6 @@ class Graphics : public PlatformWindowTest {
       for (int x = x0; x < x1; ++x) n += at(fb, x, y) != background;
     return n;
   }
-  TWIN_Handle window = 0;
-  TGC* gc = nullptr;
-  std::vector<TFB*> buffers;
 };
 
 TEST_F(Graphics, OffScreenBuffersHaveTheirDepthAndRealRowLength) {

@@ -47,19 +47,15 @@ inline std::vector<PlatformStream> platformStreams() {
   return out;
 }
 
-class ImageTest : public PlatformWindowTest {
+class ImageTest : public DrawingTest {
  protected:
   void SetUp() override {
-    PlatformWindowTest::SetUp();
-    window = create();
-    gc = TGC_CreateGC(window);
-    ASSERT_NE(gc, nullptr);
+    DrawingTest::SetUp();
     TGC_SetForeGroundColor(gc, 0x0841);
   }
   void TearDown() override {
     for (TIMG* image : images) TIMG_DestroyImage(image);
-    for (TFB* fb : buffers) TFB_DestroyOffScreenFrameBuffer(fb);
-    TGC_DestroyGC(gc);
+    DrawingTest::TearDown();
   }
   TIMG* keep(TIMG* image) {
     if (image) images.push_back(image);
@@ -90,8 +86,5 @@ class ImageTest : public PlatformWindowTest {
     TIMG_DrawImage(fb, 0, 0, TIMG_GetWidth(image), TIMG_GetHeight(image), image, 0, 0, gc);
     return fb;
   }
-  TWIN_Handle window = 0;
-  TGC* gc = nullptr;
   std::vector<TIMG*> images;
-  std::vector<TFB*> buffers;
 };

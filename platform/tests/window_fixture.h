@@ -12,6 +12,7 @@
 #include "cebase.h"
 #include "handset_testkit.h"
 #include "kernel_windows.h"
+#include "varn_graphics.h"
 #include "varn_window.h"
 #include "windows.h"
 
@@ -87,4 +88,23 @@ class PlatformWindowTest : public ::testing::Test {
       if (TWIN_DispatchMessage(&e) != 1) TKNL_ProcessDefaultMessage(&e);
     }
   }
+};
+
+// A window and its graphics context, with the off-screen buffers a test makes
+// destroyed after it.
+class DrawingTest : public PlatformWindowTest {
+ protected:
+  void SetUp() override {
+    PlatformWindowTest::SetUp();
+    window = create();
+    gc = TGC_CreateGC(window);
+    ASSERT_NE(gc, nullptr);
+  }
+  void TearDown() override {
+    for (TFB* fb : buffers) TFB_DestroyOffScreenFrameBuffer(fb);
+    TGC_DestroyGC(gc);
+  }
+  TWIN_Handle window = 0;
+  TGC* gc = nullptr;
+  std::vector<TFB*> buffers;
 };
