@@ -12,6 +12,7 @@
 #include "cebase.h"
 #include "client_state.h"
 #include "collaboration_internal.h"
+#include "exchange_guard.h"
 #include "varn_appmgr.h"
 #include "varn_registrydb.h"
 #include "varn_window.h"
@@ -61,8 +62,6 @@ std::vector<LibraryEntry> g_libraries;
 // Records handed to the target; only these are completed and freed.
 std::set<TCLB_Record*> g_received;
 
-varn_lock_t* exchangeLock() { return appmgrCollaborationLock(); }
-
 void say(const char* text) {
   std::printf("%s", text);
   std::fflush(stdout);
@@ -76,7 +75,7 @@ CollaborationRecord& headOf(std::vector<uint8_t>& record) { return *reinterpret_
 // boundary (a write that failed may have been partly done, an answer may still
 // be on its way).
 int exchangeInt(int fd, int code, const void* payload, int length, bool* outOfStep = nullptr) {
-  appmgrLockEnter(exchangeLock());
+  ExchangeGuard exchange;
   int answer = -1;
   void* data = nullptr;
   if (!TAPPC_tpacket_alloc(appmgr::kCatCollaboration, code, 0, appmgr::kTypeRequest, 0, length, &data)) {
@@ -98,7 +97,6 @@ int exchangeInt(int fd, int code, const void* payload, int length, bool* outOfSt
       }
     }
   }
-  appmgrLockLeave(exchangeLock());
   return answer;
 }
 
@@ -366,17 +364,18 @@ int search(int code, const char* text, size_t textWidth, const char* action, cha
   std::memcpy(request + textWidth + 24, &cap, sizeof cap);
   int length = static_cast<int>(textWidth + 24 + sizeof cap);
 
-  appmgrLockEnter(exchangeLock());
   int count = VARN_FAILURE;
-  int32_t value = 0;
-  if (appmgrRequest(appmgr::kCatCollaboration, code, request, length) &&
-      TAPPC_tpacket_readTypedExtraData(appmgr::kCatCollaboration, code, &value, sizeof value) ==
-          static_cast<int>(sizeof value)) {
-    count = value;
-    if (count > 0 && TAPPC_tpacket_readTypedExtraData(appmgr::kCatCollaboration, code, buffer, capacity) < 0)
-      count = VARN_FAILURE;
+  {
+    ExchangeGuard exchange;
+    int32_t value = 0;
+    if (appmgrRequest(appmgr::kCatCollaboration, code, request, length) &&
+        TAPPC_tpacket_readTypedExtraData(appmgr::kCatCollaboration, code, &value, sizeof value) ==
+            static_cast<int>(sizeof value)) {
+      count = value;
+      if (count > 0 && TAPPC_tpacket_readTypedExtraData(appmgr::kCatCollaboration, code, buffer, capacity) < 0)
+        count = VARN_FAILURE;
+    }
   }
-  appmgrLockLeave(exchangeLock());
   if (count <= 0) return count;
   // The ids, NUL-separated, become one text joined by ",".
   buffer[capacity - 1] = 0;
@@ -408,14 +407,16 @@ int dispatchCompletion(int32_t id, int32_t result) {
 using namespace collab;
 
 int appmgrReadCompletion(int fd, int, int) {
-  appmgrLockEnter(exchangeLock());
   int32_t size = 0;
-  int n = TAPPC_tpacket_readTypedExtraDataEx(appmgr::kCatCollaboration, appmgr::kCompleteCollaboration, &size, fd,
-                                             sizeof size);
-  TCLB_Record* record = n == static_cast<int>(sizeof size) && size >= 0
-                            ? readRecord(fd, appmgr::kCompleteCollaboration, size)
-                            : nullptr;
-  appmgrLockLeave(exchangeLock());
+  int n;
+  TCLB_Record* record;
+  {
+    ExchangeGuard exchange;
+    n = TAPPC_tpacket_readTypedExtraDataEx(appmgr::kCatCollaboration, appmgr::kCompleteCollaboration, &size, fd,
+                                           sizeof size);
+    record = n == static_cast<int>(sizeof size) && size >= 0 ? readRecord(fd, appmgr::kCompleteCollaboration, size)
+                                                             : nullptr;
+  }
   if (n == static_cast<int>(sizeof size) && size < 0) {
     appmgrReleasePoolChannel(fd);
     return size;
@@ -494,16 +495,14 @@ int TCLB_SearchMIMEHandler(const char* mime, const char* action, char* buffer, i
 TCLB_Record* TCLB_ReceiveCollaboration(const char* requestId) {
   appmgr::ReceiveCollaborationRequest request{parseId(requestId), xcegetpid()};
   if (request.requestId <= 0) return nullptr;
-  appmgrLockEnter(exchangeLock());
-  TCLB_Record* record = nullptr;
+  ExchangeGuard exchange;
   int32_t size = 0;
   if (appmgrRequest(appmgr::kCatCollaboration, appmgr::kReceiveCollaboration, &request, sizeof request) &&
       TAPPC_tpacket_readTypedExtraData(appmgr::kCatCollaboration, appmgr::kReceiveCollaboration, &size,
                                        sizeof size) == static_cast<int>(sizeof size) &&
       size > 0)
-    record = readRecord(-1, appmgr::kReceiveCollaboration, size);
-  appmgrLockLeave(exchangeLock());
-  return record;
+    return readRecord(-1, appmgr::kReceiveCollaboration, size);
+  return nullptr;
 }
 
 int TCLB_CompleteCollaboration(TCLB_Record* record, int result) {
