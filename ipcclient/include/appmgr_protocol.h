@@ -312,7 +312,9 @@ struct DataProxyEvent {
 struct QueryRecord {
   int32_t requesterHandle;
   int32_t instanceId;
-  int32_t zero[2];
+  // Set by the manager on the copy it forwards to the provider; 0 from a requester.
+  int32_t providerId;
+  int32_t isChange;  // 1 for an update, insert or delete, 0 for a select
   char text1[128];
   char text2[128];
   char text3[128];
