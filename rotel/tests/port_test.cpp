@@ -2,6 +2,7 @@
 // events, the text entry's copy data, and the port's small registries and exports.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -310,6 +311,39 @@ TEST_F(Port, ClockFilesKeypadAndShell) {
          });
          EXPECT_EQ(opened,
                    "http://example.com/a b\nhttps://mrx.example/?q=1\n\\Windows\\calendar.exe\ncalendar started\n");
+       }},
+      {"media types: the .mp3 source filter on vendors SE and HT only, an existing key left alone",
+       [] {
+         auto setVendor = [](const char* vendor) {
+           std::string dir = std::string(HsRoot()) + "/fs/VARN/system/SCH-M710";
+           std::string cmd =
+               "mkdir -p '" + dir + "' && printf 'VENDOR=" + vendor + "\\n' > '" + dir + "/sysinfo.xml'";
+           ASSERT_EQ(std::system(cmd.c_str()), 0);
+         };
+         auto filter = []() -> std::u16string {
+           HKEY key = nullptr;
+           if (RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Media Type\\Extensions\\.mp3", 0, 0, &key) != ERROR_SUCCESS)
+             return u"<none>";
+           char16_t value[128] = {0};
+           DWORD size = sizeof value - 2, type = 0;
+           RegQueryValueExW(key, u"Source Filter", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+           RegCloseKey(key);
+           return value;
+         };
+         ASSERT_EQ(HsProfileSet("model", "SCH-M710"), 0);
+         setVendor("SS");
+         setupDeviceMediaTypes();
+         EXPECT_EQ(filter(), u"<none>");
+         setVendor("HT");
+         setupDeviceMediaTypes();
+         EXPECT_EQ(filter(), u"{2CB115C3-C92A-489e-95FB-02B1358D4C30}");
+         HKEY key = nullptr;
+         ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"Media Type\\Extensions\\.mp3", 0, 0, &key), ERROR_SUCCESS);
+         RegSetValueExW(key, u"Source Filter", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"mine"), 10);
+         RegCloseKey(key);
+         setVendor("SE");
+         setupDeviceMediaTypes();
+         EXPECT_EQ(filter(), u"mine");
        }},
   };
   for (const Case& c : cases) {
