@@ -9,6 +9,8 @@
 
 #include "handset.h"
 #include "handset_testkit.h"
+#include "varn_kernel.h"
+#include "varn_process.h"
 #include "windows.h"
 
 namespace {
@@ -59,6 +61,10 @@ TEST(Host, StartsOnceShowsTheWindowAndEndsOnTheEndKey) {
   EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN));
   EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN));
   EXPECT_TRUE(IsWindowVisible(window));
+  // This test joins the platform to ask the manager what runs.
+  ASSERT_EQ(TKNL_coreInitEx(GetModuleHandleW(nullptr), "t000000001"), 1);
+  int ids[2] = {0, 0};
+  EXPECT_EQ(TKNL_FindProcess("m100s00302", ids, 2), 1);
 
   // A copy under another process name finds the host's mutex taken, says so and ends.
   ASSERT_TRUE(hs_test::install(hs_test::imageDir() + "/VARN/app/m100s00302/m100s00302.exe",
@@ -91,6 +97,9 @@ TEST(Host, StartsOnceShowsTheWindowAndEndsOnTheEndKey) {
   EXPECT_EQ(code, 0u);
   EXPECT_GE(took.count(), 450);
   EXPECT_FALSE(IsWindow(window));
+  // The host left the platform on its way out: the manager no longer counts it.
+  EXPECT_TRUE(hs_test::waitFor([&] { return TKNL_FindProcess("m100s00302", ids, 2) == -1; }, 5000));
+  TKNL_coreFinalize();
   endManager();
 }
 
