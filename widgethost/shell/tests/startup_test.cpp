@@ -145,19 +145,28 @@ TEST(Startup, AsksBeforeClosingAnotherPartysProgram) {
   const std::string question =
       "MsgBox 1_VARNApp_TIDEMARK_TIDEMARK 실행을 위해 웹서핑(Opera Mini) 을(를) 종료합니다_0_확인_취소\n";
 
-  // Refused: the program ends with 0 before the platform starts; the other program stays.
+  // Refused: the program ends with 0 before the platform starts; the other programs stay. With two of them
+  // the question names the last one in the table's order and counts them.
   HWND jbed = CreateWindowExW(0, u"Jbed", u"Opera Mini", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(jbed, nullptr);
+  wc.lpszClassName = u"IEMobile";
+  RegisterClassW(&wc);
+  HWND ie = CreateWindowExW(0, u"IEMobile", u"IE", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(ie, nullptr);
   ASSERT_EQ(hs_test::ctl("shell answer Button2"), 0);
   EXPECT_EQ(runProbe(programs), 0);
-  EXPECT_EQ(shellRecord("shown"), question);
+  const std::string several =
+      "MsgBox 1_VARNApp_TIDEMARK_TIDEMARK 실행을 위해 IE 포함 실행중인 프로그램 2개를 종료합니다_0_확인_취소\n";
+  EXPECT_EQ(shellRecord("shown"), several);
   EXPECT_TRUE(IsWindow(jbed));
+  EXPECT_TRUE(IsWindow(ie));
   EXPECT_EQ(hs_test::readFile(std::string(HsRoot()) + "/probe-args"), "");
+  DestroyWindow(ie);
 
   // Consent: the other program is closed by WM_CLOSE and the program runs with its arguments.
   ASSERT_EQ(hs_test::ctl("shell answer Button1"), 0);
   EXPECT_EQ(runProbe(programs), 0);
-  EXPECT_EQ(shellRecord("shown"), question + question);
+  EXPECT_EQ(shellRecord("shown"), several + question);
   EXPECT_TRUE(g_jbedClosed);
   EXPECT_FALSE(IsWindow(jbed));
   EXPECT_EQ(hs_test::readFile(std::string(HsRoot()) + "/probe-args"), "m100s00303|DEFAULT_ACTION|x\n");
