@@ -210,7 +210,9 @@ class FilterGraph : public CUnknown,
     CAutoLock l(&m_lock);
     auto it = std::find_if(m_filters.begin(), m_filters.end(), [&](const Entry& e) { return e.filter == filter; });
     if (it == m_filters.end()) return VFW_E_NOT_FOUND;
-    filter->Stop();
+    // The whole graph stops first: a filter stopped alone could wait for
+    // ever on a neighbour that still holds its samples.
+    Stop();
     disconnectAll(filter);
     filter->JoinFilterGraph(nullptr, nullptr);
     filter->SetSyncSource(nullptr);
@@ -776,7 +778,7 @@ class FilterGraph : public CUnknown,
   CCritSec m_lock;
   std::vector<Entry> m_filters;
   SystemClock* m_clock;
-  FILTER_STATE m_state = State_Stopped;
+  std::atomic<FILTER_STATE> m_state{State_Stopped};
   REFERENCE_TIME m_tStart = 0;
   REFERENCE_TIME m_pausedAt = 0;  // stream time reached when paused
   LONGLONG m_position = 0;        // media time of stream time 0

@@ -8,11 +8,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <algorithm>
 #include <mutex>
 #include <new>
 #include <sys/stat.h>
 #include <string>
 #include <vector>
+
+#include <SDL.h>
 
 #include "dshow_internal.h"
 #include "handset.h"
@@ -201,7 +205,7 @@ HRESULT RendererPin::BreakConnect() { return CBaseInputPin::BreakConnect(); }
 class AudioRenderer : public Renderer, public IBasicAudio {
  public:
   AudioRenderer() : Renderer("Audio Renderer", CLSID_AudioRender) {}
-  ~AudioRenderer() override { closeFile(); }
+  ~AudioRenderer() override { OnStopped(); }
   DECLARE_IUNKNOWN_OF(CBaseFilter)
   HRESULT NonDelegatingQueryInterface(REFIID iid, void** o) override {
     if (o && IsEqualGUID(iid, IID_IBasicAudio)) return GetInterface(static_cast<IBasicAudio*>(this), o);
@@ -263,6 +267,12 @@ class AudioRenderer : public Renderer, public IBasicAudio {
       double factor = v <= -10000 ? 0.0 : std::pow(10.0, v / 2000.0);
       for (auto& x : pcm) x = static_cast<int16_t>(std::lround(x * factor));
     }
+    if (m_device) {
+      std::lock_guard<std::mutex> g(m_hostLock);
+      // At most ten seconds wait for the host: a stalled device drops the rest.
+      if (m_hostQueue.size() < static_cast<size_t>(m_format.nSamplesPerSec) * m_format.nChannels * 10)
+        m_hostQueue.insert(m_hostQueue.end(), pcm.begin(), pcm.end());
+    }
     if (!m_file) openFile();
     if (!m_file) return S_OK;
     std::fwrite(pcm.data(), 2, pcm.size(), m_file);
@@ -271,9 +281,48 @@ class AudioRenderer : public Renderer, public IBasicAudio {
     return S_OK;
   }
 
-  void OnStopped() override { closeFile(); }
+  // The host's sound as well, when the handset's profile asks for it
+  // ("audio.host" 1) and the host has a sound device. Opened on the thread
+  // that starts the graph; SDL's own thread pulls what was played.
+  void OnStarting() override {
+    char value[8] = "";
+    if (m_device || HsProfileGet("audio.host", value, sizeof value) < 0 || std::strcmp(value, "1") != 0) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(m_format.nSamplesPerSec);
+    want.format = AUDIO_S16SYS;
+    want.channels = static_cast<Uint8>(m_format.nChannels);
+    want.samples = 1024;
+    want.callback = [](void* self, Uint8* out, int bytes) { static_cast<AudioRenderer*>(self)->feed(out, bytes); };
+    want.userdata = this;
+    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (!m_device) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return;
+    }
+    SDL_PauseAudioDevice(m_device, 0);
+  }
+
+  void OnStopped() override {
+    closeFile();
+    if (m_device) {
+      SDL_CloseAudioDevice(m_device);  // waits for a running callback
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    m_device = 0;
+    std::lock_guard<std::mutex> g(m_hostLock);
+    m_hostQueue.clear();
+  }
 
  private:
+  void feed(Uint8* out, int bytes) {
+    std::lock_guard<std::mutex> g(m_hostLock);
+    size_t want = static_cast<size_t>(bytes) / 2, have = std::min(want, m_hostQueue.size());
+    std::copy(m_hostQueue.begin(), m_hostQueue.begin() + static_cast<long>(have), reinterpret_cast<int16_t*>(out));
+    m_hostQueue.erase(m_hostQueue.begin(), m_hostQueue.begin() + static_cast<long>(have));
+    std::memset(out + have * 2, 0, (want - have) * 2);
+  }
+
   // The header of a PCM WAV file of this format.
   std::vector<BYTE> header() const {
     std::vector<BYTE> h(44, 0);
@@ -344,6 +393,9 @@ class AudioRenderer : public Renderer, public IBasicAudio {
   WAVEFORMATEX m_format{};
   FILE* m_file = nullptr;
   uint32_t m_dataBytes = 0;
+  SDL_AudioDeviceID m_device = 0;
+  std::mutex m_hostLock;
+  std::deque<int16_t> m_hostQueue;
 };
 
 // ---- Video ----

@@ -312,7 +312,8 @@ class CBaseFilter : public CUnknown, public IBaseFilter, public IAMFilterMiscFla
   HRESULT StreamTime(REFERENCE_TIME* time);
 
  protected:
-  FILTER_STATE m_State = State_Stopped;
+  // Read by streaming threads without the filter's lock.
+  std::atomic<FILTER_STATE> m_State{State_Stopped};
   IReferenceClock* m_pClock = nullptr;
   REFERENCE_TIME m_tStart = 0;
   CLSID m_clsid;

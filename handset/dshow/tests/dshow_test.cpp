@@ -3,6 +3,7 @@
 // system renderers, read back from the WAV file, the frame log and the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -360,6 +361,31 @@ TEST_F(Media, RenderersRefuseFormatsTheyCannotReadSafely) {
   lying.pbFormat = nullptr;  // says 100 bytes, has none
   EXPECT_EQ(in->QueryAccept(&lying), E_POINTER);
   video->Release();
+}
+
+// With "audio.host" set, the host's sound plays it too (here SDL's file driver).
+TEST_F(Media, TheHostsSoundPlaysWhatTheWavGets) {
+  std::string raw = root + "/host.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  ASSERT_EQ(hs_test::ctl("profile set audio.host 1"), 0);
+  Source* src = counted(new Source(false, kSamples));
+  graph->AddFilter(src, u"Tone");
+  ASSERT_EQ(graph->Render(pin(src, 0)), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  EXPECT_EQ(nextEvent(), EC_COMPLETE);
+  // The device plays silence around it, at its own pace.
+  EXPECT_TRUE(hs_test::waitFor([&] { return hs_test::readFile(raw).size() >= 4 * 2048 + kFrames * kSamples * 2; }));
+  control->Stop();
+  src->Release();
+  // Silence comes before it and wherever the device ran ahead of the stream.
+  std::string played = hs_test::readFile(raw);
+  std::vector<int16_t> host(played.size() / 2), pcm = wavSamples(), heard, sent;
+  std::memcpy(host.data(), played.data(), host.size() * 2);
+  ASSERT_EQ(pcm.size(), static_cast<size_t>(kFrames * kSamples));
+  std::copy_if(host.begin(), host.end(), std::back_inserter(heard), [](int16_t x) { return x != 0; });
+  std::copy_if(pcm.begin(), pcm.end(), std::back_inserter(sent), [](int16_t x) { return x != 0; });
+  EXPECT_EQ(heard, sent);
 }
 
 TEST_F(Media, ASeekRestartsTheStreamWithADiscontinuityFromStreamTimeZero) {
