@@ -18,8 +18,9 @@ struct Timer {
   std::thread thread;
 };
 
-std::mutex g_lock;
-std::map<UINT, std::shared_ptr<Timer>> g_timers;
+// Never destroyed: timers may still run while the process exits.
+std::mutex& g_lock = *new std::mutex;
+std::map<UINT, std::shared_ptr<Timer>>& g_timers = *new std::map<UINT, std::shared_ptr<Timer>>;
 UINT g_next = 0;
 
 void run(std::shared_ptr<Timer> t, UINT id, UINT delay, LPTIMECALLBACK proc, DWORD_PTR user, bool periodic) {

@@ -37,7 +37,7 @@ HRESULT SystemClock::GetTime(REFERENCE_TIME* time) {
 
 namespace {
 
-HsRenderFileHandler g_renderFile = nullptr;
+std::atomic<HsRenderFileHandler> g_renderFile{nullptr};
 
 template <class I>
 void release(I*& p) {

@@ -516,6 +516,8 @@ class VideoRenderer : public Renderer, public IBasicVideo, public IVideoWindow, 
     DeleteDC(mem);
   }
 
+  HWND Drain() const { return m_drain; }
+
   // The person closed the window: it hides, and the graph hears of it.
   void Closed() {
     ShowWindow(m_hwnd, SW_HIDE);
@@ -574,7 +576,7 @@ class VideoRenderer : public Renderer, public IBasicVideo, public IVideoWindow, 
   }
   HRESULT get_MessageDrain(OAHWND* d) override {
     if (!d) return E_POINTER;
-    *d = reinterpret_cast<OAHWND>(m_drain);
+    *d = reinterpret_cast<OAHWND>(m_drain.load());
     return S_OK;
   }
   HRESULT put_WindowStyle(LONG s) override {
@@ -668,7 +670,8 @@ class VideoRenderer : public Renderer, public IBasicVideo, public IVideoWindow, 
 
   VideoFormat m_format{};
   LONG m_width = 0, m_height = 0;
-  HWND m_hwnd = nullptr, m_owner = nullptr, m_drain = nullptr;
+  HWND m_hwnd = nullptr, m_owner = nullptr;
+  std::atomic<HWND> m_drain{nullptr};  // read by the window's thread
   DWORD m_style = 0x04000000;  // clips its siblings
   DWORD m_exStyle = 0;
   bool m_visible = true;
@@ -685,6 +688,12 @@ LRESULT videoWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   auto* r = reinterpret_cast<VideoRenderer*>(GetWindowLongPtrW(h, GWL_USERDATA));
   if (r && m == WM_CLOSE) {
     r->Closed();
+    return 0;
+  }
+  // Keys and touches go to the message drain the owner named.
+  bool input = (m >= WM_KEYDOWN && m <= WM_CHAR) || (m >= WM_MOUSEMOVE && m <= WM_LBUTTONUP);
+  if (r && input && r->Drain()) {
+    PostMessageW(r->Drain(), m, w, l);
     return 0;
   }
   if (r && m == WM_PAINT) {

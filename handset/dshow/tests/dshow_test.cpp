@@ -298,7 +298,7 @@ TEST_F(Media, ToneThroughATransformPlaysToTheEndIntoTheWavScaledByTheVolume) {
   src->Release();
 }
 
-TEST_F(Media, TheAllocatorBlocksForABufferAndDecommitWakesTheWaiter) {
+TEST(MediaAllocator, BlocksForABufferAndDecommitWakesTheWaiter) {
   CMemAllocator* a = counted(new CMemAllocator("a", nullptr, nullptr));
   ALLOCATOR_PROPERTIES want{1, 100, 0, 0}, got{};
   ASSERT_EQ(a->SetProperties(&want, &got), S_OK);
@@ -441,6 +441,26 @@ TEST_F(Media, ColourBarsShowInTheVideoWindowAndEveryFrameIsLoggedOnce) {
   ASSERT_EQ(control->Run(), S_OK);
   EXPECT_EQ(nextEvent(), EC_COMPLETE);
 
+  IBasicVideo* basic = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&basic)), S_OK);
+  LONG w = 0, h = 0;
+  REFTIME frameTime = 0;
+  EXPECT_EQ(basic->GetVideoSize(&w, &h), S_OK);
+  EXPECT_EQ(basic->get_AvgTimePerFrame(&frameTime), S_OK);
+  EXPECT_EQ(w * 1000 + h, kBarsW * 1000 + kBarsH);
+  EXPECT_DOUBLE_EQ(frameTime, 0.04);
+  basic->Release();
+  IBaseFilter* renderer = nullptr;
+  ASSERT_EQ(graph->FindFilterByName(u"Video Renderer", &renderer), S_OK);
+  IDirectDrawVideo* dd = nullptr;
+  ASSERT_EQ(renderer->QueryInterface(IID_IDirectDrawVideo, reinterpret_cast<void**>(&dd)), S_OK);
+  DWORD switches = 0;
+  EXPECT_EQ(dd->SetSwitches(AMDDS_RGBOVR), S_OK);
+  EXPECT_EQ(dd->GetSwitches(&switches), S_OK);
+  EXPECT_EQ(switches, static_cast<DWORD>(AMDDS_RGBOVR));
+  dd->Release();
+  renderer->Release();
+
   // The log: frames 1.. in time order, each once, each its own CRC.
   std::istringstream log(hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG));
   unsigned long frame;
@@ -481,8 +501,13 @@ TEST_F(Media, ColourBarsShowInTheVideoWindowAndEveryFrameIsLoggedOnce) {
   ASSERT_NE(at, std::string::npos) << list;
   HWND video = reinterpret_cast<HWND>(std::stoul(list.substr(list.rfind('\n', at) + 1, 10), nullptr, 16));
   EXPECT_EQ(GetParent(video), owner);
-  PostMessageW(video, WM_CLOSE, 0, 0);
+  // Keys on the video go to the message drain.
+  ASSERT_EQ(window->put_MessageDrain(reinterpret_cast<OAHWND>(owner)), S_OK);
+  PostMessageW(video, WM_KEYDOWN, 'A', 0);
   MSG m;
+  while (PeekMessageW(&m, video, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  EXPECT_TRUE(PeekMessageW(&m, owner, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+  PostMessageW(video, WM_CLOSE, 0, 0);
   while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
   EXPECT_EQ(nextEvent(), EC_USERABORT);
   window->Release();
@@ -502,8 +527,7 @@ TEST_F(Media, AOneBufferSourceBlocksUntilReleasedAndStopDuringTheBlockReturns) {
   EXPECT_EQ(src->stream->m_delivered, 1);
   EXPECT_EQ(control->Stop(), S_OK);
   ASSERT_EQ(control->Run(), S_OK);
-  Sleep(100);
-  EXPECT_GT(src->stream->m_delivered, 2);
+  EXPECT_TRUE(hs_test::waitFor([&] { return src->stream->m_delivered > 2; }));
   EXPECT_EQ(control->Stop(), S_OK);
   src->Release();
 }
