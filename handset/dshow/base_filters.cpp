@@ -34,7 +34,7 @@ bool formatSound(const AM_MEDIA_TYPE* type) { return type->cbFormat == 0 || type
 
 // ---- CBaseFilter ----
 
-CBaseFilter::CBaseFilter(LPCSTR name, IUnknown* outer, CCritSec* lock, REFCLSID clsid, HRESULT* result)
+CBaseFilter::CBaseFilter(ObjectName name, IUnknown* outer, CCritSec* lock, REFCLSID clsid, HRESULT* result)
     : CUnknown(name, outer), m_clsid(clsid), m_pLock(lock) {
   if (result) *result = S_OK;
 }
@@ -195,7 +195,7 @@ HRESULT CBaseFilter::StreamTime(REFERENCE_TIME* time) {
 
 // ---- CBasePin ----
 
-CBasePin::CBasePin(LPCSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result, LPCWSTR pinName,
+CBasePin::CBasePin(ObjectName objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result, LPCWSTR pinName,
                    PIN_DIRECTION dir)
     : CUnknown(objectName, nullptr), m_dir(dir), m_pLock(lock), m_pFilter(filter) {
   copyName(m_pName, MAX_PIN_NAME, pinName);
@@ -209,6 +209,7 @@ CBasePin::~CBasePin() {
 HRESULT CBasePin::NonDelegatingQueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
   if (IsEqualGUID(iid, IID_IPin)) return GetInterface(static_cast<IPin*>(this), object);
+  if (IsEqualGUID(iid, IID_IQualityControl)) return GetInterface(static_cast<IQualityControl*>(this), object);
   return CUnknown::NonDelegatingQueryInterface(iid, object);
 }
 
@@ -411,7 +412,7 @@ HRESULT CBasePin::CompleteConnect(IPin*) { return S_OK; }
 
 // ---- CBaseOutputPin ----
 
-CBaseOutputPin::CBaseOutputPin(LPCSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result,
+CBaseOutputPin::CBaseOutputPin(ObjectName objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result,
                                LPCWSTR pinName)
     : CBasePin(objectName, filter, lock, result, pinName, PINDIR_OUTPUT) {}
 
@@ -523,7 +524,7 @@ HRESULT CBaseOutputPin::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME s
 
 // ---- CBaseInputPin ----
 
-CBaseInputPin::CBaseInputPin(LPCSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result,
+CBaseInputPin::CBaseInputPin(ObjectName objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result,
                              LPCWSTR pinName)
     : CBasePin(objectName, filter, lock, result, pinName, PINDIR_INPUT) {}
 

@@ -245,7 +245,7 @@ BOOL CMediaType::IsPartiallySpecified() const {
 
 // ---- CUnknown ----
 
-CUnknown::CUnknown(LPCSTR, IUnknown* outer, HRESULT*) : m_owner(outer ? outer : &m_self) {}
+CUnknown::CUnknown(ObjectName, IUnknown* outer, HRESULT*) : m_owner(outer ? outer : &m_self) {}
 
 HRESULT CUnknown::NonDelegatingQueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
@@ -280,7 +280,7 @@ HRESULT GetInterface(IUnknown* object, void** out) {
 
 // ---- CMediaSample ----
 
-CMediaSample::CMediaSample(LPCSTR, CMemAllocator* allocator, HRESULT* result, BYTE* buffer, LONG length)
+CMediaSample::CMediaSample(ObjectName, CMemAllocator* allocator, HRESULT* result, BYTE* buffer, LONG length)
     : m_pAllocator(allocator), m_pBuffer(buffer), m_cbBuffer(length) {
   if (result) *result = S_OK;
 }
@@ -396,7 +396,7 @@ namespace {
 constexpr long long kMaxAllocatorBytes = 256LL << 20;
 }  // namespace
 
-CMemAllocator::CMemAllocator(LPCSTR name, IUnknown* outer, HRESULT* result) : CUnknown(name, outer) {
+CMemAllocator::CMemAllocator(ObjectName name, IUnknown* outer, HRESULT* result) : CUnknown(name, outer) {
   if (result) *result = S_OK;
 }
 

@@ -6,7 +6,7 @@
 
 // ---- CSource ----
 
-CSource::CSource(LPCSTR name, IUnknown* outer, REFCLSID clsid, HRESULT* result)
+CSource::CSource(ObjectName name, IUnknown* outer, REFCLSID clsid, HRESULT* result)
     : CBaseFilter(name, outer, &m_cStateLock, clsid, result) {}
 
 CSource::~CSource() {
@@ -91,7 +91,7 @@ HRESULT CSource::Pause() {
 
 // ---- CSourceStream ----
 
-CSourceStream::CSourceStream(LPCSTR objectName, HRESULT* result, CSource* filter, LPCWSTR pinName)
+CSourceStream::CSourceStream(ObjectName objectName, HRESULT* result, CSource* filter, LPCWSTR pinName)
     : CBaseOutputPin(objectName, filter, filter ? filter->pStateLock() : nullptr, result, pinName),
       m_pFilter(filter) {
   if (!filter) return;
@@ -238,7 +238,7 @@ HRESULT CSourceStream::DoBufferProcessingLoop() {
 
 // ---- CSourceSeeking ----
 
-CSourceSeeking::CSourceSeeking(LPCSTR name, IUnknown* outer, HRESULT* result, CCritSec* lock)
+CSourceSeeking::CSourceSeeking(ObjectName name, IUnknown* outer, HRESULT* result, CCritSec* lock)
     : CUnknown(name, outer),
       m_rtDuration(0),
       m_rtStart(0),

@@ -5,7 +5,7 @@
 
 // ---- CTransformInputPin ----
 
-CTransformInputPin::CTransformInputPin(LPCSTR objectName, CTransformFilter* filter, HRESULT* result,
+CTransformInputPin::CTransformInputPin(ObjectName objectName, CTransformFilter* filter, HRESULT* result,
                                        LPCWSTR pinName)
     : CBaseInputPin(objectName, filter, &filter->m_csFilter, result, pinName), m_pTransformFilter(filter) {}
 
@@ -78,7 +78,7 @@ HRESULT CTransformInputPin::QueryId(LPWSTR* id) { return CBasePin::QueryId(id); 
 
 // ---- CTransformOutputPin ----
 
-CTransformOutputPin::CTransformOutputPin(LPCSTR objectName, CTransformFilter* filter, HRESULT* result,
+CTransformOutputPin::CTransformOutputPin(ObjectName objectName, CTransformFilter* filter, HRESULT* result,
                                          LPCWSTR pinName)
     : CBaseOutputPin(objectName, filter, &filter->m_csFilter, result, pinName), m_pTransformFilter(filter) {}
 
@@ -127,7 +127,7 @@ HRESULT CTransformOutputPin::QueryId(LPWSTR* id) { return CBasePin::QueryId(id);
 
 // ---- CTransformFilter ----
 
-CTransformFilter::CTransformFilter(LPCSTR name, IUnknown* outer, REFCLSID clsid)
+CTransformFilter::CTransformFilter(ObjectName name, IUnknown* outer, REFCLSID clsid)
     : CBaseFilter(name, outer, &m_csFilter, clsid) {}
 
 CTransformFilter::~CTransformFilter() {

@@ -71,7 +71,7 @@ class RendererPin : public CBaseInputPin {
 // What both renderers share: one input pin, presenting at stream time.
 class Renderer : public CBaseFilter {
  public:
-  Renderer(LPCSTR name, REFCLSID clsid) : CBaseFilter(name, nullptr, &m_filterLock, clsid) {
+  Renderer(ObjectName name, REFCLSID clsid) : CBaseFilter(name, nullptr, &m_filterLock, clsid) {
     HRESULT hr = S_OK;
     m_pin = new (std::nothrow) RendererPin(this, &m_filterLock, &hr);
   }

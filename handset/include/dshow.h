@@ -108,6 +108,7 @@ inline constexpr IID IID_IAMFilterMiscFlags = {0x5A13AA8E, 0x5841, 0x4866, {0xBC
 inline constexpr IID IID_IBasicAudio = {0x0187422E, 0xEC0D, 0x48F4, {0xB4, 0x11, 0x4D, 0x1C, 0x71, 0x08, 0x55, 0x9E}};
 inline constexpr IID IID_IBasicVideo = {0x088AA8ED, 0x278E, 0x45BA, {0xA4, 0xFE, 0xBC, 0xE2, 0xC3, 0xED, 0x46, 0xF4}};
 inline constexpr IID IID_IVideoWindow = {0xEE5306E6, 0x2F7B, 0x4E32, {0xA2, 0x68, 0x6D, 0x0F, 0xEE, 0xBE, 0x45, 0x95}};
+inline constexpr IID IID_IQualityControl = {0xFAB0DB9D, 0x8546, 0x44B6, {0x98, 0xF7, 0x84, 0xF5, 0x28, 0xF1, 0xD4, 0x40}};
 inline constexpr IID IID_IDirectDrawVideo = {0xD019C090, 0x0F63, 0x49C2, {0x9E, 0x60, 0xE4, 0x42, 0xD6, 0x86, 0x72, 0xF9}};
 
 // Formats. A WAVEFORMATEX is 18 bytes, packed as it is stored.
@@ -512,6 +513,24 @@ class IDirectDrawVideo : public IUnknown {
 
  protected:
   ~IDirectDrawVideo() = default;
+};
+
+// Quality messages a renderer sends upstream: too late (famine) or early (flood).
+typedef enum { Famine = 0, Flood = 1 } QualityMessageType;
+typedef struct tagQuality {
+  QualityMessageType Type;
+  LONG Proportion;  // 1000 = keep the rate
+  REFERENCE_TIME Late;
+  REFERENCE_TIME TimeStamp;
+} Quality;
+
+class IQualityControl : public IUnknown {
+ public:
+  virtual HRESULT Notify(IBaseFilter* self, Quality q) = 0;
+  virtual HRESULT SetSink(IQualityControl* sink) = 0;
+
+ protected:
+  ~IQualityControl() = default;
 };
 
 extern "C" {

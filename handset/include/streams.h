@@ -8,6 +8,7 @@
 // RemoveFilter or its own release.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,13 @@
 
 #include "ce_sync.h"
 #include "dshow.h"
+
+// The debugging name an object is made with, narrow or wide; nothing keeps it.
+struct ObjectName {
+  ObjectName(const char*) {}      // NOLINT: any name will do
+  ObjectName(const char16_t*) {}  // NOLINT
+  ObjectName(std::nullptr_t) {}   // NOLINT
+};
 
 // ---- Locks, events, worker threads ----
 
@@ -153,7 +161,7 @@ class INonDelegatingUnknown {
 
 class CUnknown : public INonDelegatingUnknown {
  public:
-  CUnknown(LPCSTR name, IUnknown* outer, HRESULT* result = nullptr);
+  CUnknown(ObjectName name, IUnknown* outer, HRESULT* result = nullptr);
   virtual ~CUnknown() = default;
   HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
   ULONG NonDelegatingAddRef() override;
@@ -198,7 +206,7 @@ class CMemAllocator;
 
 class CMediaSample : public IMediaSample {
  public:
-  CMediaSample(LPCSTR name, CMemAllocator* allocator, HRESULT* result, BYTE* buffer, LONG length);
+  CMediaSample(ObjectName name, CMemAllocator* allocator, HRESULT* result, BYTE* buffer, LONG length);
   virtual ~CMediaSample();
   HRESULT QueryInterface(REFIID iid, void** object) override;
   ULONG AddRef() override;
@@ -246,7 +254,7 @@ class CMediaSample : public IMediaSample {
 // reference on its allocator.
 class CMemAllocator : public CUnknown, public IMemAllocator {
  public:
-  CMemAllocator(LPCSTR name, IUnknown* outer, HRESULT* result);
+  CMemAllocator(ObjectName name, IUnknown* outer, HRESULT* result);
   ~CMemAllocator() override;
   DECLARE_IUNKNOWN
   HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
@@ -274,7 +282,7 @@ class CMemAllocator : public CUnknown, public IMemAllocator {
 
 class CBaseFilter : public CUnknown, public IBaseFilter, public IAMFilterMiscFlags {
  public:
-  CBaseFilter(LPCSTR name, IUnknown* outer, CCritSec* lock, REFCLSID clsid, HRESULT* result = nullptr);
+  CBaseFilter(ObjectName name, IUnknown* outer, CCritSec* lock, REFCLSID clsid, HRESULT* result = nullptr);
   ~CBaseFilter() override;
   DECLARE_IUNKNOWN
   HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
@@ -324,9 +332,9 @@ class CBaseFilter : public CUnknown, public IBaseFilter, public IAMFilterMiscFla
   std::atomic<LONG> m_PinVersion{1};
 };
 
-class CBasePin : public CUnknown, public IPin {
+class CBasePin : public CUnknown, public IPin, public IQualityControl {
  public:
-  CBasePin(LPCSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result, LPCWSTR pinName,
+  CBasePin(ObjectName objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result, LPCWSTR pinName,
            PIN_DIRECTION dir);
   ~CBasePin() override;
   DECLARE_IUNKNOWN
@@ -350,6 +358,12 @@ class CBasePin : public CUnknown, public IPin {
   HRESULT BeginFlush() override = 0;
   HRESULT EndFlush() override = 0;
   HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
+  // Quality messages: E_NOTIMPL unless a pin takes them; the sink is kept.
+  HRESULT Notify(IBaseFilter*, Quality) override { return E_NOTIMPL; }
+  HRESULT SetSink(IQualityControl* sink) override {
+    m_pQSink = sink;
+    return S_OK;
+  }
 
   // What derived pins supply: which types they take and offer.
   virtual HRESULT CheckMediaType(const CMediaType* type) = 0;
@@ -389,11 +403,12 @@ class CBasePin : public CUnknown, public IPin {
   REFERENCE_TIME m_tStart = 0, m_tStop = 0x7FFFFFFFFFFFFFFFLL;
   double m_dRate = 1.0;
   std::atomic<bool> m_bFlushing{false};
+  IQualityControl* m_pQSink = nullptr;  // not counted
 };
 
 class CBaseOutputPin : public CBasePin {
  public:
-  CBaseOutputPin(LPCSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result, LPCWSTR pinName);
+  CBaseOutputPin(ObjectName objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result, LPCWSTR pinName);
   ~CBaseOutputPin() override;
 
   HRESULT CompleteConnect(IPin* receivePin) override;
@@ -428,7 +443,7 @@ class CBaseOutputPin : public CBasePin {
 
 class CBaseInputPin : public CBasePin, public IMemInputPin {
  public:
-  CBaseInputPin(LPCSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result, LPCWSTR pinName);
+  CBaseInputPin(ObjectName objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* result, LPCWSTR pinName);
   ~CBaseInputPin() override;
   DECLARE_IUNKNOWN_OF(CBasePin)
   HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override;
@@ -500,7 +515,7 @@ class CSourceStream;
 // deletes them when it goes. m_cStateLock is the filter's lock.
 class CSource : public CBaseFilter {
  public:
-  CSource(LPCSTR name, IUnknown* outer, REFCLSID clsid, HRESULT* result = nullptr);
+  CSource(ObjectName name, IUnknown* outer, REFCLSID clsid, HRESULT* result = nullptr);
   ~CSource() override;
   int GetPinCount() override;
   CBasePin* GetPin(int n) override;
@@ -525,7 +540,7 @@ class CSource : public CBaseFilter {
 // a failure reports EC_ERRORABORT to the graph and ends the stream too.
 class CSourceStream : public CAMThread, public CBaseOutputPin {
  public:
-  CSourceStream(LPCSTR objectName, HRESULT* result, CSource* filter, LPCWSTR pinName);
+  CSourceStream(ObjectName objectName, HRESULT* result, CSource* filter, LPCWSTR pinName);
   ~CSourceStream() override;
 
   virtual HRESULT FillBuffer(IMediaSample* sample) = 0;
@@ -590,7 +605,7 @@ class CSourceSeeking : public IMediaSeeking, public CUnknown {
   HRESULT GetPreroll(LONGLONG* preroll) override;
 
  protected:
-  CSourceSeeking(LPCSTR name, IUnknown* outer, HRESULT* result, CCritSec* lock);
+  CSourceSeeking(ObjectName name, IUnknown* outer, HRESULT* result, CCritSec* lock);
   virtual HRESULT ChangeStart() = 0;
   virtual HRESULT ChangeStop() = 0;
   virtual HRESULT ChangeRate() = 0;
@@ -609,7 +624,7 @@ class CTransformFilter;
 
 class CTransformInputPin : public CBaseInputPin {
  public:
-  CTransformInputPin(LPCSTR objectName, CTransformFilter* filter, HRESULT* result, LPCWSTR pinName);
+  CTransformInputPin(ObjectName objectName, CTransformFilter* filter, HRESULT* result, LPCWSTR pinName);
   HRESULT CheckConnect(IPin* pin) override;
   HRESULT BreakConnect() override;
   HRESULT CompleteConnect(IPin* receivePin) override;
@@ -628,7 +643,7 @@ class CTransformInputPin : public CBaseInputPin {
 
 class CTransformOutputPin : public CBaseOutputPin {
  public:
-  CTransformOutputPin(LPCSTR objectName, CTransformFilter* filter, HRESULT* result, LPCWSTR pinName);
+  CTransformOutputPin(ObjectName objectName, CTransformFilter* filter, HRESULT* result, LPCWSTR pinName);
   HRESULT CheckConnect(IPin* pin) override;
   HRESULT BreakConnect() override;
   HRESULT CompleteConnect(IPin* receivePin) override;
@@ -649,7 +664,7 @@ class CTransformOutputPin : public CBaseOutputPin {
 // state, StopStreaming when it enters it.
 class CTransformFilter : public CBaseFilter {
  public:
-  CTransformFilter(LPCSTR name, IUnknown* outer, REFCLSID clsid);
+  CTransformFilter(ObjectName name, IUnknown* outer, REFCLSID clsid);
   ~CTransformFilter() override;
   int GetPinCount() override { return 2; }
   CBasePin* GetPin(int n) override;
