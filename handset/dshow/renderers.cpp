@@ -275,6 +275,8 @@ class AudioRenderer : public Renderer, public IBasicAudio {
     }
     if (!m_file) openFile();
     if (!m_file) return S_OK;
+    // A WAV file counts its bytes in 32 bits: past that, nothing more is kept.
+    if (pcm.size() * 2 > 0xFFFFFFFFu - 36 - m_dataBytes) return S_OK;
     std::fwrite(pcm.data(), 2, pcm.size(), m_file);
     m_dataBytes += static_cast<uint32_t>(pcm.size() * 2);
     writeSizes();
