@@ -181,7 +181,8 @@ class PassThrough : public CTransformFilter {
     in->GetPointer(&a);
     out->GetPointer(&b);
     std::memcpy(b, a, in->GetActualDataLength());
-    bool discontinuity = in->IsDiscontinuity() == S_OK;
+    if (dropEven && (received++ % 2 == 0)) return S_FALSE;
+    bool discontinuity = out->IsDiscontinuity() == S_OK;  // as the base class set it
     if (discontinuity) ++discontinuities;
     REFERENCE_TIME s = -1, e = 0;
     out->GetTime(&s, &e);
@@ -192,6 +193,8 @@ class PassThrough : public CTransformFilter {
     return out->SetActualDataLength(in->GetActualDataLength());
   }
   std::atomic<int> discontinuities{0};
+  bool dropEven = false;
+  int received = 0;
   std::mutex lock;
   std::vector<std::pair<REFERENCE_TIME, bool>> seen;  // stream time, discontinuity
 };
@@ -386,6 +389,30 @@ TEST_F(Media, TheHostsSoundPlaysWhatTheWavGets) {
   std::copy_if(host.begin(), host.end(), std::back_inserter(heard), [](int16_t x) { return x != 0; });
   std::copy_if(pcm.begin(), pcm.end(), std::back_inserter(sent), [](int16_t x) { return x != 0; });
   EXPECT_EQ(heard, sent);
+}
+
+TEST_F(Media, ATransformsSFalseDeliversNothingAndTheNextSampleSaysSo) {
+  Source* src = counted(new Source(false, kSamples));
+  PassThrough* pass = counted(new PassThrough);
+  pass->dropEven = true;
+  graph->AddFilter(src, u"Tone");
+  graph->AddFilter(pass, u"Pass");
+  ASSERT_EQ(graph->Connect(pin(src, 0), pin(pass, 0)), S_OK);
+  ASSERT_EQ(graph->Render(pin(pass, 1)), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  EXPECT_EQ(nextEvent(), EC_COMPLETE);
+  control->Stop();
+  std::vector<int16_t> pcm = wavSamples();
+  ASSERT_EQ(pcm.size(), static_cast<size_t>(kFrames * kSamples / 2));
+  for (size_t i = 0; i < pcm.size(); ++i) {
+    long sample = static_cast<long>(i / kFrames) * 2 + 1;  // the odd ones came through
+    ASSERT_EQ(pcm[i], tone(sample * kFrames + static_cast<long>(i % kFrames))) << i;
+  }
+  std::lock_guard<std::mutex> g(pass->lock);
+  ASSERT_EQ(pass->seen.size(), static_cast<size_t>(kSamples / 2));
+  for (auto& sample : pass->seen) EXPECT_TRUE(sample.second);  // each came after a dropped one
+  pass->Release();
+  src->Release();
 }
 
 TEST_F(Media, ASeekRestartsTheStreamWithADiscontinuityFromStreamTimeZero) {
