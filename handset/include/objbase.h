@@ -25,6 +25,9 @@ typedef const CLSID& REFCLSID;
 #ifndef REGDB_E_CLASSNOTREG
 #define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154L)
 #endif
+#ifndef CLASS_E_CLASSNOTAVAILABLE
+#define CLASS_E_CLASSNOTAVAILABLE ((HRESULT)0x80040111L)
+#endif
 #ifndef STG_E_INVALIDFUNCTION
 #define STG_E_INVALIDFUNCTION ((HRESULT)0x80030001L)
 #endif
@@ -50,6 +53,17 @@ class IUnknown {
 
  protected:
   ~IUnknown() = default;
+};
+
+inline constexpr IID IID_IClassFactory = {0x9B40E9EA, 0x996B, 0x4CB7, {0x89, 0xCB, 0x54, 0xCB, 0x83, 0x70, 0xCC, 0x9F}};
+
+// What an in-process server's DllGetClassObject hands out for one class.
+class IClassFactory : public IUnknown {
+ public:
+  virtual HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) = 0;
+
+ protected:
+  ~IClassFactory() = default;
 };
 
 typedef union _LARGE_INTEGER {
@@ -103,8 +117,9 @@ extern "C" {
 HRESULT CoInitializeEx(LPVOID reserved, DWORD coInit);
 void CoUninitialize(void);
 
-// Creates an object of one of the handset's classes (CLSID_ImagingFactory)
-// and asks it for `iid`. REGDB_E_CLASSNOTREG for an unknown class or a
+// Creates an object of one of the handset's classes (CLSID_ImagingFactory
+// here; the media classes from the handset's in-process server "dshow.dll",
+// through its DllGetClassObject) and asks it for `iid`. REGDB_E_CLASSNOTREG for an unknown class or a
 // context without CLSCTX_INPROC_SERVER, CLASS_E_NOAGGREGATION with an outer
 // object, E_NOINTERFACE when the object lacks the interface.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* object);

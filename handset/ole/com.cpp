@@ -3,12 +3,33 @@
 #include <cstdlib>
 #include <new>
 
+#include "ce_process.h"
 #include "imaging.h"
 #include "imaging_factory.h"
 
 namespace {
 
 thread_local unsigned initialised = 0;
+
+// The handset's in-process servers beyond this library, asked in turn.
+const char16_t* const kServers[] = {u"dshow.dll"};
+
+typedef HRESULT (*GetClassObject)(REFCLSID, REFIID, LPVOID*);
+
+// A server stays loaded once loaded: its objects may outlive any caller.
+HRESULT fromServers(REFCLSID clsid, REFIID iid, LPVOID* object) {
+  for (const char16_t* name : kServers) {
+    HMODULE module = LoadLibraryW(name);
+    if (!module) continue;
+    auto get = reinterpret_cast<GetClassObject>(GetProcAddress(module, "DllGetClassObject"));
+    IClassFactory* factory = nullptr;
+    if (!get || FAILED(get(clsid, IID_IClassFactory, reinterpret_cast<LPVOID*>(&factory))) || !factory) continue;
+    HRESULT hr = factory->CreateInstance(nullptr, iid, object);
+    factory->Release();
+    return hr;
+  }
+  return REGDB_E_CLASSNOTREG;
+}
 
 }  // namespace
 
@@ -27,7 +48,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
   if (!object) return E_POINTER;
   *object = nullptr;
   if (outer) return CLASS_E_NOAGGREGATION;
-  if (!(context & CLSCTX_INPROC_SERVER) || !IsEqualGUID(clsid, CLSID_ImagingFactory)) return REGDB_E_CLASSNOTREG;
+  if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
+  if (!IsEqualGUID(clsid, CLSID_ImagingFactory)) return fromServers(clsid, iid, object);
   auto* factory = new (std::nothrow) hs::ole::ImagingFactory;
   if (!factory) return E_OUTOFMEMORY;
   HRESULT hr = factory->QueryInterface(iid, object);

@@ -1,0 +1,629 @@
+// Media streaming on the handset: small filters on the base classes (a tone
+// source, colour bars, a pass-through transform) run in graphs through the
+// system renderers, read back from the WAV file, the frame log and the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "handset_testkit.h"
+#include "mmsystem.h"
+#include "screen_image.h"
+#include "streams.h"
+#include "windows.h"
+
+namespace {
+
+constexpr CLSID kToneClsid = {0x1, 0x2, 0x3, {0, 0, 0, 0, 0, 0, 0, 1}};
+constexpr CLSID kBarsClsid = {0x1, 0x2, 0x3, {0, 0, 0, 0, 0, 0, 0, 2}};
+constexpr CLSID kPassClsid = {0x1, 0x2, 0x3, {0, 0, 0, 0, 0, 0, 0, 3}};
+constexpr int kRate = 8000, kFrames = 160, kSamples = 10;  // 20 ms a sample
+constexpr int kBarsW = 64, kBarsH = 32, kBarsFrames = 5;
+
+int16_t tone(long i) { return static_cast<int16_t>(std::lround(8000 * std::sin(i * 0.05))); }
+
+// A pin that pushes numbered samples; tone or colour bars by its type.
+class Stream : public CSourceStream, public CSourceSeeking {
+ public:
+  Stream(CSource* f, bool video, int count, int buffers)
+      : CSourceStream("stream", &m_hr, f, video ? u"Video Out" : u"Audio Out"),
+        CSourceSeeking("seek", static_cast<IPin*>(this), &m_hr, &m_shared),
+        m_video(video), m_count(count), m_buffers(buffers) {
+    m_rtDuration = m_rtStop = static_cast<REFERENCE_TIME>(count) * kSampleTime();
+  }
+  DECLARE_IUNKNOWN_OF(CSourceStream)
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** o) override {
+    if (IsEqualGUID(iid, IID_IMediaSeeking)) return CSourceSeeking::NonDelegatingQueryInterface(iid, o);
+    return CSourceStream::NonDelegatingQueryInterface(iid, o);
+  }
+  REFERENCE_TIME kSampleTime() const { return m_video ? 40 * MILLISECONDS : 20 * MILLISECONDS; }
+
+  HRESULT GetMediaType(CMediaType* t) override {
+    t->InitMediaType();
+    if (m_video) {
+      t->SetType(&MEDIATYPE_Video);
+      t->SetSubtype(&MEDIASUBTYPE_RGB565);
+      t->SetFormatType(&FORMAT_VideoInfo);
+      BYTE* f = t->AllocFormatBuffer(100);
+      VIDEOINFOHEADER v{};
+      v.AvgTimePerFrame = kSampleTime();
+      v.bmiHeader.biSize = 40;
+      v.bmiHeader.biWidth = kBarsW;
+      v.bmiHeader.biHeight = -kBarsH;
+      v.bmiHeader.biPlanes = 1;
+      v.bmiHeader.biBitCount = 16;
+      v.bmiHeader.biCompression = BI_BITFIELDS;
+      v.bmiHeader.biSizeImage = kBarsW * kBarsH * 2;
+      DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+      std::memcpy(f, &v, 88);
+      std::memcpy(f + 88, masks, 12);
+      t->SetSampleSize(kBarsW * kBarsH * 2);
+    } else {
+      t->SetType(&MEDIATYPE_Audio);
+      t->SetSubtype(&MEDIASUBTYPE_PCM);
+      t->SetFormatType(&FORMAT_WaveFormatEx);
+      WAVEFORMATEX w{WAVE_FORMAT_PCM, 1, kRate, kRate * 2, 2, 16, 0};
+      t->SetFormat(reinterpret_cast<BYTE*>(&w), sizeof w);
+      t->SetSampleSize(kFrames * 2);
+    }
+    return S_OK;
+  }
+  HRESULT DecideBufferSize(IMemAllocator* a, ALLOCATOR_PROPERTIES* r) override {
+    r->cBuffers = m_buffers;
+    r->cbBuffer = m_video ? kBarsW * kBarsH * 2 : kFrames * 2;
+    ALLOCATOR_PROPERTIES got;
+    return a->SetProperties(r, &got);
+  }
+  HRESULT OnThreadCreate() override {
+    CAutoLock l(&m_shared);
+    m_next = static_cast<int>(m_rtStart / kSampleTime());
+    m_streamTime = 0;
+    return S_OK;
+  }
+  HRESULT OnThreadStartPlay() override {
+    m_discontinuity = true;
+    return DeliverNewSegment(m_rtStart, m_rtStop, m_dRateSeeking);
+  }
+  HRESULT FillBuffer(IMediaSample* s) override {
+    CAutoLock l(&m_shared);
+    if (m_failAt >= 0 && m_next == m_failAt) return E_FAIL;
+    if (m_next >= m_count) return S_FALSE;
+    BYTE* p = nullptr;
+    s->GetPointer(&p);
+    if (m_video) {
+      static const uint16_t bars[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+      auto* px = reinterpret_cast<uint16_t*>(p);
+      for (int y = 0; y < kBarsH; ++y)
+        for (int x = 0; x < kBarsW; ++x) px[y * kBarsW + x] = bars[x * 4 / kBarsW];
+      px[0] = static_cast<uint16_t>(m_next);  // each frame its own CRC
+      s->SetActualDataLength(kBarsW * kBarsH * 2);
+    } else {
+      auto* pcm = reinterpret_cast<int16_t*>(p);
+      for (int i = 0; i < kFrames; ++i) pcm[i] = tone(static_cast<long>(m_next) * kFrames + i);
+      s->SetActualDataLength(kFrames * 2);
+    }
+    REFERENCE_TIME start = m_streamTime, end = m_streamTime + kSampleTime();
+    s->SetTime(&start, &end);
+    s->SetDiscontinuity(m_discontinuity);
+    s->SetSyncPoint(TRUE);
+    m_discontinuity = false;
+    m_streamTime = end;
+    ++m_next;
+    ++m_delivered;
+    return S_OK;
+  }
+  // A seek restarts the stream: flush, stop, run again from the new start.
+  HRESULT ChangeStart() override {
+    {
+      CAutoLock l(&m_shared);
+      m_streamTime = 0;
+      m_next = static_cast<int>(m_rtStart / kSampleTime());
+    }
+    if (!ThreadExists()) return S_OK;
+    DeliverBeginFlush();
+    Stop();
+    DeliverEndFlush();
+    return Run();
+  }
+  HRESULT ChangeStop() override { return S_OK; }
+  HRESULT ChangeRate() override { return S_OK; }
+
+  HRESULT m_hr = S_OK;
+  CCritSec m_shared;
+  bool m_video;
+  int m_count, m_buffers;
+  int m_next = 0, m_failAt = -1;
+  std::atomic<int> m_delivered{0};
+  REFERENCE_TIME m_streamTime = 0;
+  bool m_discontinuity = false;
+};
+
+class Source : public CSource {
+ public:
+  Source(bool video, int count, int buffers = 2) : CSource("source", nullptr, video ? kBarsClsid : kToneClsid) {
+    stream = new Stream(this, video, count, buffers);
+  }
+  Stream* stream;
+};
+
+// Passes samples through; counts the discontinuities it saw.
+class PassThrough : public CTransformFilter {
+ public:
+  PassThrough() : CTransformFilter("pass", nullptr, kPassClsid) {}
+  HRESULT CheckInputType(const CMediaType* in) override {
+    return IsEqualGUID(in->majortype, MEDIATYPE_Audio) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  }
+  HRESULT CheckTransform(const CMediaType* in, const CMediaType* out) override {
+    return *in == *out ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  }
+  HRESULT GetMediaType(int pos, CMediaType* t) override {
+    if (pos < 0) return E_INVALIDARG;
+    if (pos > 0) return VFW_S_NO_MORE_ITEMS;
+    *t = m_pInput->CurrentMediaType();
+    return S_OK;
+  }
+  HRESULT DecideBufferSize(IMemAllocator* a, ALLOCATOR_PROPERTIES* r) override {
+    r->cBuffers = 1;
+    r->cbBuffer = kFrames * 2;
+    ALLOCATOR_PROPERTIES got;
+    return a->SetProperties(r, &got);
+  }
+  HRESULT Transform(IMediaSample* in, IMediaSample* out) override {
+    BYTE *a, *b;
+    in->GetPointer(&a);
+    out->GetPointer(&b);
+    std::memcpy(b, a, in->GetActualDataLength());
+    if (dropEven && (received++ % 2 == 0)) return S_FALSE;
+    bool discontinuity = out->IsDiscontinuity() == S_OK;  // as the base class set it
+    if (discontinuity) ++discontinuities;
+    REFERENCE_TIME s = -1, e = 0;
+    out->GetTime(&s, &e);
+    {
+      std::lock_guard<std::mutex> g(lock);
+      seen.emplace_back(s, discontinuity);
+    }
+    return out->SetActualDataLength(in->GetActualDataLength());
+  }
+  std::atomic<int> discontinuities{0};
+  bool dropEven = false;
+  int received = 0;
+  std::mutex lock;
+  std::vector<std::pair<REFERENCE_TIME, bool>> seen;  // stream time, discontinuity
+};
+
+template <class T>
+T* counted(T* object) {
+  object->NonDelegatingAddRef();
+  return object;
+}
+
+IPin* pin(IBaseFilter* f, int n) { return static_cast<CBaseFilter*>(f)->GetPin(n); }
+
+class Media : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = hs_test::makeRoot();
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, 23, IID_IGraphBuilder, reinterpret_cast<void**>(&graph)),
+              S_OK);
+    graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+    graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events));
+  }
+  void TearDown() override {
+    if (control) control->Stop();
+    if (events) events->Release();
+    if (control) control->Release();
+    if (graph) graph->Release();
+  }
+  // The next event within `ms`, or 0.
+  LONG nextEvent(int ms = 5000, intptr_t* param = nullptr) {
+    LONG code = 0;
+    intptr_t p1 = 0, p2 = 0;
+    if (events->GetEvent(&code, &p1, &p2, ms) != S_OK) return 0;
+    events->FreeEventParams(code, p1, p2);
+    if (param) *param = p1;
+    return code;
+  }
+  std::vector<int16_t> wavSamples() {
+    std::string data = hs_test::readFile(root + "/" HS_AUDIO_RENDERER_FILE);
+    std::vector<int16_t> pcm;
+    if (data.size() < 44) return pcm;
+    uint32_t n;
+    std::memcpy(&n, &data[40], 4);
+    EXPECT_EQ(n, data.size() - 44);
+    pcm.resize((data.size() - 44) / 2);
+    std::memcpy(pcm.data(), &data[44], pcm.size() * 2);
+    return pcm;
+  }
+  std::string root;
+  IGraphBuilder* graph = nullptr;
+  IMediaControl* control = nullptr;
+  IMediaEvent* events = nullptr;
+};
+
+TEST_F(Media, ToneThroughATransformPlaysToTheEndIntoTheWavScaledByTheVolume) {
+  Source* src = counted(new Source(false, kSamples));
+  PassThrough* pass = counted(new PassThrough);
+  ASSERT_EQ(graph->AddFilter(src, u"Tone"), S_OK);
+  ASSERT_EQ(graph->AddFilter(pass, u"Pass"), S_OK);
+  // Intelligent connect goes through the pass-through; Render adds the audio renderer.
+  IBaseFilter* audio = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_AudioRender, nullptr, 1, IID_IBaseFilter, reinterpret_cast<void**>(&audio)), S_OK);
+  EXPECT_EQ(static_cast<CBaseFilter*>(audio)->GetPinCount(), 1);
+  audio->Release();
+  ASSERT_EQ(graph->Connect(pin(src, 0), pin(pass, 0)), S_OK);
+  ASSERT_EQ(graph->Render(pin(pass, 1)), S_OK);
+  IBaseFilter* found = nullptr;
+  ASSERT_EQ(graph->FindFilterByName(u"Audio Renderer", &found), S_OK);
+  found->Release();
+  IBasicAudio* basic = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&basic)), S_OK);
+  EXPECT_EQ(basic->put_Volume(-10001), E_INVALIDARG);
+  ASSERT_EQ(basic->put_Volume(-600), S_OK);
+  basic->Release();
+
+  // The event handle wakes a wait over several handles, at its own index.
+  HANDLE other = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  OAEVENT h = 0;
+  ASSERT_EQ(events->GetEventHandle(&h), S_OK);
+  HANDLE both[2] = {other, reinterpret_cast<HANDLE>(h)};
+  ASSERT_EQ(control->Run(), S_OK);
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 5000), WAIT_OBJECT_0 + 1);
+  CloseHandle(other);
+  EXPECT_EQ(nextEvent(), EC_COMPLETE);
+  EXPECT_EQ(nextEvent(50), 0);
+  EXPECT_EQ(control->Stop(), S_OK);
+
+  std::vector<int16_t> pcm = wavSamples();
+  ASSERT_EQ(pcm.size(), static_cast<size_t>(kFrames * kSamples));
+  double factor = std::pow(10.0, -600 / 2000.0);
+  for (size_t i = 0; i < pcm.size(); ++i)
+    ASSERT_EQ(pcm[i], static_cast<int16_t>(std::lround(tone(static_cast<long>(i)) * factor))) << i;
+  EXPECT_EQ(pass->discontinuities, 1);
+  std::string where;
+  ASSERT_EQ(hs_test::ctl("renderers", &where), 0);
+  EXPECT_NE(where.find("audio " + root + "/" HS_AUDIO_RENDERER_FILE " 0.200 s"), std::string::npos) << where;
+  EXPECT_NE(where.find("video " + root + "/" HS_VIDEO_RENDERER_LOG " none"), std::string::npos) << where;
+
+  // Removing a filter breaks its connections at both ends.
+  IPin* peer = nullptr;
+  ASSERT_EQ(graph->RemoveFilter(pass), S_OK);
+  EXPECT_EQ(pin(src, 0)->ConnectedTo(&peer), VFW_E_NOT_CONNECTED);
+  EXPECT_EQ(graph->RemoveFilter(pass), VFW_E_NOT_FOUND);
+  pass->Release();
+  src->Release();
+}
+
+TEST(MediaAllocator, BlocksForABufferAndDecommitWakesTheWaiter) {
+  CMemAllocator* a = counted(new CMemAllocator("a", nullptr, nullptr));
+  ALLOCATOR_PROPERTIES want{1, 100, 0, 0}, got{};
+  ASSERT_EQ(a->SetProperties(&want, &got), S_OK);
+  IMediaSample* held = nullptr;
+  EXPECT_EQ(a->GetBuffer(&held, nullptr, nullptr, 0), VFW_E_NOT_COMMITTED);
+  ASSERT_EQ(a->Commit(), S_OK);
+  ASSERT_EQ(a->GetBuffer(&held, nullptr, nullptr, 0), S_OK);
+  EXPECT_EQ(held->SetActualDataLength(101), E_INVALIDARG);
+  EXPECT_EQ(held->SetActualDataLength(100), S_OK);
+  std::atomic<HRESULT> second{S_OK};
+  std::atomic<bool> returned{false};
+  std::thread waiter([&] {
+    IMediaSample* s = nullptr;
+    second = a->GetBuffer(&s, nullptr, nullptr, 0);
+    returned = true;
+    if (s) s->Release();
+  });
+  Sleep(50);
+  EXPECT_FALSE(returned);
+  a->Decommit();
+  waiter.join();
+  EXPECT_EQ(second, VFW_E_NOT_COMMITTED);
+  held->Release();  // the last sample back frees the buffers; then the allocator may go
+  EXPECT_EQ(a->Outstanding(), 0);
+  a->NonDelegatingRelease();
+}
+
+TEST_F(Media, RenderersRefuseFormatsTheyCannotReadSafely) {
+  IBaseFilter* video = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_VideoRenderer, nullptr, 1, IID_IBaseFilter, reinterpret_cast<void**>(&video)),
+            S_OK);
+  IPin* in = pin(video, 0);
+  CMediaType t;
+  t.SetType(&MEDIATYPE_Video);
+  t.SetSubtype(&MEDIASUBTYPE_RGB565);
+  t.SetFormatType(&FORMAT_VideoInfo);
+  BYTE* f = t.AllocFormatBuffer(100);
+  VIDEOINFOHEADER v{};
+  v.bmiHeader.biWidth = 8;
+  v.bmiHeader.biHeight = 8;
+  v.bmiHeader.biBitCount = 16;
+  v.bmiHeader.biCompression = BI_BITFIELDS;
+  DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+  std::memcpy(f, &v, 88);
+  std::memcpy(f + 88, masks, 12);
+  EXPECT_EQ(in->QueryAccept(&t), S_OK);
+  struct Case {
+    const char* what;
+    ULONG length;
+    LONG width;
+  } cases[] = {{"no masks", 88, 8}, {"cut header", 40, 8}, {"no width", 100, 0}, {"huge width", 100, 1 << 20}};
+  for (const Case& c : cases) {
+    CMediaType bad(t);
+    reinterpret_cast<VIDEOINFOHEADER*>(bad.pbFormat)->bmiHeader.biWidth = c.width;
+    bad.cbFormat = c.length;
+    EXPECT_EQ(in->QueryAccept(&bad), S_FALSE) << c.what;
+    bad.cbFormat = 100;
+  }
+  AM_MEDIA_TYPE lying = t;
+  lying.pbFormat = nullptr;  // says 100 bytes, has none
+  EXPECT_EQ(in->QueryAccept(&lying), E_POINTER);
+  video->Release();
+}
+
+// With "audio.host" set, the host's sound plays it too (here SDL's file driver).
+TEST_F(Media, TheHostsSoundPlaysWhatTheWavGets) {
+  std::string raw = root + "/host.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  ASSERT_EQ(hs_test::ctl("profile set audio.host 1"), 0);
+  Source* src = counted(new Source(false, kSamples));
+  graph->AddFilter(src, u"Tone");
+  ASSERT_EQ(graph->Render(pin(src, 0)), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  EXPECT_EQ(nextEvent(), EC_COMPLETE);
+  // The device plays silence around it, at its own pace.
+  EXPECT_TRUE(hs_test::waitFor([&] { return hs_test::readFile(raw).size() >= 4 * 2048 + kFrames * kSamples * 2; }));
+  control->Stop();
+  src->Release();
+  // Silence comes before it and wherever the device ran ahead of the stream.
+  std::string played = hs_test::readFile(raw);
+  std::vector<int16_t> host(played.size() / 2), pcm = wavSamples(), heard, sent;
+  std::memcpy(host.data(), played.data(), host.size() * 2);
+  ASSERT_EQ(pcm.size(), static_cast<size_t>(kFrames * kSamples));
+  std::copy_if(host.begin(), host.end(), std::back_inserter(heard), [](int16_t x) { return x != 0; });
+  std::copy_if(pcm.begin(), pcm.end(), std::back_inserter(sent), [](int16_t x) { return x != 0; });
+  EXPECT_EQ(heard, sent);
+}
+
+TEST_F(Media, ATransformsSFalseDeliversNothingAndTheNextSampleSaysSo) {
+  Source* src = counted(new Source(false, kSamples));
+  PassThrough* pass = counted(new PassThrough);
+  pass->dropEven = true;
+  graph->AddFilter(src, u"Tone");
+  graph->AddFilter(pass, u"Pass");
+  ASSERT_EQ(graph->Connect(pin(src, 0), pin(pass, 0)), S_OK);
+  ASSERT_EQ(graph->Render(pin(pass, 1)), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  EXPECT_EQ(nextEvent(), EC_COMPLETE);
+  control->Stop();
+  std::vector<int16_t> pcm = wavSamples();
+  ASSERT_EQ(pcm.size(), static_cast<size_t>(kFrames * kSamples / 2));
+  for (size_t i = 0; i < pcm.size(); ++i) {
+    long sample = static_cast<long>(i / kFrames) * 2 + 1;  // the odd ones came through
+    ASSERT_EQ(pcm[i], tone(sample * kFrames + static_cast<long>(i % kFrames))) << i;
+  }
+  std::lock_guard<std::mutex> g(pass->lock);
+  ASSERT_EQ(pass->seen.size(), static_cast<size_t>(kSamples / 2));
+  for (auto& sample : pass->seen) EXPECT_TRUE(sample.second);  // each came after a dropped one
+  pass->Release();
+  src->Release();
+}
+
+TEST_F(Media, ASeekRestartsTheStreamWithADiscontinuityFromStreamTimeZero) {
+  Source* src = counted(new Source(false, 50));
+  PassThrough* pass = counted(new PassThrough);
+  graph->AddFilter(src, u"Tone");
+  graph->AddFilter(pass, u"Pass");
+  ASSERT_EQ(graph->Connect(pin(src, 0), pin(pass, 0)), S_OK);
+  ASSERT_EQ(graph->Render(pin(pass, 1)), S_OK);
+  IMediaSeeking* seeking = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+  LONGLONG duration = 0;
+  ASSERT_EQ(seeking->GetDuration(&duration), S_OK);
+  EXPECT_EQ(duration, 50 * 20 * MILLISECONDS);
+  ASSERT_EQ(control->Run(), S_OK);
+  Sleep(60);
+  LONGLONG to = 40 * 20 * MILLISECONDS;  // 10 samples before the end
+  ASSERT_EQ(seeking->SetPositions(&to, AM_SEEKING_AbsolutePositioning, nullptr, 0), S_OK);
+  EXPECT_EQ(nextEvent(), EC_COMPLETE);
+  EXPECT_GE(pass->discontinuities, 2);
+  {
+    // After the last discontinuity: the ten samples from the seek point, from 0.
+    std::lock_guard<std::mutex> g(pass->lock);
+    size_t last = pass->seen.size();
+    while (last > 0 && !pass->seen[last - 1].second) --last;
+    ASSERT_GT(last, 1u);
+    ASSERT_EQ(pass->seen.size() - (last - 1), 10u);
+    for (size_t i = last - 1; i < pass->seen.size(); ++i)
+      EXPECT_EQ(pass->seen[i].first, static_cast<REFERENCE_TIME>(i - (last - 1)) * 20 * MILLISECONDS);
+  }
+  LONGLONG now = 0;
+  seeking->GetCurrentPosition(&now);
+  EXPECT_GE(now, to);
+  seeking->Release();
+  control->Stop();
+  pass->Release();
+  src->Release();
+}
+
+TEST_F(Media, ColourBarsShowInTheVideoWindowAndEveryFrameIsLoggedOnce) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"Owner";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, u"Owner", u"", WS_VISIBLE, 0, 0, 480, 800, nullptr, nullptr, nullptr, nullptr);
+  Source* src = counted(new Source(true, kBarsFrames));
+  graph->AddFilter(src, u"Bars");
+  ASSERT_EQ(graph->Render(pin(src, 0)), S_OK);
+  IVideoWindow* window = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
+  ASSERT_EQ(window->put_Owner(reinterpret_cast<OAHWND>(owner)), S_OK);
+  ASSERT_EQ(window->SetWindowPosition(40, 100, kBarsW * 2, kBarsH * 2), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  EXPECT_EQ(nextEvent(), EC_COMPLETE);
+
+  IBasicVideo* basic = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IBasicVideo, reinterpret_cast<void**>(&basic)), S_OK);
+  LONG w = 0, h = 0;
+  REFTIME frameTime = 0;
+  EXPECT_EQ(basic->GetVideoSize(&w, &h), S_OK);
+  EXPECT_EQ(basic->get_AvgTimePerFrame(&frameTime), S_OK);
+  EXPECT_EQ(w * 1000 + h, kBarsW * 1000 + kBarsH);
+  EXPECT_DOUBLE_EQ(frameTime, 0.04);
+  basic->Release();
+  IBaseFilter* renderer = nullptr;
+  ASSERT_EQ(graph->FindFilterByName(u"Video Renderer", &renderer), S_OK);
+  IDirectDrawVideo* dd = nullptr;
+  ASSERT_EQ(renderer->QueryInterface(IID_IDirectDrawVideo, reinterpret_cast<void**>(&dd)), S_OK);
+  DWORD switches = 0;
+  EXPECT_EQ(dd->SetSwitches(AMDDS_RGBOVR), S_OK);
+  EXPECT_EQ(dd->GetSwitches(&switches), S_OK);
+  EXPECT_EQ(switches, static_cast<DWORD>(AMDDS_RGBOVR));
+  dd->Release();
+  renderer->Release();
+
+  // The log: frames 1.. in time order, each once, each its own CRC.
+  std::istringstream log(hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG));
+  unsigned long frame;
+  long long time;
+  std::string crc, lastCrc;
+  int n = 0;
+  while (log >> frame >> time >> crc) {
+    ++n;
+    EXPECT_EQ(frame, static_cast<unsigned long>(n));
+    EXPECT_EQ(time, (n - 1) * 40 * MILLISECONDS);
+    EXPECT_NE(crc, lastCrc);
+    lastCrc = crc;
+  }
+  EXPECT_EQ(n, kBarsFrames);
+
+  // The screen shows the bars, doubled, at the window's place in its owner.
+  std::string shot = root + "/shot.png";
+  ASSERT_EQ(hs_test::ctl("screenshot '" + shot + "'"), 0);
+  hs_test::RgbImage png;
+  ASSERT_TRUE(hs_test::readPng(shot, png));
+  hs_test::RgbImage expected = png;
+  const uint8_t bars[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  for (int y = 0; y < kBarsH * 2; ++y)
+    for (int x = 0; x < kBarsW * 2; ++x)
+      if (x > 1 || y > 1) std::memcpy(&expected.rgb[((100 + y) * png.width + 40 + x) * 3], bars[x * 2 / kBarsW], 3);
+  EXPECT_EQ(png.rgb, expected.rgb);
+  hs_test::writePng(root + "/expected.png", expected);
+  int painted = 0;
+  for (int y = 100; y < 100 + kBarsH * 2; ++y)
+    for (int x = 40; x < 40 + kBarsW * 2; ++x) painted += png.rgb[(y * png.width + x) * 3 + 2] == 255;
+  EXPECT_GT(painted, kBarsW * kBarsH);
+
+  // Closing the window is the person's abort.
+  // A child window: found in the handset's window list, as a person would.
+  std::string list;
+  ASSERT_EQ(hs_test::ctl("windows", &list), 0);
+  size_t at = list.find(" VideoRenderer ");
+  ASSERT_NE(at, std::string::npos) << list;
+  HWND video = reinterpret_cast<HWND>(std::stoul(list.substr(list.rfind('\n', at) + 1, 10), nullptr, 16));
+  EXPECT_EQ(GetParent(video), owner);
+  // Keys on the video go to the message drain.
+  ASSERT_EQ(window->put_MessageDrain(reinterpret_cast<OAHWND>(owner)), S_OK);
+  PostMessageW(video, WM_KEYDOWN, 'A', 0);
+  MSG m;
+  while (PeekMessageW(&m, video, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  EXPECT_TRUE(PeekMessageW(&m, owner, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+  PostMessageW(video, WM_CLOSE, 0, 0);
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  EXPECT_EQ(nextEvent(), EC_USERABORT);
+  window->Release();
+  control->Stop();
+  graph->RemoveFilter(src);
+  src->Release();
+  DestroyWindow(owner);
+}
+
+TEST_F(Media, AOneBufferSourceBlocksUntilReleasedAndStopDuringTheBlockReturns) {
+  Source* src = counted(new Source(false, 1000, 1));
+  graph->AddFilter(src, u"Tone");
+  ASSERT_EQ(graph->Render(pin(src, 0)), S_OK);
+  // Paused: the renderer holds the one buffer, the source waits for it.
+  ASSERT_EQ(control->Pause(), S_OK);
+  Sleep(100);
+  EXPECT_EQ(src->stream->m_delivered, 1);
+  EXPECT_EQ(control->Stop(), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  EXPECT_TRUE(hs_test::waitFor([&] { return src->stream->m_delivered > 2; }));
+  EXPECT_EQ(control->Stop(), S_OK);
+  src->Release();
+}
+
+TEST_F(Media, AFailingStreamEndsWithAnErrorAbort) {
+  Source* src = counted(new Source(false, 10));
+  src->stream->m_failAt = 3;
+  graph->AddFilter(src, u"Tone");
+  ASSERT_EQ(graph->Render(pin(src, 0)), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  intptr_t hr = 0;
+  EXPECT_EQ(nextEvent(5000, &hr), EC_ERRORABORT);
+  EXPECT_EQ(hr, E_FAIL);
+  EXPECT_EQ(control->Stop(), S_OK);
+  src->Release();
+}
+
+TEST_F(Media, RenderFileGoesThroughTheHandsetsHandler) {
+  EXPECT_EQ(graph->RenderFile(u"\\My Storage\\a.mp3", nullptr), VFW_E_UNSUPPORTED_STREAM);
+  HsSetRenderFileHandler([](IGraphBuilder* g, LPCWSTR) -> HRESULT {
+    Source* src = counted(new Source(false, 2));
+    HRESULT hr = g->AddFilter(src, u"File");
+    if (SUCCEEDED(hr)) hr = g->Render(pin(src, 0));
+    src->Release();
+    return hr;
+  });
+  EXPECT_EQ(graph->RenderFile(u"\\My Storage\\a.mp3", nullptr), S_OK);
+  HsSetRenderFileHandler(nullptr);
+  ASSERT_EQ(control->Run(), S_OK);
+  EXPECT_EQ(nextEvent(), EC_COMPLETE);
+}
+
+// Build, run, tear down, many times: the sanitizers see anything left.
+TEST_F(Media, RepeatedGraphsLeaveNothingBehind) {
+  for (int i = 0; i < 200; ++i) {
+    IGraphBuilder* g = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, 1, IID_IGraphBuilder, reinterpret_cast<void**>(&g)), S_OK);
+    Source* src = counted(new Source(false, 1000, 1));
+    g->AddFilter(src, u"Tone");
+    src->Release();
+    ASSERT_EQ(g->Render(pin(src, 0)), S_OK);
+    IMediaControl* c = nullptr;
+    g->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&c));
+    ASSERT_EQ(c->Run(), S_OK);
+    if (i % 2) c->Stop();  // half are released while running
+    c->Release();
+    g->Release();
+  }
+}
+
+TEST(MultimediaTimer, PeriodicTicksArriveAndNoneAfterKill) {
+  static std::atomic<int> ticks{0};
+  static std::atomic<bool> killed{false}, late{false};
+  MMRESULT id = timeSetEvent(10, 1, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
+    if (killed) late = true;
+    Sleep(5);
+    ++ticks;
+  }, 0, TIME_PERIODIC);
+  ASSERT_NE(id, 0u);
+  EXPECT_TRUE(hs_test::waitFor([] { return ticks >= 5; }));
+  EXPECT_EQ(timeKillEvent(id), static_cast<MMRESULT>(TIMERR_NOERROR));
+  killed = true;
+  int seen = ticks;
+  EXPECT_GE(seen, 5);
+  Sleep(50);
+  EXPECT_EQ(ticks, seen);
+  EXPECT_FALSE(late);
+  EXPECT_EQ(timeKillEvent(id), static_cast<MMRESULT>(MMSYSERR_INVALPARAM));
+  EXPECT_EQ(timeSetEvent(0, 1, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}, 0, TIME_PERIODIC), 0u);
+}
+
+}  // namespace
