@@ -44,6 +44,30 @@ TEST_F(ValueTest, ValueTestsOfTheBindings) {
     EXPECT_EQ(*js_new_double(cx, 1.25), 1.25);
 }
 
+// A double stays valid while the engine's rules keep it: a rooted one through any number of further doubles and
+// collections, a newborn one through many further doubles until a collection; neither is handed out again.
+TEST_F(ValueTest, DoublesLiveAsLongAsTheyAreHeld) {
+    jsdouble* rooted = js_new_double(cx, 1.5);
+    ASSERT_NE(rooted, nullptr);
+    ASSERT_TRUE(js_add_named_root(cx, &rooted, "kept double"));
+    jsdouble* newborn = js_new_double(cx, 2.5);
+    ASSERT_NE(newborn, nullptr);
+    for (int i = 0; i < 2000; i++) {
+        jsdouble* other = js_new_double(cx, 7);
+        ASSERT_NE(other, rooted);
+        ASSERT_NE(other, newborn);
+    }
+    EXPECT_EQ(*newborn, 2.5);
+    for (int i = 0; i < 8000; i++) js_new_double(cx, i);
+    js_gc(cx);
+    EXPECT_EQ(*rooted, 1.5);
+    for (int i = 0; i < 20000; i++) ASSERT_NE(js_new_double(cx, i), rooted);
+    js_gc(cx);
+    EXPECT_EQ(*rooted, 1.5);
+    ASSERT_TRUE(js_remove_root(cx, &rooted));
+    js_gc(cx);  // now it may go
+}
+
 TEST_F(ValueTest, Conversions) {
     auto str = [&](const char* s) { return STRING_TO_JSVAL(js_new_string_copy_z(cx, s)); };
     int32 i = 0;

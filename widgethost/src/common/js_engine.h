@@ -31,6 +31,7 @@
 #include <tuple>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #define VARNJS_ENGINE_SIDE
@@ -70,7 +71,8 @@ struct OpPair {
     v17::JSPropertyOp setter;
 };
 
-enum class RootKind { Value, Object, String, Function };
+// Double roots hold a jsdouble* of the layer's own double cells, which the engine's collector never sees.
+enum class RootKind { Value, Object, String, Function, Double };
 
 struct RootEntry {
     RootKind kind;
@@ -145,8 +147,11 @@ struct JSRuntime {
     std::vector<::JSString*> interned;  // wide interned strings, kept for the runtime's life
     std::vector<JSIdArray*> idArrays;
     std::unordered_map<::JSString*, varnjs_engine::StringCopies*> copies;
-    double doubles[1024] = {};
-    size_t nextDouble = 0;
+    // Every double cell js_new_double handed out and not yet swept. A newborn cell is pinned as a private value
+    // (pins hold nothing else that is not a GC thing), so it lives by the pins' rules; a rooted one lives until
+    // its root goes.
+    std::unordered_set<double*> doubles;
+    size_t doubleSweepAt = 0;
     int scriptDepth = 0;
     int nativeDepth = 0;
 

@@ -1209,8 +1209,10 @@ JSIdArray* js_enumerate(JSContext* cx, JSObject* obj) {
 
 void js_destroy_id_array(JSContext* cx, JSIdArray* ida) {
     if (!ida) return;
-    if (cx) {
-        auto& list = cx->rt->idArrays;
+    // Without a context the array is still listed with this thread's runtime, which must stop tracing it.
+    JSRuntime* rt = cx ? cx->rt : CurrentRuntime();
+    if (rt) {
+        auto& list = rt->idArrays;
         list.erase(std::remove(list.begin(), list.end(), ida), list.end());
     }
     std::free(ida);
