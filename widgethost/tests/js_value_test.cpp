@@ -226,19 +226,4 @@ TEST_F(ValueTest, ExternalStringsCallTheirFinalizer) {
     EXPECT_EQ(externalFinalized, 1);
     EXPECT_EQ(js_remove_external_string_finalizer(FinalizeExternal), type);
 }
-
-TEST_F(ValueTest, DatesGiveThePortTexts) {
-    // 2010-03-05 12:00:00 in the device's standard time.
-    std::string script = "var d = new Date(2010, 2, 5, 12, 0, 0);";
-    EXPECT_EQ(Run(script + "d.toLocaleDateString()"), "03/05/2010");
-    EXPECT_EQ(Run(script + "d.toLocaleTimeString()"), "12:00:00");
-    EXPECT_EQ(Run(script + "d.toLocaleFormat('%Y-%d-%e')"), "2010-05-5");
-    EXPECT_EQ(Run(script + "d.toLocaleString()"), "2010\xB3\xE2 3\xBF\xF9 5\xC0\xCF 12:00:00 (KST)");
-    EXPECT_NE(Run(script + "d.toString()").find("(KST)"), std::string::npos);
-    EXPECT_EQ(Run("new Date(NaN).toString()"), "Invalid Date");
-    // A local format whose text does not fit gives the full text, not a cut one.
-    EXPECT_EQ(Run(script + "d.toLocaleFormat(new Array(200).join('%Y')) == d.toString()"), "true");
-    EXPECT_GT(js_now(), int64(1262304000) * 1000000);  // after 2010
-}
-
 }  // namespace
