@@ -162,7 +162,7 @@ DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* tz) {
   // one in effect now, else the first found in the coming year.
   tz->Bias = static_cast<LONG>(timezone / 60);
   struct tm d = t;
-  for (int month = 1; d.tm_isdst <= 0 && month <= 12; ++month) {
+  for (int month = 1; daylight && d.tm_isdst <= 0 && month <= 12; ++month) {
     time_t later = now + month * 2629746;  // a twelfth of a year
     localtime_r(&later, &d);
   }
