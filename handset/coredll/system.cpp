@@ -154,10 +154,19 @@ DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION* tz) {
   if (!tz) return TIME_ZONE_ID_UNKNOWN;
   std::memset(tz, 0, sizeof *tz);
   useHandsetZone();
+  tzset();  // a zone changed since the last call counts
   time_t now = time(nullptr);
   struct tm t;
   localtime_r(&now, &t);
-  tz->Bias = static_cast<LONG>(-t.tm_gmtoff / 60);
+  // Bias is the zone's standard bias whatever the season; daylight time adds DaylightBias to it. The shift is the
+  // one in effect now, else the first found in the coming year.
+  tz->Bias = static_cast<LONG>(timezone / 60);
+  struct tm d = t;
+  for (int month = 1; daylight && d.tm_isdst <= 0 && month <= 12; ++month) {
+    time_t later = now + month * 2629746;  // a twelfth of a year
+    localtime_r(&later, &d);
+  }
+  if (d.tm_isdst > 0) tz->DaylightBias = static_cast<LONG>(-(d.tm_gmtoff + timezone) / 60);
   std::u16string name = hs::utf8ToUtf16(tzname[0] ? tzname[0] : "");
   hs::u16copy(tz->StandardName, 32, name.c_str());
   std::u16string dname = hs::utf8ToUtf16(tzname[1] ? tzname[1] : "");

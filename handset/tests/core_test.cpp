@@ -278,4 +278,29 @@ TEST_F(Core, ProfileAndSystemParameters) {
   EXPECT_FALSE(SystemParametersInfoW(SPI_GETOEMINFO, 4, oem, 0));
 }
 
+// Bias is the zone's standard bias in every season; daylight time is DaylightBias on top of it.
+TEST(TimeZone, BiasIsTheStandardOneAndDaylightTimeTheShift) {
+  struct Case {
+    const char* tz;
+    LONG bias, daylightBias;
+    DWORD id;  // 0: either, by the season
+  } cases[] = {
+      {"KST-9", -540, 0, TIME_ZONE_ID_STANDARD},
+      {"KST-9KDT,0/0,J365/25", -540, -60, TIME_ZONE_ID_DAYLIGHT},  // daylight time all year
+      {"EST5EDT,M3.2.0,M11.1.0", 300, -60, 0},
+      {"NST3:30NDT,M3.2.0,M11.1.0", 210, -60, 0},
+  };
+  for (const Case& c : cases) {
+    setenv("TZ", c.tz, 1);
+    TIME_ZONE_INFORMATION tz;
+    DWORD id = GetTimeZoneInformation(&tz);
+    EXPECT_EQ(tz.Bias, c.bias) << c.tz;
+    EXPECT_EQ(tz.StandardBias, 0) << c.tz;
+    EXPECT_EQ(tz.DaylightBias, c.daylightBias) << c.tz;
+    if (c.id) {
+      EXPECT_EQ(id, c.id) << c.tz;
+    }
+  }
+}
+
 }  // namespace

@@ -43,6 +43,8 @@ class TChainedTable : public TObject {
   }
 
   // Stores the value under the key, replacing the value an existing entry has. False when no memory was left.
+  // A replaced value is let go only after the entry holds the new one and the call is done with the entry:
+  // letting go may run any destructor, which may change this table (even remove this very key).
   bool put(const Key& key, const Value& value) {
     if (!m_buckets) {
       m_buckets = newBuckets(m_bucketCount);
@@ -52,6 +54,7 @@ class TChainedTable : public TObject {
     Entry** head = &m_buckets[indexOf(key)];
     for (Entry* e = *head; e; e = e->next) {
       if (Policy::equal(e->key, key)) {
+        [[maybe_unused]] Value replaced = e->value;  // let go at the return, with the table consistent
         e->value = value;
         return true;
       }

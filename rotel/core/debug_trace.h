@@ -9,6 +9,12 @@ class TStackTracer {
   }
   ~TStackTracer() {}
   static void dumpStack() {}
+  // The tracer's query by source position: nothing is traced, so it always answers 0.
+  static int trace(const char* file, int line) {
+    (void)file;
+    (void)line;
+    return 0;
+  }
 };
 
 class TDebug {

@@ -17,14 +17,15 @@ class TObjectRef {
   }
 
   // The new object is referenced before the old one is released, so releasing an object that owns the new one
-  // cannot destroy it on the way.
+  // cannot destroy it on the way. Releasing may also destroy this holder (when the old object owned the record
+  // the holder lies in), so nothing reads the holder after the release.
   T* operator=(T* p) {
-    if (p == m_ptr) return m_ptr;
+    if (p == m_ptr) return p;
     if (p) p->addRef();
     T* old = m_ptr;
     m_ptr = p;
     if (old) old->release();
-    return m_ptr;
+    return p;
   }
   T* operator=(const TObjectRef& other) { return *this = other.m_ptr; }
   template <class U>

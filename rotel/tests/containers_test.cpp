@@ -115,6 +115,59 @@ TEST(ObjectHash, PutGetReplaceRemove) {
   EXPECT_EQ(h.table()->count(), 1);
 }
 
+// A value whose destruction removes its own key from the table it sits in.
+class SelfRemoving : public TObject {
+ public:
+  SelfRemoving(TObjectHash* h, TIntObjectTable* t) : m_hash(h), m_table(t) {}
+  ~SelfRemoving() override {
+    if (m_hash) m_hash->put(TString("k"), TObjectRef<IObject>());
+    if (m_table) m_table->remove(7);
+  }
+
+ private:
+  TObjectHash* m_hash;
+  TIntObjectTable* m_table;
+};
+
+// Replacing a value releases the old one only once the table is consistent, so the old value's destructor may
+// change the table, down to removing the very key being replaced (a use after free under the sanitizer before).
+TEST(ObjectHash, ReplacedValueMayRemoveItsOwnKey) {
+  TObjectRef<TObjectHash> hash(new TObjectHash());
+  hash->put(TString("k"), TObjectRef<IObject>(new SelfRemoving(hash.get(), nullptr)));
+  hash->put(TString("k"), TObjectRef<IObject>(new TObject()));
+  EXPECT_EQ(hash->get(TString("k")), nullptr);  // the destructor ran last and removed the key
+  EXPECT_EQ(hash->table()->count(), 0);
+  hash->put(TString("k"), TObjectRef<IObject>(new TObject()));
+  EXPECT_NE(hash->get(TString("k")), nullptr);
+
+  TIntObjectTable table;
+  table.put(7, TObjectRef<IObject>(new SelfRemoving(nullptr, &table)));
+  table.put(8, TObjectRef<IObject>(new TObject()));
+  table.put(7, TObjectRef<IObject>(new TObject()));
+  EXPECT_FALSE(table.containsKey(7));
+  EXPECT_TRUE(table.containsKey(8));
+  EXPECT_EQ(table.count(), 1);
+}
+
+// An object that owns the holder through which it is replaced: the assignment must not touch the holder after
+// releasing it.
+class OwnsItsHolder : public TObject {
+ public:
+  TObjectRef<IObject>* m_holder = new TObjectRef<IObject>();
+  ~OwnsItsHolder() override { delete m_holder; }
+};
+
+TEST(ObjectRef, AssignmentThatDestroysTheHolder) {
+  std::vector<int> log;
+  auto* owner = new OwnsItsHolder();
+  TObjectRef<IObject>* holder = owner->m_holder;
+  *holder = owner;  // the holder is the owner's only reference
+  TObjectRef<Item> next(new Item(9, &log));
+  EXPECT_EQ(*holder = next.get(), next.get());  // releases the owner, which deletes the holder
+  EXPECT_EQ(next->refCount(), 1);  // the deleted holder gave back the reference it had taken
+  EXPECT_TRUE(log.empty());
+}
+
 TEST(ObjectHash, GrowthPoints) {
   TStringObjectTable t;
   EXPECT_FALSE(t.hasBuckets());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 
 #include "geometry.h"
 
@@ -135,9 +136,26 @@ TEST(Rectangle, PlaceBeside) {
   EXPECT_FALSE(icon.placeBeside(bad, TAlignment::RIGHT, 0));
 }
 
-TEST(Colour, PackedWord) {
-  EXPECT_EQ(TColor(0x123456).getValue(), 0x123456u);
-  EXPECT_EQ(TColor(0x12, 0x34, 0x56, 0x78).getValue(), 0x78123456u);
+// A colour word lies in a 32-bit surface as blue, green, red, alpha bytes: each channel must land in its own byte,
+// whatever its value (channels from 0x80 up must neither spread into the others nor overflow the shift), and a
+// word given whole keeps every bit.
+TEST(Colour, ChannelsLandInTheirSurfaceBytes) {
+  struct Case {
+    uint8_t r, g, b, a;
+  } cases[] = {{0xFF, 0, 0, 0}, {0, 0xFF, 0, 0}, {0, 0, 0xFF, 0}, {0, 0, 0, 0xFF},
+               {0x80, 0x81, 0x82, 0x83}, {0x12, 0x34, 0x56, 0x78}, {0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    uint32_t word = TColor(c.r, c.g, c.b, c.a).getValue();
+    uint8_t bytes[4];
+    std::memcpy(bytes, &word, 4);
+    EXPECT_EQ(bytes[0], c.b) << std::hex << word;
+    EXPECT_EQ(bytes[1], c.g) << std::hex << word;
+    EXPECT_EQ(bytes[2], c.r) << std::hex << word;
+    EXPECT_EQ(bytes[3], c.a) << std::hex << word;
+    EXPECT_EQ(TColor(word).getValue(), word);
+  }
+  EXPECT_EQ(TColor().getValue(), 0u);
+  EXPECT_EQ(TColor(0xFFFFFFFFu).getValue(), 0xFFFFFFFFu);
 }
 
 }  // namespace

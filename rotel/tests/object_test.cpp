@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 
 #include "boxed_values.h"
+#include "debug_trace.h"
 #include "object_ref.h"
 #include "t_class.h"
 
@@ -248,6 +249,21 @@ TEST(ObjectModel, BoxedValues) {
   EXPECT_EQ(text.shareCount(), 2);  // shared, not copied
   TString out = *boxed;
   EXPECT_EQ(out.buffer(), text.buffer());
+}
+
+// The debugging aids have no effect: a tracer scope and a stack dump print nothing, and the position query answers
+// 0 for any position, a missing file name included.
+TEST(Debugging, TracerHasNoEffect) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  {
+    TStackTracer scope(__FILE__, __LINE__);
+    TStackTracer::dumpStack();
+    EXPECT_EQ(TStackTracer::trace(__FILE__, __LINE__), 0);
+    EXPECT_EQ(TStackTracer::trace(nullptr, -1), 0);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST(HeapSwitch, NestedGuardsLeaveTheSwitchToTheOutermost) {

@@ -32,7 +32,7 @@ JSContext* EngineTest::NewWidgetContext(JSObject** globalOut) {
 }
 
 void EngineTest::SetUp() {
-    setenv("TZ", "UTC", 1);  // the engine's local time and the port's standard time agree
+    setenv("TZ", Zone(), 1);
     reports.clear();
     gcOnReport = 0;
     rt = js_new_runtime(262144);

@@ -31,6 +31,8 @@ protected:
     JSObject* global = nullptr;
     JSObject* global2 = nullptr;
 
+    // The handset's (and the engine's) time zone for the test, set before the runtime starts.
+    virtual const char* Zone() const { return "UTC"; }
     void SetUp() override;
     void TearDown() override;
 

@@ -306,6 +306,10 @@ TEST_F(ClassTest, PropertyIterationAndArrays) {
     ASSERT_NE(ids, nullptr);
     EXPECT_EQ(ids->length, 3);
     js_destroy_id_array(cx, ids);
+    ids = js_enumerate(cx, JSVAL_TO_OBJECT(v));
+    ASSERT_NE(ids, nullptr);
+    js_destroy_id_array(nullptr, ids);  // without a context the runtime stops tracing it all the same
+    js_gc(cx);
     JSObject* iter = js_new_property_iterator(cx, JSVAL_TO_OBJECT(v));
     ASSERT_NE(iter, nullptr);
     std::string names;

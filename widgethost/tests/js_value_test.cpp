@@ -44,6 +44,30 @@ TEST_F(ValueTest, ValueTestsOfTheBindings) {
     EXPECT_EQ(*js_new_double(cx, 1.25), 1.25);
 }
 
+// A double stays valid while the engine's rules keep it: a rooted one through any number of further doubles and
+// collections, a newborn one through many further doubles until a collection; neither is handed out again.
+TEST_F(ValueTest, DoublesLiveAsLongAsTheyAreHeld) {
+    jsdouble* rooted = js_new_double(cx, 1.5);
+    ASSERT_NE(rooted, nullptr);
+    ASSERT_TRUE(js_add_named_root(cx, &rooted, "kept double"));
+    jsdouble* newborn = js_new_double(cx, 2.5);
+    ASSERT_NE(newborn, nullptr);
+    for (int i = 0; i < 2000; i++) {
+        jsdouble* other = js_new_double(cx, 7);
+        ASSERT_NE(other, rooted);
+        ASSERT_NE(other, newborn);
+    }
+    EXPECT_EQ(*newborn, 2.5);
+    for (int i = 0; i < 8000; i++) js_new_double(cx, i);
+    js_gc(cx);
+    EXPECT_EQ(*rooted, 1.5);
+    for (int i = 0; i < 20000; i++) ASSERT_NE(js_new_double(cx, i), rooted);
+    js_gc(cx);
+    EXPECT_EQ(*rooted, 1.5);
+    ASSERT_TRUE(js_remove_root(cx, &rooted));
+    js_gc(cx);  // now it may go
+}
+
 TEST_F(ValueTest, Conversions) {
     auto str = [&](const char* s) { return STRING_TO_JSVAL(js_new_string_copy_z(cx, s)); };
     int32 i = 0;
@@ -202,19 +226,4 @@ TEST_F(ValueTest, ExternalStringsCallTheirFinalizer) {
     EXPECT_EQ(externalFinalized, 1);
     EXPECT_EQ(js_remove_external_string_finalizer(FinalizeExternal), type);
 }
-
-TEST_F(ValueTest, DatesGiveThePortTexts) {
-    // 2010-03-05 12:00:00 in the device's standard time.
-    std::string script = "var d = new Date(2010, 2, 5, 12, 0, 0);";
-    EXPECT_EQ(Run(script + "d.toLocaleDateString()"), "03/05/2010");
-    EXPECT_EQ(Run(script + "d.toLocaleTimeString()"), "12:00:00");
-    EXPECT_EQ(Run(script + "d.toLocaleFormat('%Y-%d-%e')"), "2010-05-5");
-    EXPECT_EQ(Run(script + "d.toLocaleString()"), "2010\xB3\xE2 3\xBF\xF9 5\xC0\xCF 12:00:00 (KST)");
-    EXPECT_NE(Run(script + "d.toString()").find("(KST)"), std::string::npos);
-    EXPECT_EQ(Run("new Date(NaN).toString()"), "Invalid Date");
-    // A local format whose text does not fit gives the full text, not a cut one.
-    EXPECT_EQ(Run(script + "d.toLocaleFormat(new Array(200).join('%Y')) == d.toString()"), "true");
-    EXPECT_GT(js_now(), int64(1262304000) * 1000000);  // after 2010
-}
-
 }  // namespace

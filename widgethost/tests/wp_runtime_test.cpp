@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
+#include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
+#include "jepclib_time.h"
 #include "jspl_port.h"
 #include "wp_runtime.h"
 
@@ -41,6 +45,50 @@ TEST(WpRuntime, NumbersAndCharacterClasses) {
     const char block[] = {'a', '\0', 'b'};
     EXPECT_EQ(wp_memchr(block, 'b', 3), block + 2);
     EXPECT_EQ(wp_memchr(block, 'b', 2), nullptr);
+}
+
+// The engine port's character classes are ASCII only, each class its own: checked for every byte against the
+// classes written out here, with a locale other than "C" in force.
+TEST(JsplPort, CharacterClassesAreAsciiOnly) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    auto in = [](int c, const char* set) { return c > 0 && c < 128 && std::strchr(set, c) != nullptr; };
+    const char* digits = "0123456789";
+    const char* lower = "abcdefghijklmnopqrstuvwxyz";
+    const char* upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int c = 0; c < 256; c++) {
+        bool letter = in(c, lower) || in(c, upper);
+        EXPECT_EQ(jspl_isdigit(c) != 0, in(c, digits)) << c;
+        EXPECT_EQ(jspl_isalpha(c) != 0, letter) << c;
+        EXPECT_EQ(jspl_isalnum(c) != 0, letter || in(c, digits)) << c;
+        EXPECT_EQ(jspl_isxdigit(c) != 0, in(c, digits) || in(c, "abcdefABCDEF")) << c;
+        EXPECT_EQ(jspl_isspace(c) != 0, in(c, "\t\n\v\f\r ")) << c;
+        EXPECT_EQ(jspl_isprint(c) != 0, c >= 32 && c <= 126) << c;
+        EXPECT_EQ(jspl_tolower(c), in(c, upper) ? lower[c - 'A'] : c) << c;
+        EXPECT_EQ(jspl_toupper(c), in(c, lower) ? upper[c - 'a'] : c) << c;
+    }
+    std::setlocale(LC_CTYPE, "C");
+}
+
+// Each maths entry computes its own function (values an exchanged pair would not give).
+TEST(JsplPort, MathsEntries) {
+    struct Case {
+        const char* name;
+        double got, expected;
+    } cases[] = {
+        {"sin", jspl_sin(M_PI / 2), 1},          {"cos", jspl_cos(M_PI), -1},
+        {"tan", jspl_tan(M_PI / 4), 1},          {"asin", jspl_asin(1), M_PI / 2},
+        {"acos", jspl_acos(-1), M_PI},           {"atan", jspl_atan(1), M_PI / 4},
+        {"atan2", jspl_atan2(1, -1), 3 * M_PI / 4}, {"pow", jspl_pow(2, 10), 1024},
+        {"sqrt", jspl_sqrt(2.25), 1.5},          {"log10", jspl_log10(1000), 3},
+        {"fmod", jspl_fmod(-7, 3), -1},          {"ceil", jspl_ceil(-1.5), -1},
+        {"exp", jspl_exp(1), M_E},               {"floor", jspl_floor(-1.5), -2},
+        {"log", jspl_log(M_E * M_E), 2},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(c.got, c.expected, 1e-12) << c.name;
+    jspl_srand(7);
+    int first = jspl_rand();
+    jspl_srand(7);
+    EXPECT_EQ(jspl_rand(), first);
 }
 
 TEST(WpRuntime, MemoryIsZeroFilledAndLargeProductsFail) {
@@ -98,6 +146,37 @@ TEST(WpRuntime, BrokenDownTimes) {
     EXPECT_EQ(jspl_localtime(0)->tm_isdst, 0);
     setenv("TZ", "UTC", 1);
     EXPECT_EQ(wp_localtime(0)->tm_hour, 0);
+}
+
+// Widgets and the toolkit read one local time, the handset's standard time: the same fields for every instant the
+// toolkit can break down, and the same offset, in zones with a half-hour offset and with daylight saving (not
+// applied, even while it is in effect).
+TEST(WpRuntime, LocalTimeIsTheToolkits) {
+    struct Zone {
+        const char* tz;
+        int offsetMinutes;
+    } zones[] = {{"KST-9", 540}, {"Asia/Kolkata", 330}, {"America/New_York", -300},
+                 {"KST-9KDT,0/0,J365/25", 540}, {"UTC", 0}};
+    const int64_t instants[] = {0, -11644473600LL + 86400, 1626000000000LL / 1000, 951782400, 910692730085LL - 60};
+    for (const Zone& z : zones) {
+        setenv("TZ", z.tz, 1);
+        for (int64_t t : instants) {
+            EXPECT_EQ(wp_local_offset_minutes(t), z.offsetMinutes) << z.tz;
+            struct tm ours = *wp_localtime(t);
+            time_t tt = time_t(t);
+            const struct tm* toolkit = JEPCLIB_localtime(&tt);
+            ASSERT_NE(toolkit, nullptr) << z.tz << " " << t;
+            EXPECT_EQ(std::memcmp(&ours, toolkit, offsetof(struct tm, tm_isdst) + sizeof(int)), 0) << z.tz << " " << t;
+            struct tm utc = *wp_gmtime(t + int64_t(z.offsetMinutes) * 60);
+            EXPECT_EQ(std::memcmp(&ours, &utc, offsetof(struct tm, tm_isdst) + sizeof(int)), 0) << z.tz << " " << t;
+        }
+    }
+    // Beyond the toolkit's years the widget side still breaks dates down; where the year field ends it stops.
+    setenv("TZ", "KST-9", 1);
+    ASSERT_NE(wp_localtime(int64_t(8.64e12)), nullptr);
+    EXPECT_EQ(wp_localtime(int64_t(8.64e12))->tm_year + 1900, 275760);
+    EXPECT_EQ(wp_localtime(INT64_MAX), nullptr);
+    EXPECT_EQ(wp_localtime(INT64_MIN), nullptr);
 }
 
 TEST(JsplPort, KoreanStrftime) {

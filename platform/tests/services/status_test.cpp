@@ -551,7 +551,7 @@ TEST_F(Status, TheStandardTimeZone) {
 TEST_F(Status, TheTimeZoneWhileDaylightTimeIsInEffect) {
   // Daylight time all year round.
   setenv("TZ", "KST-9KDT,0/0,J365/25", 1);
-  EXPECT_EQ(systemValue("TIMEZONE"), "KDT -10 DST");
+  EXPECT_EQ(systemValue("TIMEZONE"), "KDT -9 DST");  // the bias is the standard one
 }
 
 TEST_F(Status, RoamingUsesTheOperatorsRoamingText) {

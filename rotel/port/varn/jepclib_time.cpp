@@ -1,7 +1,8 @@
-// Runtime time functions: the handset clock for now, our own calendar arithmetic for the fields.
+// Runtime time functions: the handset clock and zone through the platform, our own calendar arithmetic for the
+// fields. The widget runtime's time functions use the same calendar and the same local time.
 #include "jepclib_time.h"
 
-#include <cstdint>
+#include <climits>
 
 #include "windows.h"
 
@@ -14,8 +15,23 @@ constexpr int64_t kLastDay = 10540828;
 
 struct tm g_record;
 
-// Days since 1970-01-01 of a Gregorian date, and back (the civil calendar extended both ways).
-int64_t daysFromCivil(int64_t y, int m, int d) {
+int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+bool isLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int daysInMonth(int64_t y, int m) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && isLeap(y) ? 29 : kDays[m - 1];
+}
+
+struct tm* fillInRange(int64_t seconds) {
+  int64_t days = floorDiv(seconds, kDay);
+  if (days < kFirstDay || days > kLastDay) return nullptr;
+  return jepBreakDown(seconds, &g_record) ? &g_record : nullptr;
+}
+}  // namespace
+
+int64_t jepDaysFromCivil(int64_t y, int m, int d) {
   y -= m <= 2;
   int64_t era = (y >= 0 ? y : y - 399) / 400;
   int64_t yoe = y - era * 400;
@@ -24,7 +40,7 @@ int64_t daysFromCivil(int64_t y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
-void civilFromDays(int64_t z, int64_t* y, int* m, int* d) {
+void jepCivilFromDays(int64_t z, int64_t* y, int* m, int* d) {
   z += 719468;
   int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   int64_t doe = z - era * 146097;
@@ -36,26 +52,45 @@ void civilFromDays(int64_t z, int64_t* y, int* m, int* d) {
   *y = yoe + era * 400 + (*m <= 2);
 }
 
-struct tm* fill(int64_t seconds) {
-  int64_t days = seconds >= 0 ? seconds / kDay : -((-seconds + kDay - 1) / kDay);
-  if (days < kFirstDay || days > kLastDay) return nullptr;
+bool jepBreakDown(int64_t seconds, struct tm* out) {
+  // Days as far as the year field can go keep every step below within 64 bits.
+  constexpr int64_t kMaxDays = int64_t(INT_MAX) * 366;
+  int64_t days = floorDiv(seconds, kDay);
+  if (!out || days > kMaxDays || days < -kMaxDays) return false;
   int64_t secs = seconds - days * kDay;
   int64_t year;
   int month, day;
-  civilFromDays(days, &year, &month, &day);
-  g_record = {};
-  g_record.tm_sec = static_cast<int>(secs % 60);
-  g_record.tm_min = static_cast<int>(secs / 60 % 60);
-  g_record.tm_hour = static_cast<int>(secs / 3600);
-  g_record.tm_mday = day;
-  g_record.tm_mon = month - 1;
-  g_record.tm_year = static_cast<int>(year - 1900);
-  g_record.tm_wday = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
-  g_record.tm_yday = static_cast<int>(days - daysFromCivil(year, 1, 1));
-  g_record.tm_isdst = 0;
-  return &g_record;
+  jepCivilFromDays(days, &year, &month, &day);
+  if (year - 1900 > INT_MAX || year - 1900 < INT_MIN) return false;
+  *out = {};
+  out->tm_sec = static_cast<int>(secs % 60);
+  out->tm_min = static_cast<int>(secs / 60 % 60);
+  out->tm_hour = static_cast<int>(secs / 3600);
+  out->tm_mday = day;
+  out->tm_mon = month - 1;
+  out->tm_year = static_cast<int>(year - 1900);
+  out->tm_wday = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+  out->tm_yday = static_cast<int>(days - jepDaysFromCivil(year, 1, 1));
+  out->tm_isdst = 0;
+  return true;
 }
-}  // namespace
+
+int64_t jepSecondsOf(const struct tm* r) {
+  if (!r) return -1;
+  int64_t year = static_cast<int64_t>(r->tm_year) + 1900;
+  if (year < 1601 || year > 30827 || r->tm_mon < 0 || r->tm_mon > 11 || r->tm_mday < 1 ||
+      r->tm_mday > daysInMonth(year, r->tm_mon + 1) || r->tm_hour < 0 || r->tm_hour > 23 || r->tm_min < 0 ||
+      r->tm_min > 59 || r->tm_sec < 0 || r->tm_sec > 59)
+    return -1;
+  int64_t days = jepDaysFromCivil(year, r->tm_mon + 1, r->tm_mday);
+  return ((days * 24 + r->tm_hour) * 60 + r->tm_min) * 60 + r->tm_sec;
+}
+
+int jepStandardBiasMinutes() {
+  TIME_ZONE_INFORMATION tz;
+  if (GetTimeZoneInformation(&tz) == TIME_ZONE_ID_UNKNOWN) return 0;
+  return static_cast<int>(tz.Bias + tz.StandardBias);
+}
 
 extern "C" {
 time_t JEPCLIB_time(time_t* out) {
@@ -71,21 +106,11 @@ time_t JEPCLIB_time(time_t* out) {
 
 struct tm* JEPCLIB_localtime(const time_t* t) {
   if (!t) return nullptr;
-  TIME_ZONE_INFORMATION tz;
-  GetTimeZoneInformation(&tz);
   // UTC = local + bias: local time is the instant less the bias.
-  return fill(static_cast<int64_t>(*t) - static_cast<int64_t>(tz.Bias) * 60);
+  return fillInRange(static_cast<int64_t>(*t) - static_cast<int64_t>(jepStandardBiasMinutes()) * 60);
 }
 
-struct tm* JEPCLIB_gmtime(const time_t* t) { return t ? fill(static_cast<int64_t>(*t)) : nullptr; }
+struct tm* JEPCLIB_gmtime(const time_t* t) { return t ? fillInRange(static_cast<int64_t>(*t)) : nullptr; }
 
-time_t JEPCLIB_mktime(struct tm* r) {
-  if (!r) return -1;
-  int64_t year = static_cast<int64_t>(r->tm_year) + 1900;
-  if (year < 1601 || year > 30827 || r->tm_mon < 0 || r->tm_mon > 11 || r->tm_mday < 1 || r->tm_mday > 31 ||
-      r->tm_hour < 0 || r->tm_hour > 23 || r->tm_min < 0 || r->tm_min > 59 || r->tm_sec < 0 || r->tm_sec > 59)
-    return -1;
-  int64_t days = daysFromCivil(year, r->tm_mon + 1, r->tm_mday);
-  return static_cast<time_t>(((days * 24 + r->tm_hour) * 60 + r->tm_min) * 60 + r->tm_sec);
-}
+time_t JEPCLIB_mktime(struct tm* r) { return static_cast<time_t>(jepSecondsOf(r)); }
 }

@@ -286,6 +286,9 @@ void* js_malloc(JSContext* cx, size_t nbytes);
 void* js_realloc(JSContext* cx, void* p, size_t nbytes);
 void js_free(JSContext* cx, void* p);
 char* js_strdup(JSContext* cx, const char* s);
+// A double of the engine's heap: valid while a root holds it (a jsdouble* variable added with js_add_root) and,
+// like every newborn thing handed to C, until the next js_gc, the end of the native it was made in, or the end of
+// the outermost script call.
 jsdouble* js_new_double(JSContext* cx, jsdouble d);
 JSBool js_new_double_value(JSContext* cx, jsdouble d, jsval* rval);
 JSBool js_new_number_value(JSContext* cx, jsdouble d, jsval* rval);
@@ -295,14 +298,17 @@ JSBool js_add_root(JSContext* cx, jsval* rp);
 JSBool js_add_root(JSContext* cx, JSObject** rp);
 JSBool js_add_root(JSContext* cx, JSString** rp);
 JSBool js_add_root(JSContext* cx, JSFunction** rp);
+JSBool js_add_root(JSContext* cx, jsdouble** rp);
 JSBool js_add_named_root(JSContext* cx, jsval* rp, const char* name);
 JSBool js_add_named_root(JSContext* cx, JSObject** rp, const char* name);
 JSBool js_add_named_root(JSContext* cx, JSString** rp, const char* name);
 JSBool js_add_named_root(JSContext* cx, JSFunction** rp, const char* name);
+JSBool js_add_named_root(JSContext* cx, jsdouble** rp, const char* name);
 JSBool js_add_named_root_rt(JSRuntime* rt, jsval* rp, const char* name);
 JSBool js_add_named_root_rt(JSRuntime* rt, JSObject** rp, const char* name);
 JSBool js_add_named_root_rt(JSRuntime* rt, JSString** rp, const char* name);
 JSBool js_add_named_root_rt(JSRuntime* rt, JSFunction** rp, const char* name);
+JSBool js_add_named_root_rt(JSRuntime* rt, jsdouble** rp, const char* name);
 JSBool js_remove_root(JSContext* cx, void* rp);
 JSBool js_remove_root_rt(JSRuntime* rt, void* rp);
 void js_gc(JSContext* cx);

@@ -33,10 +33,12 @@ JSBool Describe(JSContext* cx, JSObject* obj, Form form, const char* format, jsv
     if (!TimeOf(cx, obj, &ms)) return JS_FALSE;
     if (std::isnan(ms)) return Result(cx, "Invalid Date", rval);
     int64_t seconds = int64_t(std::floor(ms / 1000));
-    struct tm local = *jspl_localtime(seconds);
-    // Offset from UTC as +HHMM, in the device's standard time.
-    int64_t offsetMinutes = (wp_mktime(&local) - seconds) / 60;
-    int offset = int(offsetMinutes / 60 * 100 + offsetMinutes % 60);
+    const struct tm* fields = jspl_localtime(seconds);
+    if (!fields) return Result(cx, "Invalid Date", rval);
+    struct tm local = *fields;
+    // Offset from UTC as +HHMM: the one the local fields were made with, whatever the year.
+    int offsetMinutes = wp_local_offset_minutes(seconds);
+    int offset = offsetMinutes / 60 * 100 + offsetMinutes % 60;
     char zone[32] = "";
     jspl_strftime(zone, sizeof zone, "(%Z)", &local);
     char text[256] = "";

@@ -31,10 +31,12 @@
 #include <tuple>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #define VARNJS_ENGINE_SIDE
 #include "js_api.h"
+#include "js_engine_packing.h"
 
 namespace v17 = varnjs;
 
@@ -70,7 +72,8 @@ struct OpPair {
     v17::JSPropertyOp setter;
 };
 
-enum class RootKind { Value, Object, String, Function };
+// Double roots hold a jsdouble* of the layer's own double cells, which the engine's collector never sees.
+enum class RootKind { Value, Object, String, Function, Double };
 
 struct RootEntry {
     RootKind kind;
@@ -145,8 +148,11 @@ struct JSRuntime {
     std::vector<::JSString*> interned;  // wide interned strings, kept for the runtime's life
     std::vector<JSIdArray*> idArrays;
     std::unordered_map<::JSString*, varnjs_engine::StringCopies*> copies;
-    double doubles[1024] = {};
-    size_t nextDouble = 0;
+    // Every double cell js_new_double handed out and not yet swept. A newborn cell is pinned as a private value
+    // (pins hold nothing else that is not a GC thing), so it lives by the pins' rules; a rooted one lives until
+    // its root goes.
+    std::unordered_set<double*> doubles;
+    size_t doubleSweepAt = 0;
     int scriptDepth = 0;
     int nativeDepth = 0;
 
@@ -257,6 +263,56 @@ bool IsStub(v17::JSPropertyOp op);
 
 // UTF-8 text from the engine to narrow text (code points above 0xFF keep their low byte).
 std::string Utf8ToNarrow(const char* utf8);
+
+// A failed API call that answers null.
+inline std::nullptr_t FailNull(v17::JSContext* cx) {
+    Fail(cx);
+    return nullptr;
+}
+
+// Reserved slots of the functions the layer makes.
+constexpr size_t kNativeIndexSlot = 0;    // an old-style native: its index in the runtime's native table
+constexpr size_t kAccessorInfoSlot = 0;   // an accessor getter: its AccessorInfo word
+constexpr size_t kAccessorValueSlot = 1;  // an accessor getter on an object of the engine's own classes: the value
+constexpr size_t kSetterGetterSlot = 0;   // an accessor setter: its getter
+
+// ---- Calls into 1.7 code (js_engine_natives.cpp). ----
+
+// The end of a hook or native: one that succeeds while leaving an exception behind has handled it, so it is
+// reported, not thrown.
+bool HookFinished(v17::JSContext* cx, bool ok);
+// The this object of a call (the current global for null or undefined).
+bool ThisObject(::JSContext* mcx, const JS::CallArgs& args, JS::MutableHandleObject out);
+// Calls an old-style native: argv holds at least minArgs values (the missing ones undefined), argv[-2] is the
+// callee and argv[-1] the this object.
+bool Invoke17(::JSContext* mcx, const JS::CallArgs& args, v17::JSNative call, unsigned minArgs,
+              JS::HandleObject thisObj, JS::MutableHandleValue rval);
+// Calls a 1.7 property hook with the id value it expects.
+bool CallHook(v17::JSRuntime* rt, v17::JSPropertyOp op, JS::HandleObject obj, v17::jsval id, JS::MutableHandleValue v);
+
+// ---- Properties (js_engine_properties.cpp). ----
+
+// Engine attributes of 1.7 attributes (enumerate, read-only, permanent).
+unsigned EngineAttrs(unsigned attrs);
+// Whether a property is an accessor pair the layer made for 1.7 hooks, and its description.
+bool IsLayerAccessor(const JS::PropertyDescriptor& desc);
+AccessorInfo AccessorInfoOf(::JSObject* getter);
+// Defines a property the way 1.7 did: the object's class getter and setter are used where none is given, and
+// any hook makes the property go through it.
+v17::JSBool DefineById(v17::JSContext* cx, JS::HandleObject obj, JS::HandleId id, v17::jsval value,
+                       v17::JSPropertyOp getter, v17::JSPropertyOp setter, unsigned attrs, bool hasTinyId,
+                       int8_t tinyid);
+
+// The property id of a narrow name, a wide name or an index, made in the context's realm; every by-name
+// forwarder goes through one of these.
+struct NamedId {
+    JS::RootedId id;
+    bool ok;
+    NamedId(v17::JSContext* cx, const char* name) : id(cx->rt->mcx), ok(name && NameToId(cx->rt->mcx, name, &id)) {}
+    NamedId(v17::JSContext* cx, const v17::jschar* name, size_t len)
+        : id(cx->rt->mcx), ok(name && UCNameToId(cx->rt->mcx, name, len, &id)) {}
+    NamedId(v17::JSContext* cx, v17::jsint index) : id(cx->rt->mcx), ok(IndexToId(cx->rt->mcx, index, &id)) {}
+};
 
 }  // namespace varnjs_engine
 

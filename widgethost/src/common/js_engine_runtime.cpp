@@ -1,9 +1,11 @@
 // Script engine layer: runtimes, contexts, roots, collections, errors and running scripts.
 #include "js_engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "jspl_port.h"
 
@@ -24,6 +26,35 @@ constexpr uint64_t kHeapCeiling = 1024u << 20;
 constexpr size_t kNativeStackQuota = 1u << 20;
 // Pins kept at most while no script runs; the older half goes beyond it.
 constexpr size_t kMaxPins = 8192;
+// Double cells kept at least before unreachable ones are swept; a sweep sets the next point at twice what stays.
+constexpr size_t kDoubleSweepFloor = 2 * kMaxPins;
+
+void PushPin(v17::JSRuntime* rt, const JS::Value& v) {
+    if (rt->pins.size() >= kMaxPins && rt->nativeDepth == 0) {
+        rt->pins.erase(rt->pins.begin(), rt->pins.begin() + kMaxPins / 2);
+    }
+    rt->pins.push_back(v);
+}
+
+// Frees the double cells that no pin and no root holds.
+void SweepDoubles(v17::JSRuntime* rt) {
+    std::unordered_set<double*> live;
+    for (const JS::Value& v : rt->pins) {
+        if (!v.isGCThing()) live.insert(static_cast<double*>(v.toPrivate()));
+    }
+    for (auto& [address, entry] : rt->roots) {
+        if (entry.kind == RootKind::Double) live.insert(*static_cast<double**>(address));
+    }
+    for (auto it = rt->doubles.begin(); it != rt->doubles.end();) {
+        if (live.count(*it)) {
+            ++it;
+        } else {
+            delete *it;
+            it = rt->doubles.erase(it);
+        }
+    }
+    rt->doubleSweepAt = std::max(kDoubleSweepFloor, 2 * rt->doubles.size());
+}
 
 void ShutDownAtExit() {
     if (engineStarted && !engineShutDown && !tlsRuntime) {
@@ -52,6 +83,8 @@ void TraceRoots(JSTracer* trc, void* data) {
             case RootKind::Function:
                 JS::TraceRoot(trc, static_cast<::JSFunction**>(address), entry.name ? entry.name : "js_add_root");
                 break;
+            case RootKind::Double:
+                break;  // the layer's own cells: SweepDoubles keeps them
         }
     }
     for (JS::Value& v : rt->pins) JS::TraceRoot(trc, &v, "layer pin");
@@ -154,6 +187,7 @@ void DestroyContext(v17::JSContext* cx, bool collect) {
         rt->pins.clear();
         JS_GC(rt->mcx);
         RunExternalFinalizers(rt);
+        SweepDoubles(rt);
     }
     delete cx;
 }
@@ -287,11 +321,7 @@ NativeFrame::~NativeFrame() {
 }
 
 void Pin(v17::JSRuntime* rt, const JS::Value& v) {
-    if (!v.isGCThing()) return;
-    if (rt->pins.size() >= kMaxPins && rt->nativeDepth == 0) {
-        rt->pins.erase(rt->pins.begin(), rt->pins.begin() + kMaxPins / 2);
-    }
-    rt->pins.push_back(v);
+    if (v.isGCThing()) PushPin(rt, v);
 }
 
 v17::JSContext* HookContext(v17::JSRuntime* rt) { return rt->current ? rt->current : rt->hidden; }
@@ -460,6 +490,7 @@ void js_destroy_runtime(JSRuntime* rt) {
     JS_DestroyContext(rt->mcx);  // the last collection finalizes every remaining string
     RunExternalFinalizers(rt);
     for (JSIdArray* ida : rt->idArrays) std::free(ida);
+    for (double* cell : rt->doubles) delete cell;
     for (EngineClass* ec : rt->classList) delete ec;
     for (auto& [mz, c17] : rt->foreignClasses) delete c17;
     delete rt->hidden;
@@ -547,10 +578,15 @@ JSBool js_init_standard_classes(JSContext* cx, JSObject* obj) {
 jsdouble* js_new_double(JSContext* cx, jsdouble d) {
     if (!cx) return nullptr;
     JSRuntime* rt = cx->rt;
-    jsdouble* slot = &rt->doubles[rt->nextDouble];
-    rt->nextDouble = (rt->nextDouble + 1) % (sizeof rt->doubles / sizeof rt->doubles[0]);
-    *slot = d;
-    return slot;
+    if (rt->doubles.size() >= std::max(rt->doubleSweepAt, kDoubleSweepFloor)) SweepDoubles(rt);
+    auto* cell = new (std::nothrow) jsdouble(d);
+    if (!cell) {
+        js_report_out_of_memory(cx);
+        return nullptr;
+    }
+    rt->doubles.insert(cell);
+    PushPin(rt, JS::PrivateValue(cell));  // a newborn; the collector passes over a private value
+    return cell;
 }
 
 JSBool js_new_double_value(JSContext*, jsdouble d, jsval* rval) {
@@ -569,6 +605,7 @@ JSBool js_add_root(JSContext* cx, jsval* rp) { return js_add_named_root(cx, rp, 
 JSBool js_add_root(JSContext* cx, JSObject** rp) { return js_add_named_root(cx, rp, nullptr); }
 JSBool js_add_root(JSContext* cx, JSString** rp) { return js_add_named_root(cx, rp, nullptr); }
 JSBool js_add_root(JSContext* cx, JSFunction** rp) { return js_add_named_root(cx, rp, nullptr); }
+JSBool js_add_root(JSContext* cx, jsdouble** rp) { return js_add_named_root(cx, rp, nullptr); }
 
 JSBool js_add_named_root(JSContext* cx, jsval* rp, const char* name) {
     return cx ? js_add_named_root_rt(cx->rt, rp, name) : kFalse;
@@ -580,6 +617,9 @@ JSBool js_add_named_root(JSContext* cx, JSString** rp, const char* name) {
     return cx ? js_add_named_root_rt(cx->rt, rp, name) : kFalse;
 }
 JSBool js_add_named_root(JSContext* cx, JSFunction** rp, const char* name) {
+    return cx ? js_add_named_root_rt(cx->rt, rp, name) : kFalse;
+}
+JSBool js_add_named_root(JSContext* cx, jsdouble** rp, const char* name) {
     return cx ? js_add_named_root_rt(cx->rt, rp, name) : kFalse;
 }
 
@@ -599,6 +639,10 @@ JSBool js_add_named_root_rt(JSRuntime* rt, JSFunction** rp, const char* name) {
     AddRoot(rt, rp, RootKind::Function, name);
     return rt && rp ? kTrue : kFalse;
 }
+JSBool js_add_named_root_rt(JSRuntime* rt, jsdouble** rp, const char* name) {
+    AddRoot(rt, rp, RootKind::Double, name);
+    return rt && rp ? kTrue : kFalse;
+}
 
 JSBool js_remove_root(JSContext* cx, void* rp) { return cx ? js_remove_root_rt(cx->rt, rp) : kFalse; }
 
@@ -614,6 +658,7 @@ void js_gc(JSContext* cx) {
     rt->pins.clear();
     JS_GC(rt->mcx);
     RunExternalFinalizers(rt);
+    SweepDoubles(rt);
 }
 
 void js_maybe_gc(JSContext* cx) {

@@ -134,7 +134,9 @@ int jspl_report(const char* file, int line, const char* message) { return wp_pri
 int64_t jspl_mktime(const struct tm* t) { return wp_mktime(t); }
 
 struct tm* jspl_localtime(int64_t seconds) {
-    localRecord = *wp_localtime(seconds);
+    const struct tm* local = wp_localtime(seconds);
+    if (!local) return nullptr;
+    localRecord = *local;
     return &localRecord;
 }
 

@@ -28,16 +28,42 @@ int64_t jspl_now_ms(void);
 // does not fit in size bytes, else its length.
 size_t jspl_strftime(char* destination, size_t size, const char* format, const struct tm* t);
 
-// Plain entries of the same role as the wp_ function.
-inline void* jspl_memset(void* d, int c, size_t n) { return wp_memset(d, c, n); }
-inline size_t jspl_strlen(const char* s) { return wp_strlen(s); }
-inline void* jspl_memcpy(void* d, const void* s, size_t n) { return wp_memcpy(d, s, n); }
-inline int jspl_strcmp(const char* a, const char* b) { return wp_strcmp(a, b); }
-inline void* jspl_memmove(void* d, const void* s, size_t n) { return wp_memmove(d, s, n); }
-inline int jspl_strncmp(const char* a, const char* b, size_t n) { return wp_strncmp(a, b, n); }
-inline char* jspl_strcpy(char* d, const char* s) { return wp_strcpy(d, s); }
-inline const char* jspl_strchr(const char* s, int c) { return wp_strchr(s, c); }
-inline int jspl_memcmp(const void* a, const void* b, size_t n) { return wp_memcmp(a, b, n); }
-inline char* jspl_strdup(const char* s) { return wp_strdup(s); }
+// Plain entries: each is the wp_ function of the same role, under the engine port's name.
+inline constexpr auto& jspl_memset = wp_memset;
+inline constexpr auto& jspl_strlen = wp_strlen;
+inline constexpr auto& jspl_memcpy = wp_memcpy;
+inline constexpr auto& jspl_strcmp = wp_strcmp;
+inline constexpr auto& jspl_memmove = wp_memmove;
+inline constexpr auto& jspl_strncmp = wp_strncmp;
+inline constexpr auto& jspl_strcpy = wp_strcpy;
+inline constexpr auto& jspl_strchr = wp_strchr;
+inline constexpr auto& jspl_memcmp = wp_memcmp;
+inline constexpr auto& jspl_strdup = wp_strdup;
+inline constexpr auto& jspl_sin = wp_sin;
+inline constexpr auto& jspl_cos = wp_cos;
+inline constexpr auto& jspl_tan = wp_tan;
+inline constexpr auto& jspl_asin = wp_asin;
+inline constexpr auto& jspl_acos = wp_acos;
+inline constexpr auto& jspl_atan = wp_atan;
+inline constexpr auto& jspl_atan2 = wp_atan2;
+inline constexpr auto& jspl_pow = wp_pow;
+inline constexpr auto& jspl_sqrt = wp_sqrt;
+inline constexpr auto& jspl_log10 = wp_log10;
+inline constexpr auto& jspl_fmod = wp_fmod;
+inline constexpr auto& jspl_ceil = wp_ceil;
+inline constexpr auto& jspl_exp = wp_exp;
+inline constexpr auto& jspl_floor = wp_floor;
+inline constexpr auto& jspl_log = wp_log;
+inline constexpr auto& jspl_rand = wp_rand;
+inline constexpr auto& jspl_srand = wp_srand;
+// Character classes: ASCII only, whatever the locale.
+inline constexpr auto& jspl_isdigit = wp_isdigit;
+inline constexpr auto& jspl_isspace = wp_isspace;
+inline constexpr auto& jspl_isalpha = wp_isalpha;
+inline constexpr auto& jspl_isalnum = wp_isalnum;
+inline constexpr auto& jspl_isxdigit = wp_isxdigit;
+inline constexpr auto& jspl_isprint = wp_isprint;
+inline constexpr auto& jspl_tolower = wp_tolower;
+inline constexpr auto& jspl_toupper = wp_toupper;
 
 #endif

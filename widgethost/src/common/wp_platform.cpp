@@ -1,17 +1,18 @@
-// Widget port: platform services over the C library and POSIX.
+// Widget port: platform services through the platform library and the handset's own calls.
 #include "wp_platform.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <unistd.h>
 
-void* wpplat_calloc(size_t count, size_t size) { return std::calloc(count, size); }
+#include "jepclib_time.h"
+#include "varn_memory.h"
+#include "windows.h"
 
-void* wpplat_realloc(void* block, size_t size) { return std::realloc(block, size); }
+void* wpplat_calloc(size_t count, size_t size) { return TMEM_Calloc(count, size); }
 
-void wpplat_free(void* block) { std::free(block); }
+void* wpplat_realloc(void* block, size_t size) { return TMEM_Realloc(block, size); }
+
+void wpplat_free(void* block) { TMEM_Free(block); }
 
 uint64_t wpplat_available_memory(void) {
     // The memory the system can still give without swapping.
@@ -37,19 +38,19 @@ uint64_t wpplat_total_memory(void) {
 }
 
 void wpplat_system_time(int64_t* seconds, int* milliseconds) {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    *seconds = ts.tv_sec;
-    *milliseconds = int(ts.tv_nsec / 1000000);
+    SYSTEMTIME st{};
+    GetSystemTime(&st);
+    struct tm fields {};
+    fields.tm_year = st.wYear - 1900;
+    fields.tm_mon = st.wMonth - 1;
+    fields.tm_mday = st.wDay;
+    fields.tm_hour = st.wHour;
+    fields.tm_min = st.wMinute;
+    fields.tm_sec = st.wSecond;
+    *seconds = jepSecondsOf(&fields);
+    *milliseconds = st.wMilliseconds;
 }
 
-uint32_t wpplat_tick_count(void) {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return uint32_t(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec / 1000000));
-}
+uint32_t wpplat_tick_count(void) { return GetTickCount(); }
 
-int wpplat_zone_bias_minutes(void) {
-    tzset();
-    return int(timezone / 60);  // seconds west of UTC in standard time
-}
+int wpplat_zone_bias_minutes(void) { return jepStandardBiasMinutes(); }

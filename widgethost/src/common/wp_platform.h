@@ -5,27 +5,26 @@
 #include <cstddef>
 #include <cstdint>
 
-// Each stands for one platform call of the handset (named beside it) and is
-// written over the C library and POSIX until the platform library exists.
+// Each is one call of the handset's platform (named beside it).
 
-// TMEM_Calloc, TMEM_Realloc, TMEM_Free.
+// TMEM_Calloc, TMEM_Realloc, TMEM_Free: the platform heap.
 void* wpplat_calloc(size_t count, size_t size);
 void* wpplat_realloc(void* block, size_t size);
 void wpplat_free(void* block);
 
-// GlobalMemoryStatus: available and total memory in bytes.
+// GlobalMemoryStatus: available and total memory in bytes. The handset stand-in has no such call, so these read
+// the host's memory figures.
 uint64_t wpplat_available_memory(void);
 uint64_t wpplat_total_memory(void);
 
-// GetSystemTime: the current UTC time as seconds since 1970 and the
-// millisecond field.
+// GetSystemTime: the current UTC time as seconds since 1970 and the millisecond field.
 void wpplat_system_time(int64_t* seconds, int* milliseconds);
 
 // GetTickCount: milliseconds since the system started.
 uint32_t wpplat_tick_count(void);
 
-// GetTimeZoneInformation: the bias of the device's time zone in minutes
-// (UTC = local + bias), standard time.
+// GetTimeZoneInformation: the bias of the handset's time zone in minutes (UTC = local + bias), standard time, as
+// the toolkit's local time takes it.
 int wpplat_zone_bias_minutes(void);
 
 #endif

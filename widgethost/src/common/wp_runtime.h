@@ -82,6 +82,9 @@ int64_t wp_now(void);
 int64_t wp_mktime(const struct tm* t);
 int64_t wp_mktime_ms(const struct tm* t);
 int64_t wp_last_mktime_ms(void);
+// Minutes east of UTC of the handset's local standard time at that instant; wp_localtime applies exactly this.
+int wp_local_offset_minutes(int64_t seconds);
+// Null only for an instant so far off that its year does not fit the record.
 struct tm* wp_localtime(int64_t seconds);
 struct tm* wp_localtime_ms(int64_t ms);
 struct tm* wp_gmtime(int64_t seconds);
