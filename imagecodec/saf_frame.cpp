@@ -111,7 +111,12 @@ bool readPoints(Record& r, size_t at, int n, bool wide, int64_t* out) {
 }
 
 bool runShape(SafDecoder* d, Record& r, uint8_t op) {
-    const ShapeFrame f = {d->frameBuffer, static_cast<int>(d->width), static_cast<int>(d->height), d->depth == 16};
+    ShapeFrame f = {d->frameBuffer, static_cast<int>(d->width), static_cast<int>(d->height), d->depth == 16};
+    // The arena's free part holds no objects while frames are drawn.
+    if (d->arena && d->arenaUsed < d->arenaSize) {
+        f.scratch = d->arena + d->arenaUsed;
+        f.scratchSize = d->arenaSize - d->arenaUsed;
+    }
     const Layout layout = d->depth == 16 ? Layout::kWide16 : d->secondEncoding ? Layout::kSecond8 : Layout::kFirst8;
     const bool wide = layout == Layout::kWide16;
     int64_t xs[kShapeMaxPoints], ys[kShapeMaxPoints];

@@ -5,6 +5,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -293,6 +294,71 @@ TEST_F(PictaExports, OtherSizesAreScaledFromTheDecodedFrame) {
     EXPECT_EQ(pixel(exact, s.width, 0, 0), pixel(big, bw, 0, 0));
     // Enlarging repeats the last source row and column.
     EXPECT_EQ(pixel(exact, s.width, s.width - 1, s.height - 1), pixel(big, bw, bw - 1, bh - 1));
+}
+
+// A second-encoding stream of 70 ellipse outlines of thickness 255 per frame, each drawn as 128
+// segments: its frames stay quick to draw, and the outline covers the ring of pixels within
+// half the thickness of the ellipse, whatever the canvas size.
+Bytes thickOutlines(int side, int frames) {
+    auto be16 = [](Bytes& b, int v) {
+        b.push_back(static_cast<uint8_t>(v >> 8));
+        b.push_back(static_cast<uint8_t>(v));
+    };
+    Bytes info = {1, 8};
+    be16(info, side);
+    be16(info, side);
+    info.insert(info.end(), {16, 0, 0, 0, 3, 3, static_cast<uint8_t>(frames), 0, 0});
+    Bytes ellipse = {2, 27};
+    for (int v : {side / 2, side / 2, side / 2 - 10, side / 2 - 10}) be16(ellipse, v);
+    ellipse.insert(ellipse.end(), {0, 0, 0x00, 0xF8, 0xE0, 0x07, 255, 1});
+    ellipse.resize(ellipse.size() + 11, 0);
+    Bytes body = {7, 0, 2};
+    be16(body, static_cast<int>(info.size()));
+    body.insert(body.end(), info.begin(), info.end());
+    for (int f = 0; f < frames; ++f) {
+        Bytes program = {0, 0, 70};
+        for (int i = 0; i < 70; ++i) program.insert(program.end(), ellipse.begin(), ellipse.end());
+        body.push_back(6);
+        be16(body, static_cast<int>(program.size()));
+        body.insert(body.end(), program.begin(), program.end());
+    }
+    body.insert(body.end(), {8, 0, 0});
+    Bytes stream = {'S', 'A', 'F', 0, 0x10, 0, 0, 0, 0};
+    const uint32_t total = static_cast<uint32_t>(9 + body.size());
+    for (int i = 0; i < 4; ++i) stream[5 + i] = static_cast<uint8_t>(total >> (24 - 8 * i));
+    stream.insert(stream.end(), body.begin(), body.end());
+    return stream;
+}
+
+TEST_F(PictaExports, ThickOutlinesDrawTheRingTheyCover) {
+    for (int side : {256, 2048}) {
+        const int frames = side == 256 ? 3 : 1;
+        const Bytes stream = thickOutlines(side, frames);
+        const double c = side / 2, radius = side / 2 - 10, half = 127.5;
+        for (int frame = 0; frame < frames; ++frame) {
+            SCOPED_TRACE(std::to_string(side) + " frame " + std::to_string(frame));
+            Bytes out;
+            int delay;
+            ASSERT_EQ(PICTA_OK, decode(stream, side, side, &out, frame, &delay, 16));
+            size_t wrong = 0;
+            // Rays from the centre, away from the ring's edges, where the 128-gon and the
+            // round caps may differ from the exact ring by a pixel or two.
+            for (int degrees = 0; degrees < 360; degrees += 15)
+                for (double d = 0; d < side; d += 1) {
+                    const double a = degrees * 3.14159265358979 / 180;
+                    const int x = static_cast<int>(std::lround(c + d * std::cos(a)));
+                    const int y = static_cast<int>(std::lround(c + d * std::sin(a)));
+                    if (x < 0 || y < 0 || x >= side || y >= side) break;
+                    const double edge = std::fabs(std::fabs(d - radius) - half);
+                    if (edge < 3) continue;
+                    const uint16_t expected = std::fabs(d - radius) < half ? 0xF800 : 0;
+                    uint16_t pixel;
+                    std::memcpy(&pixel, &out[(static_cast<size_t>(y) * side + x) * 2], 2);
+                    wrong += pixel != expected;
+                }
+            EXPECT_EQ(0u, wrong);
+        }
+    }
 }
 
 // Every stream cut short, and every stream with a byte changed, decodes to an error or a

@@ -2,6 +2,8 @@
 // defines for its conversions, run codes, inflater, JPEG tables, shapes, placements and records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -429,6 +431,26 @@ const WorkedValue kWorkedValues[] = {
     {"thickness 3 covers rows 9-11", [] { return lineRows(0, 20, 3); }, "9,10,11"},
     {"thickness 4 left to right covers rows 8-11", [] { return lineRows(0, 20, 4); }, "8,9,10,11"},
     {"thickness 4 right to left covers rows 9-12", [] { return lineRows(20, 0, 4); }, "9,10,11,12"},
+    {"thick outlines keep the rows of the offset lines: 9 covers 6-14", [] { return lineRows(2, 20, 9); },
+     "6,7,8,9,10,11,12,13,14"},
+    {"thickness 10 reaches one row further on the walk's side", [] { return lineRows(2, 20, 10) + " " + lineRows(20, 2, 10); },
+     "5,6,7,8,9,10,11,12,13,14 6,7,8,9,10,11,12,13,14,15"},
+    {"a thick slanted line covers what lies within half its thickness of the segment, and no more",
+     [] {
+         Canvas c(64, 64);
+         drawThickLine(c.frame(), 12, 30, 50, 42, 31, 1, 1);
+         long missing = 0, extra = 0;
+         for (int y = 0; y < 64; ++y)
+             for (int x = 0; x < 64; ++x) {
+                 // Distance to the segment (12, 30)-(50, 42).
+                 const double dx = 38, dy = 12, t = std::max(0.0, std::min(1.0, ((x - 12) * dx + (y - 30) * dy) / (dx * dx + dy * dy)));
+                 const double d = std::hypot(x - 12 - t * dx, y - 30 - t * dy);
+                 missing += d <= 14 && !c.at(x, y);
+                 extra += d > 16.5 && c.at(x, y);
+             }
+         return join({missing, extra});
+     },
+     "0,0"},
     {"thickness 3 caps reach one pixel past the ends; thickness 2 has none",
      [] {
          Canvas a(24, 24), b(24, 24);
