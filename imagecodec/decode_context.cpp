@@ -212,7 +212,8 @@ int decodeStreamFrame(ImageDecodeContext* ctx, const uint8_t* stream, size_t len
         }
         return decodeSisByteFrame(&ctx->sisByte, frame, index);
     }
-    if (kind == StreamKind::kSaf && (info.depth == 8 || info.depth == 16)) {
+    if (kind == StreamKind::kSaf &&
+        (info.depth == 1 || info.depth == 2 || info.depth == 4 || info.depth == 8 || info.depth == 16)) {
         if (!ctx->prepared) {
             int r;
             while ((r = prepareSafStream(ctx)) == 0) {
@@ -221,7 +222,7 @@ int decodeStreamFrame(ImageDecodeContext* ctx, const uint8_t* stream, size_t len
         }
         return runSafFrame(ctx, frame, index) > 0;
     }
-    return 0;  // SAF streams of 1, 2 and 4 bits a pixel are not rendered
+    return 0;
 }
 
 const uint8_t* framePalette(const ImageDecodeContext* ctx, int* type) {

@@ -171,6 +171,8 @@ struct SafDecoder {
 
     // The frame being drawn.
     SafObjectDraw drawObject;
+    uint8_t* planeA;        // packed frames: the object drawn by a combining placement
+    uint8_t* planeB;        // packed frames: its silhouette
     uint8_t* frameBuffer;
     uint32_t frameIndex;
     uint32_t background;

@@ -837,16 +837,128 @@ def make_saf8(version, palette):
     return stream, w, h, out, (pal if palette else None)
 
 
+# ---------------------------------------------------------------- SAF, packed depths
+
+def pack_bits(rows, depth):
+    """Pixels of depth bits, most significant first, rows following each other without a gap."""
+    bits = MsbBits()
+    for r in rows:
+        for v in r:
+            bits.put(v, depth)
+    return bits.tobytes()
+
+
+def place_rows(frame, rows, x0, y0, key=None):
+    paste(frame, rows, x0, y0, key)
+
+
+def doubled_rows(rows):
+    """What a placement at twice the size shows: (w - 1) * 2 + 1 columns and rows."""
+    h, w = len(rows), len(rows[0])
+    return [[rows[y // 2][x // 2] for x in range(2 * (w - 1) + 1)] for y in range(2 * (h - 1) + 1)]
+
+
+def silhouette(rows):
+    """Inside of a convex outline: between the outermost pixels of its row and of its column."""
+    h, w = len(rows), len(rows[0])
+    inside = [[False] * w for _ in range(h)]
+    for y in range(h):
+        xs = [x for x in range(w) if rows[y][x]]
+        for x in range(w):
+            ys = [yy for yy in range(h) if rows[yy][x]]
+            inside[y][x] = bool(xs) and bool(ys) and xs[0] <= x <= xs[-1] and ys[0] <= y <= ys[-1]
+    return inside
+
+
+def make_saf_packed(depth, version):
+    """Frames of 1, 2 or 4 bits a pixel: plain, mirrored, turned, doubled and keyed objects, the
+    OR and silhouette placements of the work planes, fill outside a rectangle and inversion."""
+    second = version & 0xF0 == 0x10
+    w, h = 40, 24
+    top = (1 << depth) - 1
+    art = [[((x // 3 + y) % (top + 1)) if (x + 2 * y) % 7 else top for x in range(16)] for y in range(8)]
+    art[0] = [top] * 16
+    shown = [[(x * y + x) % (top + 1) for x in range(16)] for y in range(8)]  # what the turned object shows
+    ring = [[top if 5.5 <= ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5 <= 7.5 else 0 for x in range(16)] for y in range(16)]
+    key = 5 if depth == 4 else 0
+    sprite = [[key if (x + y) % 3 == 0 else (x + 2 * y) % 16 for x in range(8)] for y in range(8)]
+    records = [stream_header(second, w, h, depth), bytes([3, 3, 4, 0, 0])]
+    blocks = [info_block(records)]
+    objects = [(0, art), (1, unturn(shown)), (2, ring)] + ([(3, sprite)] if depth == 4 else [])
+    for index, rows in objects:
+        payload = deflate(pack_bits(rows, depth), "fixed")[0]
+        if second:
+            head = bytes([index]) + struct.pack(">HHB", len(rows[0]), len(rows), 1)
+            blocks.append(block(4, head) + struct.pack(">I", len(payload)) + payload)
+        else:
+            blocks.append(block(4, bytes([index, len(rows[0]), len(rows), 1, key])) + struct.pack(">H", len(payload)) +
+                          payload)
+    fill = {1: 1, 2: 2, 4: 9}[depth]
+    if second:
+        outside = record(19, struct.pack(">HHHH", 1, 1, 30, 20) + bytes([fill]))
+    else:
+        outside = record(19, bytes([1, 1, 30, 20, fill]))
+    frames = [
+        (0, [placement(second, 0, 3, 2), placement(second, 0, 21, 3, 0x20), placement(second, 0, -5, 14, 0x10)]),
+        (top, [placement(second, 1, 5, 4, rotation=64), placement(second, 0, 20, 4, modes=0xA0, factors=(128, 128))]),
+        (0, [placement(second, 0, 2, 2), placement(second, 0, 10, 6, modes=0x03), outside, record(20, b"")]),
+    ]
+    if depth == 4:
+        frames.append((12, [placement(second, 3, 3, 5, modes=0x02), placement(second, 3, 30, 18, 0x30, modes=0x02)]))
+    else:
+        frames.append((top, [placement(second, 2, 10, 4, modes=0x01), record(1, bytes(8))]))  # shapes are skipped at these depths
+    for background, recs in frames:
+        blocks.append(frame_block(background, recs))
+    stream = saf_stream(version, blocks)
+
+    def blank(v):
+        return [[v] * w for _ in range(h)]
+
+    f0 = blank(0)
+    place_rows(f0, art, 3, 2)
+    place_rows(f0, flip_lr(art), 21, 3)
+    place_rows(f0, flip_tb(art), -5, 14)
+    f1 = blank(top)
+    place_rows(f1, shown, 5, 4)
+    place_rows(f1, doubled_rows(art), 20, 4)
+    f2 = blank(0)
+    place_rows(f2, art, 2, 2)
+    if depth < 4:  # OR-combined at 1 and 2 bits; drawn plain at 4
+        for y, r in enumerate(art):
+            for x, v in enumerate(r):
+                f2[6 + y][10 + x] |= v
+    else:
+        place_rows(f2, art, 10, 6)
+    f2 = [[fill if not (1 <= x <= 30 and 1 <= y <= 20) else v for x, v in enumerate(r)] for y, r in enumerate(f2)]
+    f2 = [[top - v for v in r] for r in f2]
+    if depth == 4:
+        f3 = blank(12)
+        place_rows(f3, sprite, 3, 5, key)
+        place_rows(f3, flip_lr(flip_tb(sprite)), 30, 18, key)
+    else:
+        f3 = blank(top)
+        inside = silhouette(ring)
+        for y in range(16):
+            for x in range(16):
+                if inside[y][x]:
+                    f3[4 + y][10 + x] = ring[y][x]
+    return stream, w, h, [(0, f) for f in (f0, f1, f2, f3)]
+
+
 # ---------------------------------------------------------------- output
 
 def write_expected(folder, name, kind, rows, palette=None):
     """Writes the 16- and 24-bit display forms of one frame; kind: 'mono', 'grey', '565', '332'."""
     grey16, grey24 = [0xFFFF, 0xAD55, 0x52AA, 0x0000], [0xFFFFFF, 0xAAAAAA, 0x555555, 0x000000]
+    if kind == "mono":
+        kind, rows = "grey", [[3 * v for v in r] for r in rows]
     e16, e24 = bytearray(), bytearray()
     for r in rows:
         for v in r:
             if kind == "grey":
                 p16, p24 = grey16[v], grey24[v]
+            elif kind == "blank":
+                p16, p24 = 0, 0   # 4-bit frames have no display form
             elif kind == "565":
                 p16, p24 = v, wide565(v)
             elif palette is not None:
@@ -896,6 +1008,14 @@ def main():
     for version, palette in ((0x02, True), (0x10, False)):
         stream, w, h, frames, pal = make_saf8(version, palette)
         emit("saf8_v%02x" % version, ".saf", stream, w, h, frames, "332", pal)
+    for depth, version, kind in ((1, 0x01, "mono"), (2, 0x02, "grey"), (2, 0x10, "grey"), (4, 0x01, "blank")):
+        name = "saf%d_v%02x" % (depth, version)
+        stream, w, h, frames = make_saf_packed(depth, version)
+        emit(name, ".saf", stream, w, h, frames, kind)
+        for i, (_, rows) in enumerate(frames):
+            raw = "%s_%d.raw" % (name, i)
+            open(os.path.join(folder, raw), "wb").write(pack_bits(rows, depth))
+            manifest.append("raw %s %d %d %s" % (name, depth, i, raw))
     open(os.path.join(folder, "manifest.txt"), "w").write("\n".join(manifest) + "\n")
 
 

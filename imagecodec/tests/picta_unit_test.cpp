@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -639,6 +642,54 @@ const WorkedValue kWorkedValues[] = {
      },
      "refused"},
 };
+
+// Packed SAF frames at the stream's own depth, before any display conversion, against the
+// fixture encoder's pictures: pixel by pixel, drawn as text where they differ.
+TEST(PictaPackedFrames, DecodeToTheEncodersPictures) {
+    std::ifstream manifest(std::string(PICTA_FIXTURE_DIR) + "/manifest.txt");
+    std::string line;
+    int checked = 0;
+    auto read = [](const std::string& name) {
+        std::ifstream in(std::string(PICTA_FIXTURE_DIR) + "/" + name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    while (std::getline(manifest, line)) {
+        std::istringstream fields(line);
+        std::string kind, name, file;
+        int depth = 0, index = 0;
+        fields >> kind >> name >> depth >> index >> file;
+        if (kind != "raw") continue;
+        SCOPED_TRACE(name + " frame " + std::to_string(index));
+        const Bytes stream = read(name + ".saf"), expected = read(file);
+        ImageDecodeContext* ctx = new ImageDecodeContext();
+        initDecodeContext(ctx);
+        StreamInfo info;
+        ASSERT_EQ(1, readStreamInfo(ctx, stream.data(), stream.size(), &info));
+        ASSERT_EQ(depth, info.depth);
+        Bytes arena(kSafArenaBytes), aux(kSafAuxBytes);
+        resetSafDecoder(&ctx->saf, arena.data(), kSafArenaBytes, aux.data(), kSafAuxBytes);
+        Bytes frame(expected.size(), 0x5A);
+        const int ok = decodeStreamFrame(ctx, stream.data(), stream.size(), frame.data(), static_cast<unsigned>(index), info);
+        delete ctx;
+        ASSERT_NE(0, ok);
+        std::string picture;
+        bool same = true;
+        const unsigned mask = (1u << depth) - 1;
+        for (uint32_t y = 0; y < info.height; ++y) {
+            for (uint32_t x = 0; x < info.width; ++x) {
+                const size_t bit = (static_cast<size_t>(y) * info.width + x) * depth;
+                const unsigned got = (frame[bit / 8] >> (8 - depth - bit % 8)) & mask;
+                const unsigned want = (expected[bit / 8] >> (8 - depth - bit % 8)) & mask;
+                same &= got == want;
+                picture += got == want ? "0123456789abcdef"[got] : '*';
+            }
+            picture += '\n';
+        }
+        EXPECT_TRUE(same) << picture;
+        ++checked;
+    }
+    EXPECT_EQ(16, checked);
+}
 
 TEST(PictaWorkedValues, MatchTheFormat) {
     for (const WorkedValue& v : kWorkedValues) EXPECT_EQ(v.expected, v.actual()) << v.what;
