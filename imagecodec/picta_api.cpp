@@ -127,7 +127,7 @@ extern "C" int varn_grpDecodeAnimation(const unsigned char* data, int length, in
     const uint64_t displayBytes = pixelCount * displayBytesPerPixel(depth);
     b.frame = static_cast<uint8_t*>(std::calloc(1, frameBytes ? frameBytes : 1));
     // A packed frame's last byte may hold pixels past the picture: the conversion writes them too.
-    const uint64_t convertedPixels = info.depth < 8 ? frameBytes * 8 / info.depth : pixelCount;
+    const uint64_t convertedPixels = info.depth > 0 && info.depth < 8 ? frameBytes * 8 / info.depth : pixelCount;
     b.display = static_cast<uint8_t*>(
         std::calloc(1, (convertedPixels > pixelCount ? convertedPixels : pixelCount) * displayBytesPerPixel(depth)));
     if (!b.frame || !b.display) return PICTA_ERR_MEMORY;
