@@ -57,8 +57,7 @@ int onSafEvent(int event, SafDecoder* d, void* record) {
 }
 
 void rebindSafBuffers(ImageDecodeContext* ctx) {
-    SafDecoder* d = &ctx->saf;
-    resetSafDecoder(d, d->arena, d->arenaSize, d->aux, d->auxSize);
+    resetSafDecoder(&ctx->saf, ctx->workArena, ctx->workArenaSize, ctx->auxiliary, ctx->auxiliarySize);
 }
 
 // Starts the SAF decoder in full mode once, then advances it one step a call: -1 failed,
@@ -176,6 +175,15 @@ int classifyAnimationStream(const uint8_t* s, size_t length) {
 
 void initDecodeContext(ImageDecodeContext* ctx) { std::memset(ctx, 0, sizeof *ctx); }
 
+void bindWorkBuffers(ImageDecodeContext* ctx, uint8_t* arena, uint32_t arenaSize, uint8_t* auxiliary,
+                     uint32_t auxiliarySize) {
+    ctx->workArena = arena;
+    ctx->workArenaSize = arena ? arenaSize : 0;
+    ctx->auxiliary = auxiliary;
+    ctx->auxiliarySize = auxiliary ? auxiliarySize : 0;
+    rebindSafBuffers(ctx);
+}
+
 int readStreamInfo(ImageDecodeContext* ctx, const uint8_t* stream, size_t length, StreamInfo* info) {
     ctx->tablesBound = ctx->startedFull = ctx->prepared = ctx->frameRequested = false;
     ctx->haveFrameStart = ctx->haveResume = false;
@@ -203,9 +211,9 @@ int decodeStreamFrame(ImageDecodeContext* ctx, const uint8_t* stream, size_t len
     if (kind == StreamKind::kSisBytes && info.depth == 2) {
         if (!ctx->tablesBound) {
             ctx->tablesBound = true;
-            // The object cache lives at the start of the SAF arena.
-            if (ctx->saf.arena == nullptr || ctx->saf.arenaSize < kSisCacheBytes ||
-                !readSisObjects(&ctx->sisByte, stream, length, ctx->saf.aux, ctx->saf.auxSize, ctx->saf.arena)) {
+            // The object cache takes the start of the work arena, the object rows the auxiliary buffer.
+            if (ctx->workArena == nullptr || ctx->workArenaSize < kSisCacheBytes ||
+                !readSisObjects(&ctx->sisByte, stream, length, ctx->auxiliary, ctx->auxiliarySize, ctx->workArena)) {
                 rebindSafBuffers(ctx);
                 return 0;
             }

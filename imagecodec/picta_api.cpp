@@ -120,7 +120,7 @@ extern "C" int varn_grpDecodeAnimation(const unsigned char* data, int length, in
     if (!b.arena) return PICTA_ERR_MEMORY;
     const int kind = classifyAnimationStream(data, static_cast<size_t>(length));
     if (kind == 100 || kind > 300) return PICTA_ERR_STREAM;
-    resetSafDecoder(&b.ctx->saf, b.arena, kSafArenaBytes, b.aux, kSafAuxBytes);
+    bindWorkBuffers(b.ctx, b.arena, kSafArenaBytes, b.aux, kSafAuxBytes);
 
     const uint64_t pixelCount = static_cast<uint64_t>(info.width) * info.height;
     const uint64_t frameBytes = (pixelCount * info.depth + 7) / 8;

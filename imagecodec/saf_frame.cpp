@@ -112,10 +112,10 @@ void placeObject(SafDecoder* d, SafPlacement* p) {
         combineWorkPlanes(d, d->frameBuffer, p, o, &visible, &placement);
         return;
     }
-    if (d->depth == 8 && p->hasAlpha && p->drawMode == 2 && d->aux && area <= d->auxSize) {
-        std::memset(d->aux, static_cast<uint8_t>(o->key), area);
-        drawObject8(d, o->pixels, d->aux, p, o, &visible);
-        blendObject332(d->aux, d->frameBuffer, p, o, static_cast<uint32_t>(area));
+    if (d->depth == 8 && p->hasAlpha && p->drawMode == 2 && d->blendLayer && area <= d->blendLayerSize) {
+        std::memset(d->blendLayer, static_cast<uint8_t>(o->key), area);
+        drawObject8(d, o->pixels, d->blendLayer, p, o, &visible);
+        blendObject332(d->blendLayer, d->frameBuffer, p, o, static_cast<uint32_t>(area));
         return;
     }
     d->drawObject(d, o->pixels, d->frameBuffer, p, o, &visible);

@@ -498,14 +498,14 @@ uint64_t safFrameBytes(const SafDecoder* d) {
     return (static_cast<uint64_t>(d->width) * d->height * bits + 7) / 8;
 }
 
-void resetSafDecoder(SafDecoder* d, uint8_t* arena, uint32_t arenaSize, uint8_t* aux, uint32_t auxSize) {
+void resetSafDecoder(SafDecoder* d, uint8_t* arena, uint32_t arenaSize, uint8_t* blendLayer, uint32_t blendLayerSize) {
     uint32_t token = d->token;
     std::memset(d, 0, sizeof *d);
     d->token = token;  // keeps requests of an earlier run from matching the new one
     d->arena = arena;
     d->arenaSize = arena ? arenaSize : 0;
-    d->aux = aux;
-    d->auxSize = aux ? auxSize : 0;
+    d->blendLayer = blendLayer;
+    d->blendLayerSize = blendLayer ? blendLayerSize : 0;
     resetInflater(&d->inflater);
 }
 

@@ -667,7 +667,7 @@ TEST(PictaPackedFrames, DecodeToTheEncodersPictures) {
         ASSERT_EQ(1, readStreamInfo(ctx, stream.data(), stream.size(), &info));
         ASSERT_EQ(depth, info.depth);
         Bytes arena(kSafArenaBytes), aux(kSafAuxBytes);
-        resetSafDecoder(&ctx->saf, arena.data(), kSafArenaBytes, aux.data(), kSafAuxBytes);
+        bindWorkBuffers(ctx, arena.data(), kSafArenaBytes, aux.data(), kSafAuxBytes);
         Bytes frame(expected.size(), 0x5A);
         const int ok = decodeStreamFrame(ctx, stream.data(), stream.size(), frame.data(), static_cast<unsigned>(index), info);
         delete ctx;
