@@ -945,6 +945,67 @@ def make_saf_packed(depth, version):
     return stream, w, h, [(0, f) for f in (f0, f1, f2, f3)]
 
 
+# ---------------------------------------------------------------- shape seeds
+
+def shape_records(layout):
+    """Every shape opcode in one layout ('e1' first encoding at 8 bits, 'e2' second encoding at 8
+    bits, 'w' 16 bits), with thin and thick outlines, arcs and transformed points."""
+    def tail(flags=0, sx=0, sy=0, deg=0, px=0, py=0):
+        return bytes([flags]) + struct.pack(">hhhhh", sx, sy, deg, px, py)
+
+    def colour(v):
+        return struct.pack("<H", v) if layout == "w" else bytes([v & 0xFF])
+
+    pts = [(5, 5), (40, 8), (35, 30), (12, 26), (20, 15)]
+    turned = tail(0x1F, 150, -80, 30, 24, 16)
+    if layout == "e1":
+        return [
+            record(1, bytes([2, 3, 44, 20, 0x1C, 12, 1, 0])),
+            record(2, bytes([24, 16, 14, 9, 0, 0, 0xE0, 0x03, 2, 0])),
+            record(2, bytes([24, 16, 10, 12, 10, 100, 0xFF, 0, 5, 1])),
+            record(3, bytes([3, 3, 20, 14, 0x40, 0x08, 3, 0])),
+            record(4, bytes([len(pts), 0x80, 10]) + bytes(x for x, _ in pts) + bytes(y for _, y in pts) + bytes([0x11, 0])),
+            record(5, bytes([len(pts), 0x33, 9]) + bytes(x for x, _ in pts) + bytes(y for _, y in pts)),
+            record(17, bytes([0, 0, 47, 31, 0x21])),
+            record(18, bytes([24, 16, 20, 12, 0x12])),
+            record(19, bytes([2, 2, 45, 29, 0x44])),
+            record(20, b""),
+        ]
+    wide = layout == "w"
+    xs = b"".join(struct.pack(">h", x) for x, _ in pts)
+    ys = b"".join(struct.pack(">h", y) for _, y in pts)
+    ellipse = struct.pack(">hhhh", 24, 16, 14, 9)
+    recs = [
+        record(1, struct.pack(">hhhh", 2, 3, 44, 20) + colour(0x1C) + bytes([12, 1, 0]) + turned),
+        record(2, ellipse + bytes([0, 0]) + colour(0xE0) + colour(0x03) + bytes([2, 0]) + tail()),
+        record(2, ellipse + bytes([10, 100]) + colour(0xFF) + colour(0) + bytes([11, 1]) + turned),
+        record(3, struct.pack(">hhhh", 3, 3, 20, 14) + colour(0x40) + colour(0x08) + (bytes([3, 0]) if wide else b"\0") +
+               turned),
+        record(4, bytes([len(pts)]) + (struct.pack(">H", 0x80) if wide else b"\x80") + bytes([10]) + xs + ys +
+               colour(0x11) + b"\0" + turned),
+        record(5, bytes([len(pts)]) + colour(0x33) + bytes([9]) + xs + ys + turned),
+        record(5, bytes([len(pts)]) + colour(0x35) + bytes([1]) + xs + ys + tail()),
+        record(17, struct.pack(">hhhh", 0, 0, 47, 31) + colour(0x21) + tail(0x04, 0, 0, -90, 24, 16)),
+    ]
+    if wide:
+        recs.append(record(18, struct.pack(">hhhh", 24, 16, 20, 12) + colour(0x12) + turned))
+    else:
+        recs.append(record(18, struct.pack(">hBhh", 24, 16, 20, 12) + colour(0x12) + turned))
+    recs += [record(19, struct.pack(">HHHH", 2, 2, 45, 29) + colour(0x44)), record(20, b"")]
+    return recs
+
+
+def make_shape_seeds():
+    """Streams whose frames draw every shape, for the fuzz target to start from."""
+    out = {}
+    for name, version, depth, layout in (("e1", 0x02, 8, "e1"), ("e2", 0x10, 8, "e2"), ("w", 0x10, 16, "w")):
+        second = version & 0xF0 == 0x10
+        blocks = [info_block([stream_header(second, 48, 32, depth), bytes([3, 3, 1, 0, 0])])]
+        blocks.append(frame_block(0, shape_records(layout), wide_background=second and depth == 16))
+        out["seed_shapes_%s.saf" % name] = saf_stream(version, blocks)
+    return out
+
+
 # ---------------------------------------------------------------- output
 
 def write_expected(folder, name, kind, rows, palette=None):
@@ -1016,6 +1077,8 @@ def main():
             raw = "%s_%d.raw" % (name, i)
             open(os.path.join(folder, raw), "wb").write(pack_bits(rows, depth))
             manifest.append("raw %s %d %d %s" % (name, depth, i, raw))
+    for file, stream in make_shape_seeds().items():   # fuzz seeds only: no expected pictures
+        open(os.path.join(folder, file), "wb").write(stream)
     open(os.path.join(folder, "manifest.txt"), "w").write("\n".join(manifest) + "\n")
 
 

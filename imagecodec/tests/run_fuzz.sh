@@ -27,6 +27,12 @@ awk '$1 == "stream" { print $3, $6 }' "$fixtures/manifest.txt" | while read -r f
     done
 done
 
+for f in "$fixtures"/seed_*.saf; do
+    name=$(basename "$f")
+    printf '\000\000' | cat - "$f" > "$work/corpus/$name.0"
+    printf '\101\000' | cat - "$f" > "$work/corpus/$name.1"
+done
+
 cd "$work/findings"
 exec "$binary" -seed=1 -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     "$work/corpus"
