@@ -188,7 +188,8 @@ int inflateCodes(BitInput* in, Output* out, const HuffmanCode* literals, const H
         if (dist >= len) {
             std::memcpy(to, to - dist, len);  // the copy does not reach into itself
         } else {
-            for (size_t i = 0; i < len; ++i) to[i] = to[i - dist];
+            const uint8_t* from = to - dist;
+            for (size_t i = 0; i < len; ++i) to[i] = from[i];
         }
         out->used += len;
     }
