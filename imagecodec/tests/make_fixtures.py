@@ -1006,6 +1006,81 @@ def make_shape_seeds():
     return out
 
 
+def turned_192(rows):
+    """The object bitmap that a placement turned by three quarters (rotation step 192) shows as rows."""
+    return [[rows[len(rows) - 1 - c][r] for c in range(len(rows))] for r in range(len(rows[0]))]
+
+
+def blend332(frame, layer, alpha):
+    levels3, levels2 = [0, 32, 64, 96, 128, 160, 192, 255], [0, 64, 128, 255]
+    wl, wf = alpha + 1, 255 - alpha
+    r = min(255, ((levels3[frame >> 5] * wf + levels3[layer >> 5] * wl) >> 8) + 16)
+    g = min(255, ((levels3[(frame >> 2) & 7] * wf + levels3[(layer >> 2) & 7] * wl) >> 8) + 16)
+    b = min(255, ((levels2[frame & 3] * wf + levels2[layer & 3] * wl) >> 8) + 32)
+    return (r & 0xE0) | ((g >> 3) & 0x1C) | (b >> 6)
+
+
+def make_saf8_placements(version):
+    """8-bit keyed objects, a keyed object blended with alpha 100, turns by a half and three
+    quarters and a mirrored quarter turn, the first encoding's fill outside an ellipse; palette
+    records of types 3 and 2 (a grey ramp: frames stay RGB332), colour keys, extra data."""
+    second = version & 0xF0 == 0x10
+    w, h = 40, 24
+    pic = [[to332(p) for p in r] for r in rgb_picture(w, h, ["-seed", "7", "plasma:navy-yellow"])]
+    key = 0xE3
+    sprite = [[key if (x - 5.5) ** 2 + (y - 4.5) ** 2 > 22 else (x * 21 + y * 7) & 0xFF for x in range(12)]
+              for y in range(10)]
+    sprite = [[v if v != key else key for v in r] for r in sprite]
+    shown = [[(x * 13 + y * 29) & 0xFF for x in range(10)] for y in range(6)]
+    records = [stream_header(second, w, h, 8), bytes([3, 3, 4, 0, 0]),
+               bytes([2, 2, 0, 0x60]) + struct.pack(">H", 5) + bytes(5),   # type 3: a block passed over
+               bytes([2, 2, 0, 0x40]),                                       # type 2: a grey ramp
+               bytes([9, 5, 2, 0x6D, 0, 0xB6, 0])]                          # two colour keys
+    blocks = [info_block(records)]
+    if second:
+        blocks.append(block(254, b"\x01\x02") + struct.pack(">H", 6) + b"extra!")
+    objects = [(0, pic), (1, sprite), (2, flip_lr(flip_tb(shown))), (3, turned_192(shown)), (4, flip_lr(unturn(shown)))]
+    for index, rows in objects:
+        payload = deflate(bytes(v for r in rows for v in r), "fixed")[0]
+        blocks.append(object_block(second, index, len(rows[0]), len(rows), 1, key if index == 1 else 0, 8, payload))
+    frames = [
+        [placement(second, 1, 3, 2, modes=0x02), placement(second, 1, 30, 12, 0x20, modes=0x02)],
+        [placement(second, 0, 0, 0), placement(second, 1, 5, 4, modes=0x02, alpha=100)],
+        [placement(second, 2, 2, 2, rotation=128), placement(second, 3, 20, 1, rotation=192),
+         placement(second, 4, 10, 12, 0x20, rotation=64)],
+    ]
+    if not second:
+        frames.append([placement(second, 0, 0, 0), record(18, bytes([20, 12, 15, 9, 0x99]))])
+    for recs in frames:
+        blocks.append(frame_block(0x11, recs))
+    stream = saf_stream(version, blocks)
+
+    f0 = [[0x11] * w for _ in range(h)]
+    paste(f0, sprite, 3, 2, key)
+    paste(f0, flip_lr(sprite), 30, 12, key)
+    f1 = [list(r) for r in pic]
+    for y, r in enumerate(sprite):
+        for x, v in enumerate(r):
+            if v != key:
+                f1[4 + y][5 + x] = blend332(f1[4 + y][5 + x], v, 100)
+    f2 = [[0x11] * w for _ in range(h)]
+    paste(f2, shown, 2, 2)
+    paste(f2, shown, 20, 1)
+    paste(f2, shown, 10, 12)
+    expected = [f0, f1, f2]
+    if not second:
+        cx, cy, rx, ry = 20, 12, 15, 9
+        f3 = [list(r) for r in pic]
+        for y in range(h):
+            for x in range(w):
+                inside_box = cx - rx <= x <= cx + rx and cy - ry <= y <= cy + ry
+                outside = rx * rx * (y - cy) ** 2 + ry * ry * (x - cx) ** 2 >= rx * rx * ry * ry
+                if not inside_box or outside:
+                    f3[y][x] = 0x99
+        expected.append(f3)
+    return stream, w, h, [(0, rows, []) for rows in expected]
+
+
 # ---------------------------------------------------------------- output
 
 def write_expected(folder, name, kind, rows, palette=None):
@@ -1069,6 +1144,9 @@ def main():
     for version, palette in ((0x02, True), (0x10, False)):
         stream, w, h, frames, pal = make_saf8(version, palette)
         emit("saf8_v%02x" % version, ".saf", stream, w, h, frames, "332", pal)
+    for version in (0x02, 0x10):
+        stream, w, h, frames = make_saf8_placements(version)
+        emit("saf8_placed_v%02x" % version, ".saf", stream, w, h, frames, "332")
     for depth, version, kind in ((1, 0x01, "mono"), (2, 0x02, "grey"), (2, 0x10, "grey"), (4, 0x01, "blank")):
         name = "saf%d_v%02x" % (depth, version)
         stream, w, h, frames = make_saf_packed(depth, version)

@@ -211,6 +211,8 @@ TEST_F(PictaExports, TransparentColourFollowsTheFirstKeyAndTheDisplay) {
         {"saf16_v10", 24, 0xF800F8},
         {"saf16_v10", 32, 0xF800F8},
         {"saf16_v01", 16, 0},        // key byte 1 is 0: reported as 0
+        {"saf8_placed_v10", 16, 0xA510},   // the second key, RGB332 0xB6, widened
+        {"saf8_placed_v10", 24, 0x606040}, // the first key, RGB332 0x6D, widened
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stream) + " at " + std::to_string(c.depth));
@@ -359,6 +361,30 @@ TEST_F(PictaExports, ThickOutlinesDrawTheRingTheyCover) {
             EXPECT_EQ(0u, wrong);
         }
     }
+}
+
+// A stream of 130 frame blocks that declares 126 frames: the blocks past the 127th are passed
+// over, the declared frames decode, and one past them is refused.
+TEST_F(PictaExports, FrameBlocksPastTheTableArePassedOver) {
+    Bytes body = {7, 0, 2, 0, 13, 1, 6, 8, 8, 8, 0, 0, 0, 3, 3, 126, 0, 0};
+    for (int f = 0; f < 130; ++f) body.insert(body.end(), {6, 0, 2, static_cast<uint8_t>(f), 0});
+    body.insert(body.end(), {8, 0, 0});
+    Bytes stream = {'S', 'A', 'F', 0, 0x02, 0, 0};
+    stream.insert(stream.end(), body.begin(), body.end());
+    stream[5] = static_cast<uint8_t>(stream.size() >> 8);
+    stream[6] = static_cast<uint8_t>(stream.size());
+    for (int frame : {0, 77, 125}) {
+        Bytes out;
+        int delay;
+        ASSERT_EQ(PICTA_OK, decode(stream, 8, 8, &out, frame, &delay, 16)) << frame;
+        const uint16_t expected = static_cast<uint16_t>((frame & 0xE0) << 8 | (frame & 0x1C) << 6 | (frame & 3) << 3);
+        uint16_t pixel;
+        std::memcpy(&pixel, &out[2 * 63], 2);
+        EXPECT_EQ(expected, pixel) << frame;
+    }
+    Bytes out;
+    int delay;
+    EXPECT_EQ(PICTA_ERR_FRAME_INDEX, decode(stream, 8, 8, &out, 126, &delay, 16));
 }
 
 // Every stream cut short, and every stream with a byte changed, decodes to an error or a
