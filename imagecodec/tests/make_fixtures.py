@@ -1032,7 +1032,7 @@ def make_saf8_placements(version):
               for y in range(10)]
     sprite = [[v if v != key else key for v in r] for r in sprite]
     shown = [[(x * 13 + y * 29) & 0xFF for x in range(10)] for y in range(6)]
-    records = [stream_header(second, w, h, 8), bytes([3, 3, 4, 0, 0]),
+    records = [stream_header(second, w, h, 8), bytes([3, 3, 3 if second else 4, 0, 0]),
                bytes([2, 2, 0, 0x60]) + struct.pack(">H", 5) + bytes(5),   # type 3: a block passed over
                bytes([2, 2, 0, 0x40]),                                       # type 2: a grey ramp
                bytes([9, 5, 2, 0x6D, 0, 0xB6, 0])]                          # two colour keys
