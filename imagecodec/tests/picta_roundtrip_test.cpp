@@ -387,6 +387,57 @@ TEST_F(PictaExports, FrameBlocksPastTheTableArePassedOver) {
     EXPECT_EQ(PICTA_ERR_FRAME_INDEX, decode(stream, 8, 8, &out, 126, &delay, 16));
 }
 
+// Second-encoding 16-bit stream of 64 x 64 pixels, one frame block per record list.
+Bytes wideStream(const std::vector<Bytes>& frames) {
+    Bytes body = {7, 0, 2, 0, 19, 1, 12, 0, 64, 0, 64, 16, 0, 0, 0, 0, 0, 0, 0, 3, 3,
+                  static_cast<uint8_t>(frames.size()), 0, 0};
+    for (const Bytes& records : frames) {
+        const size_t length = records.size() + 3;
+        body.insert(body.end(), {6, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), 0, 0, 1});
+        body.insert(body.end(), records.begin(), records.end());
+    }
+    body.insert(body.end(), {8, 0, 0});
+    Bytes stream = {'S', 'A', 'F', 0, 0x10, 0, 0, 0, static_cast<uint8_t>(9 + body.size())};
+    stream[7] = static_cast<uint8_t>((9 + body.size()) >> 8);
+    stream.insert(stream.end(), body.begin(), body.end());
+    return stream;
+}
+
+// Transformed second-encoding ellipses: a filled one turned by 90 degrees about its centre, and
+// the fill outside one halved across. Pixels clearly inside or outside the transformed ellipse
+// are checked; the outline band between is left to the polygon's exact edges.
+TEST_F(PictaExports, TransformedEllipsesCoverTheirShape) {
+    // cx, cy, rx, ry; start, end; line, fill (LE16); thickness, no-fill; tail: flags, scale x,
+    // scale y, degrees, pivot x, pivot y.
+    const Bytes turned = {2, 27, 0, 32, 0, 32, 0, 20, 0, 12, 0, 0, 0x00, 0xF8, 0xE0, 0x07, 1, 0,
+                          0x04, 0, 0, 0, 0, 0, 90, 0, 32, 0, 32};
+    const Bytes outside = {18, 21, 0, 32, 0, 32, 0, 20, 0, 12, 0x1F, 0x00,
+                           0x01, 0, 50, 0, 0, 0, 0, 0, 32, 0, 32};
+    const Bytes stream = wideStream({turned, outside});
+    struct Case {
+        int frame;
+        double rx, ry;
+        uint16_t inside, outside;
+    } cases[] = {{0, 12, 20, 0x07E0, 0}, {1, 10, 12, 0, 0x001F}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("frame " + std::to_string(c.frame));
+        Bytes out;
+        int delay;
+        ASSERT_EQ(PICTA_OK, decode(stream, 64, 64, &out, c.frame, &delay, 16));
+        size_t wrong = 0, checked = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const double r = std::hypot((x - 32) / c.rx, (y - 32) / c.ry);
+                if (r > 0.8 && r < 1.25) continue;
+                uint16_t pixel;
+                std::memcpy(&pixel, &out[(static_cast<size_t>(y) * 64 + x) * 2], 2);
+                wrong += pixel != (r <= 0.8 ? c.inside : c.outside);
+                ++checked;
+            }
+        EXPECT_EQ(0u, wrong) << "of " << checked;
+    }
+}
+
 // Every stream cut short, and every stream with a byte changed, decodes to an error or a
 // picture: never a crash or an access outside a buffer (the sanitizers watch).
 TEST_F(PictaExports, DamagedStreamsFailCleanly) {
