@@ -1032,14 +1032,16 @@ def make_saf8_placements(version):
               for y in range(10)]
     sprite = [[v if v != key else key for v in r] for r in sprite]
     shown = [[(x * 13 + y * 29) & 0xFF for x in range(10)] for y in range(6)]
-    records = [stream_header(second, w, h, 8), bytes([3, 3, 3 if second else 4, 0, 0]),
+    records = [stream_header(second, w, h, 8), bytes([3, 3, 4 if second else 5, 0, 0]),
                bytes([2, 2, 0, 0x60]) + struct.pack(">H", 5) + bytes(5),   # type 3: a block passed over
                bytes([2, 2, 0, 0x40]),                                       # type 2: a grey ramp
                bytes([9, 5, 2, 0x6D, 0, 0xB6, 0])]                          # two colour keys
     blocks = [info_block(records)]
     if second:
         blocks.append(block(254, b"\x01\x02") + struct.pack(">H", 6) + b"extra!")
-    objects = [(0, pic), (1, sprite), (2, flip_lr(flip_tb(shown))), (3, turned_192(shown)), (4, flip_lr(unturn(shown)))]
+    small = [[(x * 37 + y * 71 + 5) & 0xFF for x in range(6)] for y in range(4)]
+    objects = [(0, pic), (1, sprite), (2, flip_lr(flip_tb(shown))), (3, turned_192(shown)), (4, flip_lr(unturn(shown))),
+               (5, small)]
     for index, rows in objects:
         payload = deflate(bytes(v for r in rows for v in r), "fixed")[0]
         blocks.append(object_block(second, index, len(rows[0]), len(rows), 1, key if index == 1 else 0, 8, payload))
@@ -1048,6 +1050,7 @@ def make_saf8_placements(version):
         [placement(second, 0, 0, 0), placement(second, 1, 5, 4, modes=0x02, alpha=100)],
         [placement(second, 2, 2, 2, rotation=128), placement(second, 3, 20, 1, rotation=192),
          placement(second, 4, 10, 12, 0x20, rotation=64)],
+        [placement(second, 5, 4, 2, modes=0xA0, factors=(128, 128), rotation=64)],
     ]
     if not second:
         frames.append([placement(second, 0, 0, 0), record(18, bytes([20, 12, 15, 9, 0x99]))])
@@ -1067,7 +1070,14 @@ def make_saf8_placements(version):
     paste(f2, shown, 2, 2)
     paste(f2, shown, 20, 1)
     paste(f2, shown, 10, 12)
-    expected = [f0, f1, f2]
+    # A quarter turn at twice the size: the box is 2(h - 1) + 1 wide and 2(w - 1) + 1 high, and
+    # box pixel (x, y) shows object pixel ((2(h - 1) - x) // 2 down, y // 2 across).
+    f3 = [[0x11] * w for _ in range(h)]
+    sh, sw = len(small), len(small[0])
+    for y in range(2 * (sw - 1) + 1):
+        for x in range(2 * (sh - 1) + 1):
+            f3[2 + y][4 + x] = small[(2 * (sh - 1) - x) // 2][y // 2]
+    expected = [f0, f1, f2, f3]
     if not second:
         cx, cy, rx, ry = 20, 12, 15, 9
         f3 = [list(r) for r in pic]
