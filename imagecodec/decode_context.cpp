@@ -57,8 +57,7 @@ int onSafEvent(int event, SafDecoder* d, void* record) {
 }
 
 void rebindSafBuffers(ImageDecodeContext* ctx) {
-    SafDecoder* d = &ctx->saf;
-    resetSafDecoder(d, d->arena, d->arenaSize, d->aux, d->auxSize);
+    resetSafDecoder(&ctx->saf, ctx->workArena, ctx->workArenaSize, ctx->auxiliary, ctx->auxiliarySize);
 }
 
 // Starts the SAF decoder in full mode once, then advances it one step a call: -1 failed,
@@ -176,6 +175,15 @@ int classifyAnimationStream(const uint8_t* s, size_t length) {
 
 void initDecodeContext(ImageDecodeContext* ctx) { std::memset(ctx, 0, sizeof *ctx); }
 
+void bindWorkBuffers(ImageDecodeContext* ctx, uint8_t* arena, uint32_t arenaSize, uint8_t* auxiliary,
+                     uint32_t auxiliarySize) {
+    ctx->workArena = arena;
+    ctx->workArenaSize = arena ? arenaSize : 0;
+    ctx->auxiliary = auxiliary;
+    ctx->auxiliarySize = auxiliary ? auxiliarySize : 0;
+    rebindSafBuffers(ctx);
+}
+
 int readStreamInfo(ImageDecodeContext* ctx, const uint8_t* stream, size_t length, StreamInfo* info) {
     ctx->tablesBound = ctx->startedFull = ctx->prepared = ctx->frameRequested = false;
     ctx->haveFrameStart = ctx->haveResume = false;
@@ -203,16 +211,17 @@ int decodeStreamFrame(ImageDecodeContext* ctx, const uint8_t* stream, size_t len
     if (kind == StreamKind::kSisBytes && info.depth == 2) {
         if (!ctx->tablesBound) {
             ctx->tablesBound = true;
-            // The object cache lives at the start of the SAF arena.
-            if (ctx->saf.arena == nullptr || ctx->saf.arenaSize < kSisCacheBytes ||
-                !readSisObjects(&ctx->sisByte, stream, length, ctx->saf.aux, ctx->saf.auxSize, ctx->saf.arena)) {
+            // The object cache takes the start of the work arena, the object rows the auxiliary buffer.
+            if (ctx->workArena == nullptr || ctx->workArenaSize < kSisCacheBytes ||
+                !readSisObjects(&ctx->sisByte, stream, length, ctx->auxiliary, ctx->auxiliarySize, ctx->workArena)) {
                 rebindSafBuffers(ctx);
                 return 0;
             }
         }
         return decodeSisByteFrame(&ctx->sisByte, frame, index);
     }
-    if (kind == StreamKind::kSaf && (info.depth == 8 || info.depth == 16)) {
+    if (kind == StreamKind::kSaf &&
+        (info.depth == 1 || info.depth == 2 || info.depth == 4 || info.depth == 8 || info.depth == 16)) {
         if (!ctx->prepared) {
             int r;
             while ((r = prepareSafStream(ctx)) == 0) {
@@ -221,7 +230,7 @@ int decodeStreamFrame(ImageDecodeContext* ctx, const uint8_t* stream, size_t len
         }
         return runSafFrame(ctx, frame, index) > 0;
     }
-    return 0;  // SAF streams of 1, 2 and 4 bits a pixel are not rendered
+    return 0;
 }
 
 const uint8_t* framePalette(const ImageDecodeContext* ctx, int* type) {

@@ -22,6 +22,13 @@ struct ImageDecodeContext {
     uint32_t frameStartToken;
     const SafHeaderRecord* header;
 
+    // The call's work buffers, lent to whichever decoder the stream needs: the SAF decoder's
+    // arena and blend layer, or the SIS decoder's object cache and object rows.
+    uint8_t* workArena;
+    uint32_t workArenaSize;
+    uint8_t* auxiliary;
+    uint32_t auxiliarySize;
+
     const uint8_t* stream;
     size_t streamLength;
     bool tablesBound;     // SIS object set-up done
@@ -34,6 +41,11 @@ struct ImageDecodeContext {
 int classifyAnimationStream(const uint8_t* stream, size_t length);
 
 void initDecodeContext(ImageDecodeContext* ctx);
+
+// Hands the context the call's work buffers (arena and auxiliary buffer) and resets the SAF
+// decoder onto them.
+void bindWorkBuffers(ImageDecodeContext* ctx, uint8_t* arena, uint32_t arenaSize, uint8_t* auxiliary,
+                     uint32_t auxiliarySize);
 
 // Reads the header of a SIS or SAF stream; 1 on success, 0 when refused.
 int readStreamInfo(ImageDecodeContext* ctx, const uint8_t* stream, size_t length, StreamInfo* info);

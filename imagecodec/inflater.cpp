@@ -34,10 +34,18 @@ uint32_t bits(BitInput* in, int n) {
     return v & ((1u << n) - 1);
 }
 
+// Drops the rest of the current byte; whole bytes read ahead go back to the input.
+void alignToByte(BitInput* in) {
+    in->pos -= static_cast<size_t>(in->count / 8);
+    in->buffer = 0;
+    in->count = 0;
+}
+
 // Builds a canonical code from lengths; 0 complete, > 0 incomplete, < 0 over-subscribed.
 int buildCode(HuffmanCode* h, const int16_t* lengths, int n) {
     int16_t offsets[kMaxBits + 1];
     std::memset(h->count, 0, sizeof h->count);
+    std::memset(h->fast, 0, sizeof h->fast);
     for (int s = 0; s < n; ++s) h->count[lengths[s]]++;
     if (h->count[0] == n) return 0;
     int left = 1;
@@ -50,11 +58,37 @@ int buildCode(HuffmanCode* h, const int16_t* lengths, int n) {
     for (int len = 1; len < kMaxBits; ++len) offsets[len + 1] = static_cast<int16_t>(offsets[len] + h->count[len]);
     for (int s = 0; s < n; ++s)
         if (lengths[s] != 0) h->symbol[offsets[lengths[s]]++] = static_cast<int16_t>(s);
+    // Short codes in the look-up table, under every continuation of their bits (the stream
+    // holds a code's first bit lowest).
+    int code = 0, index = 0;
+    for (int len = 1; len <= kInflateFastBits; ++len) {
+        for (int k = 0; k < h->count[len]; ++k, ++code, ++index) {
+            int reversed = 0;
+            for (int b = 0; b < len; ++b) reversed |= ((code >> b) & 1) << (len - 1 - b);
+            for (int fill = reversed; fill < (1 << kInflateFastBits); fill += 1 << len)
+                h->fast[fill] = static_cast<uint16_t>(len << 9 | h->symbol[index]);
+        }
+        code <<= 1;
+    }
     return left;
 }
 
 // One symbol, -1 past the data, -2 for a code not in the table.
 int decodeSymbol(BitInput* in, const HuffmanCode* h) {
+    // Fast path: the next bits are at hand and name a short code.
+    while (in->count < kInflateFastBits && in->pos < in->length) {
+        in->buffer |= static_cast<uint32_t>(in->data[in->pos++]) << in->count;
+        in->count += 8;
+    }
+    if (in->count >= kInflateFastBits) {
+        const uint16_t entry = h->fast[in->buffer & ((1u << kInflateFastBits) - 1)];
+        if (entry != 0) {
+            const int len = entry >> 9;
+            in->buffer >>= len;
+            in->count -= len;
+            return entry & 0x1FF;
+        }
+    }
     int code = 0, first = 0, index = 0;
     for (int len = 1; len <= kMaxBits; ++len) {
         code |= static_cast<int>(bits(in, 1));
@@ -150,13 +184,19 @@ int inflateCodes(BitInput* in, Output* out, const HuffmanCode* literals, const H
         size_t dist = kDistanceBase[dsym] + bits(in, kDistanceExtra[dsym]);
         if (in->ended) return kInflateNeedInput;
         if (dist > out->used || len > out->room - out->used) return kInflateDataError;
-        for (size_t i = 0; i < len; ++i, ++out->used) out->data[out->used] = out->data[out->used - dist];
+        uint8_t* to = out->data + out->used;
+        if (dist >= len) {
+            std::memcpy(to, to - dist, len);  // the copy does not reach into itself
+        } else {
+            const uint8_t* from = to - dist;
+            for (size_t i = 0; i < len; ++i) to[i] = from[i];
+        }
+        out->used += len;
     }
 }
 
 int inflateStored(BitInput* in, Output* out) {
-    in->buffer = 0;
-    in->count = 0;
+    alignToByte(in);
     if (in->length - in->pos < 4) return kInflateNeedInput;
     unsigned len = in->data[in->pos] | in->data[in->pos + 1] << 8;
     unsigned complement = in->data[in->pos + 2] | in->data[in->pos + 3] << 8;
@@ -172,9 +212,17 @@ int inflateStored(BitInput* in, Output* out) {
 
 uint32_t adler32(const uint8_t* data, size_t n) {
     uint32_t a = 1, b = 0;
-    for (size_t i = 0; i < n; ++i) {
-        a = (a + data[i]) % 65521;
-        b = (b + a) % 65521;
+    // 5552 bytes is the longest run whose sums cannot overflow before the modulo.
+    while (n > 0) {
+        const size_t run = n < 5552 ? n : 5552;
+        for (size_t i = 0; i < run; ++i) {
+            a += data[i];
+            b += a;
+        }
+        a %= 65521;
+        b %= 65521;
+        data += run;
+        n -= run;
     }
     return b << 16 | a;
 }
@@ -234,6 +282,7 @@ int inflatePayload(const Inflater* inf, const uint8_t* data, size_t length, uint
         if (r != kInflateDone) return r;
     } while (!last);
     // The Adler-32 trailer starts at the next byte boundary.
+    alignToByte(&in);
     if (in.length - in.pos < 4) return kInflateNeedInput;
     if (loadBe32(in.data + in.pos) != adler32(out, o.used)) return kInflateDataError;
     return kInflateDone;

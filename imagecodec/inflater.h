@@ -7,10 +7,15 @@
 constexpr int kInflateMaxLiteralCodes = 286;
 constexpr int kInflateMaxDistanceCodes = 30;
 
-// Canonical Huffman code: how many codes of each length, and the symbols in code order.
+constexpr int kInflateFastBits = 9;
+
+// Canonical Huffman code: how many codes of each length, and the symbols in code order; codes
+// of up to kInflateFastBits bits are also found in one look-up by the next input bits (entry:
+// length << 9 | symbol, 0 for a longer code).
 struct HuffmanCode {
     int16_t count[16];
     int16_t symbol[288];
+    uint16_t fast[1 << kInflateFastBits];
 };
 
 struct Inflater {

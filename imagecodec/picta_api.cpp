@@ -120,13 +120,16 @@ extern "C" int varn_grpDecodeAnimation(const unsigned char* data, int length, in
     if (!b.arena) return PICTA_ERR_MEMORY;
     const int kind = classifyAnimationStream(data, static_cast<size_t>(length));
     if (kind == 100 || kind > 300) return PICTA_ERR_STREAM;
-    resetSafDecoder(&b.ctx->saf, b.arena, kSafArenaBytes, b.aux, kSafAuxBytes);
+    bindWorkBuffers(b.ctx, b.arena, kSafArenaBytes, b.aux, kSafAuxBytes);
 
     const uint64_t pixelCount = static_cast<uint64_t>(info.width) * info.height;
-    const uint64_t frameBytes = pixelCount * info.depth / 8;
+    const uint64_t frameBytes = (pixelCount * info.depth + 7) / 8;
     const uint64_t displayBytes = pixelCount * displayBytesPerPixel(depth);
     b.frame = static_cast<uint8_t*>(std::calloc(1, frameBytes ? frameBytes : 1));
-    b.display = static_cast<uint8_t*>(std::calloc(1, displayBytes));
+    // A packed frame's last byte may hold pixels past the picture: the conversion writes them too.
+    const uint64_t convertedPixels = info.depth > 0 && info.depth < 8 ? frameBytes * 8 / info.depth : pixelCount;
+    b.display = static_cast<uint8_t*>(
+        std::calloc(1, (convertedPixels > pixelCount ? convertedPixels : pixelCount) * displayBytesPerPixel(depth)));
     if (!b.frame || !b.display) return PICTA_ERR_MEMORY;
 
     const size_t streamLength = static_cast<size_t>(length);

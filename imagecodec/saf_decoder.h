@@ -123,8 +123,8 @@ struct SafDecoder {
     uint8_t* arena;
     uint32_t arenaSize;
     uint32_t arenaUsed;
-    uint8_t* aux;          // scratch layer of the 8-bit alpha path
-    uint32_t auxSize;
+    uint8_t* blendLayer;   // the 8-bit alpha path draws the object here before blending it
+    uint32_t blendLayerSize;
 
     // Stream information.
     uint32_t width;
@@ -171,6 +171,8 @@ struct SafDecoder {
 
     // The frame being drawn.
     SafObjectDraw drawObject;
+    uint8_t* planeA;        // packed frames: the object drawn by a combining placement
+    uint8_t* planeB;        // packed frames: its silhouette
     uint8_t* frameBuffer;
     uint32_t frameIndex;
     uint32_t background;
@@ -182,7 +184,7 @@ struct SafDecoder {
 };
 
 // Clears the decoder and hands it its work memory.
-void resetSafDecoder(SafDecoder* d, uint8_t* arena, uint32_t arenaSize, uint8_t* aux, uint32_t auxSize);
+void resetSafDecoder(SafDecoder* d, uint8_t* arena, uint32_t arenaSize, uint8_t* blendLayer, uint32_t blendLayerSize);
 
 // Start the machine in full mode, or in header-only mode (it stops after the header event).
 void startSafStream(SafDecoder* d, SafEventSink sink, void* user);

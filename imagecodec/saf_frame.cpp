@@ -95,10 +95,27 @@ void placeObject(SafDecoder* d, SafPlacement* p) {
     if (computeVisibleRect(static_cast<int>(d->width), static_cast<int>(d->height), p, &visible, &placement, o) != 0)
         return;
     const uint64_t area = static_cast<uint64_t>(d->width) * d->height;
-    if (d->depth == 8 && p->hasAlpha && p->drawMode == 2 && d->aux && area <= d->auxSize) {
-        std::memset(d->aux, static_cast<uint8_t>(o->key), area);
-        drawObject8(d, o->pixels, d->aux, p, o, &visible);
-        blendObject332(d->aux, d->frameBuffer, p, o, static_cast<uint32_t>(area));
+    if (d->depth == 4 && p->drawMode == 2) {
+        drawObject4Keyed(d, o->pixels, d->frameBuffer, p, o, &visible);
+        return;
+    }
+    if ((d->depth == 1 || d->depth == 2) && p->drawMode != 0) {
+        // Combining placements draw into work plane A; modes 1 and 3 start from clear planes
+        // and put the object into the frame afterwards.
+        const uint64_t planeBytes = (area * d->depth + 7) / 8;
+        if (p->drawMode == 1 || p->drawMode == 3) {
+            std::memset(d->planeA, 0, planeBytes);
+            std::memset(d->planeB, 0, planeBytes);
+        }
+        seedSilhouette(d, p, o, &visible, &placement);
+        d->drawObject(d, o->pixels, d->planeA, p, o, &visible);
+        combineWorkPlanes(d, d->frameBuffer, p, o, &visible, &placement);
+        return;
+    }
+    if (d->depth == 8 && p->hasAlpha && p->drawMode == 2 && d->blendLayer && area <= d->blendLayerSize) {
+        std::memset(d->blendLayer, static_cast<uint8_t>(o->key), area);
+        drawObject8(d, o->pixels, d->blendLayer, p, o, &visible);
+        blendObject332(d->blendLayer, d->frameBuffer, p, o, static_cast<uint32_t>(area));
         return;
     }
     d->drawObject(d, o->pixels, d->frameBuffer, p, o, &visible);
@@ -111,7 +128,12 @@ bool readPoints(Record& r, size_t at, int n, bool wide, int64_t* out) {
 }
 
 bool runShape(SafDecoder* d, Record& r, uint8_t op) {
-    const ShapeFrame f = {d->frameBuffer, static_cast<int>(d->width), static_cast<int>(d->height), d->depth == 16};
+    ShapeFrame f = {d->frameBuffer, static_cast<int>(d->width), static_cast<int>(d->height), d->depth == 16};
+    // The arena's free part holds no objects while frames are drawn.
+    if (d->arena && d->arenaUsed < d->arenaSize) {
+        f.scratch = d->arena + d->arenaUsed;
+        f.scratchSize = d->arenaSize - d->arenaUsed;
+    }
     const Layout layout = d->depth == 16 ? Layout::kWide16 : d->secondEncoding ? Layout::kSecond8 : Layout::kFirst8;
     const bool wide = layout == Layout::kWide16;
     int64_t xs[kShapeMaxPoints], ys[kShapeMaxPoints];
@@ -234,6 +256,8 @@ bool runShape(SafDecoder* d, Record& r, uint8_t op) {
     return r.ok;
 }
 
+int32_t clampCoordinate(int64_t v) { return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v); }
+
 bool fillOutsideRectangle(SafDecoder* d, Record& r) {
     int64_t x0, y0, x1, y1;
     if (d->secondEncoding) {
@@ -249,6 +273,12 @@ bool fillOutsideRectangle(SafDecoder* d, Record& r) {
     }
     uint32_t c = d->depth == 16 ? r.le(10) : r.u8(d->secondEncoding ? 10 : 6);
     if (!r.ok) return false;
+    if (d->depth < 8) {
+        const SafRect rect = {clampCoordinate(x0), clampCoordinate(y0), clampCoordinate(x1), clampCoordinate(y1)};
+        fillOutsideRectPacked(d->frameBuffer, static_cast<int>(d->width), static_cast<int>(d->height), &rect, c,
+                              d->depth);
+        return true;
+    }
     const int64_t w = d->width, h = d->height;
     x0 = x0 < w - 1 ? x0 : w - 1;
     x1 = x1 < w - 1 ? x1 : w - 1;
@@ -268,8 +298,10 @@ int prepareSafFrame(SafDecoder* d) {
         d->drawObject = drawObject8;
     else if (d->depth == 16)
         d->drawObject = drawObject16;
+    else if (d->depth == 1 || d->depth == 2 || d->depth == 4)
+        d->drawObject = drawObjectPacked;
     else
-        return -1;  // frames are drawn at 8 and 16 bits a pixel
+        return -1;
     ByteCursor c(d->block, d->blockLength);
     if (c.u8() != 6) return -1;
     c.skip(2);
@@ -286,7 +318,11 @@ int prepareSafFrame(SafDecoder* d) {
     d->programPos = 0;
     d->executed = 0;
     const uint64_t pixels = static_cast<uint64_t>(d->width) * d->height;
-    if (d->depth == 8) {
+    if (d->depth < 8) {
+        // Colour 5 at 2 bits is 0xFF like 3: the background takes the four levels only.
+        const uint32_t colour = d->depth == 2 && d->background > 3 ? 3 : d->background;
+        std::memset(d->frameBuffer, expandPackedColour(colour, d->depth), safFrameBytes(d));
+    } else if (d->depth == 8) {
         std::memset(d->frameBuffer, static_cast<uint8_t>(d->background), pixels);
     } else {
         for (uint64_t i = 0; i < pixels; ++i) {
@@ -319,6 +355,7 @@ int decodeSafFrame(SafDecoder* d) {
         case kOpPolyline:
         case kOpHalfPlane:
         case kOpOutsideEllipse:
+            if (d->depth < 8) break;  // packed frames have no shapes
             if (!runShape(d, r, op)) return -2;
             break;
         case kOpOutsideRectangle:

@@ -2,9 +2,13 @@
 // integer rasterisers and the second encoding's transformed shapes over a scanline polygon filler.
 #include "saf_shapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "trig_q14.h"
 
@@ -38,7 +42,22 @@ void hspan(const ShapeFrame& f, int64_t y, int64_t xa, int64_t xb, uint32_t c) {
     if (y < 0 || y >= f.height) return;
     xa = max64(xa, 0);
     xb = min64(xb, f.width - 1);
-    for (int64_t x = xa; x <= xb; ++x) plot(f, x, y, c);
+    if (xa > xb) return;
+    const size_t row = static_cast<size_t>(y) * f.width;
+    if (!f.wide) {
+        std::memset(f.pixels + row + xa, static_cast<uint8_t>(c), static_cast<size_t>(xb - xa + 1));
+        return;
+    }
+    // 16-bit pixels: the first one written, then copied over the span in doubling pieces.
+    uint8_t* p = f.pixels + 2 * (row + xa);
+    const size_t count = static_cast<size_t>(xb - xa + 1);
+    p[0] = static_cast<uint8_t>(c);
+    p[1] = static_cast<uint8_t>(c >> 8);
+    for (size_t done = 1; done < count;) {
+        const size_t piece = done < count - done ? done : count - done;
+        std::memcpy(p + 2 * done, p, 2 * piece);
+        done += piece;
+    }
 }
 
 void vspan(const ShapeFrame& f, int64_t x, int64_t ya, int64_t yb, uint32_t c) {
@@ -208,10 +227,7 @@ int scanEdges(int n, const int64_t* xs, const int64_t* ys, int64_t y, ActiveEdge
     return count;
 }
 
-void closedOutline(const ShapeFrame& f, int n, const int64_t* xs, const int64_t* ys, int thickness, uint32_t c) {
-    for (int i = 0; i + 1 < n; ++i) drawThickLine(f, xs[i], ys[i], xs[i + 1], ys[i + 1], thickness, c, 1);
-    if (n > 0) drawThickLine(f, xs[n - 1], ys[n - 1], xs[0], ys[0], thickness, c, 1);
-}
+void closedOutline(const ShapeFrame& f, int n, const int64_t* xs, const int64_t* ys, int thickness, uint32_t c);
 
 int ellipseStep(int64_t rx, int64_t ry, const ShapeTransform& t) {
     int64_t sx = (t.flags & 0x01) ? std::abs(t.scaleX) * rx : rx;
@@ -273,7 +289,15 @@ void drawLine1(const ShapeFrame& f, int64_t x0, int64_t y0, int64_t x1, int64_t 
     }
 }
 
-int drawThickLine(const ShapeFrame& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int thickness,
+namespace {
+
+// Outlines up to this thickness are drawn as the centre line and its offset copies; thicker ones
+// would cost thickness x length per segment plus two disc areas, most of it drawn over again by
+// the neighbouring segments, so they are marked as bands and discs in a coverage mask first and
+// each covered pixel is written once.
+constexpr int kOffsetLineThickness = 8;
+
+int exactThickLine(const ShapeFrame& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int thickness,
                   uint32_t colour, int cap) {
     if (thickness <= 0) return 1;
     if (x0 == x1 && y0 == y1) return 0;
@@ -326,6 +350,260 @@ int drawThickLine(const ShapeFrame& f, int64_t x0, int64_t y0, int64_t x1, int64
     return 0;
 }
 
+// First offset of the perpendicular walk of a line, the one the extra caps of even thicknesses sit on.
+void firstOffset(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t* ox, int64_t* oy) {
+    const int64_t dx = std::llabs(x1 - x0), dy = std::llabs(y1 - y0);
+    const bool xMajor = dx > dy;
+    const bool diagonal = 2 * (xMajor ? dy : dx) - (xMajor ? dx : dy) >= 0;
+    if (xMajor) {
+        *oy = -sign(x1 - x0);
+        *ox = diagonal ? sign(y1 - y0) : 0;
+    } else {
+        *ox = sign(y1 - y0);
+        *oy = diagonal ? -sign(x1 - x0) : 0;
+    }
+}
+
+// Thick outlines of one colour: thin ones drawn directly, thick ones collected as the union of
+// each segment's band and cap discs and painted once.
+class Stroke {
+public:
+    Stroke(const ShapeFrame& f, int thickness, uint32_t colour) : f_(f), t_(thickness), colour_(colour) {}
+    ~Stroke() { paint(); }
+    Stroke(const Stroke&) = delete;
+    Stroke& operator=(const Stroke&) = delete;
+
+    void segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int cap) {
+        if (t_ <= kOffsetLineThickness) {
+            exactThickLine(f_, x0, y0, x1, y1, t_, colour_, cap);
+            return;
+        }
+        if ((x0 == x1 && y0 == y1) || f_.width <= 0 || f_.height <= 0) return;
+        segments_.push_back({clampCoord(x0), clampCoord(y0), clampCoord(x1), clampCoord(y1), cap != 0});
+    }
+
+private:
+    struct Segment {
+        int64_t x0, y0, x1, y1;
+        bool caps;
+    };
+
+    // Cosine of the turn from segment a into segment b.
+    static double turnCosine(const Segment& a, const Segment& b) {
+        const double ax = static_cast<double>(a.x1 - a.x0), ay = static_cast<double>(a.y1 - a.y0);
+        const double bx = static_cast<double>(b.x1 - b.x0), by = static_cast<double>(b.y1 - b.y0);
+        return (ax * bx + ay * by) / (std::hypot(ax, ay) * std::hypot(bx, by));
+    }
+
+    // At a gentle joint the round join lies within half a pixel of the mitre of the two bands:
+    // the bands are lengthened to their mitre instead of marking a disc at every point of a
+    // long outline. Returns the lengthening, or -1 when the joint needs its disc.
+    double mitre(const Segment& a, const Segment& b) const {
+        const double c = turnCosine(a, b);
+        const double r = (t_ - 1) / 2;
+        if (!(c > -1) || std::sqrt((1 + c) / 2) <= r / (r + 0.5)) return -1;
+        return (r + 1) * std::sqrt((1 - c) / (1 + c)) + 0.5;
+    }
+
+    void mark(int64_t y, int64_t xa, int64_t xb) {
+        if (y < 0 || y >= f_.height) return;
+        xa = max64(xa, 0);
+        xb = min64(xb, f_.width - 1);
+        if (xa > xb) return;
+        if (!bits_) {
+            // Rows are cleared when first marked, so a small outline on a large frame costs
+            // only the rows it reaches.
+            words_ = (static_cast<size_t>(f_.width) + 63) / 64;
+            const size_t count = words_ * static_cast<size_t>(f_.height);
+            const uintptr_t at = (reinterpret_cast<uintptr_t>(f_.scratch) + 7) & ~uintptr_t(7);
+            const size_t skipped = at - reinterpret_cast<uintptr_t>(f_.scratch);
+            if (f_.scratch && f_.scratchSize >= skipped && (f_.scratchSize - skipped) / 8 >= count) {
+                bits_ = reinterpret_cast<uint64_t*>(at);
+            } else {
+                owned_.reset(new uint64_t[count]);
+                bits_ = owned_.get();
+            }
+            rowUsed_.assign(static_cast<size_t>(f_.height), 0);
+        }
+        uint64_t* row = &bits_[static_cast<size_t>(y) * words_];
+        if (!rowUsed_[static_cast<size_t>(y)]) {
+            rowUsed_[static_cast<size_t>(y)] = 1;
+            std::memset(row, 0, words_ * sizeof *row);
+        }
+        const size_t first = static_cast<size_t>(xa) / 64, last = static_cast<size_t>(xb) / 64;
+        const uint64_t head = ~uint64_t(0) << (xa % 64), tail = ~uint64_t(0) >> (63 - xb % 64);
+        if (first == last) {
+            row[first] |= head & tail;
+            return;
+        }
+        row[first] |= head;
+        for (size_t w = first + 1; w < last; ++w) row[w] = ~uint64_t(0);
+        row[last] |= tail;
+    }
+
+    // The pixels of the band around the segment: within the half-widths of the offset lines
+    // across it, and between its ends (lengthened by before and after) along it.
+    void band(const Segment& s, double before, double after) {
+        const double length = std::hypot(static_cast<double>(s.x1 - s.x0), static_cast<double>(s.y1 - s.y0));
+        const double ux = (s.x1 - s.x0) / length, uy = (s.y1 - s.y0) / length;
+        // Odd thicknesses reach (t - 1) / 2 pixels to each side; even ones one more on the side
+        // the perpendicular walk starts on (the direction (uy, -ux)).
+        const double plus = t_ / 2 + 0.5, minus = (t_ & 1) ? plus : t_ / 2 - 0.5;
+        const double reach = plus + 1 + std::max(before, after);
+        const int64_t top = max64(static_cast<int64_t>(std::floor(min64(s.y0, s.y1) - reach)), 0);
+        const int64_t bottom = min64(static_cast<int64_t>(std::ceil(max64(s.y0, s.y1) + reach)), f_.height - 1);
+        const double eps = 1e-9, huge = 1e300;
+        const bool acrossX = std::fabs(uy) > 1e-12, alongX = std::fabs(ux) > 1e-12;
+        for (int64_t y = top; y <= bottom; ++y) {
+            const double qy = static_cast<double>(y - s.y0);
+            double lo = -huge, hi = huge;
+            // across = qx uy - qy ux in [-minus, plus]; along = qx ux + qy uy in [-before, length + after].
+            const double across = qy * ux, along = qy * uy;
+            if (acrossX) {
+                double l = (-minus + across) / uy, h = (plus + across) / uy;
+                if (uy < 0) std::swap(l, h);
+                lo = l;
+                hi = h;
+            } else if (-across < -minus - eps || -across > plus + eps) {
+                continue;
+            }
+            if (alongX) {
+                double l = (-before - along) / ux, h = (length + after - along) / ux;
+                if (ux < 0) std::swap(l, h);
+                lo = std::max(lo, l);
+                hi = std::min(hi, h);
+            } else if (along < -before - eps || along > length + after + eps) {
+                continue;
+            }
+            if (hi < lo) continue;
+            const double left = std::ceil(lo - eps) + static_cast<double>(s.x0);
+            const double right = std::floor(hi + eps) + static_cast<double>(s.x0);
+            if (right < 0 || left > f_.width - 1) continue;
+            mark(y, static_cast<int64_t>(std::max(left, -1.0)), static_cast<int64_t>(std::min(right, 1.0 * f_.width)));
+        }
+    }
+
+    void capEnd(const Segment& s, bool atStart) {
+        const int64_t x = atStart ? s.x0 : s.x1, y = atStart ? s.y0 : s.y1;
+        disc(x, y);
+        if (!(t_ & 1)) {
+            int64_t ox, oy;
+            firstOffset(s.x0, s.y0, s.x1, s.y1, &ox, &oy);
+            disc(x + ox, y + oy);
+        }
+    }
+
+    void markSegments() {
+        const size_t n = segments_.size();
+        for (size_t i = 0; i < n; ++i) {
+            const Segment& s = segments_[i];
+            // Neighbours sharing this segment's ends (a closed outline's last one meets its first).
+            const Segment* prev = i > 0 ? &segments_[i - 1] : n > 1 ? &segments_[n - 1] : nullptr;
+            const Segment* next = i + 1 < n ? &segments_[i + 1] : n > 1 ? &segments_[0] : nullptr;
+            if (prev && !(prev->x1 == s.x0 && prev->y1 == s.y0 && prev->caps)) prev = nullptr;
+            if (next && !(next->x0 == s.x1 && next->y0 == s.y1 && next->caps)) next = nullptr;
+            const double before = s.caps && prev ? mitre(*prev, s) : -1;
+            const double after = s.caps && next ? mitre(s, *next) : -1;
+            band(s, before > 0 ? before : 0, after > 0 ? after : 0);
+            if (!s.caps) continue;
+            if (before < 0) capEnd(s, true);
+            if (after < 0) capEnd(s, false);
+        }
+    }
+
+    // A filled disc of radius (t - 1) / 2, the same pixels as the filled ellipse of that radius.
+    void disc(int64_t cx, int64_t cy) {
+        const int r = (t_ - 1) / 2;
+        if (r == 0) return;
+        if (discLeft_.empty()) {
+            const int side = 2 * r + 1;
+            std::vector<uint8_t> square(static_cast<size_t>(side) * side, 0);
+            drawEllipse(ShapeFrame{square.data(), side, side, false}, r, r, r, r, 0, 0, 1, 1, 1, false);
+            discLeft_.assign(side, side);
+            discRight_.assign(side, -1);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    if (square[static_cast<size_t>(y) * side + x]) {
+                        discLeft_[y] = std::min(discLeft_[y], x);
+                        discRight_[y] = std::max(discRight_[y], x);
+                    }
+        }
+        for (int y = 0; y <= 2 * r; ++y)
+            if (discLeft_[y] <= discRight_[y]) mark(cy - r + y, cx - r + discLeft_[y], cx - r + discRight_[y]);
+    }
+
+    // One span of the mask in the stroke's colour; 16-bit spans are copied from a row of it.
+    void fillRun(int64_t y, int64_t xa, int64_t xb) {
+        if (!f_.wide) {
+            hspan(f_, y, xa, xb, colour_);
+            return;
+        }
+        if (pattern_.empty()) {
+            pattern_.resize(2 * static_cast<size_t>(f_.width));
+            for (size_t i = 0; i < pattern_.size(); i += 2) {
+                pattern_[i] = static_cast<uint8_t>(colour_);
+                pattern_[i + 1] = static_cast<uint8_t>(colour_ >> 8);
+            }
+        }
+        std::memcpy(f_.pixels + 2 * (static_cast<size_t>(y) * f_.width + xa), pattern_.data(),
+                    2 * static_cast<size_t>(xb - xa + 1));
+    }
+
+    void paint() {
+        markSegments();
+        if (!bits_) return;
+        for (int64_t y = 0; y < static_cast<int64_t>(rowUsed_.size()); ++y) {
+            if (!rowUsed_[static_cast<size_t>(y)]) continue;
+            const uint64_t* row = &bits_[static_cast<size_t>(y) * words_];
+            // Runs of set bits, found a word at a time: a run starts at the lowest set bit and
+            // ends before the lowest clear bit above it.
+            size_t w = 0;
+            uint64_t word = row[0];
+            while (true) {
+                while (word == 0 && ++w < words_) word = row[w];
+                if (w >= words_) break;
+                const int startBit = __builtin_ctzll(word);
+                const int64_t start = static_cast<int64_t>(w) * 64 + startBit;
+                word = ~(word | ((uint64_t(1) << startBit) - 1));  // clear bits from the run's start on
+                while (word == 0 && ++w < words_) word = ~row[w];
+                const int64_t end = w >= words_ ? static_cast<int64_t>(words_) * 64 : static_cast<int64_t>(w) * 64 + __builtin_ctzll(word);
+                fillRun(y, start, end - 1);
+                if (w >= words_) break;
+                const int endBit = __builtin_ctzll(word);
+                word = ~(word | ((uint64_t(1) << endBit) - 1));  // set bits from the run's end on
+            }
+        }
+    }
+
+    const ShapeFrame& f_;
+    const int t_;
+    const uint32_t colour_;
+    std::vector<Segment> segments_;
+    uint64_t* bits_ = nullptr;
+    std::unique_ptr<uint64_t[]> owned_;
+    std::vector<uint8_t> rowUsed_;
+    std::vector<uint8_t> pattern_;
+    size_t words_ = 0;
+    std::vector<int> discLeft_;
+    std::vector<int> discRight_;
+};
+
+void closedOutline(const ShapeFrame& f, int n, const int64_t* xs, const int64_t* ys, int thickness, uint32_t c) {
+    if (thickness <= 0) return;
+    Stroke s(f, thickness, c);
+    for (int i = 0; i + 1 < n; ++i) s.segment(xs[i], ys[i], xs[i + 1], ys[i + 1], 1);
+    if (n > 0) s.segment(xs[n - 1], ys[n - 1], xs[0], ys[0], 1);
+}
+
+}  // namespace
+
+int drawThickLine(const ShapeFrame& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int thickness,
+                  uint32_t colour, int cap) {
+    if (thickness <= 0) return 1;
+    Stroke(f, thickness, colour).segment(x0, y0, x1, y1, cap);
+    return 0;
+}
+
 void drawEllipse(const ShapeFrame& f, int64_t cx, int64_t cy, int64_t rx, int64_t ry, int start, int end,
                  int thickness, uint32_t line, uint32_t fill, bool noFill) {
     if (rx == 0 || ry == 0 || thickness == 0 || (start == end && start != 0)) return;
@@ -359,10 +637,8 @@ void drawRectangle(const ShapeFrame& f, int64_t x0, int64_t y0, int64_t x1, int6
     const int64_t left = min64(x0, x1), right = max64(x0, x1), top = min64(y0, y1), bottom = max64(y0, y1);
     if (!noFill)
         for (int64_t y = max64(top, 0); y <= min64(bottom, f.height - 1); ++y) hspan(f, y, left, right, fill);
-    drawThickLine(f, left, top, left, bottom, thickness, line, 1);
-    drawThickLine(f, left, bottom, right, bottom, thickness, line, 1);
-    drawThickLine(f, right, bottom, right, top, thickness, line, 1);
-    drawThickLine(f, right, top, left, top, thickness, line, 1);
+    const int64_t xs[4] = {left, left, right, right}, ys[4] = {top, bottom, bottom, top};
+    closedOutline(f, 4, xs, ys, thickness, line);
 }
 
 void drawPolygon(const ShapeFrame& f, int n, const int64_t* xs, const int64_t* ys, int thickness, uint32_t line,
@@ -457,7 +733,15 @@ void drawLineT(const ShapeFrame& f, int64_t x0, int64_t y0, int64_t x1, int64_t 
 
 void drawPolylineT(const ShapeFrame& f, int n, const int64_t* xs, const int64_t* ys, int thickness, uint32_t colour,
                    const ShapeTransform& t) {
-    for (int i = 0; i + 1 < n; ++i) drawLineT(f, xs[i], ys[i], xs[i + 1], ys[i + 1], thickness, colour, 1, t);
+    if (thickness <= 0) return;
+    Stroke s(f, thickness, colour);
+    // Each segment is transformed on its own, as a line record would be.
+    for (int i = 0; i + 1 < n; ++i) {
+        int64_t ax, ay, bx, by;
+        transformPoint(t, static_cast<float>(xs[i]), static_cast<float>(ys[i]), Rounding::kTruncate, &ax, &ay);
+        transformPoint(t, static_cast<float>(xs[i + 1]), static_cast<float>(ys[i + 1]), Rounding::kTruncate, &bx, &by);
+        s.segment(ax, ay, bx, by, 1);
+    }
 }
 
 void drawRectangleT(const ShapeFrame& f, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int thickness,
@@ -533,7 +817,9 @@ void fillPolygonScan(const ShapeFrame& f, int n, const int64_t* xs, const int64_
 }
 
 void strokePolyline(const ShapeFrame& f, int n, const int64_t* xs, const int64_t* ys, int thickness, uint32_t colour) {
-    for (int i = 0; i + 1 < n; ++i) drawThickLine(f, xs[i], ys[i], xs[i + 1], ys[i + 1], thickness, colour, 1);
+    if (thickness <= 0) return;
+    Stroke s(f, thickness, colour);
+    for (int i = 0; i + 1 < n; ++i) s.segment(xs[i], ys[i], xs[i + 1], ys[i + 1], 1);
 }
 
 void fillOutsidePolygon(const ShapeFrame& f, int n, const int64_t* xs, const int64_t* ys, uint32_t colour) {

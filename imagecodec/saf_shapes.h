@@ -1,6 +1,7 @@
 // Vector shapes of SAF frame programs, drawn into 8- or 16-bit frames.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Frame the shapes draw into; every pixel is clipped to it.
@@ -9,6 +10,10 @@ struct ShapeFrame {
     int width;
     int height;
     bool wide;  // 16-bit pixels, else bytes
+    // Optional work memory for thick outlines (one bit a frame pixel); without it, or when it
+    // is too small, they take their own.
+    uint8_t* scratch = nullptr;
+    size_t scratchSize = 0;
 };
 
 constexpr int kShapeMaxPoints = 128;

@@ -201,7 +201,8 @@ bool parseObjectHeader(SafDecoder* d) {
     o.index = b[0] & 0x7F;
     o.flag = (b[0] & 0x80) != 0;
     if (o.width == 0 || o.height == 0) return false;
-    uint64_t bytes = static_cast<uint64_t>(o.width) * o.height * d->depth / 8;
+    // Packed objects are rows of pixels without gaps; a last partial byte is kept.
+    uint64_t bytes = (static_cast<uint64_t>(o.width) * o.height * d->depth + 7) / 8;
     if (d->arena == nullptr || bytes > d->arenaSize - d->arenaUsed) return false;
     o.byteSize = static_cast<uint32_t>(bytes);
     d->objects[o.index] = o;
@@ -494,17 +495,17 @@ bool stepMachine(SafDecoder* d, bool* pause) {
 
 uint64_t safFrameBytes(const SafDecoder* d) {
     const uint32_t bits = d->outputBits ? d->outputBits : d->depth;
-    return static_cast<uint64_t>(d->width) * d->height * bits / 8;
+    return (static_cast<uint64_t>(d->width) * d->height * bits + 7) / 8;
 }
 
-void resetSafDecoder(SafDecoder* d, uint8_t* arena, uint32_t arenaSize, uint8_t* aux, uint32_t auxSize) {
+void resetSafDecoder(SafDecoder* d, uint8_t* arena, uint32_t arenaSize, uint8_t* blendLayer, uint32_t blendLayerSize) {
     uint32_t token = d->token;
     std::memset(d, 0, sizeof *d);
     d->token = token;  // keeps requests of an earlier run from matching the new one
     d->arena = arena;
     d->arenaSize = arena ? arenaSize : 0;
-    d->aux = aux;
-    d->auxSize = aux ? auxSize : 0;
+    d->blendLayer = blendLayer;
+    d->blendLayerSize = blendLayer ? blendLayerSize : 0;
     resetInflater(&d->inflater);
 }
 
@@ -532,6 +533,23 @@ void seekSafFrame(SafDecoder* d, uint32_t index, uint8_t* pixels, uint32_t token
     if (index >= d->frameCount || index >= d->frameEntries || pixels == nullptr) {
         failStream(d);
         return;
+    }
+    if (d->depth < 8) {
+        // Packed frames place their two work planes in the arena's free part, anew for every
+        // frame; the arena's used count stays.
+        const uint64_t area = static_cast<uint64_t>(d->width) * d->height;
+        const uint64_t room = (d->depth == 1 ? area / 4 : area / 2) + 8;
+        const uint64_t planeBytes = (area * d->depth + 7) / 8;
+        const uint64_t a = (static_cast<uint64_t>(d->arenaUsed) + 3) & ~3ull;
+        const uint64_t b = (static_cast<uint64_t>(d->arenaUsed) + (d->depth == 1 ? area / 8 : area / 4) + 3) & ~3ull;
+        // (4-bit frames check the room but never combine, so their planes may overlap.)
+        if (d->arena == nullptr || room > d->arenaSize - d->arenaUsed ||
+            (d->depth < 4 && (b + planeBytes > d->arenaSize || a + planeBytes > b))) {
+            failStream(d);
+            return;
+        }
+        d->planeA = d->arena + a;
+        d->planeB = d->arena + b;
     }
     d->frameIndex = index;
     d->frameBuffer = pixels;

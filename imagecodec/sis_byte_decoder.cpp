@@ -124,13 +124,13 @@ bool buildPlainObject(SisByteDecoder* d, SisObject* o) {
     if (d->depth != 2 || d->objectCoding != 1) return true;
     MsbBitReader r;
     initBitReader(&r, d->stream + o->dataPos, o->dataLength);
-    if (!decodeBitmap(&r, d->aux, w, h)) return false;
+    if (!decodeBitmap(&r, d->objectRows, w, h)) return false;
     if (o->cacheable) {
         if (!cacheReserve(d, bytes, &o->cacheOffset)) return false;
-        std::memcpy(d->cache + o->cacheOffset, d->aux, bytes);
+        std::memcpy(d->cache + o->cacheOffset, d->objectRows, bytes);
         o->cached = true;
     }
-    copyRowsToCanvas(d->objectCanvas, d->aux, 0, 0, w, h);
+    copyRowsToCanvas(d->objectCanvas, d->objectRows, 0, 0, w, h);
     return true;
 }
 
@@ -166,15 +166,15 @@ bool applyObjectBands(SisByteDecoder* d, SisObject* o) {
         alignToByte(&r);
         if (!readBits(&r, 8, &first) || !readBits(&r, 8, &last)) return false;
         if (!bandRect(first, last, *o, &x, &y, &w, &h)) return false;
-        if (!decodeBitmap(&r, d->aux, w, h)) return false;
+        if (!decodeBitmap(&r, d->objectRows, w, h)) return false;
         if (o->cacheable) {
             // Counted as its block-number span, which is never less than the rectangle.
             if (!cacheReserve(d, 2 + (last - first + 1) * 16, &offset)) return false;
             d->cache[offset] = static_cast<uint8_t>(first);
             d->cache[offset + 1] = static_cast<uint8_t>(last);
-            std::memcpy(d->cache + offset + 2, d->aux, static_cast<size_t>(w / 4) * h);
+            std::memcpy(d->cache + offset + 2, d->objectRows, static_cast<size_t>(w / 4) * h);
         }
-        copyRowsToCanvas(d->objectCanvas, d->aux, x, y, w, h);
+        copyRowsToCanvas(d->objectCanvas, d->objectRows, x, y, w, h);
     }
     if (o->cacheable) {
         o->cached = true;
@@ -321,13 +321,13 @@ bool readSisByteHeader(SisByteDecoder* d, const uint8_t* stream, size_t length, 
     return true;
 }
 
-bool readSisObjects(SisByteDecoder* d, const uint8_t* stream, size_t length, uint8_t* aux, size_t auxSize,
-                    uint8_t* cache) {
+bool readSisObjects(SisByteDecoder* d, const uint8_t* stream, size_t length, uint8_t* objectRows,
+                    size_t objectRowsSize, uint8_t* cache) {
     size_t pos;
     if (!readSisByteHeader(d, stream, length, nullptr, &pos)) return false;
     if (d->frameCount > kSisMaxByteFrames || d->objectCount > kSisMaxObjects) return false;
-    d->aux = aux;
-    d->auxSize = auxSize;
+    d->objectRows = objectRows;
+    d->objectRowsSize = objectRowsSize;
     d->cache = cache;
     d->cacheUsed = 0;
     ByteCursor c(stream, length, pos);

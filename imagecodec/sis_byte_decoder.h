@@ -52,8 +52,8 @@ struct SisByteDecoder {
     uint8_t objectCount;
     SisObject objects[kSisMaxObjects + 1];  // by 1-based number
     size_t frameStart[kSisMaxByteFrames];
-    uint8_t* aux;          // decoded object rows
-    size_t auxSize;
+    uint8_t* objectRows;   // an object's rows as its planes decode
+    size_t objectRowsSize;
     uint8_t* cache;        // decoded bitmaps kept for reuse
     uint32_t cacheUsed;
     uint8_t objectCanvas[kSisCanvasBytes];
@@ -65,8 +65,8 @@ struct SisByteDecoder {
 bool readSisByteHeader(SisByteDecoder* d, const uint8_t* stream, size_t length, StreamInfo* info, size_t* end);
 
 // Reads the header, the object table and where every frame record starts (once per call).
-bool readSisObjects(SisByteDecoder* d, const uint8_t* stream, size_t length, uint8_t* aux, size_t auxSize,
-                    uint8_t* cache);
+bool readSisObjects(SisByteDecoder* d, const uint8_t* stream, size_t length, uint8_t* objectRows,
+                    size_t objectRowsSize, uint8_t* cache);
 
 // Renders frame index into frame (rows of width / 4 bytes, 2 bits a pixel, 0 = white).
 bool decodeSisByteFrame(SisByteDecoder* d, uint8_t* frame, unsigned index);

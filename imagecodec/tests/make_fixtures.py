@@ -837,16 +837,274 @@ def make_saf8(version, palette):
     return stream, w, h, out, (pal if palette else None)
 
 
+# ---------------------------------------------------------------- SAF, packed depths
+
+def pack_bits(rows, depth):
+    """Pixels of depth bits, most significant first, rows following each other without a gap."""
+    bits = MsbBits()
+    for r in rows:
+        for v in r:
+            bits.put(v, depth)
+    return bits.tobytes()
+
+
+def place_rows(frame, rows, x0, y0, key=None):
+    paste(frame, rows, x0, y0, key)
+
+
+def doubled_rows(rows):
+    """What a placement at twice the size shows: (w - 1) * 2 + 1 columns and rows."""
+    h, w = len(rows), len(rows[0])
+    return [[rows[y // 2][x // 2] for x in range(2 * (w - 1) + 1)] for y in range(2 * (h - 1) + 1)]
+
+
+def silhouette(rows):
+    """Inside of a convex outline: between the outermost pixels of its row and of its column."""
+    h, w = len(rows), len(rows[0])
+    inside = [[False] * w for _ in range(h)]
+    for y in range(h):
+        xs = [x for x in range(w) if rows[y][x]]
+        for x in range(w):
+            ys = [yy for yy in range(h) if rows[yy][x]]
+            inside[y][x] = bool(xs) and bool(ys) and xs[0] <= x <= xs[-1] and ys[0] <= y <= ys[-1]
+    return inside
+
+
+def make_saf_packed(depth, version):
+    """Frames of 1, 2 or 4 bits a pixel: plain, mirrored, turned, doubled and keyed objects, the
+    OR and silhouette placements of the work planes, fill outside a rectangle and inversion."""
+    second = version & 0xF0 == 0x10
+    w, h = 40, 24
+    top = (1 << depth) - 1
+    art = [[((x // 3 + y) % (top + 1)) if (x + 2 * y) % 7 else top for x in range(16)] for y in range(8)]
+    art[0] = [top] * 16
+    shown = [[(x * y + x) % (top + 1) for x in range(16)] for y in range(8)]  # what the turned object shows
+    ring = [[top if 5.5 <= ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5 <= 7.5 else 0 for x in range(16)] for y in range(16)]
+    key = 5 if depth == 4 else 0
+    sprite = [[key if (x + y) % 3 == 0 else (x + 2 * y) % 16 for x in range(8)] for y in range(8)]
+    records = [stream_header(second, w, h, depth), bytes([3, 3, 4, 0, 0])]
+    blocks = [info_block(records)]
+    objects = [(0, art), (1, unturn(shown)), (2, ring)] + ([(3, sprite)] if depth == 4 else [])
+    for index, rows in objects:
+        payload = deflate(pack_bits(rows, depth), "fixed")[0]
+        if second:
+            head = bytes([index]) + struct.pack(">HHB", len(rows[0]), len(rows), 1)
+            blocks.append(block(4, head) + struct.pack(">I", len(payload)) + payload)
+        else:
+            blocks.append(block(4, bytes([index, len(rows[0]), len(rows), 1, key])) + struct.pack(">H", len(payload)) +
+                          payload)
+    fill = {1: 1, 2: 2, 4: 9}[depth]
+    if second:
+        outside = record(19, struct.pack(">HHHH", 1, 1, 30, 20) + bytes([fill]))
+    else:
+        outside = record(19, bytes([1, 1, 30, 20, fill]))
+    frames = [
+        (0, [placement(second, 0, 3, 2), placement(second, 0, 21, 3, 0x20), placement(second, 0, -5, 14, 0x10)]),
+        (top, [placement(second, 1, 5, 4, rotation=64), placement(second, 0, 20, 4, modes=0xA0, factors=(128, 128))]),
+        (0, [placement(second, 0, 2, 2), placement(second, 0, 10, 6, modes=0x03), outside, record(20, b"")]),
+    ]
+    if depth == 4:
+        frames.append((12, [placement(second, 3, 3, 5, modes=0x02), placement(second, 3, 30, 18, 0x30, modes=0x02)]))
+    else:
+        frames.append((top, [placement(second, 2, 10, 4, modes=0x01), record(1, bytes(8))]))  # shapes are skipped at these depths
+    for background, recs in frames:
+        blocks.append(frame_block(background, recs))
+    stream = saf_stream(version, blocks)
+
+    def blank(v):
+        return [[v] * w for _ in range(h)]
+
+    f0 = blank(0)
+    place_rows(f0, art, 3, 2)
+    place_rows(f0, flip_lr(art), 21, 3)
+    place_rows(f0, flip_tb(art), -5, 14)
+    f1 = blank(top)
+    place_rows(f1, shown, 5, 4)
+    place_rows(f1, doubled_rows(art), 20, 4)
+    f2 = blank(0)
+    place_rows(f2, art, 2, 2)
+    if depth < 4:  # OR-combined at 1 and 2 bits; drawn plain at 4
+        for y, r in enumerate(art):
+            for x, v in enumerate(r):
+                f2[6 + y][10 + x] |= v
+    else:
+        place_rows(f2, art, 10, 6)
+    f2 = [[fill if not (1 <= x <= 30 and 1 <= y <= 20) else v for x, v in enumerate(r)] for y, r in enumerate(f2)]
+    f2 = [[top - v for v in r] for r in f2]
+    if depth == 4:
+        f3 = blank(12)
+        place_rows(f3, sprite, 3, 5, key)
+        place_rows(f3, flip_lr(flip_tb(sprite)), 30, 18, key)
+    else:
+        f3 = blank(top)
+        inside = silhouette(ring)
+        for y in range(16):
+            for x in range(16):
+                if inside[y][x]:
+                    f3[4 + y][10 + x] = ring[y][x]
+    return stream, w, h, [(0, f) for f in (f0, f1, f2, f3)]
+
+
+# ---------------------------------------------------------------- shape seeds
+
+def shape_records(layout):
+    """Every shape opcode in one layout ('e1' first encoding at 8 bits, 'e2' second encoding at 8
+    bits, 'w' 16 bits), with thin and thick outlines, arcs and transformed points."""
+    def tail(flags=0, sx=0, sy=0, deg=0, px=0, py=0):
+        return bytes([flags]) + struct.pack(">hhhhh", sx, sy, deg, px, py)
+
+    def colour(v):
+        return struct.pack("<H", v) if layout == "w" else bytes([v & 0xFF])
+
+    pts = [(5, 5), (40, 8), (35, 30), (12, 26), (20, 15)]
+    turned = tail(0x1F, 150, -80, 30, 24, 16)
+    if layout == "e1":
+        return [
+            record(1, bytes([2, 3, 44, 20, 0x1C, 12, 1, 0])),
+            record(2, bytes([24, 16, 14, 9, 0, 0, 0xE0, 0x03, 2, 0])),
+            record(2, bytes([24, 16, 10, 12, 10, 100, 0xFF, 0, 5, 1])),
+            record(3, bytes([3, 3, 20, 14, 0x40, 0x08, 3, 0])),
+            record(4, bytes([len(pts), 0x80, 10]) + bytes(x for x, _ in pts) + bytes(y for _, y in pts) + bytes([0x11, 0])),
+            record(5, bytes([len(pts), 0x33, 9]) + bytes(x for x, _ in pts) + bytes(y for _, y in pts)),
+            record(17, bytes([0, 0, 47, 31, 0x21])),
+            record(18, bytes([24, 16, 20, 12, 0x12])),
+            record(19, bytes([2, 2, 45, 29, 0x44])),
+            record(20, b""),
+        ]
+    wide = layout == "w"
+    xs = b"".join(struct.pack(">h", x) for x, _ in pts)
+    ys = b"".join(struct.pack(">h", y) for _, y in pts)
+    ellipse = struct.pack(">hhhh", 24, 16, 14, 9)
+    recs = [
+        record(1, struct.pack(">hhhh", 2, 3, 44, 20) + colour(0x1C) + bytes([12, 1, 0]) + turned),
+        record(2, ellipse + bytes([0, 0]) + colour(0xE0) + colour(0x03) + bytes([2, 0]) + tail()),
+        record(2, ellipse + bytes([10, 100]) + colour(0xFF) + colour(0) + bytes([11, 1]) + turned),
+        record(3, struct.pack(">hhhh", 3, 3, 20, 14) + colour(0x40) + colour(0x08) + (bytes([3, 0]) if wide else b"\0") +
+               turned),
+        record(4, bytes([len(pts)]) + (struct.pack(">H", 0x80) if wide else b"\x80") + bytes([10]) + xs + ys +
+               colour(0x11) + b"\0" + turned),
+        record(5, bytes([len(pts)]) + colour(0x33) + bytes([9]) + xs + ys + turned),
+        record(5, bytes([len(pts)]) + colour(0x35) + bytes([1]) + xs + ys + tail()),
+        record(17, struct.pack(">hhhh", 0, 0, 47, 31) + colour(0x21) + tail(0x04, 0, 0, -90, 24, 16)),
+    ]
+    if wide:
+        recs.append(record(18, struct.pack(">hhhh", 24, 16, 20, 12) + colour(0x12) + turned))
+    else:
+        recs.append(record(18, struct.pack(">hBhh", 24, 16, 20, 12) + colour(0x12) + turned))
+    recs += [record(19, struct.pack(">HHHH", 2, 2, 45, 29) + colour(0x44)), record(20, b"")]
+    return recs
+
+
+def make_shape_seeds():
+    """Streams whose frames draw every shape, for the fuzz target to start from."""
+    out = {}
+    for name, version, depth, layout in (("e1", 0x02, 8, "e1"), ("e2", 0x10, 8, "e2"), ("w", 0x10, 16, "w")):
+        second = version & 0xF0 == 0x10
+        blocks = [info_block([stream_header(second, 48, 32, depth), bytes([3, 3, 1, 0, 0])])]
+        blocks.append(frame_block(0, shape_records(layout), wide_background=second and depth == 16))
+        out["seed_shapes_%s.saf" % name] = saf_stream(version, blocks)
+    return out
+
+
+def turned_192(rows):
+    """The object bitmap that a placement turned by three quarters (rotation step 192) shows as rows."""
+    return [[rows[len(rows) - 1 - c][r] for c in range(len(rows))] for r in range(len(rows[0]))]
+
+
+def blend332(frame, layer, alpha):
+    levels3, levels2 = [0, 32, 64, 96, 128, 160, 192, 255], [0, 64, 128, 255]
+    wl, wf = alpha + 1, 255 - alpha
+    r = min(255, ((levels3[frame >> 5] * wf + levels3[layer >> 5] * wl) >> 8) + 16)
+    g = min(255, ((levels3[(frame >> 2) & 7] * wf + levels3[(layer >> 2) & 7] * wl) >> 8) + 16)
+    b = min(255, ((levels2[frame & 3] * wf + levels2[layer & 3] * wl) >> 8) + 32)
+    return (r & 0xE0) | ((g >> 3) & 0x1C) | (b >> 6)
+
+
+def make_saf8_placements(version):
+    """8-bit keyed objects, a keyed object blended with alpha 100, turns by a half and three
+    quarters and a mirrored quarter turn, the first encoding's fill outside an ellipse; palette
+    records of types 3 and 2 (a grey ramp: frames stay RGB332), colour keys, extra data."""
+    second = version & 0xF0 == 0x10
+    w, h = 40, 24
+    pic = [[to332(p) for p in r] for r in rgb_picture(w, h, ["-seed", "7", "plasma:navy-yellow"])]
+    key = 0xE3
+    sprite = [[key if (x - 5.5) ** 2 + (y - 4.5) ** 2 > 22 else (x * 21 + y * 7) & 0xFF for x in range(12)]
+              for y in range(10)]
+    sprite = [[v if v != key else key for v in r] for r in sprite]
+    shown = [[(x * 13 + y * 29) & 0xFF for x in range(10)] for y in range(6)]
+    records = [stream_header(second, w, h, 8), bytes([3, 3, 4 if second else 5, 0, 0]),
+               bytes([2, 2, 0, 0x60]) + struct.pack(">H", 5) + bytes(5),   # type 3: a block passed over
+               bytes([2, 2, 0, 0x40]),                                       # type 2: a grey ramp
+               bytes([9, 5, 2, 0x6D, 0, 0xB6, 0])]                          # two colour keys
+    blocks = [info_block(records)]
+    if second:
+        blocks.append(block(254, b"\x01\x02") + struct.pack(">H", 6) + b"extra!")
+    small = [[(x * 37 + y * 71 + 5) & 0xFF for x in range(6)] for y in range(4)]
+    objects = [(0, pic), (1, sprite), (2, flip_lr(flip_tb(shown))), (3, turned_192(shown)), (4, flip_lr(unturn(shown))),
+               (5, small)]
+    for index, rows in objects:
+        payload = deflate(bytes(v for r in rows for v in r), "fixed")[0]
+        blocks.append(object_block(second, index, len(rows[0]), len(rows), 1, key if index == 1 else 0, 8, payload))
+    frames = [
+        [placement(second, 1, 3, 2, modes=0x02), placement(second, 1, 30, 12, 0x20, modes=0x02)],
+        [placement(second, 0, 0, 0), placement(second, 1, 5, 4, modes=0x02, alpha=100)],
+        [placement(second, 2, 2, 2, rotation=128), placement(second, 3, 20, 1, rotation=192),
+         placement(second, 4, 10, 12, 0x20, rotation=64)],
+        [placement(second, 5, 4, 2, modes=0xA0, factors=(128, 128), rotation=64)],
+    ]
+    if not second:
+        frames.append([placement(second, 0, 0, 0), record(18, bytes([20, 12, 15, 9, 0x99]))])
+    for recs in frames:
+        blocks.append(frame_block(0x11, recs))
+    stream = saf_stream(version, blocks)
+
+    f0 = [[0x11] * w for _ in range(h)]
+    paste(f0, sprite, 3, 2, key)
+    paste(f0, flip_lr(sprite), 30, 12, key)
+    f1 = [list(r) for r in pic]
+    for y, r in enumerate(sprite):
+        for x, v in enumerate(r):
+            if v != key:
+                f1[4 + y][5 + x] = blend332(f1[4 + y][5 + x], v, 100)
+    f2 = [[0x11] * w for _ in range(h)]
+    paste(f2, shown, 2, 2)
+    paste(f2, shown, 20, 1)
+    paste(f2, shown, 10, 12)
+    # A quarter turn at twice the size: the box is 2(h - 1) + 1 wide and 2(w - 1) + 1 high, and
+    # box pixel (x, y) shows object pixel ((2(h - 1) - x) // 2 down, y // 2 across).
+    f3 = [[0x11] * w for _ in range(h)]
+    sh, sw = len(small), len(small[0])
+    for y in range(2 * (sw - 1) + 1):
+        for x in range(2 * (sh - 1) + 1):
+            f3[2 + y][4 + x] = small[(2 * (sh - 1) - x) // 2][y // 2]
+    expected = [f0, f1, f2, f3]
+    if not second:
+        cx, cy, rx, ry = 20, 12, 15, 9
+        f3 = [list(r) for r in pic]
+        for y in range(h):
+            for x in range(w):
+                inside_box = cx - rx <= x <= cx + rx and cy - ry <= y <= cy + ry
+                outside = rx * rx * (y - cy) ** 2 + ry * ry * (x - cx) ** 2 >= rx * rx * ry * ry
+                if not inside_box or outside:
+                    f3[y][x] = 0x99
+        expected.append(f3)
+    return stream, w, h, [(0, rows, []) for rows in expected]
+
+
 # ---------------------------------------------------------------- output
 
 def write_expected(folder, name, kind, rows, palette=None):
     """Writes the 16- and 24-bit display forms of one frame; kind: 'mono', 'grey', '565', '332'."""
     grey16, grey24 = [0xFFFF, 0xAD55, 0x52AA, 0x0000], [0xFFFFFF, 0xAAAAAA, 0x555555, 0x000000]
+    if kind == "mono":
+        kind, rows = "grey", [[3 * v for v in r] for r in rows]
     e16, e24 = bytearray(), bytearray()
     for r in rows:
         for v in r:
             if kind == "grey":
                 p16, p24 = grey16[v], grey24[v]
+            elif kind == "blank":
+                p16, p24 = 0, 0   # 4-bit frames have no display form
             elif kind == "565":
                 p16, p24 = v, wide565(v)
             elif palette is not None:
@@ -896,6 +1154,19 @@ def main():
     for version, palette in ((0x02, True), (0x10, False)):
         stream, w, h, frames, pal = make_saf8(version, palette)
         emit("saf8_v%02x" % version, ".saf", stream, w, h, frames, "332", pal)
+    for version in (0x02, 0x10):
+        stream, w, h, frames = make_saf8_placements(version)
+        emit("saf8_placed_v%02x" % version, ".saf", stream, w, h, frames, "332")
+    for depth, version, kind in ((1, 0x01, "mono"), (2, 0x02, "grey"), (2, 0x10, "grey"), (4, 0x01, "blank")):
+        name = "saf%d_v%02x" % (depth, version)
+        stream, w, h, frames = make_saf_packed(depth, version)
+        emit(name, ".saf", stream, w, h, frames, kind)
+        for i, (_, rows) in enumerate(frames):
+            raw = "%s_%d.raw" % (name, i)
+            open(os.path.join(folder, raw), "wb").write(pack_bits(rows, depth))
+            manifest.append("raw %s %d %d %s" % (name, depth, i, raw))
+    for file, stream in make_shape_seeds().items():   # fuzz seeds only: no expected pictures
+        open(os.path.join(folder, file), "wb").write(stream)
     open(os.path.join(folder, "manifest.txt"), "w").write("\n".join(manifest) + "\n")
 
 

@@ -5,6 +5,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -210,6 +211,8 @@ TEST_F(PictaExports, TransparentColourFollowsTheFirstKeyAndTheDisplay) {
         {"saf16_v10", 24, 0xF800F8},
         {"saf16_v10", 32, 0xF800F8},
         {"saf16_v01", 16, 0},        // key byte 1 is 0: reported as 0
+        {"saf8_placed_v10", 16, 0xA510},   // the second key, RGB332 0xB6, widened
+        {"saf8_placed_v10", 24, 0x606040}, // the first key, RGB332 0x6D, widened
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stream) + " at " + std::to_string(c.depth));
@@ -293,6 +296,146 @@ TEST_F(PictaExports, OtherSizesAreScaledFromTheDecodedFrame) {
     EXPECT_EQ(pixel(exact, s.width, 0, 0), pixel(big, bw, 0, 0));
     // Enlarging repeats the last source row and column.
     EXPECT_EQ(pixel(exact, s.width, s.width - 1, s.height - 1), pixel(big, bw, bw - 1, bh - 1));
+}
+
+// A second-encoding stream of 70 ellipse outlines of thickness 255 per frame, each drawn as 128
+// segments: its frames stay quick to draw, and the outline covers the ring of pixels within
+// half the thickness of the ellipse, whatever the canvas size.
+Bytes thickOutlines(int side, int frames) {
+    auto be16 = [](Bytes& b, int v) {
+        b.push_back(static_cast<uint8_t>(v >> 8));
+        b.push_back(static_cast<uint8_t>(v));
+    };
+    Bytes info = {1, 8};
+    be16(info, side);
+    be16(info, side);
+    info.insert(info.end(), {16, 0, 0, 0, 3, 3, static_cast<uint8_t>(frames), 0, 0});
+    Bytes ellipse = {2, 27};
+    for (int v : {side / 2, side / 2, side / 2 - 10, side / 2 - 10}) be16(ellipse, v);
+    ellipse.insert(ellipse.end(), {0, 0, 0x00, 0xF8, 0xE0, 0x07, 255, 1});
+    ellipse.resize(ellipse.size() + 11, 0);
+    Bytes body = {7, 0, 2};
+    be16(body, static_cast<int>(info.size()));
+    body.insert(body.end(), info.begin(), info.end());
+    for (int f = 0; f < frames; ++f) {
+        Bytes program = {0, 0, 70};
+        for (int i = 0; i < 70; ++i) program.insert(program.end(), ellipse.begin(), ellipse.end());
+        body.push_back(6);
+        be16(body, static_cast<int>(program.size()));
+        body.insert(body.end(), program.begin(), program.end());
+    }
+    body.insert(body.end(), {8, 0, 0});
+    Bytes stream = {'S', 'A', 'F', 0, 0x10, 0, 0, 0, 0};
+    const uint32_t total = static_cast<uint32_t>(9 + body.size());
+    for (int i = 0; i < 4; ++i) stream[5 + i] = static_cast<uint8_t>(total >> (24 - 8 * i));
+    stream.insert(stream.end(), body.begin(), body.end());
+    return stream;
+}
+
+TEST_F(PictaExports, ThickOutlinesDrawTheRingTheyCover) {
+    for (int side : {256, 2048}) {
+        const int frames = side == 256 ? 3 : 1;
+        const Bytes stream = thickOutlines(side, frames);
+        const double c = side / 2, radius = side / 2 - 10, half = 127.5;
+        for (int frame = 0; frame < frames; ++frame) {
+            SCOPED_TRACE(std::to_string(side) + " frame " + std::to_string(frame));
+            Bytes out;
+            int delay;
+            ASSERT_EQ(PICTA_OK, decode(stream, side, side, &out, frame, &delay, 16));
+            size_t wrong = 0;
+            // Rays from the centre, away from the ring's edges, where the 128-gon and the
+            // round caps may differ from the exact ring by a pixel or two.
+            for (int degrees = 0; degrees < 360; degrees += 15)
+                for (double d = 0; d < side; d += 1) {
+                    const double a = degrees * 3.14159265358979 / 180;
+                    const int x = static_cast<int>(std::lround(c + d * std::cos(a)));
+                    const int y = static_cast<int>(std::lround(c + d * std::sin(a)));
+                    if (x < 0 || y < 0 || x >= side || y >= side) break;
+                    const double edge = std::fabs(std::fabs(d - radius) - half);
+                    if (edge < 3) continue;
+                    const uint16_t expected = std::fabs(d - radius) < half ? 0xF800 : 0;
+                    uint16_t pixel;
+                    std::memcpy(&pixel, &out[(static_cast<size_t>(y) * side + x) * 2], 2);
+                    wrong += pixel != expected;
+                }
+            EXPECT_EQ(0u, wrong);
+        }
+    }
+}
+
+// A stream of 130 frame blocks that declares 126 frames: the blocks past the 127th are passed
+// over, the declared frames decode, and one past them is refused.
+TEST_F(PictaExports, FrameBlocksPastTheTableArePassedOver) {
+    Bytes body = {7, 0, 2, 0, 13, 1, 6, 8, 8, 8, 0, 0, 0, 3, 3, 126, 0, 0};
+    for (int f = 0; f < 130; ++f) body.insert(body.end(), {6, 0, 2, static_cast<uint8_t>(f), 0});
+    body.insert(body.end(), {8, 0, 0});
+    Bytes stream = {'S', 'A', 'F', 0, 0x02, 0, 0};
+    stream.insert(stream.end(), body.begin(), body.end());
+    stream[5] = static_cast<uint8_t>(stream.size() >> 8);
+    stream[6] = static_cast<uint8_t>(stream.size());
+    for (int frame : {0, 77, 125}) {
+        Bytes out;
+        int delay;
+        ASSERT_EQ(PICTA_OK, decode(stream, 8, 8, &out, frame, &delay, 16)) << frame;
+        const uint16_t expected = static_cast<uint16_t>((frame & 0xE0) << 8 | (frame & 0x1C) << 6 | (frame & 3) << 3);
+        uint16_t pixel;
+        std::memcpy(&pixel, &out[2 * 63], 2);
+        EXPECT_EQ(expected, pixel) << frame;
+    }
+    Bytes out;
+    int delay;
+    EXPECT_EQ(PICTA_ERR_FRAME_INDEX, decode(stream, 8, 8, &out, 126, &delay, 16));
+}
+
+// Second-encoding 16-bit stream of 64 x 64 pixels, one frame block per record list.
+Bytes wideStream(const std::vector<Bytes>& frames) {
+    Bytes body = {7, 0, 2, 0, 19, 1, 12, 0, 64, 0, 64, 16, 0, 0, 0, 0, 0, 0, 0, 3, 3,
+                  static_cast<uint8_t>(frames.size()), 0, 0};
+    for (const Bytes& records : frames) {
+        const size_t length = records.size() + 3;
+        body.insert(body.end(), {6, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), 0, 0, 1});
+        body.insert(body.end(), records.begin(), records.end());
+    }
+    body.insert(body.end(), {8, 0, 0});
+    Bytes stream = {'S', 'A', 'F', 0, 0x10, 0, 0, 0, static_cast<uint8_t>(9 + body.size())};
+    stream[7] = static_cast<uint8_t>((9 + body.size()) >> 8);
+    stream.insert(stream.end(), body.begin(), body.end());
+    return stream;
+}
+
+// Transformed second-encoding ellipses: a filled one turned by 90 degrees about its centre, and
+// the fill outside one halved across. Pixels clearly inside or outside the transformed ellipse
+// are checked; the outline band between is left to the polygon's exact edges.
+TEST_F(PictaExports, TransformedEllipsesCoverTheirShape) {
+    // cx, cy, rx, ry; start, end; line, fill (LE16); thickness, no-fill; tail: flags, scale x,
+    // scale y, degrees, pivot x, pivot y.
+    const Bytes turned = {2, 27, 0, 32, 0, 32, 0, 20, 0, 12, 0, 0, 0x00, 0xF8, 0xE0, 0x07, 1, 0,
+                          0x04, 0, 0, 0, 0, 0, 90, 0, 32, 0, 32};
+    const Bytes outside = {18, 21, 0, 32, 0, 32, 0, 20, 0, 12, 0x1F, 0x00,
+                           0x01, 0, 50, 0, 0, 0, 0, 0, 32, 0, 32};
+    const Bytes stream = wideStream({turned, outside});
+    struct Case {
+        int frame;
+        double rx, ry;
+        uint16_t inside, outside;
+    } cases[] = {{0, 12, 20, 0x07E0, 0}, {1, 10, 12, 0, 0x001F}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("frame " + std::to_string(c.frame));
+        Bytes out;
+        int delay;
+        ASSERT_EQ(PICTA_OK, decode(stream, 64, 64, &out, c.frame, &delay, 16));
+        size_t wrong = 0, checked = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const double r = std::hypot((x - 32) / c.rx, (y - 32) / c.ry);
+                if (r > 0.8 && r < 1.25) continue;
+                uint16_t pixel;
+                std::memcpy(&pixel, &out[(static_cast<size_t>(y) * 64 + x) * 2], 2);
+                wrong += pixel != (r <= 0.8 ? c.inside : c.outside);
+                ++checked;
+            }
+        EXPECT_EQ(0u, wrong) << "of " << checked;
+    }
 }
 
 // Every stream cut short, and every stream with a byte changed, decodes to an error or a

@@ -2,7 +2,12 @@
 // defines for its conversions, run codes, inflater, JPEG tables, shapes, placements and records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -429,6 +434,26 @@ const WorkedValue kWorkedValues[] = {
     {"thickness 3 covers rows 9-11", [] { return lineRows(0, 20, 3); }, "9,10,11"},
     {"thickness 4 left to right covers rows 8-11", [] { return lineRows(0, 20, 4); }, "8,9,10,11"},
     {"thickness 4 right to left covers rows 9-12", [] { return lineRows(20, 0, 4); }, "9,10,11,12"},
+    {"thick outlines keep the rows of the offset lines: 9 covers 6-14", [] { return lineRows(2, 20, 9); },
+     "6,7,8,9,10,11,12,13,14"},
+    {"thickness 10 reaches one row further on the walk's side", [] { return lineRows(2, 20, 10) + " " + lineRows(20, 2, 10); },
+     "5,6,7,8,9,10,11,12,13,14 6,7,8,9,10,11,12,13,14,15"},
+    {"a thick slanted line covers what lies within half its thickness of the segment, and no more",
+     [] {
+         Canvas c(64, 64);
+         drawThickLine(c.frame(), 12, 30, 50, 42, 31, 1, 1);
+         long missing = 0, extra = 0;
+         for (int y = 0; y < 64; ++y)
+             for (int x = 0; x < 64; ++x) {
+                 // Distance to the segment (12, 30)-(50, 42).
+                 const double dx = 38, dy = 12, t = std::max(0.0, std::min(1.0, ((x - 12) * dx + (y - 30) * dy) / (dx * dx + dy * dy)));
+                 const double d = std::hypot(x - 12 - t * dx, y - 30 - t * dy);
+                 missing += d <= 14 && !c.at(x, y);
+                 extra += d > 16.5 && c.at(x, y);
+             }
+         return join({missing, extra});
+     },
+     "0,0"},
     {"thickness 3 caps reach one pixel past the ends; thickness 2 has none",
      [] {
          Canvas a(24, 24), b(24, 24);
@@ -617,6 +642,54 @@ const WorkedValue kWorkedValues[] = {
      },
      "refused"},
 };
+
+// Packed SAF frames at the stream's own depth, before any display conversion, against the
+// fixture encoder's pictures: pixel by pixel, drawn as text where they differ.
+TEST(PictaPackedFrames, DecodeToTheEncodersPictures) {
+    std::ifstream manifest(std::string(PICTA_FIXTURE_DIR) + "/manifest.txt");
+    std::string line;
+    int checked = 0;
+    auto read = [](const std::string& name) {
+        std::ifstream in(std::string(PICTA_FIXTURE_DIR) + "/" + name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    while (std::getline(manifest, line)) {
+        std::istringstream fields(line);
+        std::string kind, name, file;
+        int depth = 0, index = 0;
+        fields >> kind >> name >> depth >> index >> file;
+        if (kind != "raw") continue;
+        SCOPED_TRACE(name + " frame " + std::to_string(index));
+        const Bytes stream = read(name + ".saf"), expected = read(file);
+        ImageDecodeContext* ctx = new ImageDecodeContext();
+        initDecodeContext(ctx);
+        StreamInfo info;
+        ASSERT_EQ(1, readStreamInfo(ctx, stream.data(), stream.size(), &info));
+        ASSERT_EQ(depth, info.depth);
+        Bytes arena(kSafArenaBytes), aux(kSafAuxBytes);
+        bindWorkBuffers(ctx, arena.data(), kSafArenaBytes, aux.data(), kSafAuxBytes);
+        Bytes frame(expected.size(), 0x5A);
+        const int ok = decodeStreamFrame(ctx, stream.data(), stream.size(), frame.data(), static_cast<unsigned>(index), info);
+        delete ctx;
+        ASSERT_NE(0, ok);
+        std::string picture;
+        bool same = true;
+        const unsigned mask = (1u << depth) - 1;
+        for (uint32_t y = 0; y < info.height; ++y) {
+            for (uint32_t x = 0; x < info.width; ++x) {
+                const size_t bit = (static_cast<size_t>(y) * info.width + x) * depth;
+                const unsigned got = (frame[bit / 8] >> (8 - depth - bit % 8)) & mask;
+                const unsigned want = (expected[bit / 8] >> (8 - depth - bit % 8)) & mask;
+                same &= got == want;
+                picture += got == want ? "0123456789abcdef"[got] : '*';
+            }
+            picture += '\n';
+        }
+        EXPECT_TRUE(same) << picture;
+        ++checked;
+    }
+    EXPECT_EQ(16, checked);
+}
 
 TEST(PictaWorkedValues, MatchTheFormat) {
     for (const WorkedValue& v : kWorkedValues) EXPECT_EQ(v.expected, v.actual()) << v.what;

@@ -5,6 +5,8 @@
 set -eu
 clangxx=$1 src=$2 work=$3 fixtures=$4 seconds=$5
 
+# A fresh corpus each run: the seeded run is the same every time.
+rm -rf "$work/corpus"
 mkdir -p "$work/corpus" "$work/findings"
 binary="$work/picta_fuzz"
 newest=$(ls -t "$src"/*.cpp "$src"/*.h "$src"/tests/picta_fuzz.cpp "$src"/tests/display_stub.cpp | head -n 1)
@@ -13,11 +15,22 @@ if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
         -I"$src" "$src"/*.cpp "$src"/tests/picta_fuzz.cpp "$src"/tests/display_stub.cpp -ljpeg -o "$binary"
 fi
 
-# Seeds: every fixture stream behind each selector byte kind (exact size and scaled).
-for f in "$fixtures"/*.sis "$fixtures"/*.saf; do
+# Seeds: every frame of every fixture stream, behind each selector byte kind (exact size and
+# scaled) and the frame's index.
+awk '$1 == "stream" { print $3, $6 }' "$fixtures/manifest.txt" | while read -r file frames; do
+    frame=0
+    while [ "$frame" -lt "$frames" ]; do
+        index=$(printf '\\%03o' "$frame")
+        printf "\\000$index" | cat - "$fixtures/$file" > "$work/corpus/$file.$frame.0"
+        printf "\\101$index" | cat - "$fixtures/$file" > "$work/corpus/$file.$frame.1"
+        frame=$((frame + 1))
+    done
+done
+
+for f in "$fixtures"/seed_*.saf; do
     name=$(basename "$f")
-    printf '\000' | cat - "$f" > "$work/corpus/$name.0"
-    printf '\101' | cat - "$f" > "$work/corpus/$name.1"
+    printf '\000\000' | cat - "$f" > "$work/corpus/$name.0"
+    printf '\101\000' | cat - "$f" > "$work/corpus/$name.1"
 done
 
 cd "$work/findings"
