@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 
 #include "handset.h"
 #include "internal.h"
@@ -57,15 +58,28 @@ std::string unescape(const std::string& s) {
 
 std::string hex(const std::string& d) {
   static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : d) out += digits[c >> 4], out += digits[c & 15];
-  return out.empty() ? "-" : out;
+  if (d.empty()) return "-";
+  std::string out(d.size() * 2, '0');
+  for (size_t i = 0; i < d.size(); ++i) {
+    auto c = static_cast<unsigned char>(d[i]);
+    out[2 * i] = digits[c >> 4];
+    out[2 * i + 1] = digits[c & 15];
+  }
+  return out;
+}
+
+int nibble(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  throw std::invalid_argument("not a hex digit");
 }
 
 std::string unhex(const std::string& h) {
   std::string out;
   if (h == "-") return out;
-  for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+  out.resize(h.size() / 2);
+  for (size_t i = 0; i + 1 < h.size(); i += 2) out[i / 2] = static_cast<char>(nibble(h[i]) * 16 + nibble(h[i + 1]));
   return out;
 }
 
