@@ -97,6 +97,14 @@ bool install(const std::string& hostFile, const std::string& handsetPath) {
   return std::system(cmd.c_str()) == 0;
 }
 
+HWND plainWindow(const char16_t* className, const char16_t* title) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = className;
+  RegisterClassW(&wc);  // may be registered already
+  return CreateWindowExW(0, className, title, 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
 bool waitFor(const std::function<bool()>& cond, int ms) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {

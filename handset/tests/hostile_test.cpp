@@ -16,28 +16,16 @@
 #include "handset.h"
 #include "handset_testkit.h"
 #include "internal.h"
+#include "peer_fixture.h"
 #include "region.h"
 #include "regext.h"
 #include "windows.h"
 
 namespace {
 
-constexpr const char* kPeerPath = "\\VARN\\app\\hspeer\\hspeer.exe";
-
-class Hostile : public ::testing::Test {
+class Hostile : public hs_peer_test::PeerTest {
  protected:
-  void SetUp() override {
-    root = hs_test::makeRoot();
-    ASSERT_TRUE(hs_test::install(HS_PEER, kPeerPath));
-    out = root + "/peer.out";
-  }
-  void TearDown() override { programs.endAll(); }
-  HANDLE start(const std::string& args) {
-    return programs.start(hs::utf8ToUtf16(kPeerPath), hs::utf8ToUtf16(args + " " + out));
-  }
-  bool noted(const std::string& line, int ms = 10000) { return hs_test::waitForLine(out, line, ms); }
-  std::string root, out;
-  hs_test::Programs programs;
+  bool noted(const std::string& line, int ms = 10000) { return PeerTest::noted(line, ms); }
 };
 
 // Runs a program with exactly these arguments, no shell, in `dir`, with
@@ -95,11 +83,7 @@ TEST_F(Hostile, ForgedTimerAndTextMessagesLeaveTheReceiverRunning) {
 
 TEST_F(Hostile, ProgramsKilledWhileHoldingSharedMemoryLeaveItAsItWas) {
   // This thread never answers: what the programs send to its window stays queued.
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.lpszClassName = u"Sink";
-  ASSERT_NE(RegisterClassW(&wc), 0);
-  HWND sink = CreateWindowExW(0, u"Sink", u"Sink", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND sink = hs_test::plainWindow(u"Sink", u"Sink");
   ASSERT_NE(sink, nullptr);
   const size_t before = hs::sharedFreeBytes();
   std::mt19937 random(20);
