@@ -81,12 +81,13 @@ TEST(RegistryDatabase, ANewHandsetGetsTheFoldersAndTheWholeSchemaInOneGo) {
   EXPECT_EQ(registryDatabaseSchema(-1), nullptr);
 }
 
-TEST(RegistryDatabase, ProcessesOpeningANewDatabaseAtOnceAllGetTheOneSchema) {
-  std::string root = hs_test::makeRoot();
+// Opens the database from `count` processes that start at the same moment;
+// each must get it, with the whole schema made once.
+void openAtOnce(const std::string& root, int count) {
   int go[2];
   ASSERT_EQ(pipe(go), 0);
   std::vector<pid_t> openers;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < count; ++i) {
     pid_t child = fork();
     if (child == 0) {
       close(go[1]);
@@ -106,6 +107,15 @@ TEST(RegistryDatabase, ProcessesOpeningANewDatabaseAtOnceAllGetTheOneSchema) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   EXPECT_EQ(sql(regfix::registryDbPath(root), "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "13\n");
+}
+
+TEST(RegistryDatabase, ProcessesOpeningANewDatabaseAtOnceAllGetTheOneSchema) {
+  std::string root = hs_test::makeRoot();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::remove(regfix::registryDbPath(root).c_str());
+    openAtOnce(root, 8);
+  }
 }
 
 TEST(RegistryDatabase, AnExistingDatabaseIsOpenedAsItIs) {
