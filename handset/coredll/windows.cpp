@@ -106,11 +106,17 @@ int myQueue() {
   static std::once_flag once;
   std::call_once(once, [] { std::atexit(leaveProcess); });
   hs::RegionLock lock;
-  int freeSlot = -1;
-  for (int i = 0; i < hs::kMaxQueues; ++i) {
-    Queue& q = r->queues[i];
-    if (q.used && !hs::alive(q.owner)) dropSentMessages(q), q.used = 0;
-    if (!q.used && freeSlot < 0) freeSlot = i;
+  // Queues of ended processes are looked at only when no slot is free.
+  auto findFree = [&] {
+    for (int i = 0; i < hs::kMaxQueues; ++i)
+      if (!r->queues[i].used) return i;
+    return -1;
+  };
+  int freeSlot = findFree();
+  if (freeSlot < 0) {
+    hs::Liveness live;
+    hs::reclaimQueuesLocked(r, live);
+    freeSlot = findFree();
   }
   if (freeSlot < 0) return -1;
   Queue& q = r->queues[freeSlot];

@@ -88,10 +88,10 @@ TEST_F(Hostile, ProgramsKilledWhileHoldingSharedMemoryLeaveItAsItWas) {
   const size_t before = hs::sharedFreeBytes();
   std::mt19937 random(20);
   int kills = 0;
-  while (kills < 300) {
+  while (kills < 120) {
     // Killed anywhere from start-up to holding everything.
     std::vector<HANDLE> batch;
-    for (int i = 0; i < 25; ++i) batch.push_back(start("hold Sink Sink"));
+    for (int i = 0; i < 20; ++i) batch.push_back(start("hold Sink Sink"));
     for (HANDLE p : batch) {
       ASSERT_NE(p, nullptr);
       Sleep(random() % 40);

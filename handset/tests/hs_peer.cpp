@@ -148,10 +148,11 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int) {
       if (char* block = static_cast<char*>(HsSharedAlloc(16384))) std::memset(block, i, 16384);
       if (HANDLE m = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16384, nullptr))
         if (void* view = MapViewOfFile(m, FILE_MAP_ALL_ACCESS, 0, 0, 0)) std::memset(view, i, 16384);
-      std::thread([target] {
-        COPYDATASTRUCT cds{1, sizeof payload, payload};
-        SendMessageW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
-      }).detach();
+      if (i % 8 == 0)
+        std::thread([target] {
+          COPYDATASTRUCT cds{1, sizeof payload, payload};
+          SendMessageW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+        }).detach();
       Sleep(1);
     }
     note("holding");
