@@ -10,8 +10,12 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <map>
 #include <mutex>
 #include <string>
+
+#include <signal.h>
+#include <time.h>
 
 #include "aid_mapping.h"
 #include "app_id.h"
@@ -36,6 +40,7 @@ constexpr int kTargetsAnswer = 360;
 constexpr int kRouteSeconds = 2;
 constexpr int kDeliverSeconds = 1;
 constexpr const char* kNotificationAction = "NOTIFICATION_ACTION";
+constexpr time_t kStartingSeconds = 30;  // a started target that has not registered by then is started again
 
 struct Target {
   char appId[kAppIdSize];
@@ -66,17 +71,40 @@ std::list<Listener> g_listeners;  // newest first; server thread only
 
 const PushRecordHead& headOf(const Push& p) { return *reinterpret_cast<const PushRecordHead*>(p.record.data()); }
 
+// A target started for a push that has not registered yet: further pushes
+// for it wait for that instance instead of starting another one.
+struct Starting {
+  int pid;
+  time_t since;
+};
+std::map<std::string, Starting> g_starting;  // by app id; server thread only
+
+bool stillStarting(const std::string& appId) {
+  auto it = g_starting.find(appId);
+  if (it == g_starting.end()) return false;
+  if (kill(it->second.pid, 0) == 0 && time(nullptr) - it->second.since < kStartingSeconds) return true;
+  g_starting.erase(it);  // it ended, or never registered in time: a later push starts it again
+  return false;
+}
+
 void addTarget(Push& push, const char* appId) {
   Target t{};
   putAppId(t.appId, appId);
   t.attempts = kAttempts;
   if (registryByAppId(t.appId)) {
+    g_starting.erase(t.appId);
+    push.targets.push_back(t);
+    return;
+  }
+  if (stillStarting(t.appId)) {
     push.targets.push_back(t);
     return;
   }
   int pid = TKNL_CreateProcess(t.appId, kNotificationAction, 0, nullptr, 0);
   AMS_LOG(kLogPush, "push target %s started: %d\n", t.appId, pid);
-  if (pid > 0) push.targets.push_back(t);
+  if (pid <= 0) return;
+  g_starting[t.appId] = Starting{pid, time(nullptr)};
+  push.targets.push_back(t);
 }
 
 // The applications a push goes to: its own target, or those that subscribe to its producer and channel.
@@ -209,6 +237,7 @@ int init(const ServerInterface* server) {
   }
   g_routed.clear();
   g_listeners.clear();
+  g_starting.clear();
   server->registerModule(kCatNotification, kModuleName);
   server->addTimer(kRouteSeconds, 0, routeTimer, nullptr);
   server->addTimer(kDeliverSeconds, 0, deliverTimer, nullptr);
@@ -218,6 +247,7 @@ int init(const ServerInterface* server) {
 }
 
 void fini() {
+  g_starting.clear();
   g_listeners.clear();
   g_routed.clear();
   std::lock_guard<std::mutex> g(g_lock);

@@ -2,6 +2,7 @@
 #include "appmgr_log.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cebase.h"
@@ -11,6 +12,28 @@ namespace {
 
 uint32_t g_mask = 0;
 std::string g_home;
+
+// Lines carry texts from outside (pushes, requests): a control character in
+// them is written as \xNN, so one message stays one line. The message's own
+// final line end stays.
+std::string escapeControls(const char* message) {
+  std::string out;
+  size_t n = std::strlen(message);
+  bool ended = n > 0 && message[n - 1] == '\n';
+  if (ended) --n;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(message[i]);
+    if (c < 0x20 || c == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (ended) out += '\n';
+  return out;
+}
 
 }  // namespace
 
@@ -46,10 +69,11 @@ void logWrite(uint32_t mask, const char* source, const char* function, int line,
   va_start(ap, format);
   std::vsnprintf(message, sizeof message, format, ap);
   va_end(ap);
+  std::string text = escapeControls(message);
   const char* src = source ? source : "";
   const char* fn = function ? function : "";
-  xcefprintf(f, "<%s, %s:%d>  %s", src, fn, line, message);
-  if (console) ShowErrorCode("<%s, %s:%d>  %s", src, fn, line, message);
+  xcefprintf(f, "<%s, %s:%d>  %s", src, fn, line, text.c_str());
+  if (console) ShowErrorCode("<%s, %s:%d>  %s", src, fn, line, text.c_str());
   xcefclose(f);
 }
 

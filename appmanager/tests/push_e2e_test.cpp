@@ -1,6 +1,7 @@
 // Pushes end to end: raw pushes handed to the real manager by handsetctl start the application they address,
 // which subscribes and reads exactly the pushed body; malformed pushes are refused without harm.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,8 @@ TEST_F(Pushes, MalformedPushesAreRefusedWithoutHarm) {
       {"an aid too short for an application", "push '425c\\v\\v\\vab'", "push PID_425c to 0 target(s)"},
       {"an aid that is a path", "push '425c\\v\\v\\v../../../x'", "push PID_425c to 0 target(s)"},
       {"no subscriber for the channel", "push 'zzzzbody'", "push PID_zzzz to 0 target(s)"},
+      // A line end in the push id stays inside its line of the log.
+      {"a line end in the push id", "push '4\\n2czz'", "push PID_4\\x0a2c to 0 target(s)"},
   };
   for (const auto& c : cases) {
     size_t before = occurrences(amsLog(), c.logLine);
@@ -89,11 +92,33 @@ TEST_F(Pushes, MalformedPushesAreRefusedWithoutHarm) {
     EXPECT_TRUE(hs_test::waitFor([&] { return occurrences(amsLog(), c.logLine) == before + 1; }, kSlowMs))
         << c.what << "\n" << amsLog();
   }
+  EXPECT_EQ(occurrences(amsLog(), "\n2c"), 0u);  // no forged line
   EXPECT_EQ(appmgrIsRunning("t000000099"), -28);
   EXPECT_EQ(appmgrIsRunning("gtest00000"), -5);  // still serving
   EXPECT_EQ(hs_test::ctl("push 'bad\\q'"), 2);   // an escape handsetctl does not know
   EXPECT_EQ(stopManager(), 0u);
   EXPECT_NE(hs_test::ctl("push 425cx"), 0);  // no manager to hand it to
+}
+
+TEST_F(Pushes, PushesForAnApplicationThatIsStartingGoToTheOneInstanceStarted) {
+  HWND manager = FindWindowW(u"VARNAPPMGR", u"AppMgr");
+  ASSERT_NE(manager, nullptr);
+  for (int i = 0; i < 20; ++i) {
+    std::string raw = "425c\v\v\vt000000006 push " + std::to_string(100 + i);
+    COPYDATASTRUCT cds{0, static_cast<DWORD>(raw.size()), raw.data()};
+    ASSERT_EQ(SendMessageW(manager, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), TRUE);
+  }
+  DWORD app = launched("t000000006");
+  for (int i = 0; i < 20; ++i)
+    EXPECT_TRUE(clientLogHas(app, "t000000006 push " + std::to_string(100 + i) + "\n")) << i << clientLog(app);
+  int ids[32];
+  EXPECT_EQ(appmgrFindProcess("t000000006", ids, 32), 1);
+  int instances = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(root_ + "/fs/tmp"))
+    if (entry.path().filename().string().rfind("client_", 0) == 0 &&
+        hs_test::readFile(entry.path().string()).find("launched VARN_NORMAL_ t000000006") != std::string::npos)
+      ++instances;
+  EXPECT_EQ(instances, 1);
 }
 
 }  // namespace

@@ -50,12 +50,38 @@ std::string readValue(const std::u16string& key, const std::u16string& value) {
   return out;
 }
 
+// Runs the callback of one watch unless it was closed meanwhile; closing
+// waits for a callback that runs.
+void call(const Watch& w, const std::string& data) {
+  {
+    std::lock_guard<std::mutex> g(g_lock);
+    if (std::none_of(g_watches.begin(), g_watches.end(), [&](const Watch& x) { return x.handle == w.handle; }))
+      return;
+    g_running = w.handle;
+  }
+  w.callback(w.handle, w.user, reinterpret_cast<const BYTE*>(data.data()), static_cast<UINT>(data.size()));
+  {
+    std::lock_guard<std::mutex> g(g_lock);
+    g_running = nullptr;
+  }
+  g_callbackDone.notify_all();
+}
+
+std::vector<Watch> watchesOf(uint64_t hash) {
+  std::lock_guard<std::mutex> g(g_lock);
+  std::vector<Watch> hits;
+  for (const auto& w : g_watches)
+    if (hash == hs::kRegistryEveryValue || w.hash == hash) hits.push_back(w);
+  return hits;
+}
+
 void notifyLoop() {
   hs::RegionHeader* r = hs::region();
   for (;;) {
     uint32_t now = __atomic_load_n(&r->registrySeq, __ATOMIC_SEQ_CST);
     if (now == g_seen) {
       hs::futexWait(&r->registrySeq, now, 1000);
+      if (__atomic_load_n(&r->registrySeq, __ATOMIC_SEQ_CST) == now) hs::regCheckFile();
       continue;
     }
     for (uint32_t s = g_seen + 1; s != now + 1; ++s) {
@@ -64,31 +90,21 @@ void notifyLoop() {
         hs::RegionLock lock;
         change = r->registryLog[s % hs::kRegistryLog];
       }
-      std::vector<Watch> hits;
-      {
-        std::lock_guard<std::mutex> g(g_lock);
-        for (const auto& w : g_watches)
-          if (w.hash == change.hash) hits.push_back(w);
+      if (change.seq != s || change.hash == hs::kRegistryEveryValue) {
+        // Changes were overwritten before this thread read them (or some
+        // were never logged): every watch hears its value as it is now, once,
+        // and the changes up to now are done with.
+        now = __atomic_load_n(&r->registrySeq, __ATOMIC_SEQ_CST);  // later changes are heard one by one
+        for (const auto& w : watchesOf(hs::kRegistryEveryValue)) call(w, readValue(w.key, w.value));
+        break;
       }
-      for (const auto& w : hits) {
-        {
-          // A watch closed since the copy was made hears no more.
-          std::lock_guard<std::mutex> g(g_lock);
-          if (std::none_of(g_watches.begin(), g_watches.end(), [&](const Watch& x) { return x.handle == w.handle; }))
-            continue;
-          g_running = w.handle;
-        }
+      for (const auto& w : watchesOf(change.hash)) {
         std::string data;
-        if (change.seq == s && change.size <= sizeof change.data)
+        if (change.size <= sizeof change.data)
           data.assign(reinterpret_cast<const char*>(change.data), change.present ? change.size : 0);
         else
-          data = readValue(w.key, w.value);  // the log moved on: take the value as it is now
-        w.callback(w.handle, w.user, reinterpret_cast<const BYTE*>(data.data()), static_cast<UINT>(data.size()));
-        {
-          std::lock_guard<std::mutex> g(g_lock);
-          g_running = nullptr;
-        }
-        g_callbackDone.notify_all();
+          data = readValue(w.key, w.value);  // too big for the log: read as it is now
+        call(w, data);
       }
     }
     g_seen = now;

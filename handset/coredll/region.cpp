@@ -13,19 +13,29 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "handset.h"
 
 namespace hs {
 namespace {
 
-constexpr uint32_t kVersion = static_cast<uint32_t>(sizeof(RegionHeader));
+constexpr uint32_t kHeapFormat = 2;  // blocks know their owners
+constexpr uint32_t kVersion = static_cast<uint32_t>(sizeof(RegionHeader)) + (kHeapFormat << 28);
 constexpr uint32_t kBlockMagic = 0x424c4b31u;
 constexpr uint32_t kAlign = 16;
+constexpr int32_t kKeptBlock = -1;  // owner of a block that no process's end frees
 
+// Blocks tile the heap: each starts with its size. A free block's second word
+// is the offset of the next free block, always below the region's size; a
+// used block's is the magic number. The tiling stays whole at every step of
+// an allocation or a release, so a process that dies in one leaves a heap
+// whose free list can be made again from the tiling.
 struct FreeBlock {
   uint32_t size;
   uint32_t next;
@@ -33,9 +43,12 @@ struct FreeBlock {
 struct UsedBlock {
   uint32_t size;
   uint32_t magic;
-  uint32_t pad[2];
+  // The process that allocated the block and one that shares it (a
+  // receiver running a sent message): it goes when neither lives.
+  int32_t ownerPid, sharerPid;
+  uint64_t ownerStart, sharerStart;
 };
-static_assert(sizeof(UsedBlock) == kAlign, "block header keeps user data aligned");
+static_assert(sizeof(UsedBlock) % kAlign == 0, "block header keeps user data aligned");
 
 RegionHeader* g_region = nullptr;
 std::once_flag g_once;
@@ -65,6 +78,7 @@ void initialize(RegionHeader* r) {
 }
 
 void leaveHandset();
+bool anyProcessAlive(RegionHeader* r);
 
 void registerProcess(RegionHeader* r) {
   ProcIdentity me = self();
@@ -121,12 +135,20 @@ void mapRegion() {
     return;
   }
   auto* r = static_cast<RegionHeader*>(p);
-  if (r->magic != kRegionMagic || r->version != kVersion) initialize(r);
+  // A region that no live process uses starts afresh: whatever the ended
+  // processes left in it (blocks, objects, registered messages) goes.
+  if (r->magic != kRegionMagic || r->version != kVersion || !anyProcessAlive(r)) initialize(r);
+  registerProcess(r);  // before the file lock goes: the next process sees this one alive
   flock(fd, LOCK_UN);
   close(fd);
-  registerProcess(r);
   g_region = r;
   std::atexit(leaveHandset);
+}
+
+bool anyProcessAlive(RegionHeader* r) {
+  for (const auto& p : r->procs)
+    if (p.used && alive(p.id)) return true;
+  return false;
 }
 
 void leaveHandset() {
@@ -142,6 +164,9 @@ void leaveHandset() {
 
 RegionHeader* region() {
   std::call_once(g_once, mapRegion);
+  // Each process, once it has joined, returns what ended processes left.
+  static std::atomic<bool> reclaimed{false};
+  if (g_region && !reclaimed.exchange(true)) reclaim();
   return g_region;
 }
 
@@ -150,56 +175,60 @@ void lockRobust(pthread_mutex_t* m) {
   if (rc == EOWNERDEAD) pthread_mutex_consistent(m);
 }
 
+namespace {
+thread_local int t_regionLocks = 0;  // this thread holds the region lock
+}
+
 RegionLock::RegionLock() : held_(false) {
   RegionHeader* r = region();
   if (r) {
     lockRobust(&r->lock);
     held_ = true;
+    ++t_regionLocks;
   }
 }
 
 RegionLock::~RegionLock() {
-  if (held_) pthread_mutex_unlock(&g_region->lock);
-}
-
-void* sharedAlloc(size_t bytes) {
-  RegionHeader* r = region();
-  if (!r || bytes == 0 || bytes > kRegionSize) return nullptr;
-  uint32_t need = static_cast<uint32_t>((bytes + sizeof(UsedBlock) + kAlign - 1) & ~(size_t)(kAlign - 1));
-  lockRobust(&r->heapLock);
-  uint32_t prev = 0, cur = r->heapFree;
-  void* result = nullptr;
-  while (cur) {
-    auto* b = static_cast<FreeBlock*>(at(cur));
-    if (b->size >= need) {
-      uint32_t rest = b->size - need;
-      uint32_t next = b->next;
-      if (rest >= 64) {
-        auto* tail = static_cast<FreeBlock*>(at(cur + need));
-        tail->size = rest;
-        tail->next = next;
-        next = cur + need;
-      } else {
-        need = b->size;
-      }
-      if (prev)
-        static_cast<FreeBlock*>(at(prev))->next = next;
-      else
-        r->heapFree = next;
-      auto* u = static_cast<UsedBlock*>(at(cur));
-      u->size = need;
-      u->magic = kBlockMagic;
-      result = u + 1;
-      break;
-    }
-    prev = cur;
-    cur = b->next;
+  if (held_) {
+    --t_regionLocks;
+    pthread_mutex_unlock(&g_region->lock);
   }
-  pthread_mutex_unlock(&r->heapLock);
-  return result;
 }
 
 namespace {
+
+// Makes the free list again from the tiling: after a process died holding
+// the heap's lock, the list may be half changed, the tiling is whole.
+void rebuildFreeList(RegionHeader* r) {
+  uint32_t* link = &r->heapFree;
+  FreeBlock* last = nullptr;
+  uint32_t lastOff = 0;
+  for (uint32_t off = r->heapStart; off < kRegionSize;) {
+    auto* b = static_cast<FreeBlock*>(at(off));
+    uint32_t size = b->size;
+    if (size < kAlign || size % kAlign || size > kRegionSize - off) break;  // a damaged heap: keep what was found
+    if (b->next != kBlockMagic) {
+      if (last && lastOff + last->size == off) {
+        last->size += size;  // two free neighbours become one
+      } else {
+        *link = off;
+        link = &b->next;
+        last = b;
+        lastOff = off;
+      }
+    }
+    off += size;
+  }
+  *link = 0;
+}
+
+void lockHeap(RegionHeader* r) {
+  int rc = pthread_mutex_lock(&r->heapLock);
+  if (rc == EOWNERDEAD) {
+    rebuildFreeList(r);
+    pthread_mutex_consistent(&r->heapLock);
+  }
+}
 
 // The header of the live block whose data starts at `p`, or null for any
 // other address (one inside a table or a block, one freed already). Blocks
@@ -219,18 +248,8 @@ UsedBlock* liveBlock(const RegionHeader* r, const void* p) {
   return off == target && u->magic == kBlockMagic ? u : nullptr;
 }
 
-}  // namespace
-
-void sharedFree(void* p) {
-  RegionHeader* r = region();
-  if (!r || !p || !isShared(p)) return;
-  lockRobust(&r->heapLock);
-  auto* u = liveBlock(r, p);
-  if (!u) {  // not a block of ours, or freed twice
-    pthread_mutex_unlock(&r->heapLock);
-    return;
-  }
-  u->magic = 0;
+// Returns a live block to the free list, merged with free neighbours. Holds heapLock.
+void freeLocked(RegionHeader* r, UsedBlock* u) {
   uint32_t off = offsetOf(u);
   uint32_t size = u->size;
   uint32_t prev = 0, cur = r->heapFree;
@@ -239,24 +258,145 @@ void sharedFree(void* p) {
     cur = static_cast<FreeBlock*>(at(cur))->next;
   }
   auto* b = reinterpret_cast<FreeBlock*>(u);
-  b->size = size;
-  b->next = cur;
+  b->next = cur;  // over the magic: from here on the block is free
   if (cur && off + size == cur) {  // merge with the following block
     auto* n = static_cast<FreeBlock*>(at(cur));
-    b->size += n->size;
     b->next = n->next;
+    b->size += n->size;
   }
   if (prev) {
     auto* pb = static_cast<FreeBlock*>(at(prev));
     if (prev + pb->size == off) {  // merge with the preceding block
-      pb->size += b->size;
       pb->next = b->next;
+      pb->size += b->size;
     } else {
       pb->next = off;
     }
   } else {
     r->heapFree = off;
   }
+}
+
+}  // namespace
+
+void* sharedAlloc(size_t bytes) {
+  RegionHeader* r = region();
+  if (!r || bytes == 0 || bytes > kRegionSize) return nullptr;
+  uint32_t need = static_cast<uint32_t>((bytes + sizeof(UsedBlock) + kAlign - 1) & ~(size_t)(kAlign - 1));
+  ProcIdentity me = self();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    lockHeap(r);
+    uint32_t prev = 0, cur = r->heapFree;
+    void* result = nullptr;
+    while (cur) {
+      auto* b = static_cast<FreeBlock*>(at(cur));
+      if (b->size >= need) {
+        uint32_t size = b->size, next = b->next, take = need;
+        if (size - need >= 64) {
+          auto* tail = static_cast<FreeBlock*>(at(cur + need));
+          tail->size = size - need;
+          tail->next = next;
+          next = cur + need;
+        } else {
+          take = size;
+        }
+        // The owner is in the header before the block counts as used, and
+        // the block is used before the list lets go of it: a process that
+        // dies anywhere here leaves either a free block or one of its own.
+        auto* u = static_cast<UsedBlock*>(at(cur));
+        u->ownerPid = me.pid;
+        u->ownerStart = me.start;
+        u->sharerPid = 0;
+        u->sharerStart = 0;
+        __atomic_store_n(&u->magic, kBlockMagic, __ATOMIC_RELEASE);
+        u->size = take;
+        if (prev)
+          static_cast<FreeBlock*>(at(prev))->next = next;
+        else
+          r->heapFree = next;
+        result = u + 1;
+        break;
+      }
+      prev = cur;
+      cur = b->next;
+    }
+    pthread_mutex_unlock(&r->heapLock);
+    if (result || attempt || t_regionLocks) return result;
+    reclaim();  // full: what ended processes left may make room
+  }
+  return nullptr;
+}
+
+void sharedFree(void* p) {
+  RegionHeader* r = region();
+  if (!r || !p || !isShared(p)) return;
+  lockHeap(r);
+  if (auto* u = liveBlock(r, p)) freeLocked(r, u);  // else not a block of ours, or freed twice
+  pthread_mutex_unlock(&r->heapLock);
+}
+
+void sharedShare(void* p, const ProcIdentity& sharer) {
+  RegionHeader* r = region();
+  if (!r || !p || !isShared(p)) return;
+  lockHeap(r);
+  if (auto* u = liveBlock(r, p)) u->sharerPid = sharer.pid, u->sharerStart = sharer.start;
+  pthread_mutex_unlock(&r->heapLock);
+}
+
+void sharedKeep(void* p) {
+  RegionHeader* r = region();
+  if (!r || !p || !isShared(p)) return;
+  lockHeap(r);
+  if (auto* u = liveBlock(r, p)) u->ownerPid = kKeptBlock, u->sharerPid = 0;
+  pthread_mutex_unlock(&r->heapLock);
+}
+
+size_t sharedFreeBytes() {
+  RegionHeader* r = region();
+  if (!r) return 0;
+  size_t total = 0;
+  lockHeap(r);
+  for (uint32_t cur = r->heapFree; cur; cur = static_cast<FreeBlock*>(at(cur))->next)
+    total += static_cast<FreeBlock*>(at(cur))->size;
+  pthread_mutex_unlock(&r->heapLock);
+  return total;
+}
+
+bool Liveness::operator()(const ProcIdentity& p) {
+  if (p.pid <= 0) return false;
+  for (const auto& k : known_)
+    if (k.first.pid == p.pid && k.first.start == p.start) return k.second;
+  bool live = alive(p);
+  known_.emplace_back(p, live);
+  return live;
+}
+
+void reclaim() {
+  RegionHeader* r = region();
+  if (!r) return;
+  Liveness live;
+  RegionLock lock;
+  for (auto& p : r->procs)
+    if (p.used && !live(p.id)) p.used = 0;
+  reclaimObjectsLocked(r, live);
+  reclaimQueuesLocked(r, live);
+  // Mapped blocks belong to their objects, whoever made them.
+  std::vector<uint32_t> mapped;
+  for (const auto& o : r->objects)
+    if (o.kind == kNamedMapping && o.block) mapped.push_back(o.block - static_cast<uint32_t>(sizeof(UsedBlock)));
+  std::sort(mapped.begin(), mapped.end());
+  lockHeap(r);
+  std::vector<UsedBlock*> dead;
+  for (uint32_t off = r->heapStart; off < kRegionSize;) {
+    auto* u = static_cast<UsedBlock*>(at(off));
+    if (u->size < kAlign || u->size % kAlign || u->size > kRegionSize - off) break;  // a damaged heap
+    if (u->magic == kBlockMagic && u->ownerPid != kKeptBlock &&
+        !std::binary_search(mapped.begin(), mapped.end(), off) && !live(ProcIdentity{u->ownerPid, u->ownerStart}) &&
+        !live(ProcIdentity{u->sharerPid, u->sharerStart}))
+      dead.push_back(u);
+    off += u->size;
+  }
+  for (UsedBlock* u : dead) freeLocked(r, u);
   pthread_mutex_unlock(&r->heapLock);
 }
 
@@ -336,10 +476,11 @@ extern "C" void HsSharedFree(void* block) { hs::sharedFree(block); }
 extern "C" size_t HsSharedSize(const void* block) {
   hs::RegionHeader* r = hs::region();
   if (!block || !r || !hs::isShared(block)) return 0;
-  hs::lockRobust(&r->heapLock);
+  hs::lockHeap(r);
   const auto* u = hs::liveBlock(r, block);
   size_t size = u ? u->size - sizeof(hs::UsedBlock) : 0;
   pthread_mutex_unlock(&r->heapLock);
   return size;
 }
+extern "C" void HsSharedKeep(void* block) { hs::sharedKeep(block); }
 extern "C" int HsIsShared(const void* address) { return hs::region() && hs::isShared(address) ? 1 : 0; }

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "ce_types.h"
 
@@ -126,6 +128,7 @@ struct SyncObject {
 
 // One registry write that changed a value, for the watchers of other processes.
 constexpr int kRegistryLog = 256;
+constexpr uint64_t kRegistryEveryValue = 0;  // the hash of an entry that stands for every value
 struct RegistryChange {
   uint32_t seq;
   uint64_t hash;  // of the key's path and the value's name, lower case
@@ -146,6 +149,7 @@ struct RegionHeader {
   uint32_t syncSeq;      // futex word: a waitable object changed
   uint32_t registrySeq;  // futex word: a registry value changed (see registryLog)
   uint32_t registryVersion;  // bumped on every write of the registry file
+  uint64_t registryFile;     // identity of the registry file its watchers were told of
   uint32_t nextWindow;
   uint32_t foreground;
   uint32_t focus;
@@ -179,9 +183,33 @@ inline uint32_t offsetOf(const void* p) {
 }
 inline uint32_t addr32(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
+// Blocks of the region's heap. A block belongs to the process that allocated
+// it and goes when that process has ended (see reclaim), unless a second
+// process shares it or it is kept.
 void* sharedAlloc(size_t bytes);
 void sharedFree(void* p);
+void sharedShare(void* p, const ProcIdentity& sharer);
+void sharedKeep(void* p);  // freed only by sharedFree
+size_t sharedFreeBytes();
 bool isShared(const void* p, size_t bytes = 1);
+
+// Whether processes live, each looked up once: for walks over many records.
+class Liveness {
+ public:
+  bool operator()(const ProcIdentity& p);
+
+ private:
+  std::vector<std::pair<ProcIdentity, bool>> known_;
+};
+
+// Returns what ended processes left: their records, objects no live process
+// holds, their queues and the messages they sent, and blocks that no live
+// process owns. Runs when a process joins and when the heap or the object
+// table is full.
+void reclaim();
+// Its parts for the objects and the queues; they hold the region lock.
+void reclaimObjectsLocked(RegionHeader* r, Liveness& live);
+void reclaimQueuesLocked(RegionHeader* r, Liveness& live);
 
 // The region's lock; a holder that died leaves it consistent again.
 class RegionLock {

@@ -14,6 +14,9 @@ namespace {
 
 constexpr size_t kMaxValueName = 16383;
 constexpr size_t kMaxValueData = 1 << 20;
+// The whole registry, names and data: every write saves all of it under the
+// handset-wide lock, so it stays small.
+constexpr size_t kMaxRegistryBytes = 4u << 20;
 
 struct KeyHandle {
   std::u16string path;  // "HKLM\Software\Morvane"
@@ -71,6 +74,27 @@ std::vector<std::u16string> childrenOf(const std::vector<hs::RegKey>& keys, cons
 
 std::u16string valueKey(LPCWSTR name) { return name ? std::u16string(name) : std::u16string(); }
 
+// A name the registry file cannot hold as it is: a surrogate without its pair.
+bool hasLoneSurrogate(const char16_t* s) {
+  for (; s && *s; ++s) {
+    if (*s >= 0xD800 && *s <= 0xDBFF && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
+      ++s;
+      continue;
+    }
+    if (*s >= 0xD800 && *s <= 0xDFFF) return true;
+  }
+  return false;
+}
+
+size_t registryBytes(const std::vector<hs::RegKey>& keys) {
+  size_t total = 0;
+  for (const auto& k : keys) {
+    total += k.path.size() * 2;
+    for (const auto& v : k.values) total += v.name.size() * 2 + v.data.size();
+  }
+  return total;
+}
+
 }  // namespace
 
 extern "C" {
@@ -95,7 +119,13 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, DWORD, LPSE
   *result = nullptr;
   if (!pathOf(key, base)) return ERROR_INVALID_HANDLE;
   if (LONG rc = join(base, subKey, path)) return rc;
+  if (hasLoneSurrogate(path.c_str())) return ERROR_INVALID_PARAMETER;
+  LONG full = ERROR_SUCCESS;
   hs::RegWriteResult created = hs::regWrite([&](std::vector<hs::RegKey>& keys) {
+    if (registryBytes(keys) + path.size() * 2 > kMaxRegistryBytes) {
+      full = ERROR_NOT_ENOUGH_QUOTA;
+      return false;
+    }
     // Every missing key on the way is made too.
     std::vector<std::u16string> chain;
     for (size_t pos = path.find(u'\\'); pos != std::u16string::npos; pos = path.find(u'\\', pos + 1))
@@ -110,6 +140,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, DWORD, LPSE
     return any;
   });
   if (created == hs::RegWriteResult::Failed) return ERROR_ACCESS_DENIED;
+  if (full) return full;
   if (disposition)
     *disposition = created == hs::RegWriteResult::Changed ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   *result = newKey(path);
@@ -158,7 +189,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   std::u16string path;
   if (!pathOf(key, path)) return ERROR_INVALID_HANDLE;
   if ((!data && size) || size > kMaxValueData || (name && hs::u16len(name) > kMaxValueName) ||
-      (type == REG_DWORD && size != 4))
+      (type == REG_DWORD && size != 4) || hasLoneSurrogate(name))
     return ERROR_INVALID_PARAMETER;
   if (path.find(u'\\') == std::u16string::npos) return ERROR_ACCESS_DENIED;  // not on a root itself
   std::u16string lowerPath = hs::regLower(path), vname = valueKey(name), lowerName = hs::regLower(vname);
@@ -167,15 +198,24 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   std::u16string keyPath;
   auto written = hs::regWrite(
       [&](std::vector<hs::RegKey>& keys) {
+        size_t total = registryBytes(keys);
         for (auto& k : keys) {
           if (hs::regLower(k.path) != lowerPath) continue;
           keyPath = k.path;
           for (auto& v : k.values) {
             if (hs::regLower(v.name) != lowerName) continue;
+            if (total - v.data.size() + nv.data.size() > kMaxRegistryBytes) {
+              rc = ERROR_NOT_ENOUGH_QUOTA;
+              return false;
+            }
             bool changed = v.type != nv.type || v.data != nv.data;
             v.type = nv.type;
             v.data = nv.data;
             return changed;
+          }
+          if (total + vname.size() * 2 + nv.data.size() > kMaxRegistryBytes) {
+            rc = ERROR_NOT_ENOUGH_QUOTA;
+            return false;
           }
           k.values.push_back(nv);
           return true;
@@ -217,16 +257,25 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
   if (!subKey || !*subKey) return ERROR_INVALID_PARAMETER;
   if (LONG rc = join(base, subKey, path)) return rc;
   std::u16string lower = hs::regLower(path);
-  auto removed = hs::regWrite([&](std::vector<hs::RegKey>& keys) {
-    size_t before = keys.size();
-    keys.erase(std::remove_if(keys.begin(), keys.end(),
-                              [&](const hs::RegKey& k) {
-                                std::u16string l = hs::regLower(k.path);
-                                return l == lower || l.compare(0, lower.size() + 1, lower + u"\\") == 0;
-                              }),
-               keys.end());
-    return keys.size() != before;
-  });
+  std::vector<std::pair<std::u16string, std::u16string>> gone;  // key path, value name
+  auto removed = hs::regWrite(
+      [&](std::vector<hs::RegKey>& keys) {
+        size_t before = keys.size();
+        keys.erase(std::remove_if(keys.begin(), keys.end(),
+                                  [&](const hs::RegKey& k) {
+                                    std::u16string l = hs::regLower(k.path);
+                                    bool under = l == lower || l.compare(0, lower.size() + 1, lower + u"\\") == 0;
+                                    if (under)
+                                      for (const auto& v : k.values) gone.emplace_back(k.path, v.name);
+                                    return under;
+                                  }),
+                   keys.end());
+        return keys.size() != before;
+      },
+      [&] {
+        // The watchers of every value that went with the keys hear it is gone.
+        for (const auto& g : gone) hs::regNoteChange(g.first, nullptr, g.second);
+      });
   if (removed == hs::RegWriteResult::Failed) return ERROR_ACCESS_DENIED;
   return removed == hs::RegWriteResult::Changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }

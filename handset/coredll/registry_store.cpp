@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 
 #include "handset.h"
 #include "internal.h"
@@ -57,15 +58,28 @@ std::string unescape(const std::string& s) {
 
 std::string hex(const std::string& d) {
   static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : d) out += digits[c >> 4], out += digits[c & 15];
-  return out.empty() ? "-" : out;
+  if (d.empty()) return "-";
+  std::string out(d.size() * 2, '0');
+  for (size_t i = 0; i < d.size(); ++i) {
+    auto c = static_cast<unsigned char>(d[i]);
+    out[2 * i] = digits[c >> 4];
+    out[2 * i + 1] = digits[c & 15];
+  }
+  return out;
+}
+
+int nibble(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  throw std::invalid_argument("not a hex digit");
 }
 
 std::string unhex(const std::string& h) {
   std::string out;
   if (h == "-") return out;
-  for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+  out.resize(h.size() / 2);
+  for (size_t i = 0; i + 1 < h.size(); i += 2) out[i / 2] = static_cast<char>(nibble(h[i]) * 16 + nibble(h[i + 1]));
   return out;
 }
 
@@ -118,23 +132,30 @@ std::vector<RegKey> load() {
   return keys;
 }
 
+// The whole file replaced at once, readable by its owner only.
 bool save(const std::vector<RegKey>& keys) {
-  std::string tmp = file() + ".new";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    for (const auto& k : keys) {
-      out << "K " << escape(utf16ToUtf8(k.path.c_str(), k.path.size())) << "\n";
-      for (const auto& v : k.values)
-        out << "V " << escape(utf16ToUtf8(v.name.c_str(), v.name.size())) << " " << v.type << " " << hex(v.data)
-            << "\n";
-    }
-    out.close();  // a write that fails only when flushed fails here
-    if (out.fail()) {
-      unlink(tmp.c_str());
-      return false;
-    }
+  std::string text;
+  for (const auto& k : keys) {
+    text += "K " + escape(utf16ToUtf8(k.path.c_str(), k.path.size())) + "\n";
+    for (const auto& v : k.values)
+      text += "V " + escape(utf16ToUtf8(v.name.c_str(), v.name.size())) + " " + std::to_string(v.type) + " " +
+              hex(v.data) + "\n";
   }
-  return rename(tmp.c_str(), file().c_str()) == 0;
+  // Writers hold the registry lock: one temporary name serves them all.
+  std::string tmp = file() + ".new";
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, 0600) == 0;
+  for (size_t done = 0; ok && done < text.size();) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = close(fd) == 0 && ok;
+  ok = ok && rename(tmp.c_str(), file().c_str()) == 0;
+  if (!ok) unlink(tmp.c_str());
+  return ok;
 }
 
 uint32_t currentSeq() {
@@ -142,12 +163,41 @@ uint32_t currentSeq() {
   return r ? __atomic_load_n(&r->registryVersion, __ATOMIC_SEQ_CST) : 0;
 }
 
+// The registry file as it lies now: every save makes a new file. 0 without one.
+uint64_t fileIdentity() {
+  struct stat st {};
+  if (stat(file().c_str(), &st) != 0) return 0;
+  uint64_t h = 1469598103934665603ull;
+  for (uint64_t part : {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                        static_cast<uint64_t>(st.st_size), static_cast<uint64_t>(st.st_mtim.tv_sec),
+                        static_cast<uint64_t>(st.st_mtim.tv_nsec)})
+    h = (h ^ part) * 1099511628211ull;
+  return h | 1;
+}
+
+// The cache holds the file of that identity as of that registry version: a
+// writer that died after replacing the file but before counting the change
+// still leaves a new file, and the cache follows it.
+uint64_t g_cacheFile = 0;
+
 void refresh() {
   uint32_t seq = currentSeq();
-  if (g_cached && seq == g_cacheSeq && seq != 0) return;
+  uint64_t id = fileIdentity();
+  if (g_cached && seq == g_cacheSeq && id == g_cacheFile && id != 0) return;
   g_cache = load();
   g_cacheSeq = seq;
+  g_cacheFile = id;
   g_cached = true;
+}
+
+// Records a change of every value: watchers look at all of theirs. Holds the region lock.
+void noteAllLocked(RegionHeader* r) {
+  uint32_t seq = r->registrySeq + 1;
+  RegistryChange& c = r->registryLog[seq % kRegistryLog];
+  std::memset(&c, 0, sizeof c);
+  c.seq = seq;
+  c.hash = kRegistryEveryValue;
+  __atomic_store_n(&r->registrySeq, seq, __ATOMIC_SEQ_CST);
 }
 
 }  // namespace
@@ -218,9 +268,13 @@ RegWriteResult regWrite(const std::function<bool(std::vector<RegKey>&)>& fn, con
   RegWriteResult result = RegWriteResult::Unchanged;
   if (fn(g_cache)) {
     if (save(g_cache)) {
-      if (RegionHeader* r = region()) __atomic_add_fetch(&r->registryVersion, 1, __ATOMIC_SEQ_CST);
+      RegionHeader* r = region();
+      if (r) __atomic_add_fetch(&r->registryVersion, 1, __ATOMIC_SEQ_CST);
       g_cacheSeq = currentSeq();
+      g_cacheFile = fileIdentity();
       if (saved) saved();
+      // The file as its watchers were told of it (see regCheckFile).
+      if (r) __atomic_store_n(&r->registryFile, g_cacheFile, __ATOMIC_SEQ_CST);
       result = RegWriteResult::Changed;
     } else {
       g_cached = false;  // the cache holds a change the file does not
@@ -229,6 +283,27 @@ RegWriteResult regWrite(const std::function<bool(std::vector<RegKey>&)>& fn, con
   }
   unlockFile(fd);
   return result;
+}
+
+void regCheckFile() {
+  RegionHeader* r = region();
+  if (!r || !HsRoot()) return;
+  int fd = lockFile(LOCK_SH | LOCK_NB);  // a writer at work: it tells of its change itself
+  if (fd < 0) return;
+  uint64_t id = fileIdentity();
+  uint64_t known = __atomic_load_n(&r->registryFile, __ATOMIC_SEQ_CST);
+  bool lost = false;
+  if (id != known && __atomic_compare_exchange_n(&r->registryFile, &known, id, false, __ATOMIC_SEQ_CST,
+                                                 __ATOMIC_SEQ_CST))
+    lost = known != 0;  // a region that never saw a write learns the file as it is
+  unlockFile(fd);
+  if (!lost) return;
+  __atomic_add_fetch(&r->registryVersion, 1, __ATOMIC_SEQ_CST);
+  {
+    RegionLock lock;
+    noteAllLocked(r);
+  }
+  futexWakeAll(&r->registrySeq);
 }
 
 void regNoteChange(const std::u16string& keyPath, const RegValue* value, const std::u16string& name) {

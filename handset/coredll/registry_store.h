@@ -39,6 +39,10 @@ void regRead(const std::function<void(const std::vector<RegKey>&)>& fn);
 RegWriteResult regWrite(const std::function<bool(std::vector<RegKey>&)>& fn,
                         const std::function<void()>& saved = nullptr);
 
+// Tells every watcher to look at all its values when the registry file
+// changed with nobody told (its writer died between saving and telling).
+void regCheckFile();
+
 // Records a changed value for the watchers.
 void regNoteChange(const std::u16string& keyPath, const RegValue* value, const std::u16string& name);
 

@@ -164,7 +164,7 @@ extern "C" int HsReplaceFile(const char* hostPath, const void* data, size_t size
   std::string tmp = std::string(hostPath) + ".new.XXXXXX";
   int fd = mkostemp(&tmp[0], O_CLOEXEC);
   if (fd < 0) return -1;
-  bool ok = fchmod(fd, 0644) == 0;
+  bool ok = fchmod(fd, 0600) == 0;  // the root's files are its owner's alone
   const char* bytes = static_cast<const char*>(data);
   for (size_t done = 0; ok && done < size;) {
     ssize_t n = write(fd, bytes + done, size - done);

@@ -75,13 +75,18 @@ SyncObject* openSyncObject(uint32_t kind, const char16_t* name, bool create,
     setError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
-  SyncObject* slot = nullptr;
-  for (auto& o : r->objects) {
-    if (o.kind != kNamedFree && !pruneHolders(&o)) release(&o);
-    if (o.kind == kNamedFree) {
-      slot = &o;
-      break;
-    }
+  // A free slot is taken as it is; the objects of ended processes are looked
+  // at only when none is left.
+  auto freeSlot = [&]() -> SyncObject* {
+    for (auto& o : r->objects)
+      if (o.kind == kNamedFree) return &o;
+    return nullptr;
+  };
+  SyncObject* slot = freeSlot();
+  if (!slot) {
+    Liveness live;
+    reclaimObjectsLocked(r, live);
+    slot = freeSlot();
   }
   if (!slot) {
     setError(ERROR_NOT_ENOUGH_MEMORY);
@@ -97,6 +102,18 @@ SyncObject* openSyncObject(uint32_t kind, const char16_t* name, bool create,
   addHolder(slot, me);
   setError(ERROR_SUCCESS);
   return slot;
+}
+
+void reclaimObjectsLocked(RegionHeader* r, Liveness& live) {
+  for (auto& o : r->objects) {
+    if (o.kind == kNamedFree) continue;
+    bool any = false;
+    for (auto& h : o.holders) {
+      if (h.handles && !live(h.id)) h.handles = 0;
+      any |= h.handles != 0;
+    }
+    if (!any) release(&o);
+  }
 }
 
 bool holdSyncObject(SyncObject* o) {

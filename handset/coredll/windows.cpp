@@ -106,11 +106,17 @@ int myQueue() {
   static std::once_flag once;
   std::call_once(once, [] { std::atexit(leaveProcess); });
   hs::RegionLock lock;
-  int freeSlot = -1;
-  for (int i = 0; i < hs::kMaxQueues; ++i) {
-    Queue& q = r->queues[i];
-    if (q.used && !hs::alive(q.owner)) dropSentMessages(q), q.used = 0;
-    if (!q.used && freeSlot < 0) freeSlot = i;
+  // Queues of ended processes are looked at only when no slot is free.
+  auto findFree = [&] {
+    for (int i = 0; i < hs::kMaxQueues; ++i)
+      if (!r->queues[i].used) return i;
+    return -1;
+  };
+  int freeSlot = findFree();
+  if (freeSlot < 0) {
+    hs::Liveness live;
+    hs::reclaimQueuesLocked(r, live);
+    freeSlot = findFree();
   }
   if (freeSlot < 0) return -1;
   Queue& q = r->queues[freeSlot];
@@ -194,6 +200,7 @@ bool runSentMessages(int qi) {
       q->sentHead = s->next;
       if (!q->sentHead) q->sentTail = 0;
       s->state = hs::kSentTaken;
+      hs::sharedShare(s, hs::self());  // the block stays while this thread runs it, whatever befalls the sender
     }
     ran = true;
     WindowRec* w = windowAt(s->hwnd);
@@ -230,6 +237,46 @@ void dropSentMessages(Queue& q) {
   }
   q.sentHead = q.sentTail = 0;
 }
+
+}  // namespace
+
+namespace hs {
+
+// Queues of ended threads go with what was sent to them; messages that ended
+// senders left queued for live threads are unlinked and freed.
+void reclaimQueuesLocked(RegionHeader* r, Liveness& live) {
+  for (auto& q : r->queues) {
+    if (!q.used) continue;
+    if (!live(q.owner)) {
+      dropSentMessages(q);
+      q.used = 0;
+      bump(&q.seq);
+      continue;
+    }
+    uint32_t prev = 0;
+    for (uint32_t cur = q.sentHead; cur;) {
+      auto* s = static_cast<SentMsg*>(at(cur));
+      uint32_t next = s->next;
+      if (live(s->sender)) {
+        prev = cur;
+      } else {
+        if (prev)
+          static_cast<SentMsg*>(at(prev))->next = next;
+        else
+          q.sentHead = next;
+        if (q.sentTail == cur) q.sentTail = prev;
+        sharedFree(s);
+      }
+      cur = next;
+    }
+  }
+  for (auto& w : r->windows)
+    if (w.used && !live(w.owner)) w.used = 0, ++w.gen;
+}
+
+}  // namespace hs
+
+namespace {
 
 int nextTimerWait(int qi, uint32_t now) {
   std::lock_guard<std::mutex> g(g_timerLock);
@@ -311,10 +358,24 @@ void noteRetrieved(const MSG* m) {
   t_msgTime = static_cast<LONG>(m->time);
 }
 
+// The procedure of this process's timer (window, id) when it is `proc`; null otherwise.
+TIMERPROC timerProcOf(HWND hwnd, UINT_PTR id, LPARAM proc) {
+  std::lock_guard<std::mutex> g(g_timerLock);
+  for (const auto& t : g_timers)
+    if (t.hwnd == hs::addr32(hwnd) && t.id == id && t.proc && reinterpret_cast<LPARAM>(t.proc) == proc) return t.proc;
+  return nullptr;
+}
+
 void killTimersOf(uint32_t hwnd) {
   std::lock_guard<std::mutex> g(g_timerLock);
   g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
                  g_timers.end());
+}
+
+// The platform's messages whose parameters point at the sender's memory:
+// they are sent (and their data carried across), never posted.
+bool carriesPointer(UINT msg) {
+  return msg == WM_CREATE || msg == WM_SETTEXT || msg == WM_GETTEXT || msg == WM_COPYDATA;
 }
 
 bool topLevel(const WindowRec* w) { return !w->parent && !(w->style & WS_CHILD); }
@@ -805,7 +866,7 @@ HWND GetDesktopWindow(void) { return nullptr; }
 
 BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!hwnd) return PostThreadMessageW(GetCurrentThreadId(), msg, wParam, lParam);
-  if (msg == WM_COPYDATA) {  // its data lives only for the time of a send
+  if (carriesPointer(msg)) {  // what it points at lives only for the time of a send
     hs::setError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -834,6 +895,10 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
   RegionHeader* r = hs::region();
   if (!r) return FALSE;
+  if (carriesPointer(msg)) {
+    hs::setError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   if (threadId == GetCurrentThreadId()) myQueue();
   hs::RegionLock lock;
   for (auto& q : r->queues) {
@@ -845,6 +910,9 @@ BOOL PostThreadMessageW(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) 
   hs::setError(ERROR_INVALID_PARAMETER);
   return FALSE;
 }
+
+// The longest text that WM_SETTEXT and WM_GETTEXT carry to another thread.
+constexpr size_t kMaxSentTextChars = 1u << 16;
 
 LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT, UINT timeout,
                             uintptr_t* result) {
@@ -860,10 +928,14 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
   }
   int qi = myQueue();
   if (qi < 0) return 0;
-  // The message, and for a copy-data message its data, go to the receiver in
-  // the shared region.
+  // The message, and the data its parameters point at (copy data, a text to
+  // set, room for a text to get), go to the receiver in the shared region: an
+  // address of this process means nothing, or something else, in another.
   size_t extra = 0;
   const COPYDATASTRUCT* cds = nullptr;
+  const char16_t* textIn = nullptr;
+  size_t textChars = 0;      // WM_SETTEXT: the text and its end
+  size_t roomChars = 0;      // WM_GETTEXT: the caller's buffer
   if (msg == WM_COPYDATA && lParam) {
     cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     // A count without data would hand the receiver whatever the region held there.
@@ -872,13 +944,24 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
       return 0;
     }
     extra = sizeof(COPYDATASTRUCT) + cds->cbData;
+  } else if (msg == WM_SETTEXT && lParam) {
+    textIn = reinterpret_cast<const char16_t*>(lParam);
+    textChars = hs::u16len(textIn) + 1;
+    if (textChars > kMaxSentTextChars) {
+      hs::setError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    extra = textChars * sizeof(char16_t);
+  } else if (msg == WM_GETTEXT && lParam && wParam) {
+    roomChars = std::min<size_t>(wParam, kMaxSentTextChars);
+    extra = roomChars * sizeof(char16_t);
   }
   auto* s = static_cast<hs::SentMsg*>(hs::sharedAlloc(sizeof(hs::SentMsg) + extra));
   if (!s) {
     hs::setError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
-  std::memset(s, 0, sizeof *s);
+  std::memset(s, 0, sizeof *s + extra);
   s->hwnd = hs::addr32(hwnd);
   s->message = msg;
   s->wParam = static_cast<uint64_t>(wParam);
@@ -891,6 +974,12 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
     copy->lpData = cds->cbData ? reinterpret_cast<char*>(copy + 1) : nullptr;
     if (cds->cbData && cds->lpData) std::memcpy(copy->lpData, cds->lpData, cds->cbData);
     s->lParam = reinterpret_cast<intptr_t>(copy);
+  } else if (textIn) {
+    std::memcpy(s + 1, textIn, textChars * sizeof(char16_t));
+    s->lParam = reinterpret_cast<intptr_t>(s + 1);
+  } else if (roomChars) {
+    s->wParam = roomChars;
+    s->lParam = reinterpret_cast<intptr_t>(s + 1);
   }
   // The window may go and its record be reused meanwhile: the receiver is
   // the queue it had when the message was sent.
@@ -956,6 +1045,11 @@ LRESULT SendMessageTimeoutW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
     return 0;
   }
   LRESULT r = static_cast<LRESULT>(s->result);
+  if (roomChars) {  // the text the receiver wrote, ended inside the caller's buffer
+    auto* text = reinterpret_cast<char16_t*>(s + 1);
+    text[roomChars - 1] = 0;
+    std::memcpy(reinterpret_cast<char16_t*>(lParam), text, (hs::u16len(text) + 1) * sizeof(char16_t));
+  }
   hs::sharedFree(s);
   if (result) *result = static_cast<uintptr_t>(r);
   return 1;
@@ -1021,7 +1115,10 @@ BOOL WaitMessage(void) {
 LRESULT DispatchMessageW(const MSG* msg) {
   if (!msg) return 0;
   if (msg->message == WM_TIMER && msg->lParam) {
-    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    // Any program may post a timer message with any address in it: only a
+    // procedure this process set for that window's timer is called.
+    if (TIMERPROC proc = timerProcOf(msg->hwnd, msg->wParam, msg->lParam))
+      proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
     return 0;
   }
   WindowRec* w = liveWindow(msg->hwnd);

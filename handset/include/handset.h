@@ -23,7 +23,7 @@ int HsProfileGet(const char* key, char* out, size_t size);
 int HsProfileSet(const char* key, const char* value);
 
 // Replaces a host file at once with `size` bytes: written to a temporary file
-// of its own beside it (mode 0644), checked, then renamed over the file, so a
+// of its own beside it (mode 0600), checked, then renamed over the file, so a
 // reader never sees half of it and two writers never share a temporary.
 // 0, or -1 with nothing changed.
 int HsReplaceFile(const char* hostPath, const void* data, size_t size);
@@ -32,6 +32,9 @@ int HsReplaceFile(const char* hostPath, const void* data, size_t size);
 // addresses below 2^31. Null when the region is full.
 void* HsSharedAlloc(size_t bytes);
 void HsSharedFree(void* block);
+// A block belongs to the process that allocated it and goes when that process
+// ends; a block that shared structures link (and free themselves) is kept.
+void HsSharedKeep(void* block);
 // True when the address lies inside the shared region.
 int HsIsShared(const void* address);
 // The bytes a block of the shared region can hold; 0 for anything else.

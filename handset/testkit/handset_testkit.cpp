@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -23,6 +24,36 @@ static std::string env(const char* name, const char* fallback) {
 std::string handsetctl() { return env("VARN_BUILD_DIR", VARN_DEFAULT_BUILD_DIR) + "/bin/handsetctl"; }
 std::string imageDir() { return env("VARN_IMAGE_DIR", VARN_DEFAULT_IMAGE_DIR); }
 
+namespace {
+
+// Every root holds its own copy of the image: the roots of a test program
+// that passed go when it ends; those of one that failed stay to be looked at.
+class RootSweeper : public ::testing::EmptyTestEventListener {
+ public:
+  void add(const std::string& root) { roots_.push_back(root); }
+  void OnTestProgramEnd(const ::testing::UnitTest& unit) override {
+    if (!unit.Passed() || std::getenv("VARN_KEEP_ROOTS")) return;
+    for (const auto& r : roots_) {
+      std::error_code ec;
+      std::filesystem::remove_all(r, ec);
+    }
+  }
+
+ private:
+  std::vector<std::string> roots_;
+};
+
+RootSweeper& sweeper() {
+  static RootSweeper* s = [] {
+    auto* made = new RootSweeper();
+    ::testing::UnitTest::GetInstance()->listeners().Append(made);  // the listeners own it
+    return made;
+  }();
+  return *s;
+}
+
+}  // namespace
+
 std::string makeRoot(const std::string& name) {
   std::string n = name;
   if (n.empty()) {
@@ -35,6 +66,7 @@ std::string makeRoot(const std::string& name) {
   std::string root = base + "/" + n;
   std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "'").c_str());
   setenv("VARN_HANDSET_ROOT", root.c_str(), 1);
+  sweeper().add(root);
   std::string cmd = "'" + handsetctl() + "' --root '" + root + "' create --image '" + imageDir() + "' >/dev/null";
   if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot create handset root " << root;
   return root;
@@ -63,6 +95,14 @@ bool install(const std::string& hostFile, const std::string& handsetPath) {
   std::string dir = target.substr(0, target.rfind('/'));
   std::string cmd = "mkdir -p '" + dir + "' && cp '" + hostFile + "' '" + target + "'";
   return std::system(cmd.c_str()) == 0;
+}
+
+HWND plainWindow(const char16_t* className, const char16_t* title) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = className;
+  RegisterClassW(&wc);  // may be registered already
+  return CreateWindowExW(0, className, title, 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
 }
 
 bool waitFor(const std::function<bool()>& cond, int ms) {

@@ -25,6 +25,10 @@ int ctl(const std::string& args, std::string* out = nullptr);
 // Copies a host file into the root's file system at a handset path.
 bool install(const std::string& hostFile, const std::string& handsetPath);
 
+// A window of this thread with a class of that name whose procedure does
+// only what any window does; null on failure.
+HWND plainWindow(const char16_t* className, const char16_t* title);
+
 // Polls `cond` every 10 ms until it holds or `ms` pass.
 bool waitFor(const std::function<bool()>& cond, int ms = 5000);
 

@@ -1,9 +1,12 @@
 // A second program of the handset for the tests: it answers from another
 // process what the test process asks of the platform.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "handset.h"
@@ -41,6 +44,24 @@ LRESULT peerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     default:
       return DefWindowProcW(hwnd, msg, wp, lp);
   }
+}
+
+// "many": the watches of values V0... and of the gate; the gate's first
+// callback holds the notification thread until the test lets it go.
+std::vector<std::u16string> g_names;
+void manyChanged(HREGNOTIFY, DWORD user, const BYTE* data, const UINT size) {
+  DWORD v = 0;
+  if (size == 4) std::memcpy(&v, data, 4);
+  if (user == 0xffffffffu) {
+    static bool held = false;
+    if (!held) {
+      held = true;
+      note("held");
+      while (access((g_out + ".go").c_str(), F_OK) != 0) Sleep(10);
+    }
+    return;
+  }
+  note(hs::utf16ToUtf8(g_names[user].c_str()) + " " + std::to_string(v));
 }
 
 void phoneChanged(HREGNOTIFY, DWORD, const BYTE* data, const UINT size) {
@@ -86,6 +107,56 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int) {
       return 3;
     note("ready");
     Sleep(20000);
+    return 0;
+  }
+  if (mode == "many" && a.size() == 3) {
+    int count = std::atoi(a[1].c_str());
+    HREGNOTIFY h;
+    for (int i = 0; i < count; ++i) {
+      g_names.push_back(u"V" + hs::utf8ToUtf16(std::to_string(i)));
+      if (RegistryNotifyCallback(HKEY_LOCAL_MACHINE, u"Software\\Many", g_names.back().c_str(), manyChanged,
+                                 static_cast<DWORD>(i), nullptr, &h) != S_OK)
+        return 3;
+    }
+    if (RegistryNotifyCallback(HKEY_LOCAL_MACHINE, u"Software\\Many", u"Gate", manyChanged, 0xffffffffu, nullptr,
+                               &h) != S_OK)
+      return 3;
+    note("ready");
+    Sleep(60000);
+    return 0;
+  }
+  if (mode == "hung" && a.size() == 4) {  // a window whose thread never looks at its queue
+    std::u16string cls = hs::utf8ToUtf16(a[1]), title = hs::utf8ToUtf16(a[2]);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = peerProc;
+    wc.lpszClassName = cls.c_str();
+    if (!RegisterClassW(&wc) ||
+        !CreateWindowExW(0, cls.c_str(), title.c_str(), 0, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr))
+      return 3;
+    note("ready");
+    Sleep(60000);
+    return 0;
+  }
+  if (mode == "hold" && a.size() == 4) {
+    // Holds what a program holds of the shared region, more and more until
+    // it is killed: blocks, mapped views and messages sent to a window that
+    // never answers.
+    std::u16string cls = hs::utf8ToUtf16(a[1]), title = hs::utf8ToUtf16(a[2]);
+    HWND target = FindWindowW(cls.c_str(), title.c_str());
+    static char payload[16384];
+    for (int i = 0; i < 40; ++i) {
+      if (char* block = static_cast<char*>(HsSharedAlloc(16384))) std::memset(block, i, 16384);
+      if (HANDLE m = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 16384, nullptr))
+        if (void* view = MapViewOfFile(m, FILE_MAP_ALL_ACCESS, 0, 0, 0)) std::memset(view, i, 16384);
+      if (i % 8 == 0)
+        std::thread([target] {
+          COPYDATASTRUCT cds{1, sizeof payload, payload};
+          SendMessageW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+        }).detach();
+      Sleep(1);
+    }
+    note("holding");
+    Sleep(60000);
     return 0;
   }
   if (mode == "mutex" && a.size() == 3) {

@@ -10,29 +10,14 @@
 #include "handset.h"
 #include "handset_testkit.h"
 #include "internal.h"
+#include "peer_fixture.h"
 #include "regext.h"
 #include "windows.h"
 
 namespace {
 
-constexpr const char* kPeerPath = "\\VARN\\app\\hspeer\\hspeer.exe";
-
-class Processes : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root = hs_test::makeRoot();
-    ASSERT_TRUE(hs_test::install(HS_PEER, kPeerPath));
-    out = root + "/peer.out";
-  }
-  void TearDown() override { programs.endAll(); }
-  // Starts the peer with a command line; its notes go to `out`.
-  HANDLE start(const std::string& args) {
-    return programs.start(hs::utf8ToUtf16(kPeerPath), hs::utf8ToUtf16(args + " " + out));
-  }
-  bool noted(const std::string& line) { return hs_test::waitForLine(out, line); }
-  std::string root, out;
-  hs_test::Programs programs;
-};
+using hs_peer_test::kPeerPath;
+using Processes = hs_peer_test::PeerTest;
 
 TEST_F(Processes, WindowOfAnotherProgramIsFoundPostedAndSentTo) {
   ASSERT_NE(start("window PeerClass Peer\xed\x95\x9c"), nullptr);

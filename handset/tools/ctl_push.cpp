@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr UINT kAnswerMs = 5000;  // a manager that has not answered by then is hung
+
 int usage() {
   std::fprintf(stderr,
                "usage: handsetctl push TEXT | --file HOSTFILE\n"
@@ -72,7 +74,13 @@ int push(const ctl::Args& a) {
     return 1;
   }
   COPYDATASTRUCT data{0, static_cast<DWORD>(bytes.size()), bytes.empty() ? nullptr : bytes.data()};
-  SendMessageW(manager, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  uintptr_t taken = 0;
+  if (!SendMessageTimeoutW(manager, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), 0, kAnswerMs,
+                           &taken) ||
+      !taken) {
+    std::fprintf(stderr, "handsetctl: the application manager did not take the push (error %u)\n", GetLastError());
+    return 1;
+  }
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -174,11 +175,15 @@ void makeDir(const std::string& d, mode_t mode = 0755) {
   chmod(d.c_str(), mode);
 }
 
-// The image goes into the root as hard links when it can (cheap, and the
-// programs still see their own handset paths), as copies otherwise.
+// The image goes into the root as copies of its own: a program that rewrites
+// a file of its handset changes neither the image nor another root.
 bool installImage(const std::string& image, const std::string& fs) {
-  std::string cmd = "cp -rl '" + image + "/.' '" + fs + "/' 2>/dev/null || cp -r '" + image + "/.' '" + fs + "/'";
-  return std::system(cmd.c_str()) == 0;
+  namespace fsys = std::filesystem;
+  std::error_code ec;
+  if (!fsys::is_directory(image, ec)) return false;
+  fsys::copy(image, fs, fsys::copy_options::recursive | fsys::copy_options::overwrite_existing |
+                            fsys::copy_options::copy_symlinks, ec);
+  return !ec;
 }
 
 int create(const std::vector<std::string>& a) {
@@ -365,15 +370,19 @@ const std::vector<Command>& all() { return table(); }
 
 int main(int argc, char** argv) {
   std::vector<std::string> a(argv + 1, argv + argc);
+  // A root holds the handset's password and phone number: only its owner reads it.
+  umask(077);
   if (a.size() >= 2 && a[0] == "--root") {
     std::string dir = a[1];
-    makeDir(dir);
+    makeDir(dir, 0700);
     setenv("VARN_HANDSET_ROOT", dir.c_str(), 1);
     a.erase(a.begin(), a.begin() + 2);
   }
   if (a.empty()) return usage();
   std::string cmd = a[0];
   a.erase(a.begin());
+  const char* named = std::getenv("VARN_HANDSET_ROOT");
+  if (cmd == "create" && named && *named) makeDir(named, 0700);
   if (!HsRoot()) {
     std::fprintf(stderr, "handsetctl: no handset root (use --root DIR or VARN_HANDSET_ROOT)\n");
     return 1;

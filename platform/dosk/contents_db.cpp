@@ -47,7 +47,9 @@ ContentsDb::ContentsDb() {
   if (sqlite3_open_v2(host, &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     sqlite3_close(db_);
     db_ = nullptr;  // a missing database: nothing is installed
+    return;
   }
+  sqlite3_busy_timeout(db_, 3000);  // another process's write is waited out, not taken for "none"
 }
 
 ContentsDb::~ContentsDb() { sqlite3_close(db_); }

@@ -14,6 +14,7 @@ namespace varn {
 namespace {
 
 constexpr size_t kHomeBuffer = 512;
+constexpr int kBusyMilliseconds = 3000;
 
 // Declared types as the database has always had them ("TEXT KEY" gives text
 // affinity and no constraint).
@@ -44,13 +45,16 @@ std::string home() {
 int execute(sqlite3* db, const char* sql, char** message) { return sqlite3_exec(db, sql, nullptr, nullptr, message); }
 
 // Creates the twelve tables in one transaction; false after the first failure.
+// The transaction takes the write lock first and looks again: another process
+// that opened the new database at the same time may have made them meanwhile.
 bool createSchema(sqlite3* db) {
   char* message = nullptr;
-  if (execute(db, "BEGIN;", &message) != SQLITE_OK) {
+  if (execute(db, "BEGIN IMMEDIATE;", &message) != SQLITE_OK) {
     xcefprintf(stderr, "fail to BEGIN, %s\n", message ? message : sqlite3_errmsg(db));
     sqlite3_free(message);
     return false;
   }
+  if (execute(db, "SELECT * FROM app_tbl", nullptr) == SQLITE_OK) return execute(db, "COMMIT;", nullptr) == SQLITE_OK;
   bool created = true;
   for (const char* statement : kSchema) {
     if (execute(db, statement, nullptr) != SQLITE_OK) {
@@ -96,6 +100,8 @@ sqlite3* openRegistryDb() {
     return nullptr;
   }
   xcechmod(path.c_str(), 0600);
+  // Another process's write holds the file for a moment: wait it out rather than fail.
+  sqlite3_busy_timeout(db, kBusyMilliseconds);
 
   char* message = nullptr;
   int rc = sqlite3_exec(db, "SELECT * FROM app_tbl", nullptr, nullptr, &message);

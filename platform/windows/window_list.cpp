@@ -113,6 +113,9 @@ WindowObject* newWindowObject() {
     HsSharedFree(object);
     return nullptr;
   }
+  // The list links it for every process and frees it when its window has
+  // gone: it outlives whichever process allocated it.
+  HsSharedKeep(object);
   std::memset(object, 0, sizeof *object);
   object->owner = self();
   return object;

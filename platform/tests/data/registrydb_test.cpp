@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -79,6 +81,43 @@ TEST(RegistryDatabase, ANewHandsetGetsTheFoldersAndTheWholeSchemaInOneGo) {
   EXPECT_EQ(registryDatabaseSchema(-1), nullptr);
 }
 
+// Opens the database from `count` processes that start at the same moment;
+// each must get it, with the whole schema made once.
+void openAtOnce(const std::string& root, int count) {
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> openers;
+  for (int i = 0; i < count; ++i) {
+    pid_t child = fork();
+    if (child == 0) {
+      close(go[1]);
+      char c;
+      (void)!read(go[0], &c, 1);  // all of them start when the pipe closes
+      sqlite3* db = nullptr;
+      int rc = openRegistryDatabase(&db);
+      _exit(rc == 1 && db && sqlite3_close(db) == SQLITE_OK ? 0 : 1);
+    }
+    openers.push_back(child);
+  }
+  close(go[0]);
+  close(go[1]);
+  for (pid_t child : openers) {
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(sql(regfix::registryDbPath(root), "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "13\n");
+}
+
+TEST(RegistryDatabase, ProcessesOpeningANewDatabaseAtOnceAllGetTheOneSchema) {
+  std::string root = hs_test::makeRoot();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::remove(regfix::registryDbPath(root).c_str());
+    openAtOnce(root, 8);
+  }
+}
+
 TEST(RegistryDatabase, AnExistingDatabaseIsOpenedAsItIs) {
   std::string root = hs_test::makeRoot();
   std::string db = regfix::registryDbPath(root);
@@ -107,7 +146,7 @@ TEST(RegistryDatabase, AFailedSchemaLeavesNoHalfOfItAndEveryQueryFails) {
   EXPECT_EQ(sql(db, "SELECT group_concat(name) FROM sqlite_master"), "loadimage_tbl\n");
 }
 
-TEST(RegistryDatabase, ALockedDatabaseIsUsedAsItIsAndAnyNumberOfMatchesIsFound) {
+TEST(RegistryDatabase, AWriteOfAnotherProcessIsWaitedOutAndAnyNumberOfMatchesIsFound) {
   std::string root = hs_test::makeRoot();
   // 1200 applications share one action: far more groups than SQLite lets one expression nest.
   ASSERT_TRUE(regfix::makeRegistryDb(
@@ -121,19 +160,36 @@ TEST(RegistryDatabase, ALockedDatabaseIsUsedAsItIsAndAnyNumberOfMatchesIsFound) 
   EXPECT_EQ(ids.size(), 1200u);
   EXPECT_EQ(ids.count("many000001") + ids.count("many001200"), 2u);
 
-  // Another connection holds the database: the probe is refused as busy, the
-  // handle is given as it is, no schema is made, and the queries fail.
-  sqlite3* holder = nullptr;
-  ASSERT_EQ(sqlite3_open(regfix::registryDbPath(root).c_str(), &holder), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  // Another process writes for a second: the open and the queries wait it
+  // out, then answer as ever, and no schema is made over the database.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t writer = fork();
+  if (writer == 0) {
+    sqlite3* holder = nullptr;
+    bool held = sqlite3_open(regfix::registryDbPath(root).c_str(), &holder) == SQLITE_OK &&
+                sqlite3_exec(holder, "BEGIN EXCLUSIVE; UPDATE coll_tbl SET uri = uri;", nullptr, nullptr, nullptr) ==
+                    SQLITE_OK;
+    (void)!write(ready[1], held ? "1" : "0", 1);
+    usleep(1000 * 1000);
+    sqlite3_exec(holder, "COMMIT;", nullptr, nullptr, nullptr);
+    _exit(sqlite3_close(holder) == SQLITE_OK ? 0 : 1);
+  }
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, '1');
   sqlite3* db = nullptr;
   EXPECT_EQ(openRegistryDatabase(&db), 1);
-  char value[128];
-  EXPECT_EQ(dd_query_application_info(db, "many000001", "title", value), -1);
+  char appId[12] = {};
+  EXPECT_EQ(findAppForUriOrMime("weather", appId), 1);
+  EXPECT_STREQ(appId, "s200a00001");
   EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
-  EXPECT_EQ(queryCollaborationApps("MANY", nullptr, nullptr, buffer.data(), static_cast<int>(buffer.size())), -1);
-  sqlite3_exec(holder, "COMMIT;", nullptr, nullptr, nullptr);
-  sqlite3_close(holder);
+  EXPECT_EQ(queryCollaborationApps("MANY", nullptr, nullptr, buffer.data(), static_cast<int>(buffer.size())), 1200);
+  int status = -1;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  EXPECT_EQ(status, 0);
+  close(ready[0]);
+  close(ready[1]);
   // Every query closed its handle: the database is free again.
   EXPECT_EQ(sql(regfix::registryDbPath(root), "BEGIN EXCLUSIVE; SELECT count(*) FROM coll_tbl; COMMIT;"), "1202\n");
 }
