@@ -3,7 +3,8 @@
 // that the callbacks see. Records are zero-filled when allocated.
 //
 // A session owns its connections, its callback copy and its descriptor; a
-// connection owns its request (and the body when the request owns it), its
+// connection owns its request (and the body when the request owns it; a
+// request stream chunk only refers to the body), its
 // request stream, response stream and response. Posted steps name sessions and
 // connections by id, never by address, so a step that outlives its connection
 // finds nothing and is dropped.
@@ -46,6 +47,7 @@ struct OMAdl_Request {
   int bodyOwned;
   int reserved;
   int eDLType;  // DLType
+  int secure;   // the URL's scheme is "https://": the request goes over TLS
 };
 
 struct OMAdl_Response {
@@ -180,6 +182,7 @@ enum {
   TM_EVENT_CONNECT = 0x2002,
   TM_EVENT_SEND = 0x2003,
   TM_EVENT_RECV = 0x2004,
+  TM_EVENT_HOST_FOUND = 0x2005,  // the host lookup's address (parameter 2) for a connection
   TM_EVENT_ERROR = 0x2011,
   TM_EVENT_CLOSE_ALL = 0x2012,
   TM_EVENT_STATE = 0x2013,

@@ -9,12 +9,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <unordered_map>
 
+#include "dl_net.h"
 #include "dl_port.h"
 #include "dl_trace.h"
 #include "dl_trace_families.h"
+#include "varn_memory.h"
 #include "varn_network.h"
 #include "varn_timer.h"
 
@@ -30,6 +33,8 @@ std::unordered_map<int32_t, OMAdl_EventRecord*>& outstanding() {
   return records;
 }
 int32_t g_lastHandle = 0;
+// The table is also filled from the lookup thread.
+std::mutex g_recordsLock;
 
 int32_t nextHandle() {
   for (;;) {
@@ -42,7 +47,7 @@ bool defaultRequestStart(OMAdl_Session*, OMAdl_Connection*) {
   DL_FamilyTrace(DLT_STATE, "State_handler():no HTTP client to start the request\n");
   return false;
 }
-void defaultNetworkStep(OMAdl_Session*, int code, OMAdl_Connection*) {
+void defaultNetworkStep(OMAdl_Session*, int code, OMAdl_Connection*, intptr_t) {
   DL_FamilyTrace(DLT_EVENT, "DLEventProc():step 0x%x has no handler\n", code);
 }
 void defaultScenario(OMAdl_Session* session) {
@@ -52,8 +57,7 @@ void defaultAfterInstall(OMAdl_Session*, int verdict) {
   DL_FamilyTrace(DLT_INSTALL, "DLInstall():verdict %d has no handler\n", verdict);
 }
 void defaultEndSecureWorker() {}
-int defaultCloseSocket(int, intptr_t socket) { return TNETWORK_SocketClose(static_cast<int>(socket)); }
-void defaultDisconnect(int, int networkId) { TNETWORK_DisconnectNetwork(networkId); }
+int defaultCloseSocket(int connectType, intptr_t socket) { return DLnet_SocketClose(connectType, socket); }
 
 void freeDescriptor(OMAdl_Descriptor** descriptor) {
   OMAdl_Descriptor* d = *descriptor;
@@ -104,6 +108,7 @@ void dispatch(const OMAdl_EventRecord& r) {
   }
   switch (r.code) {
     case TM_EVENT_DNS:
+    case TM_EVENT_HOST_FOUND:
     case TM_EVENT_CONNECT:
     case TM_EVENT_SEND:
     case TM_EVENT_RECV: {
@@ -113,7 +118,7 @@ void dispatch(const OMAdl_EventRecord& r) {
                        static_cast<long>(r.param1), r.code);
         return;
       }
-      g_dlSteps.networkStep(session, r.code, c);
+      g_dlSteps.networkStep(session, r.code, c, r.param2);
       return;
     }
     case TM_EVENT_ERROR:
@@ -145,11 +150,38 @@ void dispatch(const OMAdl_EventRecord& r) {
   }
 }
 
+// Issues a handle for the record and posts it; the record is freed when the post fails.
+int issue(uint32_t window, OMAdl_EventRecord* r) {
+  int32_t handle;
+  {
+    std::lock_guard<std::mutex> g(g_recordsLock);
+    handle = nextHandle();
+    try {
+      outstanding().emplace(handle, r);
+    } catch (const std::bad_alloc&) {
+      TMEM_Free(r);
+      return -17;
+    }
+  }
+  int code = r->code;
+  int rc = g_dlPort.post(window, OMADL_EVENT, handle, 0);
+  if (rc < 0) {
+    DL_ErrTrace(DL_SOURCE, __LINE__, "DL_Post():TWIN_PostMessage(0x%x) failed [%d]\n", code, rc);
+    std::lock_guard<std::mutex> g(g_recordsLock);
+    auto it = outstanding().find(handle);
+    if (it != outstanding().end() && it->second == r) {
+      outstanding().erase(it);
+      TMEM_Free(r);
+    }
+  }
+  return rc;
+}
+
 }  // namespace
 
 DL_Steps DL_DefaultSteps() {
   return DL_Steps{defaultRequestStart, defaultNetworkStep, defaultScenario, defaultAfterInstall,
-                  defaultEndSecureWorker, defaultCloseSocket, defaultDisconnect};
+                  defaultEndSecureWorker, defaultCloseSocket, DLnet_DisconnectNetwork};
 }
 DL_Steps g_dlSteps = DL_DefaultSteps();
 
@@ -273,21 +305,17 @@ int DL_Post(int sessionId, int code, intptr_t param1, intptr_t param2) {
   r->code = code;
   r->param1 = param1;
   r->param2 = param2;
-  int32_t handle = nextHandle();
-  try {
-    outstanding().emplace(handle, r);
-  } catch (const std::bad_alloc&) {
-    DLport_Free(r);
-    DLport_SetAllocFailed(true);
-    return -17;
-  }
-  int rc = g_dlPort.post(session->window, OMADL_EVENT, handle, 0);
-  if (rc < 0) {
-    DL_ErrTrace(DL_SOURCE, __LINE__, "DL_Post():TWIN_PostMessage(0x%x) failed [%d]\n", code, rc);
-    outstanding().erase(handle);
-    DLport_Free(r);
-  }
+  int rc = issue(session->window, r);
+  if (rc == -17) DLport_SetAllocFailed(true);
   return rc;
+}
+
+int DL_PostFromThread(uint32_t window, int sessionId, int code, intptr_t param1, intptr_t param2) {
+  // Plain platform memory: the allocation-failure flag belongs to the main thread.
+  OMAdl_EventRecord* r = static_cast<OMAdl_EventRecord*>(TMEM_Calloc(1, sizeof(OMAdl_EventRecord)));
+  if (!r) return -17;
+  *r = OMAdl_EventRecord{sessionId, code, param1, param2};
+  return issue(window, r);
 }
 
 int DL_Fail(OMAdl_Session* session, int code, const OMAdl_Connection* connection) {
@@ -295,19 +323,29 @@ int DL_Fail(OMAdl_Session* session, int code, const OMAdl_Connection* connection
 }
 
 void DL_HandleRecord(intptr_t record) {
-  auto it = record > 0 && record <= INT32_MAX ? outstanding().find(static_cast<int32_t>(record)) : outstanding().end();
-  if (it == outstanding().end()) {
+  OMAdl_EventRecord* taken = nullptr;
+  {
+    std::lock_guard<std::mutex> g(g_recordsLock);
+    auto it = record > 0 && record <= INT32_MAX ? outstanding().find(static_cast<int32_t>(record)) : outstanding().end();
+    if (it != outstanding().end()) {
+      taken = it->second;
+      outstanding().erase(it);
+    }
+  }
+  if (!taken) {
     DL_FamilyTrace(DLT_EVENT, "OMAdl_EventHandler():record %ld was not issued or came back before: dropped\n",
                    static_cast<long>(record));
     return;
   }
-  OMAdl_EventRecord r = *it->second;
-  DLport_Free(it->second);
-  outstanding().erase(it);
+  OMAdl_EventRecord r = *taken;
+  TMEM_Free(taken);
   dispatch(r);
 }
 
-int DL_OutstandingRecords() { return static_cast<int>(outstanding().size()); }
+int DL_OutstandingRecords() {
+  std::lock_guard<std::mutex> g(g_recordsLock);
+  return static_cast<int>(outstanding().size());
+}
 
 // ---- state machine ----
 

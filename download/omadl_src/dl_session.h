@@ -20,8 +20,8 @@ DLLibrary& DL_Lib();
 struct DL_Steps {
   // Starts the request of the connection: false when the data connection could not even be asked for.
   bool (*requestStart)(OMAdl_Session* session, OMAdl_Connection* connection);
-  // TM_EVENT_DNS, TM_EVENT_CONNECT, TM_EVENT_SEND, TM_EVENT_RECV.
-  void (*networkStep)(OMAdl_Session* session, int code, OMAdl_Connection* connection);
+  // TM_EVENT_DNS, TM_EVENT_HOST_FOUND (parameter 2: the address), TM_EVENT_CONNECT, TM_EVENT_SEND, TM_EVENT_RECV.
+  void (*networkStep)(OMAdl_Session* session, int code, OMAdl_Connection* connection, intptr_t param2);
   void (*scenario)(OMAdl_Session* session);
   void (*afterInstall)(OMAdl_Session* session, int verdict);
   // Abandons a running secure-connect worker.
@@ -50,6 +50,9 @@ OMAdl_Connection* DL_FindConnection(const OMAdl_Session* session, int connection
 
 // Posts a step: 1 (or the post's result), -1 unknown session, -17 no memory.
 int DL_Post(int sessionId, int code, intptr_t param1, intptr_t param2);
+// Posts a step from any thread to a window, without looking at sessions: the
+// main thread finds (or misses) the session and connection when it comes back.
+int DL_PostFromThread(uint32_t window, int sessionId, int code, intptr_t param1, intptr_t param2);
 // Posts TM_EVENT_ERROR with the code and the connection.
 int DL_Fail(OMAdl_Session* session, int code, const OMAdl_Connection* connection);
 // Takes back a record handed to OMAdl_EventHandler: runs it when the library

@@ -25,8 +25,10 @@ int DL_SplitURL(OMAdl_Request* request, const char* url) {
   char hostPort[sizeof(DLHeader::value)] = {};
   std::memcpy(hostPort, authority, authorityLength);
 
+  // The scheme decides the transport: "https://" goes over TLS, by default to port 443.
+  bool secure = scheme[4] == 's';
   char host[kDLHostSize] = {};
-  int port = 80;
+  int port = secure ? 443 : 80;
   const char* colon = std::strchr(hostPort, ':');
   size_t hostLength = colon ? static_cast<size_t>(colon - hostPort) : authorityLength;
   if (hostLength == 0 || hostLength >= sizeof host) return -9;
@@ -44,6 +46,7 @@ int DL_SplitURL(OMAdl_Request* request, const char* url) {
   std::memset(request->host, 0, sizeof request->host);
   std::memcpy(request->host, host, hostLength);
   request->port = port;
+  request->secure = secure ? 1 : 0;
   std::memset(request->path, 0, sizeof request->path);
   std::memcpy(request->path, slash, pathLength);
   request->pathLength = static_cast<int>(pathLength);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dl_http.h"
 #include "dl_port.h"
 #include "dl_session.h"
 #include "dl_trace.h"
@@ -35,6 +36,7 @@ OMAdl_MediaObject* firstMediaObject(const OMAdl_Session* s) {
 
 OMADL_EXPORT int OMAdl_Init(void) {
   DL_TraceInit();
+  DLhttp_Install();
   DL_FamilyTrace(DLT_MAIN, "OMAdl_Init()\n");
   return DL_InitSessions();
 }

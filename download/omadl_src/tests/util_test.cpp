@@ -118,7 +118,8 @@ TEST_F(OmadlCore, UrlSplitGivesHostPortPathOrNothing) {
   } cases[] = {
       {"http://dl.example.com/dd/1.dd?x=1", 1, "dl.example.com", 80, "/dd/1.dd?x=1", "dl.example.com"},
       {"http://10.0.0.1:8080/a", 1, "10.0.0.1", 8080, "/a", "10.0.0.1:8080"},
-      {"https://secure.example.com/a", 1, "secure.example.com", 80, "/a", "secure.example.com"},
+      {"https://secure.example.com/a", 1, "secure.example.com", 443, "/a", "secure.example.com"},
+      {"https://secure.example.com:8443/a", 1, "secure.example.com", 8443, "/a", "secure.example.com:8443"},
       {"http://host.example.com", 0, "", 0, "", nullptr},  // no "/" after the authority
       {"ftp://host/a", 0, "", 0, "", nullptr},
       {"http://host:http/a", -9, "", 0, "", nullptr},
