@@ -192,3 +192,50 @@ TEST_F(OmadlHttp, AWifiSessionMarksItsUserAgent) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace omadl_test;
+
+// A transfer under way when the data connection goes: 1022 on the cellular
+// profile, 1023 on Wi-Fi; the server keeps the rest of the body back.
+TEST_F(OmadlHttp, ADroppedDataConnectionFailsTheTransfer) {
+  struct Case {
+    int connectType;
+    const char* up;
+    const char* down;
+    int code;
+  } cases[] = {{OMADL_CONNECT_3G, nullptr, "network lost", 1022}, {OMADL_CONNECT_WIFI, "wifi on", "wifi off", 1023}};
+  varn::subscribeWifi();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.code);
+    g_calls.clear();
+    if (k.up) {
+      ASSERT_EQ(hs_test::ctl(k.up), 0);
+    }
+    Server server({"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", ""}, 1500);
+    int s = session(k.connectType);
+    ASSERT_EQ(g_dl.SetURL(s, ("http://127.0.0.1:" + std::to_string(server.port()) + "/d").c_str(), 2), 1);
+    ASSERT_EQ(g_dl.Start(s), 1);
+    EXPECT_FALSE(ended(500));  // the body has begun and waits for the rest
+    ASSERT_EQ(hs_test::ctl(k.down), 0);
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(g_calls[0].code, k.code);
+    EXPECT_EQ(g_calls[0].state, 13);
+    g_dl.Close(s);
+  }
+}
+
+TEST_F(OmadlHttp, AServerThatStopsAnsweringTimesOutAfterThirtySeconds) {
+  Server server({""}, 32000);
+  int s = plain("http://127.0.0.1:" + std::to_string(server.port()) + "/slow");
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(g_dl.Start(s), 1);
+  ASSERT_TRUE(ended(35000));
+  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  EXPECT_EQ(g_calls[0].code, 1019);
+  EXPECT_GE(waited.count(), 29500);
+  g_dl.Close(s);
+}
+
+}  // namespace
