@@ -207,12 +207,14 @@ void hostAddress(OMAdl_Session* s, OMAdl_Connection* c, uint32_t address) {
   }
   DL_CancelTimer(&c->timer);
   c->address = address;
-  intptr_t socket = DLnet_SocketCreate(s->connectType, c->request->secure);
+  // The scheme decides the transport, whatever the connect type.
+  intptr_t socket = DLnet_SocketCreate(c->request->secure);
   if (socket <= 0) {
     DL_Fail(s, OMADL_E_NO_ADDRESS, c);
     return;
   }
   c->socket = socket;
+  c->secureSocket = c->request->secure;
   DL_Post(DL_SessionId(s), TM_EVENT_CONNECT, c->id, 0);
 }
 
@@ -235,15 +237,14 @@ void resolve(OMAdl_Session* s, OMAdl_Connection* c) {
 void connect(OMAdl_Session* s, OMAdl_Connection* c) {
   DL_SetState(s, eDL_STAT_INITIATE);
   restartTimer(c);
-  int rc = DLnet_SocketConnect(c->socket, c->address, TNETWORK_Htons(static_cast<uint16_t>(c->request->port)),
-                               onConnected, c->id);
+  uint16_t port = TNETWORK_Htons(static_cast<uint16_t>(c->request->port));
+  int rc = c->secureSocket ? DLnet_SecureConnect(s->window, DL_SessionId(s), c->id, c->socket, c->address, port,
+                                                 c->request->host)
+                           : DLnet_SocketConnect(c->socket, c->address, port, onConnected, c->id);
   if (rc != 1 && rc != VARN_ERR_PENDING && rc != -10 && rc != -7) DL_Fail(s, OMADL_E_CONNECT, c);
 }
 
-void onConnected(int socket, int result, intptr_t id) {
-  OMAdl_Session* s;
-  OMAdl_Connection* c;
-  if (!findById(id, &s, &c) || c->socket != socket) return;
+void connected(OMAdl_Session* s, OMAdl_Connection* c, int result) {
   if (result == VARN_ERR_PENDING || c->actionState == DL_ACT_CLOSED) return;
   if (result != 1) {
     DL_Fail(s, OMADL_E_CONNECT, c);
@@ -253,6 +254,12 @@ void onConnected(int socket, int result, intptr_t id) {
   DLbuf_Free(&c->responseStream);
   if (!s->resume) DL_FreeResponse(&c->response);
   DL_Post(DL_SessionId(s), TM_EVENT_SEND, c->id, 0);
+}
+
+void onConnected(int socket, int result, intptr_t id) {
+  OMAdl_Session* s;
+  OMAdl_Connection* c;
+  if (findById(id, &s, &c) && !c->secureSocket && c->socket == socket) connected(s, c, result);
 }
 
 // ---- send ----
@@ -277,7 +284,7 @@ void sendStep(OMAdl_Session* s, OMAdl_Connection* c) {
   while (DLstream_Total(c->requestStream) - DLstream_Taken(c->requestStream) > 0) {
     restartTimer(c);
     int taken = DLstream_Take(c->requestStream, chunk, kDLSendChunk);
-    int sent = DLnet_Send(s->connectType, c->socket, chunk, taken);
+    int sent = DLnet_Send(c->secureSocket, c->socket, chunk, taken);
     c->actionState = DL_ACT_SENDING;
     if (sent == VARN_ERR_PENDING) {
       DLstream_GiveBack(c->requestStream, taken);
@@ -431,7 +438,7 @@ void receive(OMAdl_Session* s, OMAdl_Connection* c, int status) {
       if (c->responseStream->length >= kDLHeaderBlock) {
         rc = OMADL_E_RECEIVE;  // a header block that cannot fit
       } else {
-        int n = DLnet_Recv(s->connectType, c->socket, buffer, kDLReadSize);
+        int n = DLnet_Recv(c->secureSocket, c->socket, buffer, kDLReadSize);
         if (n == VARN_ERR_PENDING) {
           wouldBlock(c);
           rc = 2;
@@ -456,7 +463,7 @@ void receive(OMAdl_Session* s, OMAdl_Connection* c, int status) {
     }
   } else if (c->response->remaining > 0) {
     DL_CancelTimer(&c->timer);
-    int n = DLnet_Recv(s->connectType, c->socket, buffer, kDLReadSize);
+    int n = DLnet_Recv(c->secureSocket, c->socket, buffer, kDLReadSize);
     if (n == VARN_ERR_PENDING) {
       wouldBlock(c);
       rc = 2;
@@ -511,6 +518,10 @@ void networkStep(OMAdl_Session* s, int code, OMAdl_Connection* c, intptr_t param
       break;
     case TM_EVENT_HOST_FOUND:
       hostAddress(s, c, static_cast<uint32_t>(param2));
+      break;
+    case TM_EVENT_SECURE_CONNECTED:
+      // The result of a worker whose socket was since closed is dropped.
+      if (c->secureSocket && c->socket == param2 / 2) connected(s, c, param2 % 2 ? 1 : -1);
       break;
     default:
       break;

@@ -57,7 +57,7 @@ void defaultAfterInstall(OMAdl_Session*, int verdict) {
   DL_FamilyTrace(DLT_INSTALL, "DLInstall():verdict %d has no handler\n", verdict);
 }
 void defaultEndSecureWorker() {}
-int defaultCloseSocket(int connectType, intptr_t socket) { return DLnet_SocketClose(connectType, socket); }
+int defaultCloseSocket(int secure, intptr_t socket) { return DLnet_SocketClose(secure, socket); }
 
 void freeDescriptor(OMAdl_Descriptor** descriptor) {
   OMAdl_Descriptor* d = *descriptor;
@@ -89,7 +89,8 @@ void freeConnectionParts(OMAdl_Connection* c) {
 
 void closeSocketOf(const OMAdl_Session* session, OMAdl_Connection* c) {
   if (c->socket == 0) return;
-  g_dlSteps.closeSocket(session->connectType, c->socket);
+  (void)session;
+  g_dlSteps.closeSocket(c->secureSocket, c->socket);
   c->socket = 0;
 }
 
@@ -109,6 +110,7 @@ void dispatch(const OMAdl_EventRecord& r) {
   switch (r.code) {
     case TM_EVENT_DNS:
     case TM_EVENT_HOST_FOUND:
+    case TM_EVENT_SECURE_CONNECTED:
     case TM_EVENT_CONNECT:
     case TM_EVENT_SEND:
     case TM_EVENT_RECV: {

@@ -26,8 +26,8 @@ struct DL_Steps {
   void (*afterInstall)(OMAdl_Session* session, int verdict);
   // Abandons a running secure-connect worker.
   void (*endSecureWorker)(void);
-  // Closes a socket by the session's connect type.
-  int (*closeSocket)(int connectType, intptr_t socket);
+  // Closes a platform or secure socket.
+  int (*closeSocket)(int secure, intptr_t socket);
   // Releases the library's data connection.
   void (*disconnectNetwork)(int connectType, int networkId);
 };

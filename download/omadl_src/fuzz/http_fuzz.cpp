@@ -11,6 +11,7 @@
 #include <map>
 
 #include "dl_http.h"
+#include "dl_net.h"
 #include "dl_session.h"
 #include "omadl.h"
 #include "varn_fs.h"
@@ -68,25 +69,29 @@ THandle TTM_SetTimer(uint64_t period, int, TTM_Callback callback, intptr_t user)
   return g_nextTimer++;
 }
 int TTM_CancelTimer(THandle timer) { return g_timers.erase(timer) ? 1 : -1; }
-int TNETWORK_ConnectNetwork(const char*, TNETWORK_ConnectCB, intptr_t) { return -10; }
-int TNETWORK_DisconnectNetwork(int) { return 1; }
-int TNETWORK_GetHostByName(const char*, TNETWORK_HostCB, intptr_t) { return -1; }
 uint16_t TNETWORK_Htons(uint16_t value) { return htons(value); }
 int TNETWORK_InetAton(const char* text, uint32_t* address) { return inet_pton(AF_INET, text, address) == 1 ? 1 : -1; }
-int TNETWORK_SocketCreate(int, int) { return 5; }
-int TNETWORK_SocketClose(int) { return 1; }
-int TNETWORK_SocketConnect(int socket, uint32_t, uint16_t, TNETWORK_SocketCB callback, intptr_t user) {
-  callback(socket, 1, user);
+}
+
+// The library's porting layer: one plain socket that hands out the input.
+int DLnet_ConnectNetwork(const char*, TNETWORK_ConnectCB, intptr_t) { return -10; }
+void DLnet_DisconnectNetwork(int, int) {}
+intptr_t DLnet_SocketCreate(int) { return 5; }
+int DLnet_SocketConnect(intptr_t socket, uint32_t, uint16_t, TNETWORK_SocketCB callback, intptr_t user) {
+  callback(static_cast<int>(socket), 1, user);
   return 1;
 }
-int TNETWORK_SocketSend(int, const void*, int length) { return length; }
-int TNETWORK_SetSendCB(int, TNETWORK_SocketCB, intptr_t) { return 1; }
-int TNETWORK_SetReadCB(int, TNETWORK_SocketCB callback, intptr_t user) {
+int DLnet_SecureConnect(uint32_t, int, int, intptr_t, uint32_t, uint16_t, const char*) { return -1; }
+int DLnet_SocketClose(int, intptr_t) { return 1; }
+int DLnet_Send(int, intptr_t, const char*, int count) { return count; }
+int DLnet_OnWritable(intptr_t, TNETWORK_SocketCB, intptr_t) { return 1; }
+int DLnet_OnReadable(intptr_t, TNETWORK_SocketCB callback, intptr_t user) {
   g_readCallback = callback;
   g_readUser = user;
   return 1;
 }
-int TNETWORK_SocketRecv(int, void* buffer, int length) {
+int DLnet_LookUp(uint32_t, int, int, const char*) { return -1; }
+int DLnet_Recv(int, intptr_t, char* buffer, int length) {
   // Every third read would block; the input then comes in pieces of 1 to 256 bytes.
   if (++g_reads % 3 == 0) return VARN_ERR_PENDING;
   if (g_at >= g_size) return 0;
@@ -97,7 +102,6 @@ int TNETWORK_SocketRecv(int, void* buffer, int length) {
   std::memcpy(buffer, g_data + g_at, n);
   g_at += n;
   return static_cast<int>(n);
-}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

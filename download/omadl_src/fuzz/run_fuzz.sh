@@ -9,11 +9,13 @@ src="$download/omadl_src"
 
 mkdir -p "$work/corpus" "$work/findings"
 binary="$work/omadl_http_fuzz"
-newest=$(ls -t "$src"/*.cpp "$src"/*.h "$download"/trace/* "$src"/fuzz/http_fuzz.cpp | head -n 1)
+# Everything but the network layer, which the target stands in for.
+sources=$(ls "$src"/*.cpp | grep -v '/dl_net\.cpp$')
+newest=$(ls -t $sources "$src"/*.h "$download"/trace/* "$src"/fuzz/http_fuzz.cpp | head -n 1)
 if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
     "$clangxx" -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
         -DDL_TRACE_BUILD=3 -I"$src" -I"$src/include" -I"$download/trace" -I"$platform" \
-        "$src"/*.cpp "$download"/trace/*.cpp "$src"/fuzz/http_fuzz.cpp -o "$binary"
+        $sources "$download"/trace/*.cpp "$src"/fuzz/http_fuzz.cpp -o "$binary"
 fi
 
 # Seeds: whole responses, the first byte choosing the read sizes.
