@@ -8,6 +8,9 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +21,37 @@
 
 namespace ws {
 
+// OpenSSL writes to the descriptor with write(): a peer that went away would
+// raise SIGPIPE. The calling thread holds it back for the call and drops the
+// one it caused, so a broken connection is an error and never ends the process.
+class NoSigPipe {
+ public:
+  NoSigPipe() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigpending(&pendingBefore_);
+    pthread_sigmask(SIG_BLOCK, &pipe, &old_);
+  }
+  ~NoSigPipe() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGPIPE) && !sigismember(&pendingBefore_, SIGPIPE)) {
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      timespec zero{0, 0};
+      sigtimedwait(&pipe, nullptr, &zero);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  NoSigPipe(const NoSigPipe&) = delete;
+  NoSigPipe& operator=(const NoSigPipe&) = delete;
+
+ private:
+  sigset_t old_, pendingBefore_;
+};
+
 struct Secure {
   bool deferred = false;
   SSLVALIDATECERTFUNC hook = nullptr;
@@ -25,7 +59,10 @@ struct Secure {
   std::string peer;
   SSL* ssl = nullptr;  // after a successful handshake
   ~Secure() {
-    if (ssl) SSL_free(ssl);
+    if (!ssl) return;
+    NoSigPipe quiet;
+    SSL_set_quiet_shutdown(ssl, 1);
+    SSL_free(ssl);
   }
 };
 
@@ -61,6 +98,7 @@ int handshake(Socket& socket, Secure& secure) {
   if (!ssl) return WSAENOBUFS;
   SSL_set_fd(ssl, socket.fd);
   if (!secure.peer.empty()) SSL_set_tlsext_host_name(ssl, secure.peer.c_str());
+  NoSigPipe quiet;
   if (SSL_connect(ssl) != 1) {
     ERR_clear_error();
     SSL_free(ssl);
@@ -113,6 +151,7 @@ int secureSend(Socket& socket, const char* buf, int len) {
   std::shared_ptr<Secure> secure = secureOf(socket);
   if (!secure || !secure->ssl) return fail(WSAENOTCONN);
   if (len == 0) return 0;
+  NoSigPipe quiet;
   int n = SSL_write(secure->ssl, buf, len);
   if (n <= 0) {
     ERR_clear_error();
@@ -125,6 +164,7 @@ int secureReceive(Socket& socket, char* buf, int len) {
   std::shared_ptr<Secure> secure = secureOf(socket);
   if (!secure || !secure->ssl) return fail(WSAENOTCONN);
   if (len == 0) return 0;
+  NoSigPipe quiet;
   int n = SSL_read(secure->ssl, buf, len);
   if (n > 0) return n;
   int e = SSL_get_error(secure->ssl, n);

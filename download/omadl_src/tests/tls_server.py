@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """A TLS server for the tests: answers every request with a 2-byte body and
-appends what it received to a file. Usage: tls_server.py CERT KEY PORTFILE REQUESTFILE"""
+appends what it received to a file; with "silent" it answers nothing for 20 seconds.
+Usage: tls_server.py CERT KEY PORTFILE REQUESTFILE [silent]"""
 import socket
 import ssl
+import time
 import sys
 
 cert, key, port_file, request_file = sys.argv[1:5]
+silent = sys.argv[5:6] == ["silent"]
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(cert, key)
 listener = socket.socket()
@@ -32,6 +35,8 @@ while True:
             data += piece
         with open(request_file, "ab") as f:
             f.write(data)
+        if silent:
+            time.sleep(20)
         conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")
     except (ssl.SSLError, OSError):
         pass

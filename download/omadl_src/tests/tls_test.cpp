@@ -2,6 +2,7 @@
 // the handset's trusted roots and the request's host; a refusal is 1010 and
 // the server sees no request.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,15 +27,17 @@ std::string slurp(const std::string& path) {
 // The python TLS server with one certificate, for the life of a case.
 class TlsServer {
  public:
-  TlsServer(const std::string& certs, const std::string& name, const std::string& work) {
+  TlsServer(const std::string& certs, const std::string& name, const std::string& work, bool silent = false) {
     portFile_ = work + "/" + name + ".port";
     requests_ = work + "/" + name + ".requests";
     std::remove(portFile_.c_str());
     std::remove(requests_.c_str());
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // ends with the test however it ends
       execlp("python3", "python3", TLS_SERVER, (certs + "/" + name + ".pem").c_str(),
-             (certs + "/" + name + ".key").c_str(), portFile_.c_str(), requests_.c_str(), nullptr);
+             (certs + "/" + name + ".key").c_str(), portFile_.c_str(), requests_.c_str(), silent ? "silent" : nullptr,
+             nullptr);
       _exit(127);
     }
     hs_test::waitFor([&] { return !slurp(portFile_).empty(); });
@@ -100,6 +103,23 @@ TEST_F(OmadlTls, OnlyATrustedCertificateForTheHostGetsTheRequest) {
     }
     g_dl.Close(s);
   }
+}
+
+TEST_F(OmadlTls, APeerSilentForTenSecondsFailsTheReceive) {
+  TlsServer server(certs_, "good", certs_, true);
+  ASSERT_FALSE(server.port().empty());
+  int s = session(OMADL_CONNECT_3G);
+  ASSERT_EQ(g_dl.SetURL(s, ("https://localhost:" + server.port() + "/quiet").c_str(), 2), 1);
+  ASSERT_EQ(g_dl.AddHeader(s, "User-Agent", "VARN/1.0"), 1);
+  ASSERT_EQ(g_dl.AddHeader(s, "MDN", "1"), 1);
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(g_dl.Start(s), 1);
+  ASSERT_TRUE(ended(20000));
+  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  EXPECT_EQ(g_calls[0].code, 1012);
+  EXPECT_GE(waited.count(), 9500);
+  EXPECT_LT(waited.count(), 25000);
+  g_dl.Close(s);
 }
 
 }  // namespace
