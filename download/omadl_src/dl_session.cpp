@@ -501,6 +501,12 @@ void DL_ReportFailure(OMAdl_Session* session, int code, OMAdl_Connection* connec
   DL_FamilyTrace(DLT_STATE, "DLErrorProc():scenario step %d state %d failed [%d]\n",
                  session->descriptor->scenarioStep, state, reported);
   DL_StopReadTimer();
+  if (connection) {
+    // A failed exchange waits for nothing more: neither its timer nor a
+    // socket notice that arrives late reports it a second time.
+    DL_CancelTimer(&connection->timer);
+    connection->actionState = DL_ACT_NEW;
+  }
   if (DL_IsResumable(code)) {
     session->resume = 0;
     State_handler(sessionId, DL_SM_PAUSE, 0, 0);

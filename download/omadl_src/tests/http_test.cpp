@@ -235,6 +235,12 @@ TEST_F(OmadlHttp, AServerThatStopsAnsweringTimesOutAfterThirtySeconds) {
   auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
   EXPECT_EQ(g_calls[0].code, 1019);
   EXPECT_GE(waited.count(), 29500);
+  // The server gives up two seconds later: the paused exchange reports nothing more.
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3); std::chrono::steady_clock::now() < until;) {
+    pump();
+    Sleep(5);
+  }
+  EXPECT_EQ(g_calls.size(), 1u);
   g_dl.Close(s);
 }
 

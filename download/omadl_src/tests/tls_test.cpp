@@ -35,12 +35,13 @@ class TlsServer {
     pid_ = fork();
     if (pid_ == 0) {
       prctl(PR_SET_PDEATHSIG, SIGTERM);  // ends with the test however it ends
-      execlp("python3", "python3", TLS_SERVER, (certs + "/" + name + ".pem").c_str(),
+      execlp("python3", "python3", "-S", TLS_SERVER, (certs + "/" + name + ".pem").c_str(),
              (certs + "/" + name + ".key").c_str(), portFile_.c_str(), requests_.c_str(), silent ? "silent" : nullptr,
              nullptr);
       _exit(127);
     }
-    hs_test::waitFor([&] { return !slurp(portFile_).empty(); });
+    // A loaded machine may take seconds to start python.
+    hs_test::waitFor([&] { return !slurp(portFile_).empty(); }, 30000);
     port_ = slurp(portFile_);
   }
   ~TlsServer() {
