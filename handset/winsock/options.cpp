@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "host_sockets.h"
+#include "secure.h"
+#include "sslsock.h"
 #include "socket_table.h"
 
 namespace {
@@ -34,6 +36,13 @@ bool optionOf(int level, int name, hostnet::Option& o) {
 int setsockopt(SOCKET s, int level, int optname, const char* optval, int optlen) {
   ws::SocketRef sock = ws::find(s);
   if (!sock) return SOCKET_ERROR;
+  if (level == SOL_SOCKET && optname == SO_SECURE) {
+    int v;
+    if (!optval || optlen < static_cast<int>(sizeof v)) return ws::fail(WSAEFAULT);
+    std::memcpy(&v, optval, sizeof v);
+    int e = ws::makeSecure(*sock, v);
+    return e ? ws::fail(e) : 0;
+  }
   hostnet::Option o;
   if (!optionOf(level, optname, o) || o == hostnet::Option::Error || o == hostnet::Option::Type ||
       o == hostnet::Option::AcceptConn)

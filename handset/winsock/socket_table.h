@@ -11,6 +11,9 @@ namespace ws {
 
 enum class Phase { Fresh, Connecting, Connected, Listening, Failed };
 
+// A secure socket's settings and TLS session (secure.cpp).
+struct Secure;
+
 struct Socket {
   explicit Socket(int fd_, int type_) : fd(fd_), type(type_) {}
   ~Socket();
@@ -20,6 +23,7 @@ struct Socket {
   bool nonBlocking = false;
   Phase phase = Phase::Fresh;
   int connectError = 0;  // the error of a connect that failed in the background
+  std::shared_ptr<Secure> secure;  // set once the socket was made secure
 };
 
 using SocketRef = std::shared_ptr<Socket>;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host_sockets.h"
+#include "secure.h"
 #include "socket_table.h"
 #include "windows.h"
 
@@ -80,7 +81,9 @@ int closesocket(SOCKET s) {
   return 0;
 }
 
-int connect(SOCKET s, const struct sockaddr* name, int namelen) {
+namespace {
+
+int connectHost(SOCKET s, const struct sockaddr* name, int namelen) {
   ws::SocketRef sock = ws::find(s);
   if (!sock) return SOCKET_ERROR;
   uint32_t address;
@@ -104,6 +107,18 @@ int connect(SOCKET s, const struct sockaddr* name, int namelen) {
   if (e == EISCONN) sock->phase = Phase::Connected;
   else if (e != EALREADY) sock->phase = Phase::Failed;
   return fail(ws::errorOf(e));
+}
+
+}  // namespace
+
+int connect(SOCKET s, const struct sockaddr* name, int namelen) {
+  int rc = connectHost(s, name, namelen);
+  if (rc != 0) return rc;
+  // A secure socket's handshake follows its connect unless it was deferred.
+  ws::SocketRef sock = ws::find(s);
+  if (!sock) return SOCKET_ERROR;
+  if (int e = ws::afterConnect(*sock)) return fail(e);
+  return 0;
 }
 
 int bind(SOCKET s, const struct sockaddr* name, int namelen) {
@@ -152,6 +167,7 @@ int send(SOCKET s, const char* buf, int len, int flags) {
   ws::SocketRef sock = ws::find(s);
   if (!sock) return SOCKET_ERROR;
   if (int e = lengthError(buf, len)) return fail(e);
+  if (ws::isSecure(*sock)) return ws::secureSend(*sock, buf, len);
   long n = hostnet::send(sock->fd, buf, static_cast<size_t>(len), flags & MSG_OOB);
   if (n < 0) return fail(errno == EPIPE && sock->type == SOCK_STREAM && sock->phase != Phase::Connected
                              ? WSAENOTCONN
@@ -175,6 +191,7 @@ int recv(SOCKET s, char* buf, int len, int flags) {
   ws::SocketRef sock = ws::find(s);
   if (!sock) return SOCKET_ERROR;
   if (int e = lengthError(buf, len)) return fail(e);
+  if (ws::isSecure(*sock)) return ws::secureReceive(*sock, buf, len);
   long n = hostnet::receive(sock->fd, buf, static_cast<size_t>(len), flags & (MSG_OOB | MSG_PEEK));
   return n < 0 ? fail(ws::errorOf(errno)) : static_cast<int>(n);
 }
