@@ -4,7 +4,7 @@
 namespace ambroker {
 
 // Instances one process may ask for; one more is refused (-1).
-constexpr int kInstancesPerProcess = 64;
+constexpr int kInstancesPerProcess = 128;
 
 // Starts with no instance; free forgets every instance.
 void dataProxyInit();

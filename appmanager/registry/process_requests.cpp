@@ -164,11 +164,13 @@ void onWinDestroy(Connection* conn, const uint8_t*) { serverReplyInt(conn, kCatW
 // objects elsewhere.
 void onGetMemory(Connection* conn, const uint8_t* packet) {
   int32_t size = payloadAs<IntPayload>(packet).value;
-  int32_t block = thisProcess(conn) ? sharedBlocksGrant(conn->pid, size) : kFail;
-  if (block == kFail)
-    logWrite(kLogAny, __FILE_NAME__, __func__, __LINE__, 0, "shared block of %d bytes refused to fd %d (pid %d)\n",
-             size, conn->fd, conn->pid);
-  serverReplyInt(conn, kCatState, kGetMemory, block);
+  if (!thisProcess(conn)) {
+    logWrite(kLogAny, __FILE_NAME__, __func__, __LINE__, 0, "shared block refused to fd %d: no checked hello\n",
+             conn->fd);
+    serverReplyInt(conn, kCatState, kGetMemory, kFail);
+    return;
+  }
+  serverReplyInt(conn, kCatState, kGetMemory, sharedBlocksGrant(conn->pid, size));
 }
 
 void sweepTimer(void*) { sharedBlocksSweep(); }

@@ -55,7 +55,10 @@ int freeAll(const std::vector<Grant>& grants) {
 }  // namespace
 
 int sharedBlocksGrant(int pid, int size) {
-  if (pid <= 0 || size <= 0 || size > kSharedBlockMax) return -1;
+  if (pid <= 0 || size <= 0 || size > kSharedBlockMax) {
+    AMS_LOG(kLogAny, "shared block of %d bytes refused to pid %d\n", size, pid);
+    return -1;
+  }
   std::vector<Grant>& grants = live(pid);
   int bytes = 0;
   for (const Grant& g : grants) bytes += g.size;

@@ -98,9 +98,9 @@ TEST_F(DataProxies, ARunningProviderIsAskedByNotice) {
 TEST_F(DataProxies, EveryChannelOfAProgramWithManyInstancesIsWatched) {
   DWORD p = running("t000000005");
   DWORD requester = running("t000000001");
-  command("t000000001", "do sdp many contacts.db 60");
-  EXPECT_TRUE(clientLogHas(requester, "sdp many 60\n")) << clientLog(requester);
-  EXPECT_TRUE(logCount(requester, "sdp ready\n", 60)) << clientLog(requester);
+  command("t000000001", "do sdp many contacts.db 80");
+  EXPECT_TRUE(clientLogHas(requester, "sdp many 80\n")) << clientLog(requester);
+  EXPECT_TRUE(logCount(requester, "sdp ready\n", 80)) << clientLog(requester);
   command("t000000001", "do sdp insert a b");
   EXPECT_TRUE(clientLogHas(p, "provider 0x20005 a|b|\n")) << clientLog(p);
   EXPECT_TRUE(clientLogHas(requester, "sdp event 0x10003\n")) << clientLog(requester);
