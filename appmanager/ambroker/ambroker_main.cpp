@@ -7,7 +7,7 @@
 
 #include "appmgr_log.h"
 #include "cebase.h"
-#include "connections.h"
+#include "process_registry.h"
 #include "manager_text.h"
 #include "manager_window.h"
 #include "push_intake.h"
@@ -75,7 +75,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   ambroker::makeFolderTree(home, storage);
   ambroker::dealWithArchives(home);
 
-  ambroker::serverSetWindowRelease(windowRelease());
+  ambroker::registrySetWindowRelease(windowRelease());
   ambroker::ServerOptions options;
   options.home = home.c_str();
   if (ambroker::serverInit(options) != 0) {

@@ -42,6 +42,16 @@ struct Pending {
 
 std::list<Pending> g_pending;  // newest first
 
+// Whether the process may open one more request: each keeps at most
+// kCollaborationsPerProcess pending, so no client grows the list at will.
+bool underCap(int pid) {
+  int n = 0;
+  for (const Pending& p : g_pending) n += p.requesterPid == pid ? 1 : 0;
+  if (n < kCollaborationsPerProcess) return true;
+  AMS_LOG(kLogAny, "collaboration refused: pid %d has %d requests pending\n", pid, n);
+  return false;
+}
+
 Pending* find(int32_t id) {
   if (id <= 0) return nullptr;
   for (Pending& p : g_pending)
@@ -115,6 +125,10 @@ void onRequest(Connection* conn, const uint8_t* packet) {
   // Two requests of one id could not be told apart.
   if (find(h.requestId)) {
     serverReplyInt(conn, kCatCollaboration, kRequestCollaboration, kAlreadyRunning);
+    return;
+  }
+  if (!underCap(conn->pid)) {
+    serverReplyInt(conn, kCatCollaboration, kRequestCollaboration, kNoMemory);
     return;
   }
   g_pending.push_front(Pending{h.requestId, conn->fd, conn->pid, 0, std::move(record)});
@@ -239,6 +253,10 @@ void onRequestDL(Connection* conn, const uint8_t* packet) {
     serverReplyInt(conn, kCatCollaboration, kRequestCollaborationDL, kAlreadyRunning);
     return;
   }
+  if (!underCap(conn->pid)) {
+    serverReplyInt(conn, kCatCollaboration, kRequestCollaborationDL, kFail);
+    return;
+  }
   int32_t id = h.requestId;
   g_pending.push_front(Pending{id, conn->fd, conn->pid, 0, std::move(record)});
   serverReplyInt(conn, kCatCollaboration, kRequestCollaborationDL, kOk);
@@ -280,6 +298,8 @@ void collaborationProcessEnded(int pid) {
       AMS_LOG(kLogCollaboration, "collaboration %d: target %d gone\n", it->id, pid);
       sendToRequester(*it);
       it = g_pending.erase(it);
+    } else if (it->requesterPid == pid) {
+      it = g_pending.erase(it);  // nobody is left to take the completion
     } else {
       ++it;
     }

@@ -5,6 +5,9 @@
 
 namespace ambroker {
 
+// Requests one process may keep pending; one more is refused (-17, or -1 for a library handler's).
+constexpr int kCollaborationsPerProcess = 64;
+
 // Starts with no request pending; free forgets every pending request.
 void collaborationInit();
 void collaborationFree();
@@ -13,8 +16,8 @@ void collaborationFree();
 // and closed connections.
 void collaborationInstallHandlers();
 
-// Requests whose receiver ended: each requester gets its record with the
-// result "target gone".
+// A process ended: requests it received go back to their requesters with the
+// result "target gone"; requests it made are forgotten.
 void collaborationProcessEnded(int pid);
 
 // How many requests are pending (for tests and the log).

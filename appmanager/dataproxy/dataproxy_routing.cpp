@@ -120,6 +120,12 @@ void onGetInstance(Connection* conn, const uint8_t* packet) {
   auto req = payloadAs<GetInstanceRequest>(packet);
   req.name[sizeof req.name - 1] = 0;
   if (conn->pid <= 0 || req.instanceId <= 0 || byId(req.instanceId)) return reply(conn, kSDPGetInstance, kFail);
+  int held = 0;
+  for (const Instance& i : g_instances) held += i.requesterPid == conn->pid ? 1 : 0;
+  if (held >= kInstancesPerProcess) {
+    AMS_LOG(kLogAny, "data-proxy instance refused: pid %d holds %d\n", conn->pid, held);
+    return reply(conn, kSDPGetInstance, kFail);
+  }
   Instance instance{req.instanceId, 0, conn->fd, conn->pid, 0, 0, {}, req.kept};
   std::memcpy(instance.name, req.name, sizeof instance.name);
   g_instances.push_front(instance);
@@ -268,14 +274,24 @@ void onCursorCreate(Connection* conn, const uint8_t*) {
 
 void onCursorClose(Connection*, const uint8_t*) {}
 
-void onConnectionClosed(int fd) {
-  g_instances.remove_if([fd](const Instance& i) { return i.requesterFd == fd; });
+// Instances asked for on (or by) what went are forgotten; those it provided wait for a new provider.
+template <typename Gone>
+void forget(Gone gone) {
+  g_instances.remove_if([&](const Instance& i) { return gone(i.requesterFd, i.requesterPid); });
   for (Instance& i : g_instances) {
-    if (i.providerFd != fd) continue;
+    if (!gone(i.providerFd, i.providerPid)) continue;
     i.providerFd = 0;
     i.providerPid = 0;
     i.providerId = 0;
   }
+}
+
+void onConnectionClosed(int fd) {
+  forget([fd](int instanceFd, int) { return instanceFd == fd; });
+}
+
+void onProcessEnded(int pid, void*) {
+  if (pid > 0) forget([pid](int, int instancePid) { return instancePid == pid; });
 }
 
 }  // namespace
@@ -323,6 +339,7 @@ void dataProxyInstallHandlers() {
   };
   dispatchSetHandlers(handlers);
   connectionListenerAdd(onConnectionClosed);
+  closeListenerAdd(onProcessEnded, nullptr);
 }
 
 }  // namespace ambroker

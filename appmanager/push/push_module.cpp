@@ -155,6 +155,9 @@ void onRegister(Connection* conn, const uint8_t* packet) {
     answer = kFail;
   } else if (std::find_if(g_listeners.begin(), g_listeners.end(), taken) != g_listeners.end()) {
     answer = kExists;
+  } else if (std::count_if(g_listeners.begin(), g_listeners.end(), [&](const Listener& l) { return l.pid == conn->pid; }) >=
+             kListenersPerProcess) {
+    answer = kNoMemory;  // bounded per process; its listeners go with its record
   } else {
     Listener l{req.listenerId, conn->fd, conn->pid, {}, {}, {}};
     putAppId(l.appId, appId);  // its own application, whatever the request says

@@ -7,6 +7,9 @@
 
 namespace ambroker {
 
+// Listeners one process may register; one more is refused (-17).
+constexpr int kListenersPerProcess = 32;
+
 // The module's interface record ("IAppMgr_Base.IAppMgr_ClientHandler.IAppMgr_SMSHandler"), made on first use.
 const ModuleInterface* pushQueryInterface();
 

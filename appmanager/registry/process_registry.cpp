@@ -1,4 +1,8 @@
 // The manager's process registry: which connected process runs which application, and its channels and window.
+//
+// The registry alone pairs processes with descriptors (main connection,
+// callback channel) and edits its records; the connection list only tells it
+// that a descriptor closed, and answers which process said hello on one.
 #include "process_registry.h"
 
 #include <cstdlib>
@@ -6,7 +10,9 @@
 #include <mutex>
 #include <string>
 
+#include "connections.h"
 #include "server_core.h"
+#include "shared_blocks.h"
 #include "server_hooks.h"
 #include "windows.h"
 
@@ -25,6 +31,7 @@ struct Deferred {
 std::mutex g_deferredLock;
 Deferred g_deferred{};
 ProcessCleanup g_cleanup = nullptr;
+WindowRelease g_windowRelease = nullptr;
 
 void clearDeferred() {
   std::lock_guard<std::mutex> g(g_deferredLock);
@@ -67,6 +74,7 @@ void cleanup(int pid) {
 
 void registryInit() {
   registryFree();
+  sharedBlocksReset();
   g_head = static_cast<ProcessRecord*>(std::calloc(1, sizeof(ProcessRecord)));
   clearDeferred();
 }
@@ -142,32 +150,41 @@ ProcessRecord* registryCreate(int pid, int mainConnection, const char* appId) {
 
 void registryRemove(ProcessRecord* record) {
   if (!record || isPlaceholder(record)) return;
-  int pid = record->pid;
-  closeListenersFire(pid);
-  cleanup(pid);
   unlink(record);
-  std::free(record);
-}
-
-void registryRemoveByMainConnection(int fd) {
-  ProcessRecord* r = registryByMainConnection(fd);
-  if (!r) return;
-  unlink(r);
+  // Whichever way the record goes (the last goodbye, or its main connection
+  // closing), a launch that waits for its application runs now.
   Deferred d{};
   {
     std::lock_guard<std::mutex> g(g_deferredLock);
-    if (g_deferred.callback && sameAppId(r, g_deferred.appId)) {
+    if (g_deferred.callback && sameAppId(record, g_deferred.appId)) {
       d = g_deferred;
       g_deferred = Deferred{};
     }
   }
   if (d.callback) d.callback(d.appId, d.user);
-  int pid = r->pid;
-  std::free(r);
+  int pid = record->pid;
+  std::free(record);
   if (pid > 0) {
     cleanup(pid);
+    sharedBlocksProcessGone(pid);
     closeListenersFire(pid);
   }
+}
+
+void registrySetWindowRelease(WindowRelease release) { g_windowRelease = release; }
+
+void registryReleaseOrphans() {
+  if (g_windowRelease) g_windowRelease(nullptr);
+}
+
+void registryConnectionClosed(int fd) {
+  ProcessRecord* main = registryByMainConnection(fd);
+  if (main && main->window && g_windowRelease)
+    g_windowRelease(reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(main->window))));
+  // A descriptor number is reused by later connections: no record may keep it.
+  for (ProcessRecord* p = registryFirst(); p; p = registryNext(p))
+    if (p->callbackFd == fd) p->callbackFd = 0;
+  if (main) registryRemove(main);
 }
 
 void registrySetDeferredLaunch(DeferredLaunch callback, const char* appId, void* user) {
@@ -194,10 +211,6 @@ int registrySendNotice(const ProcessRecord* record, int kind, const char* text, 
 
 bool registryAnnouncePid(int pid) { return postServerEvent(pid > 0 ? registryByPid(pid) : nullptr); }
 
-bool registryAnnounce(int fd) {
-  for (Connection* c = serverConnections(); c; c = c->next)
-    if (c->fd == fd) return registryAnnouncePid(c->pid);
-  return false;
-}
+bool registryAnnounce(int fd) { return registryAnnouncePid(serverPidOf(fd)); }
 
 }  // namespace ambroker

@@ -1,6 +1,7 @@
 // The manager's process registry: which connected process runs which application, and its channels and window.
 #pragma once
 #include "server_types.h"
+#include "windows.h"
 
 namespace ambroker {
 
@@ -25,10 +26,19 @@ ProcessRecord* registryNext(const ProcessRecord* record);
 
 // A new record at the head; null when it cannot be made.
 ProcessRecord* registryCreate(int pid, int mainConnection, const char* appId);
-// A process that said goodbye: close listeners, clean-up, then the record goes.
+// The record goes (its last goodbye, or its main connection closed): a launch
+// awaiting its application runs, then the clean-ups, what the process held is
+// freed, and the close listeners hear of it.
 void registryRemove(ProcessRecord* record);
-// A main connection that closed: its record goes, an awaited launch runs, then clean-up and close listeners.
-void registryRemoveByMainConnection(int fd);
+
+// Releases the platform window objects of a process that left (null: nothing to release).
+using WindowRelease = int (*)(HWND window);
+void registrySetWindowRelease(WindowRelease release);
+// A connection closed: its descriptor is forgotten, and the process it
+// introduced releases its windows and goes.
+void registryConnectionClosed(int fd);
+// Releases the window objects of every process that has ended, wherever they are linked.
+void registryReleaseOrphans();
 
 // The one launch that waits for an application to end; a newer one replaces
 // it. May be called from another thread than the server's.

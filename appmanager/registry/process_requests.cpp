@@ -8,6 +8,8 @@
 #include "dispatch_table.h"
 #include "process_registry.h"
 #include "server_core.h"
+#include "server_hooks.h"
+#include "shared_blocks.h"
 #include "windows.h"
 
 namespace ambroker {
@@ -157,21 +159,21 @@ void onSendMessage(Connection*, const uint8_t*) {}
 void onWinCreate(Connection* conn, const uint8_t*) { serverReplyInt(conn, kCatWindowReply, 0, -1); }
 void onWinDestroy(Connection* conn, const uint8_t*) { serverReplyInt(conn, kCatWindowReply, 1, 0); }
 
-// Category 14: a block of the shared region for the client's window objects.
-// The region serves every process of the handset (windows, sent messages), so
-// one request may not take more than a window object could ever need; a
-// refused client keeps its objects in its own heap.
-constexpr int32_t kSharedBlockMax = 64 * 1024;
-
+// Category 14: a block of the shared region for the client's window objects,
+// only for a checked process and within its bound; a refused client keeps its
+// objects elsewhere.
 void onGetMemory(Connection* conn, const uint8_t* packet) {
   int32_t size = payloadAs<IntPayload>(packet).value;
-  if (size > kSharedBlockMax) {
-    logWrite(kLogAny, __FILE_NAME__, __func__, __LINE__, 0, "shared block of %d bytes refused\n", size);
+  if (!thisProcess(conn)) {
+    logWrite(kLogAny, __FILE_NAME__, __func__, __LINE__, 0, "shared block refused to fd %d: no checked hello\n",
+             conn->fd);
     serverReplyInt(conn, kCatState, kGetMemory, kFail);
     return;
   }
-  serverReplyInt(conn, kCatState, kGetMemory, allocsharedmemory(size));
+  serverReplyInt(conn, kCatState, kGetMemory, sharedBlocksGrant(conn->pid, size));
 }
+
+void sweepTimer(void*) { sharedBlocksSweep(); }
 
 }  // namespace
 
@@ -194,6 +196,7 @@ void registryInstallHandlers() {
       {kCatState, kGetMemory, onGetMemory},
   };
   dispatchSetHandlers(handlers);
+  timerAdd(1, 0, sweepTimer, nullptr);
 }
 
 }  // namespace ambroker

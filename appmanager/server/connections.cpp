@@ -1,14 +1,20 @@
-// The server's client connections: the select pass, packet reading, writing replies, closing.
+// The server's client connections: the pass, packet reading, writing replies, closing.
+//
+// Every connection takes part in every pass, however many there are: one
+// poll over all of them, so a request is seen in the pass after it arrives
+// and never waits for a window of descriptors to come round.
 //
 // Packets are gathered without blocking: a peer that writes a header one byte
 // at a time, or stops in the middle of a packet, holds only its own connection
-// back. At most 64 descriptors take part in one select; when there are more
-// connections, each pass starts where the previous one stopped, so none waits
-// for ever.
+// back. Replies are never waited for either: what a client's socket does not
+// take at once waits in that connection's output and goes out as the socket
+// drains, so a client that stops reading holds back nobody but itself; one
+// that leaves more than kOutputMax unread loses its connection.
 #include "connections.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "appmgr_log.h"
 #include "cebase.h"
@@ -16,12 +22,9 @@
 #include "process_registry.h"
 #include "server_core.h"
 #include "server_hooks.h"
-#include "windows.h"
 
 namespace ambroker {
 namespace {
-
-constexpr int kSendTimeoutMs = 2000;  // a client that does not read cannot hold the server longer
 
 struct ServerState {
   Connection* head;
@@ -29,21 +32,31 @@ struct ServerState {
   int currentFd;
   int count;
   int listenFd;
-  int rotation;  // where the next pass starts adding connections
 };
 
-ServerState g_state{nullptr, nullptr, -1, 0, -1, 0};
+ServerState g_state{nullptr, nullptr, -1, 0, -1};
 QueuedMessage* g_freeMessages = nullptr;
-WindowRelease g_windowRelease = nullptr;
+// Connections by descriptor, for the writes and questions that name one.
+std::vector<Connection*> g_byFd;
+// The poll list of a pass and the connection of each of its entries (null for the others).
+std::vector<xce_pollfd> g_polls;
+std::vector<Connection*> g_polled;
 
 Connection* byFd(int fd) {
-  for (Connection* c = g_state.head; c; c = c->next)
-    if (c->fd == fd) return c;
-  return nullptr;
+  return fd >= 0 && static_cast<size_t>(fd) < g_byFd.size() ? g_byFd[static_cast<size_t>(fd)] : nullptr;
 }
 
-void markDead(Connection* c) {
-  if (c) c->dead = 1;
+void index(int fd, Connection* c) {
+  if (fd < 0) return;
+  if (static_cast<size_t>(fd) >= g_byFd.size()) g_byFd.resize(static_cast<size_t>(fd) + 1, nullptr);
+  g_byFd[static_cast<size_t>(fd)] = c;
+}
+
+// The first failure of a connection is reported once; it closes at the next safe point.
+void markDead(Connection* c, const char* why) {
+  if (!c || c->dead) return;
+  c->dead = 1;
+  if (why) ShowErrorCode("%s\n", why);
 }
 
 void acceptOne() {
@@ -61,7 +74,6 @@ void acceptOne() {
   }
   c->fd = fd;
   c->in = in;
-  xcesetsendtimeout(fd, kSendTimeoutMs);
   c->prev = g_state.tail;
   if (g_state.tail)
     g_state.tail->next = c;
@@ -69,6 +81,7 @@ void acceptOne() {
     g_state.head = c;
   g_state.tail = c;
   g_state.count += 1;
+  index(fd, c);
 }
 
 void returnMessages(Connection* c) {
@@ -83,13 +96,7 @@ void returnMessages(Connection* c) {
 void finish(Connection* c) {
   int fd = c->fd;
   xceclose(fd);
-  ProcessRecord* r = c->pid > 0 ? registryByPid(c->pid) : nullptr;
-  if (r && r->mainConnection == fd && r->window && g_windowRelease)
-    g_windowRelease(reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(r->window))));
   returnMessages(c);
-  // A descriptor number is reused by later connections: no record may keep it.
-  for (ProcessRecord* p = registryFirst(); p; p = registryNext(p))
-    if (p->callbackFd == fd) p->callbackFd = 0;
   connectionListenersFire(fd);
   if (c->prev)
     c->prev->next = c->next;
@@ -100,9 +107,12 @@ void finish(Connection* c) {
   else
     g_state.tail = c->prev;
   g_state.count -= 1;
+  index(fd, nullptr);
   std::free(c->in);
+  std::free(c->out);
   std::free(c);
-  registryRemoveByMainConnection(fd);
+  // The registry forgets the descriptor; the process it introduced goes with it.
+  registryConnectionClosed(fd);
 }
 
 // Closes the connections that failed; runs where no handler holds one.
@@ -112,6 +122,52 @@ void sweep() {
     if (c->dead) finish(c);
     c = next;
   }
+}
+
+uint32_t pending(const Connection* c) { return c->outEnd - c->outStart; }
+
+// Hands the socket what it takes now of the connection's output.
+void flush(Connection* c) {
+  while (!c->dead && pending(c) > 0) {
+    int n = xcesend(c->fd, c->out + c->outStart, static_cast<int>(pending(c)), XCE_MSG_DONTWAIT);
+    if (n > 0) {
+      c->outStart += static_cast<uint32_t>(n);
+      continue;
+    }
+    if (n < 0 && xceerrno() == XCE_EINTR) continue;
+    if (n < 0 && xceerrno() == XCE_EAGAIN) return;
+    markDead(c, xcestrerror(xceerrno()));
+  }
+  if (pending(c) == 0) c->outStart = c->outEnd = 0;
+}
+
+// Appends bytes to the connection's output; false when the client has left too much unread.
+bool append(Connection* c, const void* data, uint32_t size) {
+  if (c->outStart > 0 && c->outEnd + size > c->outCapacity) {
+    std::memmove(c->out, c->out + c->outStart, pending(c));
+    c->outEnd -= c->outStart;
+    c->outStart = 0;
+  }
+  if (c->outEnd + size > kOutputMax) {
+    AMS_LOG(kLogAny, "client on fd %d (pid %d) leaves its replies unread: closed\n", c->fd, c->pid);
+    markDead(c, "client does not read its replies");
+    return false;
+  }
+  if (c->outEnd + size > c->outCapacity) {
+    uint32_t capacity = c->outCapacity ? c->outCapacity : 4096;
+    while (capacity < c->outEnd + size) capacity *= 2;
+    if (capacity > kOutputMax) capacity = kOutputMax;
+    auto* grown = static_cast<uint8_t*>(std::realloc(c->out, capacity));
+    if (!grown) {
+      markDead(c, "out of memory for a reply");
+      return false;
+    }
+    c->out = grown;
+    c->outCapacity = capacity;
+  }
+  std::memcpy(c->out + c->outEnd, data, size);
+  c->outEnd += size;
+  return true;
 }
 
 void deliverMessage(Connection* c) {
@@ -151,10 +207,8 @@ void readFrom(Connection* c) {
       return;
     }
     int n = xcerecv(c->fd, c->in + c->have, static_cast<int>(want - c->have), XCE_MSG_DONTWAIT);
-    if (n == 0 || (n < 0 && xceerrno() != XCE_EAGAIN && xceerrno() != XCE_EINTR)) {
-      markDead(c);
-      return;
-    }
+    if (n == 0) return markDead(c, nullptr);  // the client closed: nothing to report
+    if (n < 0 && xceerrno() != XCE_EAGAIN && xceerrno() != XCE_EINTR) return markDead(c, xcestrerror(xceerrno()));
     if (n < 0) return;  // the rest comes later
     c->have += static_cast<uint32_t>(n);
     if (c->have == appmgr::kHeaderSize) {
@@ -162,35 +216,24 @@ void readFrom(Connection* c) {
       std::memcpy(&h, c->in, sizeof h);
       if (h.length > static_cast<uint32_t>(appmgr::kMaxPayload)) {
         // Refused; what follows the header cannot be told from a header, so the connection goes.
-        logWrite(kLogAny, __FILE_NAME__, __func__, __LINE__, 0, "oversized packet (%u bytes) on fd %d\n", h.length,
-                 c->fd);
-        markDead(c);
-        return;
+        AMS_LOG(kLogAny, "oversized packet (%u bytes) on fd %d\n", h.length, c->fd);
+        return markDead(c, nullptr);
       }
     }
   }
 }
 
-int writeAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    int n = xcewrite(fd, p, static_cast<int>(size));
-    if (n <= 0) {
-      if (n < 0 && xceerrno() == XCE_EINTR) continue;
-      return -1;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
+int pollTimeoutMs(long timeoutUs) {
+  if (timeoutUs < 0) return 0;
+  if (timeoutUs == 0) return -1;
+  return static_cast<int>((timeoutUs + 999) / 1000);
 }
 
 }  // namespace
 
-void serverSetWindowRelease(WindowRelease release) { g_windowRelease = release; }
-
 void connectionsInit(int listenFd) {
-  g_state = ServerState{nullptr, nullptr, -1, 0, listenFd, 0};
+  g_state = ServerState{nullptr, nullptr, -1, 0, listenFd};
+  g_byFd.clear();
 }
 
 int connectionsShutdown() {
@@ -201,57 +244,52 @@ int connectionsShutdown() {
     std::free(m);
   }
   int fd = g_state.listenFd;
-  g_state = ServerState{nullptr, nullptr, -1, 0, -1, 0};
+  g_state = ServerState{nullptr, nullptr, -1, 0, -1};
+  g_byFd.clear();
   return fd;
 }
 
 int serverPass(long timeoutUs) {
   sweep();
-  xce_fd_set readSet;
-  XCE_FD_ZERO(&readSet);
-  int highest = watchFill(&readSet, -1);
-  if (g_state.listenFd >= 0 && readSet.fd_count < XCE_FD_SETSIZE) {
-    XCE_FD_SET(g_state.listenFd, &readSet);
-    if (g_state.listenFd > highest) highest = g_state.listenFd;
-  }
   for (Connection* c = g_state.head; c; c = c->next) {
     if (!c->dead && c->messageWanted && c->queueHead) {
       deliverMessage(c);
       sweep();
-      return 0;
+      return 1;
     }
   }
-  if (g_state.count > 0) {
-    int start = g_state.rotation % g_state.count, index = 0, added = 0;
-    Connection* c = g_state.head;
-    for (; c && index < start; c = c->next) ++index;
-    for (int visited = 0; visited < g_state.count && readSet.fd_count < XCE_FD_SETSIZE; ++visited) {
-      if (!c) c = g_state.head;
-      if (!c->dead) {
-        XCE_FD_SET(c->fd, &readSet);
-        if (c->fd > highest) highest = c->fd;
-        ++added;
-      }
-      c = c->next;
-    }
-    g_state.rotation = start + added;
+  g_polls.clear();
+  g_polled.clear();
+  watchCollect(g_polls);
+  g_polled.resize(g_polls.size(), nullptr);
+  size_t listenAt = g_polls.size();
+  if (g_state.listenFd >= 0) {
+    g_polls.push_back(xce_pollfd{g_state.listenFd, XCE_POLLIN, 0});
+    g_polled.push_back(nullptr);
   }
-  xce_timeval tv{0, 0};
-  if (timeoutUs > 0) {
-    tv.tv_sec = static_cast<int32_t>(timeoutUs / 1000000);
-    tv.tv_usec = static_cast<int32_t>(timeoutUs % 1000000);
+  for (Connection* c = g_state.head; c; c = c->next) {
+    if (c->dead) continue;
+    int16_t events = XCE_POLLIN;
+    if (pending(c) > 0) events |= XCE_POLLOUT;
+    g_polls.push_back(xce_pollfd{c->fd, events, 0});
+    g_polled.push_back(c);
   }
-  int ready = xceselect(highest + 1, &readSet, nullptr, nullptr, timeoutUs == 0 ? nullptr : &tv);
-  if (ready < 0 && xceerrno() != XCE_EINTR) {
-    // A module's descriptor closed without its watch would fail every pass.
-    if (int dropped = watchDropClosed())
-      logWrite(kLogAny, __FILE_NAME__, __func__, __LINE__, 0, "%d watch(es) on closed descriptors dropped\n", dropped);
-  }
+  int ready = xcepoll(g_polls.data(), static_cast<int>(g_polls.size()), pollTimeoutMs(timeoutUs));
   if (ready <= 0) return ready;
-  if (g_state.listenFd >= 0 && __WSAFDIsSet(g_state.listenFd, &readSet)) acceptOne();
-  watchRunReady(&readSet);
-  for (Connection* c = g_state.head; c; c = c->next)
-    if (!c->dead && __WSAFDIsSet(c->fd, &readSet)) readFrom(c);
+  // A module's descriptor closed without its watch would be reported by every pass.
+  if (int dropped = watchRunReady(g_polls.data(), g_polls.size()))
+    AMS_LOG(kLogAny, "%d watch(es) on closed descriptors dropped\n", dropped);
+  if (listenAt < g_polls.size() && g_polled[listenAt] == nullptr && g_polls[listenAt].fd == g_state.listenFd &&
+      (g_polls[listenAt].revents & XCE_POLLIN))
+    acceptOne();
+  // Connections are only freed by the sweeps, so every polled one is still there.
+  for (size_t i = 0; i < g_polls.size(); ++i) {
+    Connection* c = g_polled[i];
+    int16_t revents = g_polls[i].revents;
+    if (!c || !revents || c->dead) continue;
+    if (revents & XCE_POLLOUT) flush(c);
+    if (!c->dead && (revents & (XCE_POLLIN | XCE_POLLHUP | XCE_POLLERR))) readFrom(c);
+  }
   sweep();
   return ready;
 }
@@ -260,18 +298,16 @@ int serverSendPacket(int fd, int category, int code, int type, int reserved16, i
                      const void* data) {
   if (fd < 0 || length < 0 || length > appmgr::kMaxPayload || (length > 0 && !data)) return -1;
   Connection* c = byFd(fd);
-  if (c && c->dead) return -1;
+  if (!c || c->dead) return -1;
   appmgr::PacketHeader h = appmgr::makeHeader(category, code, type, length, reserved16, reserved32);
-  if (writeAll(fd, &h, sizeof h) != 0) {
-    ShowErrorCode("%s\n", xcestrerror(xceerrno()));
-    markDead(c);
+  // Header and payload go out together: one write for the socket, never a header without its payload.
+  uint32_t before = c->outEnd;
+  if (!append(c, &h, sizeof h) || (length > 0 && !append(c, data, static_cast<uint32_t>(length)))) {
+    if (!c->dead) c->outEnd = before;
     return -1;
   }
-  if (length > 0 && writeAll(fd, data, static_cast<size_t>(length)) != 0) {
-    markDead(c);
-    return -1;
-  }
-  return 0;
+  if (pending(c) == static_cast<uint32_t>(sizeof h + length) || pending(c) >= kOutputMax / 2) flush(c);
+  return c->dead ? -1 : 0;
 }
 
 int serverReply(const Connection* conn, int category, int code, const void* data, int length) {
@@ -286,6 +322,11 @@ int serverReplyInt(const Connection* conn, int category, int code, int32_t value
 Connection* serverConnections() { return g_state.head; }
 int serverConnectionCount() { return g_state.count; }
 int serverCurrentFd() { return g_state.currentFd; }
+
+int serverPidOf(int fd) {
+  const Connection* c = byFd(fd);
+  return c ? c->pid : 0;
+}
 
 int serverQueueMessage(Connection* conn, const int32_t words[5]) {
   if (!conn || !words) return -1;

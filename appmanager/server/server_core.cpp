@@ -132,9 +132,10 @@ int serverInit(const ServerOptions& options) {
 }
 
 void serverRun() {
+  // A pass that handled something is followed at once by the next: the
+  // short sleep only guards an idle server against spinning.
   while (g_run.load()) {
-    serverPass(100000);
-    usleep(1000);
+    if (serverPass(100000) <= 0) usleep(1000);
     serverRunTimers();
   }
 }

@@ -17,15 +17,17 @@ struct ServerOptions {
 
 // Prepares the server and opens its listening socket; 0, or -1 when the socket cannot be opened.
 int serverInit(const ServerOptions& options);
-// The server thread's body: select passes, a short sleep and the due timers while the run flag is set.
+// The server thread's body: passes, a short sleep after a pass that found nothing, and the due timers,
+// while the run flag is set.
 void serverRun();
 // Clears the run flag; the current pass finishes.
 void serverStop();
 // Closes the socket and every connection and releases everything serverInit made.
 void serverShutdown();
 
-// One select pass. timeoutUs: -1 polls, 0 blocks, otherwise microseconds.
-// Returns the select result (0 when nothing was ready or a queued message was sent).
+// One pass over every connection. timeoutUs: -1 polls, 0 blocks, otherwise microseconds.
+// Returns how many descriptors were ready (1 when a queued message was sent instead), 0 when
+// nothing was, -1 when the wait failed.
 int serverPass(long timeoutUs);
 // Runs the periodic timers that are due.
 void serverRunTimers();

@@ -64,31 +64,23 @@ int watchInit(DescriptorWatch* watch) {
   return 1;
 }
 
-int watchFill(xce_fd_set* set, int highest) {
-  for (const auto& w : g_watches) {
-    if (w.fd < 0 || set->fd_count >= XCE_FD_SETSIZE) continue;
-    XCE_FD_SET(w.fd, set);
-    if (w.fd > highest) highest = w.fd;
-  }
-  return highest;
+void watchCollect(std::vector<xce_pollfd>& polls) {
+  for (const auto& w : g_watches)
+    if (w.fd >= 0) polls.push_back(xce_pollfd{w.fd, XCE_POLLIN, 0});
 }
 
-void watchRunReady(xce_fd_set* ready) {
-  for (auto& w : g_watches)
-    if (w.fd >= 0 && w.callback && __WSAFDIsSet(w.fd, ready)) w.callback(w.fd, w.user);
-}
-
-int watchDropClosed() {
+int watchRunReady(const xce_pollfd* polls, size_t count) {
   int dropped = 0;
-  for (auto& w : g_watches) {
-    if (w.fd < 0) continue;
-    xce_fd_set one;
-    XCE_FD_ZERO(&one);
-    XCE_FD_SET(w.fd, &one);
-    xce_timeval poll{0, 0};
-    if (xceselect(w.fd + 1, &one, nullptr, nullptr, &poll) < 0 && xceerrno() != XCE_EINTR) {
-      watchInit(&w);
-      ++dropped;
+  for (size_t i = 0; i < count; ++i) {
+    if (!polls[i].revents) continue;
+    for (auto& w : g_watches) {
+      if (w.fd != polls[i].fd) continue;
+      if (polls[i].revents & XCE_POLLNVAL) {
+        watchInit(&w);
+        ++dropped;
+      } else if (w.callback) {
+        w.callback(w.fd, w.user);
+      }
     }
   }
   return dropped;

@@ -1,5 +1,7 @@
 // Hooks of the server core for its modules: descriptor watches, periodic timers, close and event listeners.
 #pragma once
+#include <vector>
+
 #include "cebase.h"
 #include "server_types.h"
 
@@ -12,12 +14,11 @@ void hooksReset();
 // Descriptor watches: called with (descriptor, user data) when the descriptor is readable.
 DescriptorWatch* watchAdd(int fd, WatchCallback callback, void* user);
 int watchInit(DescriptorWatch* watch);
-// Adds the watched descriptors to a read set; returns the highest one (or `highest`).
-int watchFill(xce_fd_set* set, int highest);
-void watchRunReady(xce_fd_set* ready);
-// Frees the watches whose descriptor was closed under them (one such
-// descriptor fails every select); the number freed.
-int watchDropClosed();
+// Appends an entry for every watched descriptor to a poll list.
+void watchCollect(std::vector<xce_pollfd>& polls);
+// Calls the watches whose descriptors the polled list shows readable and frees
+// those whose descriptor was closed under them; the number freed.
+int watchRunReady(const xce_pollfd* polls, size_t count);
 
 // Periodic timers: slot index, -1 when full, -9 without callback; removal 1, -9 for a bad slot.
 int timerAdd(int seconds, int milliseconds, TimerCallback callback, void* user);

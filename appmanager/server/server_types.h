@@ -25,6 +25,9 @@ struct Connection {
   // The packet being received: header, then payload, gathered across passes.
   uint8_t* in;
   uint32_t have;
+  // What was written for the client and its socket has not taken yet: bytes out[outStart, outEnd).
+  uint8_t* out;
+  uint32_t outStart, outEnd, outCapacity;
   int dead;  // failed; closed at the next safe point
 };
 

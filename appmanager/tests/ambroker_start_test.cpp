@@ -289,6 +289,20 @@ TEST_F(Launch, DeferredLaunchRunsOnceWhenTheAwaitedApplicationEnds) {
   EXPECT_EQ(countOf(amsLog(), "VIEW_ACTION"), 0);
 }
 
+// A platform program's own end says goodbye on each of its channels before
+// its main channel closes: the record goes with the goodbyes, and the launch still runs.
+TEST_F(Launch, DeferredLaunchRunsWhenTheAwaitedApplicationEndsNormally) {
+  int first = launchFirst();
+  ASSERT_GT(first, 0);
+  sendCopyData(u"t000000002 t000000001 VIEW_ACTION a");
+  command("t000000001", "do exit");
+  int deferred = onlyProcess("t000000002");
+  ASSERT_GT(deferred, 0) << amsLog();
+  adopt(static_cast<DWORD>(deferred));
+  EXPECT_TRUE(clientLogHas(deferred, "launched VARN_NORMAL_ t000000002 VIEW_ACTION a\n"));
+  EXPECT_EQ(countOf(amsLog(), "launch t000000002 (VIEW_ACTION) started"), 1) << amsLog();
+}
+
 TEST_F(Launch, RequestsThatCannotNameAnInstalledApplicationStartNothing) {
   struct {
     std::u16string text;

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -77,6 +78,28 @@ TEST_F(MonitoringList, AnAnnouncementWithNothingToReadDoesNotWait) {
   EXPECT_EQ(appmgrMonitorCount(), 1);  // still listed for the data to come
   ASSERT_EQ(write(a_[1], "x", 1), 1);
   EXPECT_EQ(appmgrServeMonitoringList(), 11);
+}
+
+// A program with many data-proxy instances has far more channels than a
+// descriptor set holds: the last one listed is watched all the same.
+TEST(MonitoringListOfManyChannels, ChannelBeyondADescriptorSetIsServed) {
+  constexpr int kChannels = 100;
+  std::vector<std::array<int, 2>> pairs(kChannels);
+  for (auto& p : pairs) {
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, p.data()), 0);
+    ASSERT_EQ(appmgrMonitorAdd(p[0], kMonitorReadable | kMonitorError, first), 1);
+  }
+  ASSERT_EQ(write(pairs.back()[1], "x", 1), 1);
+  g_calls = 0;
+  EXPECT_EQ(appmgrServeMonitoringList(), 11);
+  EXPECT_EQ(g_lastFd, pairs.back()[0]);
+  EXPECT_EQ(g_calls, 1);
+  EXPECT_EQ(appmgrMonitorCount(), kChannels - 1);
+  for (auto& p : pairs) {
+    appmgrMonitorRemove(p[0]);
+    close(p[0]);
+    close(p[1]);
+  }
 }
 
 TEST(ExchangeLock, ExistsOnceTheServicesStarted) {

@@ -176,9 +176,10 @@ TEST_F(ClientServices, SubscriptionsOnAnotherThreadLoseNoDelivery) {
   std::thread subscriber([&] {
     while (!done && subscribed + refused < 3000) {
       int id = TNTF_Subscribe("producer", "PID_425c", countNotification);
-      // Ids made a second apart less a microsecond are alike: the manager then answers -5.
+      // Ids made a second apart less a microsecond are alike: the manager then answers -5;
+      // past the listeners one process may hold it answers -17, an exchange all the same.
       if (id > 0) ++subscribed;
-      else if (id != -5) ++refused;
+      else if (id != -5 && id != -17) ++refused;
       usleep(500);
     }
   });

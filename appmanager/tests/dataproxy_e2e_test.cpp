@@ -93,4 +93,17 @@ TEST_F(DataProxies, ARunningProviderIsAskedByNotice) {
   EXPECT_TRUE(clientLogHas(requester, "sdp monitored -1\n")) << clientLog(requester);
 }
 
+// More channels than a descriptor set holds, on both sides: the last
+// instance's events still reach the requester, and its queries the provider.
+TEST_F(DataProxies, EveryChannelOfAProgramWithManyInstancesIsWatched) {
+  DWORD p = running("t000000005");
+  DWORD requester = running("t000000001");
+  command("t000000001", "do sdp many contacts.db 80");
+  EXPECT_TRUE(clientLogHas(requester, "sdp many 80\n")) << clientLog(requester);
+  EXPECT_TRUE(logCount(requester, "sdp ready\n", 80)) << clientLog(requester);
+  command("t000000001", "do sdp insert a b");
+  EXPECT_TRUE(clientLogHas(p, "provider 0x20005 a|b|\n")) << clientLog(p);
+  EXPECT_TRUE(clientLogHas(requester, "sdp event 0x10003\n")) << clientLog(requester);
+}
+
 }  // namespace

@@ -2,11 +2,17 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "appmgr_log.h"
+#include "collaboration_routing.h"
+#include "dataproxy_routing.h"
+#include "push_module.h"
+#include "shared_blocks.h"
 #include "cebase.h"
 #include "connections.h"
 #include "handset.h"
@@ -132,9 +138,10 @@ TEST_F(ServerCore, ProcessListWithNoProcessAnswersNotFound) {
 int g_closedPid = 0, g_closeCalls = 0, g_launches = 0;
 std::string g_launchedFor;
 
-TEST_F(ServerCore, GoodbyeWhenAtMostOneFurtherChannelIsCountedRemovesTheRecord) {
-  g_closedPid = g_closeCalls = 0;
+TEST_F(ServerCore, GoodbyeWhenAtMostOneFurtherChannelIsCountedRemovesTheRecordAndRunsTheAwaitedLaunch) {
+  g_closedPid = g_closeCalls = g_launches = 0;
   ambroker::closeListenerAdd([](int pid, void*) { g_closedPid = pid, ++g_closeCalls; }, nullptr);
+  ambroker::registrySetDeferredLaunch([](const char*, void*) { ++g_launches; }, "appA", nullptr);
   Peer main, second, third;
   hello(main, "appA");
   hello(second, "appA");
@@ -149,6 +156,7 @@ TEST_F(ServerCore, GoodbyeWhenAtMostOneFurtherChannelIsCountedRemovesTheRecord) 
   EXPECT_EQ(ambroker::registryByPid(getpid()), nullptr);
   EXPECT_EQ(g_closedPid, getpid());
   EXPECT_EQ(g_closeCalls, 1);
+  EXPECT_EQ(g_launches, 1);
   main.write(raw::packet(kProcess, 1));  // nothing left to remove
   pump();
   EXPECT_EQ(g_closeCalls, 1);
@@ -320,7 +328,7 @@ TEST_F(ServerCore, OversizedAnnounceClosesOnlyThatConnection) {
   EXPECT_EQ(ambroker::serverConnectionCount(), 1);
 }
 
-TEST_F(ServerCore, EveryConnectionIsServedWhenMoreThanASelectSetAreOpen) {
+TEST_F(ServerCore, OnePassServesEveryConnectionHoweverManyAreOpen) {
   constexpr int kPeers = 80;
   Peer* peers[kPeers];
   for (auto& p : peers) {
@@ -329,27 +337,106 @@ TEST_F(ServerCore, EveryConnectionIsServedWhenMoreThanASelectSetAreOpen) {
     accept();
   }
   for (auto* p : peers) ASSERT_TRUE(p->write(raw::packet(kProcess, 5)));
+  // One pass sees every connection with a request.
+  EXPECT_EQ(ambroker::serverPass(-1), kPeers);
   int answered = 0;
-  for (int pass = 0; pass < 50 && answered < kPeers; ++pass) {
-    ambroker::serverPass(-1);
-    answered = 0;
-    for (auto* p : peers) answered += p->readable(0) ? 1 : 0;
-  }
+  for (auto* p : peers) answered += p->readable(0) ? 1 : 0;
   EXPECT_EQ(answered, kPeers);
   for (auto* p : peers) delete p;
 }
 
-TEST_F(ServerCore, SharedMemoryRequestHandsOutABlockOfTheSharedRegion) {
-  Peer p;
-  int32_t block = askInt(p, 14, 5, raw::i32(256));
-  ASSERT_GT(block, 0);
-  EXPECT_TRUE(HsIsShared(reinterpret_cast<void*>(static_cast<uintptr_t>(block))));
-  freesharedmemory(block);
-  EXPECT_EQ(askInt(p, 14, 5, raw::i32(0)), -1);
-  EXPECT_EQ(askInt(p, 14, 5, raw::i32(65537)), -1);  // more than any window object
-  block = askInt(p, 14, 5, raw::i32(65536));
-  EXPECT_GT(block, 0);
-  freesharedmemory(block);
+TEST_F(ServerCore, SharedMemoryGoesOnlyToACheckedProcessWithinItsBoundAndIsFreedWhenItGoes) {
+  Peer stranger;
+  EXPECT_EQ(askInt(stranger, 14, 5, raw::i32(256)), -1);  // no hello: no block
+  std::vector<int32_t> blocks;
+  {
+    Peer p(true);  // a process that ends at once: its blocks go with its record
+    ASSERT_EQ(hello(p, "appA"), 1);
+    EXPECT_EQ(askInt(p, 14, 5, raw::i32(0)), -1);
+    EXPECT_EQ(askInt(p, 14, 5, raw::i32(ambroker::kSharedBlockMax + 1)), -1);  // more than any window object
+    for (int32_t block; (block = askInt(p, 14, 5, raw::i32(256))) > 0;) {
+      EXPECT_TRUE(HsIsShared(reinterpret_cast<void*>(static_cast<uintptr_t>(block))));
+      blocks.push_back(block);
+      ASSERT_LE(blocks.size(), 1000u);
+    }
+    EXPECT_EQ(blocks.size(), static_cast<size_t>(ambroker::kSharedBlocksPerProcess));
+    // A block the process freed itself no longer counts.
+    freesharedmemory(blocks.back());
+    blocks.pop_back();
+    EXPECT_GT(askInt(p, 14, 5, raw::i32(256)), 0);
+    EXPECT_EQ(askInt(p, 14, 5, raw::i32(256)), -1);
+    EXPECT_EQ(ambroker::sharedBlocksHeld(p.pid()), ambroker::kSharedBlocksPerProcess);
+  }
+  pump();
+  EXPECT_EQ(ambroker::registryCount(), 0);
+  for (int32_t block : blocks) EXPECT_EQ(xcesharedtag(block), 0u) << "block " << block << " still held";
+  // Bytes are bounded too.
+  Peer q(true);
+  ASSERT_EQ(hello(q, "appB"), 1);
+  int taken = 0;
+  while (askInt(q, 14, 5, raw::i32(ambroker::kSharedBlockMax)) > 0) ++taken;
+  EXPECT_EQ(taken, ambroker::kSharedBytesPerProcess / ambroker::kSharedBlockMax);
+}
+
+// What one process makes the manager keep is bounded, and goes with its record.
+TEST_F(ServerCore, EachProcessIsBoundedInWhatItMakesTheManagerKeep) {
+  auto collaboration = [](int id) {
+    return raw::i32(id) + Bytes(24, 0) + raw::text("uri", 64) + raw::text("VIEW", 24) + raw::i32(0) +
+           Bytes{1, 0, 0, 0} + raw::i32(0) + raw::i32(0) + raw::i32(0) + raw::i32(0);
+  };
+  auto instance = [](int id) { return raw::i32(0) + raw::i32(id) + raw::text("nobody.provides", 64) + raw::i32(0); };
+  auto listener = [](int id) {
+    return raw::i32(0) + raw::i32(id) + raw::text("x", 12) + raw::text("producer", 30) + raw::text("channel", 30);
+  };
+  struct {
+    const char* what;
+    uint16_t category, code;
+    std::function<Bytes(int)> request;
+    int cap, accepted, refused;
+    std::function<int()> kept;
+  } const cases[] = {
+      {"collaborations", 12, 6, collaboration, ambroker::kCollaborationsPerProcess, 1, -1,
+       [] { return ambroker::collaborationPendingCount(); }},
+      {"data-proxy instances", 13, 15, instance, ambroker::kInstancesPerProcess, -63, -1,
+       [] { return ambroker::dataProxyInstanceCount(); }},
+      {"push listeners", 16, 0, listener, ambroker::kListenersPerProcess, 1, -17,
+       [] { return ambroker::pushListenerCount(); }},
+  };
+  for (const auto& c : cases) {
+    {
+      Peer p(true), other(true);
+      ASSERT_EQ(hello(p, "appA"), 1) << c.what;
+      ASSERT_EQ(hello(other, "appB"), 1) << c.what;
+      for (int i = 1; i <= c.cap; ++i) ASSERT_EQ(askInt(p, c.category, c.code, c.request(i)), c.accepted) << c.what;
+      EXPECT_EQ(askInt(p, c.category, c.code, c.request(c.cap + 1)), c.refused) << c.what;
+      // Another process has its own bound.
+      EXPECT_EQ(askInt(other, c.category, c.code, c.request(c.cap + 2)), c.accepted) << c.what;
+      EXPECT_EQ(c.kept(), c.cap + 1) << c.what;
+      // A goodbye that ends the record frees the process's entries, though its channel stays open.
+      p.write(raw::packet(kProcess, 1));
+      pump();
+      EXPECT_EQ(c.kept(), 1) << c.what;
+    }
+    pump();
+    EXPECT_EQ(c.kept(), 0) << c.what;
+  }
+}
+
+// A client that leaves its replies unread holds back nobody: the server never
+// waits on its socket, and drops it once it has left too much unread.
+TEST_F(ServerCore, ClientThatNeverReadsHoldsBackNobodyAndLosesItsConnection) {
+  Peer hog, other;
+  accept();
+  const Bytes imageInfo = raw::packet(15, 16, raw::text("key", 64));  // an 8 KB reply each
+  int sent = 0;
+  while (sent * 8196 < 2 * static_cast<int>(ambroker::kOutputMax) + 1024 * 1024 && hog.write(imageInfo)) {
+    ++sent;
+    ambroker::serverPass(-1);
+  }
+  pump();
+  EXPECT_EQ(askInt(other, kProcess, 5), 0);
+  EXPECT_EQ(ambroker::serverConnectionCount(), 1);  // the hog's connection went
+  EXPECT_TRUE(hog.closedByServer());
 }
 
 int g_timerRuns = 0, g_watchRuns = 0, g_moduleCalls = 0;

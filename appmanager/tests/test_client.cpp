@@ -6,7 +6,7 @@
 // "<app id> churn <n>" connects, asks whether its application runs and disconnects n times, then ends
 // (exit code 0 when every round went as expected).
 // A running program has a window of its application's class that logs the copy data it receives (and runs
-// the "do ..." commands of test_client.h), and logs signal 18. A program the manager launched acts on its
+// the "do ..." commands of test_client.h; "do exit" ends it the platform's way), and logs signal 18. A program the manager launched acts on its
 // action (a collaboration to receive, a data proxy to provide, notifications to read). Its log is the
 // handset file "/tmp/client_<pid>.log".
 #include <fcntl.h>
@@ -52,6 +52,7 @@ void runCommand(const std::string& command) {
   std::string verb, what;
   words >> verb >> what;
   if (verb != "do") return;
+  if (what == "exit") return TKNL_Exit();  // the platform's own end: the loop ends, then TKNL_coreFinalize
   collaborationCommand(what, words);
   dataProxyCommand(what, words);
   notificationCommand(what, words);

@@ -1,6 +1,6 @@
 // The test program's data proxies: a requester driven by commands, and a provider that logs what it is handed.
 //
-// Requester: "do sdp get <name>" ("sdp get <answer>"), "do sdp select|update|insert <text1> <text2>",
+// Requester: "do sdp get <name>" ("sdp get <answer>"), "do sdp many <name> <n>" ("sdp many <instances got>"), "do sdp select|update|insert <text1> <text2>",
 // "do sdp delete <text2> <text3>" ("sdp <what> <answer>"), "do sdp close"; events log as "sdp ready",
 // "sdp event 0x<code>". "do sdp closeon <code>" makes the callback of that event close the instance
 // ("sdp closed in callback <answer>"); "do sdp baseline" notes how many channels the program watches and
@@ -86,6 +86,14 @@ void dataProxyCommand(const std::string& what, std::istringstream& words) {
   std::string verb, a, b;
   words >> verb >> a >> b;
   int rc = -1000;
+  if (verb == "many") {
+    // Many instances at once, the last one kept for the commands that follow.
+    int got = 0;
+    for (int i = std::stoi(b); i > 0; --i)
+      got += TSDP_GetInstance(a.c_str(), &g_handle, nullptr, nullptr, onRequesterEvent, 7, nullptr, nullptr) == 1;
+    logLine("sdp many %d\n", got);
+    return;
+  }
   if (verb == "get") rc = TSDP_GetInstance(a.c_str(), &g_handle, nullptr, nullptr, onRequesterEvent, 7, nullptr, nullptr);
   if (verb == "select") rc = TSDP_Select(g_handle, a.c_str(), b.c_str(), onRequesterEvent, nullptr, "");
   if (verb == "update") rc = TSDP_Update(g_handle, a.c_str(), b.c_str(), onRequesterEvent, nullptr, "");

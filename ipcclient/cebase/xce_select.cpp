@@ -1,4 +1,4 @@
-// Readiness of descriptors in the count-and-array sets of the run-time.
+// Readiness of descriptors: the count-and-array sets of the run-time, and a plain poll list without their bound.
 //
 // Built on poll, so descriptor numbers are not limited by the host's select
 // sets; each set keeps only its ready descriptors, and the result counts every
@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <vector>
 
 #include "cebase.h"
@@ -44,6 +45,14 @@ int keepReady(xce_fd_set* set, short wanted, const std::vector<pollfd>& fds) {
   return static_cast<int>(kept);
 }
 
+// The run-time's list has the host's layout and flag values, so it is handed to poll as it is.
+static_assert(sizeof(xce_pollfd) == sizeof(pollfd) && offsetof(xce_pollfd, events) == offsetof(pollfd, events) &&
+                  offsetof(xce_pollfd, revents) == offsetof(pollfd, revents),
+              "poll list layout");
+static_assert(XCE_POLLIN == POLLIN && XCE_POLLPRI == POLLPRI && XCE_POLLOUT == POLLOUT && XCE_POLLERR == POLLERR &&
+                  XCE_POLLHUP == POLLHUP && XCE_POLLNVAL == POLLNVAL,
+              "poll flags");
+
 }  // namespace
 
 extern "C" {
@@ -71,6 +80,14 @@ int xceselect(int, xce_fd_set* readSet, xce_fd_set* writeSet, xce_fd_set* errorS
     }
   }
   return keepReady(readSet, kReadable, fds) + keepReady(writeSet, kWritable, fds) + keepReady(errorSet, kError, fds);
+}
+
+int xcepoll(xce_pollfd* fds, int count, int timeoutMs) {
+  if (count < 0 || (count > 0 && !fds)) {
+    errno = EINVAL;
+    return -1;
+  }
+  return poll(reinterpret_cast<pollfd*>(fds), static_cast<nfds_t>(count), timeoutMs < 0 ? -1 : timeoutMs);
 }
 
 int __WSAFDIsSet(int fd, xce_fd_set* set) {

@@ -139,6 +139,15 @@ int xcewrite(int fd, const void* buffer, int count) {
   return static_cast<int>(n);
 }
 
+int xcesend(int fd, const void* buffer, int count, int flags) {
+  if (count < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  int hostFlags = MSG_NOSIGNAL | ((flags & XCE_MSG_DONTWAIT) ? MSG_DONTWAIT : 0);
+  return static_cast<int>(send(fd, buffer, static_cast<size_t>(count), hostFlags));
+}
+
 int xceclose(int fd) { return close(fd); }
 
 int xceunlink(const char* path) {

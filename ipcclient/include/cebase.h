@@ -61,6 +61,19 @@ inline void XCE_FD_SET(int fd, xce_fd_set* set) {
 }
 inline void XCE_FD_ZERO(xce_fd_set* set) { set->fd_count = 0; }
 
+// Readiness of a list of descriptors, without the 64-descriptor bound of the sets.
+#define XCE_POLLIN 0x001
+#define XCE_POLLPRI 0x002
+#define XCE_POLLOUT 0x004
+#define XCE_POLLERR 0x008
+#define XCE_POLLHUP 0x010
+#define XCE_POLLNVAL 0x020
+struct xce_pollfd {
+  int32_t fd;
+  int16_t events;
+  int16_t revents;
+};
+
 extern "C" {
 // Local sockets. Paths are handset paths below the handset root.
 XCE_API int xcesocket(int family, int type, int protocol);
@@ -71,11 +84,16 @@ XCE_API int xceaccept(int fd, xce_sockaddr_un* address, int* length);
 XCE_API int xceread(int fd, void* buffer, int count);
 XCE_API int xcewrite(int fd, const void* buffer, int count);
 XCE_API int xcerecv(int fd, void* buffer, int count, int flags);
+// A write that never raises a signal; with XCE_MSG_DONTWAIT it returns -1 (XCE_EAGAIN) instead of waiting.
+XCE_API int xcesend(int fd, const void* buffer, int count, int flags);
 XCE_API int xceclose(int fd);
 XCE_API int xceunlink(const char* path);
 XCE_API int xceselect(int nfds, xce_fd_set* readSet, xce_fd_set* writeSet, xce_fd_set* errorSet,
                       const xce_timeval* timeout);
 XCE_API int __WSAFDIsSet(int fd, xce_fd_set* set);
+// Waits until one of `count` descriptors is ready or `timeoutMs` pass (-1: no bound, 0: at once);
+// the number of entries with something in revents, or -1.
+XCE_API int xcepoll(xce_pollfd* fds, int count, int timeoutMs);
 // The process id of the peer of a connected local socket (from the kernel's credentials), -1 when unknown.
 XCE_API int xcegetpeerpid(int fd);
 // Bounds how long one write may block on the socket (0: no bound).
@@ -117,8 +135,15 @@ XCE_API FARPROC XCEGetProcAddressA(HMODULE module, LPCSTR name);
 
 // Memory and text. A shared block is an address in the handset's shared
 // region (below 2^31), reachable at the same value from every process.
+//
+// A block from allocsharedmemory carries a tag past its bytes that names this
+// allocation (xcesharedtag); whoever frees it claims the tag first, so a block
+// is freed once however many processes try, and xcefreesharedtagged frees only
+// the allocation it was told of, never a later one at the same address.
 XCE_API int allocsharedmemory(int size);
 XCE_API void freesharedmemory(int block);
+XCE_API uint32_t xcesharedtag(int block);  // 0 when the block is not a live tagged allocation
+XCE_API int xcefreesharedtagged(int block, uint32_t tag);  // 1 freed, 0 not that allocation (any more)
 XCE_API int xcesprintf(char* buffer, const char* format, ...);
 XCE_API void xcebzero(void* buffer, size_t size);
 XCE_API void XCEZeroMemory(void* buffer, size_t size);

@@ -1,9 +1,12 @@
 // The run-time's calls on a handset root: local sockets (also under long roots), select, shared memory, files, processes.
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +110,60 @@ TEST(Cebase, SharedMemoryIsAZeroedBlockOfTheSharedRegionAsAnInt) {
   freesharedmemory(12345);  // not a block: ignored
   EXPECT_EQ(allocsharedmemory(0), -1);
   EXPECT_EQ(allocsharedmemory(-5), -1);
+}
+
+TEST(Cebase, TaggedBlockIsFreedOnceAndOnlyAsTheAllocationItWasToldOf) {
+  hs_test::makeRoot();
+  int block = allocsharedmemory(64);
+  ASSERT_GT(block, 0);
+  uint32_t tag = xcesharedtag(block);
+  ASSERT_NE(tag, 0u);
+  std::memset(reinterpret_cast<void*>(static_cast<uintptr_t>(block)), 0xff, 64);  // the caller's bytes leave the tag
+  EXPECT_EQ(xcesharedtag(block), tag);
+  EXPECT_EQ(xcefreesharedtagged(block, tag + 1), 0);
+  freesharedmemory(block);
+  EXPECT_EQ(xcesharedtag(block), 0u);
+  EXPECT_EQ(xcefreesharedtagged(block, tag), 0);  // freed already
+  freesharedmemory(block);                         // twice: nothing
+  // A later allocation at the same place is a different allocation.
+  int again = allocsharedmemory(64);
+  ASSERT_GT(again, 0);
+  EXPECT_NE(xcesharedtag(again), tag);
+  EXPECT_EQ(xcefreesharedtagged(again, tag), 0);
+  EXPECT_EQ(xcefreesharedtagged(again, xcesharedtag(again)), 1);
+  // A block the region handed out directly is still freed by the run-time.
+  void* direct = HsSharedAlloc(32);
+  ASSERT_NE(direct, nullptr);
+  freesharedmemory(static_cast<int>(reinterpret_cast<uintptr_t>(direct)));
+  EXPECT_EQ(HsSharedSize(direct), 0u);
+}
+
+TEST(Cebase, PollWatchesDescriptorsBeyondASetAndSendNeverWaits) {
+  constexpr int kPairs = 80;
+  std::vector<std::array<int, 2>> pairs(kPairs);
+  for (auto& p : pairs) ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, p.data()), 0);
+  std::vector<xce_pollfd> polls;
+  for (auto& p : pairs) polls.push_back(xce_pollfd{p[0], XCE_POLLIN, 0});
+  EXPECT_EQ(xcepoll(polls.data(), kPairs, 0), 0);
+  ASSERT_EQ(xcesend(pairs.back()[1], "x", 1, 0), 1);
+  EXPECT_EQ(xcepoll(polls.data(), kPairs, 1000), 1);
+  EXPECT_EQ(polls.back().revents, XCE_POLLIN);
+  EXPECT_EQ(xcepoll(nullptr, 3, 0), -1);
+
+  // A peer that reads nothing: the socket fills, and the write says so at once.
+  int full = pairs[0][1], n = 0;
+  char chunk[4096] = {};
+  while ((n = xcesend(full, chunk, sizeof chunk, XCE_MSG_DONTWAIT)) > 0) {
+  }
+  EXPECT_EQ(n, -1);
+  EXPECT_EQ(xceerrno(), XCE_EAGAIN);
+  // A peer that went: an error, not a signal.
+  close(pairs[1][0]);
+  pairs[1][0] = -1;
+  EXPECT_EQ(xcesend(pairs[1][1], "x", 1, XCE_MSG_DONTWAIT), -1);
+  for (auto& p : pairs)
+    for (int fd : p)
+      if (fd >= 0) close(fd);
 }
 
 TEST(Cebase, FilesAndFoldersUseHandsetPaths) {

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "appmgr_client.h"
 #include "cebase.h"
@@ -20,7 +21,6 @@ struct Entry {
 std::mutex g_lock;
 Entry* g_head = nullptr;
 int g_count = 0;
-int g_highest = -1;
 
 int removeLocked(int fd) {
   for (Entry** p = &g_head; *p; p = &(*p)->next) {
@@ -53,7 +53,6 @@ int appmgrMonitorAdd(int fd, int mask, AppmgrMonitorCallback callback) {
   *e = Entry{fd, mask, callback, nullptr};
   *tail = e;
   ++g_count;
-  if (fd > g_highest) g_highest = fd;
   return 1;
 }
 
@@ -71,29 +70,33 @@ int appmgrServeMonitoringList(void) {
   std::unique_lock<std::mutex> g(g_lock);
   // Nothing to wait for: waiting would never end.
   if (!g_head) return 0;
-  xce_fd_set readSet, writeSet, errorSet;
-  XCE_FD_ZERO(&readSet);
-  XCE_FD_ZERO(&writeSet);
-  XCE_FD_ZERO(&errorSet);
+  // Every channel is watched, however many a program opens (a program with
+  // many data-proxy instances has more than any descriptor set holds).
+  std::vector<xce_pollfd> polls;
+  polls.reserve(static_cast<size_t>(g_count));
   for (Entry* e = g_head; e; e = e->next) {
-    if (e->mask & kMonitorReadable) XCE_FD_SET(e->fd, &readSet);
-    if (e->mask & kMonitorWritable) XCE_FD_SET(e->fd, &writeSet);
-    if (e->mask & kMonitorError) XCE_FD_SET(e->fd, &errorSet);
+    int16_t events = 0;
+    if (e->mask & kMonitorReadable) events |= XCE_POLLIN;
+    if (e->mask & kMonitorWritable) events |= XCE_POLLOUT;
+    if (e->mask & kMonitorError) events |= XCE_POLLPRI;
+    polls.push_back(xce_pollfd{e->fd, events, 0});
   }
   // The manager announces after it wrote, so whatever was announced is there
   // already; an announcement whose data was read in the meantime (by a reply
   // reader that met it first) finds nothing and must not block the program.
-  xce_timeval now{0, 0};
-  int ready = xceselect(g_highest + 1, &readSet, &writeSet, &errorSet, &now);
+  int ready = xcepoll(polls.data(), static_cast<int>(polls.size()), 0);
   if (ready == 0) return 0;
   if (ready < 0) return -1;
-  for (Entry* e = g_head; e; e = e->next) {
+  // The first ready entry in list order is served (the list is as it was polled: the lock is held).
+  size_t at = 0;
+  for (Entry* e = g_head; e; e = e->next, ++at) {
+    int16_t revents = polls[at].revents;
     int event = 0, error = 0;
-    if (__WSAFDIsSet(e->fd, &readSet))
+    if ((e->mask & kMonitorReadable) && (revents & (XCE_POLLIN | XCE_POLLHUP | XCE_POLLERR)))
       event = kEventReadable;
-    else if (__WSAFDIsSet(e->fd, &writeSet))
+    else if ((e->mask & kMonitorWritable) && (revents & (XCE_POLLOUT | XCE_POLLHUP | XCE_POLLERR)))
       event = kEventWritable;
-    else if (__WSAFDIsSet(e->fd, &errorSet))
+    else if (((e->mask & kMonitorError) && (revents & XCE_POLLPRI)) || (revents & XCE_POLLNVAL))
       event = kEventError, error = xceerrno();
     if (!event) continue;
     int fd = e->fd;
