@@ -347,11 +347,16 @@ def make_sis_bytes():
             patched[y][x] = (x + y) % 4
     tile = grey4_picture(16, 16, "gradient:white-black")
     tile = [[(v + x // 4) % 4 for x, v in enumerate(r)] for r in tile]
-    frames, delays = 4, [7, 9, 11, 13]
+    # A ring of levels 1-3 around a white inside, and white corners: on a layer above 0 its
+    # silhouette (the white inside too) covers what lies below, the corners leave it.
+    ring = [[0 if abs(((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5 - 5.5) > 1.6 else 1 + (x + y) % 3
+             for x in range(16)] for y in range(16)]
+    ring[2][12] = 0
+    frames, delays = 5, [7, 9, 11, 13, 15]
 
     out = bytearray(b"SIS")
     out += bytes([0, 0, 0, w, h, 0, frames, 0, 0, 0x80]) + bytes(delays)
-    out += bytes([2, 0, 2, 1, 3])  # layers, flags, depth 2, coded objects, three objects
+    out += bytes([2, 0, 2, 1, 4])  # layers, flags, depth 2, coded objects, four objects
 
     def plain_object(rows, cache, mode):
         bits = MsbBits()
@@ -369,6 +374,7 @@ def make_sis_bytes():
     bands = bits.tobytes()
     out += bytes([0x80, 0x80 | 1, 0x80]) + struct.pack(">HH", 1, len(bands)) + bands   # object 2
     out += plain_object(unrotate(flip_tb(tile)), False, 1)      # object 3, drawn turned and flipped
+    out += plain_object(ring, False, 0)                         # object 4, drawn as a silhouette
 
     def frame(flags, background, placements):
         rec = bytes([flags | (0x20 if background is not None else 0)])
@@ -383,6 +389,7 @@ def make_sis_bytes():
     out += frame(0, None, [(2, 0, 0, 0, 0)])
     out += frame(0, 2, [(3, 1, 0x18, 24, 8), (3, 1, 0x18, -8, 20)])
     out += frame(0x80, None, [(1, 0, 0, 0, 0)])
+    out += frame(0, None, [(4, 1, 0x20, 20, 6), (1, 0, 0, 0, 0), (4, 1, 0, -3, 20)])
 
     f2 = [[2] * w for _ in range(h)]
     for oy, ox in ((8, 24), (20, -8)):
@@ -390,7 +397,14 @@ def make_sis_bytes():
             for x, v in enumerate(r):
                 if 0 <= ox + x < w and 0 <= oy + y < h:
                     f2[oy + y][ox + x] = v
-    expected = [pic, patched, f2, [[3 - v for v in r] for r in pic]]
+    f4 = [list(r) for r in pic]
+    for ox, oy, rows in ((20, 6, flip_lr(ring)), (-3, 20, ring)):
+        inside = silhouette(rows)
+        for y, r in enumerate(rows):
+            for x, v in enumerate(r):
+                if inside[y][x] and 0 <= ox + x < w and 0 <= oy + y < h:
+                    f4[oy + y][ox + x] = v
+    expected = [pic, patched, f2, [[3 - v for v in r] for r in pic], f4]
     return bytes(out), w, h, list(zip(delays, expected))
 
 
