@@ -1163,32 +1163,24 @@ def plot(frame, x, y, colour):
 
 
 def line1(frame, x0, y0, x1, y1, colour):
-    """The one-pixel line: Bresenham along the longer axis from the end nearer the origin of it."""
+    """The one-pixel line: Bresenham along the longer axis (x when both are equal), from the end
+    with the smaller coordinate on it."""
     if (x0, y0) == (x1, y1):
         return
-    dx, dy = abs(x1 - x0), abs(y1 - y0)
-    if dx < dy:
-        if y1 < y0:
-            x0, y0, x1, y1 = x1, y1, x0, y0
-        e, x, sx = 2 * dx - dy, x0, 1 if x1 > x0 else -1
-        for y in range(y0, y1 + 1):
-            plot(frame, x, y, colour)
-            if e >= 0:
-                x += sx
-                e += 2 * (dx - dy)
-            else:
-                e += 2 * dx
-    else:
-        if x1 < x0:
-            x0, y0, x1, y1 = x1, y1, x0, y0
-        e, y, sy = 2 * dy - dx, y0, 1 if y1 > y0 else -1
-        for x in range(x0, x1 + 1):
-            plot(frame, x, y, colour)
-            if e >= 0:
-                y += sy
-                e += 2 * (dy - dx)
-            else:
-                e += 2 * dy
+    steep = abs(x1 - x0) < abs(y1 - y0)
+    if steep:
+        x0, y0, x1, y1 = y0, x0, y1, x1
+    if x1 < x0:
+        x0, y0, x1, y1 = x1, y1, x0, y0
+    dx, dy = x1 - x0, abs(y1 - y0)
+    e, y, sy = 2 * dy - dx, y0, 1 if y1 > y0 else -1
+    for x in range(x0, x1 + 1):
+        plot(frame, *((y, x) if steep else (x, y)), colour)
+        if e >= 0:
+            y += sy
+            e += 2 * (dy - dx)
+        else:
+            e += 2 * dy
 
 
 def scan_edges(points, height, visit):
