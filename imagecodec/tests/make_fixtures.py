@@ -14,6 +14,7 @@ JPEG payloads carry, and manifest.txt:
     jpeg X Y FILE                        part of the last frame is FILE as libjpeg decodes it
 """
 
+import math
 import os
 import struct
 import subprocess
@@ -347,11 +348,16 @@ def make_sis_bytes():
             patched[y][x] = (x + y) % 4
     tile = grey4_picture(16, 16, "gradient:white-black")
     tile = [[(v + x // 4) % 4 for x, v in enumerate(r)] for r in tile]
-    frames, delays = 4, [7, 9, 11, 13]
+    # A ring of levels 1-3 around a white inside, and white corners: on a layer above 0 its
+    # silhouette (the white inside too) covers what lies below, the corners leave it.
+    ring = [[0 if abs(((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5 - 5.5) > 1.6 else 1 + (x + y) % 3
+             for x in range(16)] for y in range(16)]
+    ring[2][12] = 0
+    frames, delays = 5, [7, 9, 11, 13, 15]
 
     out = bytearray(b"SIS")
     out += bytes([0, 0, 0, w, h, 0, frames, 0, 0, 0x80]) + bytes(delays)
-    out += bytes([2, 0, 2, 1, 3])  # layers, flags, depth 2, coded objects, three objects
+    out += bytes([2, 0, 2, 1, 4])  # layers, flags, depth 2, coded objects, four objects
 
     def plain_object(rows, cache, mode):
         bits = MsbBits()
@@ -369,6 +375,7 @@ def make_sis_bytes():
     bands = bits.tobytes()
     out += bytes([0x80, 0x80 | 1, 0x80]) + struct.pack(">HH", 1, len(bands)) + bands   # object 2
     out += plain_object(unrotate(flip_tb(tile)), False, 1)      # object 3, drawn turned and flipped
+    out += plain_object(ring, False, 0)                         # object 4, drawn as a silhouette
 
     def frame(flags, background, placements):
         rec = bytes([flags | (0x20 if background is not None else 0)])
@@ -383,6 +390,7 @@ def make_sis_bytes():
     out += frame(0, None, [(2, 0, 0, 0, 0)])
     out += frame(0, 2, [(3, 1, 0x18, 24, 8), (3, 1, 0x18, -8, 20)])
     out += frame(0x80, None, [(1, 0, 0, 0, 0)])
+    out += frame(0, None, [(4, 1, 0x20, 20, 6), (1, 0, 0, 0, 0), (4, 1, 0, -3, 20)])
 
     f2 = [[2] * w for _ in range(h)]
     for oy, ox in ((8, 24), (20, -8)):
@@ -390,7 +398,14 @@ def make_sis_bytes():
             for x, v in enumerate(r):
                 if 0 <= ox + x < w and 0 <= oy + y < h:
                     f2[oy + y][ox + x] = v
-    expected = [pic, patched, f2, [[3 - v for v in r] for r in pic]]
+    f4 = [list(r) for r in pic]
+    for ox, oy, rows in ((20, 6, flip_lr(ring)), (-3, 20, ring)):
+        inside = silhouette(rows)
+        for y, r in enumerate(rows):
+            for x, v in enumerate(r):
+                if inside[y][x] and 0 <= ox + x < w and 0 <= oy + y < h:
+                    f4[oy + y][ox + x] = v
+    expected = [pic, patched, f2, [[3 - v for v in r] for r in pic], f4]
     return bytes(out), w, h, list(zip(delays, expected))
 
 
@@ -1091,6 +1106,179 @@ def make_saf8_placements(version):
     return stream, w, h, [(0, rows, []) for rows in expected]
 
 
+# ---------------------------------------------------------------- second-encoding ellipses
+
+def q14(f):
+    v = 16384 * f
+    return int(math.floor(v + 0.5)) if v >= 0 else -int(math.floor(-v + 0.5))
+
+
+SIN = [q14(math.sin(2 * math.pi * k / 256)) for k in range(256)]
+COS = [q14(math.cos(2 * math.pi * k / 256)) for k in range(256)]
+
+
+def round_half(w):
+    return int(w + 0.5) if w >= -0.5 else int(w - 0.499999)
+
+
+def ellipse_points(cx, cy, rx, ry, start, end, flags=0, sx=0, sy=0, deg=0, px=0, py=0):
+    """The point list a second-encoding ellipse or arc becomes: its step follows from its size,
+    each point is mirrored, scaled, turned about the pivot and rounded."""
+    nx = (abs(sx) * rx) ** 2 // 10000 if flags & 1 else rx * rx
+    ny = (abs(sy) * ry) ** 2 // 10000 if flags & 2 else ry * ry
+    size = nx + ny
+    step = next(s for limit, s in ((10000, 2), (250, 3), (100, 4), (70, 6), (30, 10), (10, 16), (-1, 32))
+                if size > limit)
+    if start == end == 0:
+        angles = [step * k for k in range(256 // step)]
+    else:
+        angles = [start + step * k for k in range((end - start) // step + 1)]
+        angles[-1] = end
+    k = (deg % 360) * 256 // 360
+    points = []
+    for a in angles:
+        x, y = cx + rx * COS[a & 255] / 16384, cy + ry * SIN[a & 255] / 16384
+        if flags & 8:
+            x = 2 * px - x
+        if flags & 16:
+            y = 2 * py - y
+        if flags & 7:
+            u, v = x - px, y - py
+            if flags & 1:
+                u *= abs(sx) * 0.01
+            if flags & 2:
+                v *= abs(sy) * 0.01
+            if flags & 4:
+                u, v = (COS[k] * u + SIN[k] * v) / 16384, (COS[k] * v - SIN[k] * u) / 16384
+            x, y = px + round_half(u), py + round_half(v)
+        else:
+            x, y = round_half(x), round_half(y)
+        points.append((x, y))
+    return points
+
+
+def plot(frame, x, y, colour):
+    if 0 <= y < len(frame) and 0 <= x < len(frame[0]):
+        frame[y][x] = colour
+
+
+def line1(frame, x0, y0, x1, y1, colour):
+    """The one-pixel line: Bresenham along the longer axis (x when both are equal), from the end
+    with the smaller coordinate on it."""
+    if (x0, y0) == (x1, y1):
+        return
+    steep = abs(x1 - x0) < abs(y1 - y0)
+    if steep:
+        x0, y0, x1, y1 = y0, x0, y1, x1
+    if x1 < x0:
+        x0, y0, x1, y1 = x1, y1, x0, y0
+    dx, dy = x1 - x0, abs(y1 - y0)
+    e, y, sy = 2 * dy - dx, y0, 1 if y1 > y0 else -1
+    for x in range(x0, x1 + 1):
+        plot(frame, *((y, x) if steep else (x, y)), colour)
+        if e >= 0:
+            y += sy
+            e += 2 * (dy - dx)
+        else:
+            e += 2 * dy
+
+
+def scan_edges(points, height, visit):
+    """Runs the scanline edge walk of the polygon filler: visit(y, xs) per scanline from the
+    smallest y to the largest (clamped to the frame), xs the sorted edge crossings."""
+    n = len(points)
+    ys = [p[1] for p in points]
+    top, bottom = min(ys), min(max(ys), height - 1)
+    active = []
+    for y in range(top, bottom + 1):
+        active = [j for j in active if max(ys[j], ys[(j + 1) % n]) != y]
+        crossings = []
+        for j in active:
+            (xj, yj), (xk, yk) = points[j], points[(j + 1) % n]
+            slope = int((xk - xj) * 65536 / (yk - yj))
+            x = xj + ((slope * (y - yj) + 32735) >> 16)
+            crossings.append((x, x != xj + ((slope * (y - yj) + 32800) >> 16)))
+        for j in range(n):
+            (xj, yj), (xk, yk) = points[j], points[(j + 1) % n]
+            if yj != yk and min(yj, yk) == y:
+                active.append(j)
+                crossings.append((xj if yj < yk else xk, False))
+        crossings.sort()
+        visit(y, [x + 1 if marked and i % 2 else x for i, (x, marked) in enumerate(crossings)])
+
+
+def fill_polygon_scan(frame, points, thickness, line, fill, no_fill=False):
+    h, w = len(frame), len(frame[0])
+    if max(p[1] for p in points) + max(thickness, 0) // 2 < 0:
+        return
+
+    def spans(y, xs):
+        for left, right in zip(xs[0::2], xs[1::2]):
+            if left >= w - 1:
+                break
+            for x in range(max(left + 1, 0), min(right - 1, w - 1) + 1):
+                plot(frame, x, y, fill)
+    if not no_fill and min(p[1] for p in points) < h:
+        scan_edges(points, h, spans)
+    if thickness == 1:
+        for a, b in zip(points, points[1:] + points[:1]):
+            line1(frame, a[0], a[1], b[0], b[1], line)
+
+
+def fill_outside_polygon(frame, points, colour):
+    h, w = len(frame), len(frame[0])
+    top = min(p[1] for p in points)
+    for y in range(min(top, h)):
+        for x in range(w):
+            plot(frame, x, y, colour)
+    last = [top]
+
+    def outside(y, xs):
+        last[0] = y
+        bounds = [-1] + xs + [w]
+        for left, right in zip(bounds[0::2], bounds[1::2]):
+            for x in range(max(left + 1, 0), min(right - 1, w - 1) + 1):
+                plot(frame, x, y, colour)
+    scan_edges(points, h, outside)
+    for y in range(max(max(p[1] for p in points), 0), h):
+        for x in range(w):
+            plot(frame, x, y, colour)
+
+
+def make_saf8_ellipses():
+    """Second-encoding ellipses at 8 bits: filled, turned, an arc mirrored and scaled, and the
+    fill outside one, whose one-byte centre y counts 257 a step."""
+    w, h = 48, 32
+    tail = lambda flags=0, sx=0, sy=0, deg=0, px=0, py=0: struct.pack(">Bhhhhh", flags, sx, sy, deg, px, py)
+    shapes = [
+        [((24, 16, 14, 9, 0, 0, 0xE0, 0x03, 1, 0), ())],
+        [((24, 16, 20, 12, 0, 0, 0x1C, 0xFC, 1, 0), (0x04, 0, 0, 90, 24, 16)),
+         ((10, 20, 8, 10, 20, 150, 0xFF, 0x00, 1, 1), (0x09, 150, 0, 0, 12, 16))],
+    ]
+    blocks = [info_block([stream_header(True, w, h, 8), bytes([3, 3, 4, 0, 0])])]
+    expected = []
+    for shape_list in shapes:
+        recs, f = [], [[0x11] * w for _ in range(h)]
+        for (cx, cy, rx, ry, start, end, line, fill, thick, no_fill), t in shape_list:
+            recs.append(record(2, struct.pack(">hhhhBBBBBB", cx, cy, rx, ry, start, end, line, fill, thick, no_fill) +
+                               tail(*t)))
+            points = ellipse_points(cx, cy, rx, ry, start, end, *t)
+            if start == end == 0:
+                fill_polygon_scan(f, points, thick, line, fill, no_fill)
+            else:
+                for a, b in zip(points, points[1:]):
+                    line1(f, a[0], a[1], b[0], b[1], line)
+        blocks.append(frame_block(0x11, recs))
+        expected.append(f)
+    for cx, cy_byte, rx, ry, colour, t in ((24, 0, 20, 12, 0x99, (0x01, 50, 0, 0, 24, 0)),
+                                           (20, 1, 30, 250, 0x4A, ())):
+        blocks.append(frame_block(0x11, [record(18, struct.pack(">hBhhB", cx, cy_byte, rx, ry, colour) + tail(*t))]))
+        f = [[0x11] * w for _ in range(h)]
+        fill_outside_polygon(f, ellipse_points(cx, cy_byte * 257, rx, ry, 0, 0, *t), colour)
+        expected.append(f)
+    return saf_stream(0x10, blocks), w, h, [(0, rows, []) for rows in expected]
+
+
 # ---------------------------------------------------------------- output
 
 def write_expected(folder, name, kind, rows, palette=None):
@@ -1157,6 +1345,8 @@ def main():
     for version in (0x02, 0x10):
         stream, w, h, frames = make_saf8_placements(version)
         emit("saf8_placed_v%02x" % version, ".saf", stream, w, h, frames, "332")
+    stream, w, h, frames = make_saf8_ellipses()
+    emit("saf8_ellipses_v10", ".saf", stream, w, h, frames, "332")
     for depth, version, kind in ((1, 0x01, "mono"), (2, 0x02, "grey"), (2, 0x10, "grey"), (4, 0x01, "blank")):
         name = "saf%d_v%02x" % (depth, version)
         stream, w, h, frames = make_saf_packed(depth, version)
