@@ -10,6 +10,7 @@ class TComponent;
 class TBackground;
 class CJepGraphics;
 class TResourceFileReader;
+class TUiProperty;
 
 class TComponentUi : public TObjectHash {
   JEP_DECLARE_CLASS()
@@ -52,7 +53,7 @@ class TComponentUi : public TObjectHash {
 
  private:
   // The record of a property id, publishing first when nothing is published yet; null when unknown.
-  const class TUiProperty* findProperty(int id);
+  const TUiProperty* findProperty(int id);
 
   TObjectRef<TIntObjectTable> m_properties;
 };

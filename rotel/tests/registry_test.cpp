@@ -65,6 +65,8 @@ TEST(ClassTable, HashesBucketsAndGrowth) {
   TString* keys = reinterpret_cast<TString*>(1);
   EXPECT_EQ(table->keys(&keys), 0);
   EXPECT_EQ(keys, nullptr);  // a fresh table has no bucket array
+  EXPECT_FALSE(table->containsKey("abc"));  // a table without buckets answers every lookup as absent
+  EXPECT_FALSE(table->remove("abc"));
   EXPECT_FALSE(table->hasBuckets());
   table->put("TWindow", &kLabel);
   table->put("abc", &kButton);
