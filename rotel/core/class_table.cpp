@@ -1,0 +1,36 @@
+// The process-wide class table.
+#include "class_table.h"
+
+#include "component_ui.h"
+#include "object_ref.h"
+
+namespace {
+TObjectRef<TClassTable> g_classTable;
+}
+
+int registerClass(const TClass* record) {
+  if (g_classTable.isNull() || !record || !record->name) return 0;
+  g_classTable->put(TString(record->name), record);
+  return 0;
+}
+
+const TClass* findClass(const char* name) {
+  if (g_classTable.isNull() || !name) return nullptr;
+  const TClass* const* found = g_classTable->find(TString(name));
+  return found ? *found : nullptr;
+}
+
+int initClassTable() {
+  if (g_classTable.isNull()) {
+    g_classTable = new TClassTable();
+    if (g_classTable.isNull()) return 0;
+  }
+  // The component classes, in the order the toolkit registers them; the others join as they are built.
+  registerClass(TComponentUi::staticClass());
+  return 1;
+}
+
+int finalizeClassTable() {
+  g_classTable = nullptr;
+  return 1;
+}
