@@ -2,6 +2,7 @@
 // the handset's trusted roots and the request's host; a refusal is 1010 and
 // the server sees no request.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,8 +63,18 @@ class OmadlTls : public OmadlLoaded {
     OmadlLoaded::SetUp();
     certs_ = root + "/certs";
     ASSERT_EQ(std::system(("sh " MAKE_CERTS " '" + certs_ + "'").c_str()), 0);
-    // The handset trusts the test CA.
-    ASSERT_EQ(std::system(("cp '" + certs_ + "/trusted.pem' '" + root + "/trusted_roots.pem'").c_str()), 0);
+    // The handset trusts the test CA, set through the handset tool, which
+    // refuses a file without a certificate and names what is trusted.
+    std::string shown;
+    ASSERT_EQ(hs_test::ctl("trust", &shown), 0);
+    EXPECT_EQ(shown, "nothing trusted\n");
+    ASSERT_EQ(hs_test::ctl("trust '" + certs_ + "/good.csr' 2>/dev/null"), 1);
+    ASSERT_EQ(hs_test::ctl("trust '" + certs_ + "/trusted.pem'"), 0);
+    ASSERT_EQ(hs_test::ctl("trust", &shown), 0);
+    EXPECT_EQ(shown, "/CN=VARN Test CA\n");
+    struct stat st{};
+    ASSERT_EQ(stat((root + "/trusted_roots.pem").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
   }
   static bool ended(int ms = 15000) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
