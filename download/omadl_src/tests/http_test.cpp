@@ -13,15 +13,6 @@ using namespace omadl_test;
 
 class OmadlHttp : public OmadlLoaded {
  protected:
-  // Runs the loop until end came or `ms` passed.
-  static bool ended(int ms = 5000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (g_calls.empty() && std::chrono::steady_clock::now() < deadline) {
-      pump();
-      Sleep(2);
-    }
-    return !g_calls.empty();
-  }
   // A plain request of a cellular session with the caller's own device headers.
   int plain(const std::string& url, const char* method = nullptr) {
     int s = session(OMADL_CONNECT_3G);

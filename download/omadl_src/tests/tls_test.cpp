@@ -32,14 +32,7 @@ class OmadlTls : public OmadlLoaded {
     ASSERT_EQ(stat((root + "/trusted_roots.pem").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
   }
-  static bool ended(int ms = 15000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (g_calls.empty() && std::chrono::steady_clock::now() < deadline) {
-      pump();
-      Sleep(2);
-    }
-    return !g_calls.empty();
-  }
+  static bool ended(int ms = 15000) { return OmadlLoaded::ended(ms); }
   std::string certs_;
 };
 
