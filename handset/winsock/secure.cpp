@@ -5,12 +5,14 @@
 #include "secure.h"
 
 #include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
 #include <pthread.h>
 #include <signal.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,6 +67,22 @@ struct Secure {
     SSL_free(ssl);
   }
 };
+
+std::vector<std::string> certificateSubjects(const std::string& pem) {
+  std::vector<std::string> subjects;
+  if (pem.empty() || pem.size() > static_cast<size_t>(INT32_MAX)) return subjects;
+  BIO* in = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  if (!in) return subjects;
+  while (X509* cert = PEM_read_bio_X509(in, nullptr, nullptr, nullptr)) {
+    char* name = X509_NAME_oneline(X509_get_subject_name(cert), nullptr, 0);
+    subjects.push_back(name ? name : "");
+    OPENSSL_free(name);
+    X509_free(cert);
+  }
+  ERR_clear_error();  // the end of the text reads as an error
+  BIO_free(in);
+  return subjects;
+}
 
 namespace {
 

@@ -1,6 +1,9 @@
 // TLS on Winsock's secure sockets, over OpenSSL: settings through WSAIoctl,
 // the handshake with its certificate check and hook, and the transfers.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "socket_table.h"
 
 namespace ws {
@@ -13,5 +16,9 @@ int afterConnect(Socket& socket);
 bool isSecure(Socket& socket);
 int secureSend(Socket& socket, const char* buf, int len);
 int secureReceive(Socket& socket, char* buf, int len);
+
+// The subject of every certificate of a PEM text, in order; empty when the
+// text holds none or is not PEM.
+std::vector<std::string> certificateSubjects(const std::string& pem);
 
 }  // namespace ws

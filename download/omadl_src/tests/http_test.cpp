@@ -1,111 +1,18 @@
-// Plain HTTP exchanges of the library, loaded by name, against a loopback
-// server of the test that records each request's bytes and answers with the
-// pieces of a canned response.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
+// Plain HTTP exchanges of the library, loaded by name, against the python
+// loopback server of the tests, which records each request's bytes and
+// answers with the pieces of a canned response.
 #include <chrono>
-#include <mutex>
-#include <thread>
 
 #include "kernel_notify.h"
 #include "loaded_fixture.h"
+#include "loopback_server.h"
 
 namespace {
 
 using namespace omadl_test;
 
-// One connection at a time: reads the request (header block and its
-// Content-Length body), then sends each piece with a pause between them.
-class Server {
- public:
-  explicit Server(std::vector<std::string> pieces, int pauseMs = 30) : pieces_(std::move(pieces)), pause_(pauseMs) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-    port_ = ntohs(a.sin_port);
-    ::listen(fd_, 4);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~Server() {
-    stop_ = true;
-    thread_.join();
-    ::close(fd_);
-  }
-  int port() const { return port_; }
-  std::string request() {
-    std::lock_guard<std::mutex> g(lock_);
-    return request_;
-  }
-
- private:
-  void serve() {
-    pollfd p{fd_, POLLIN, 0};
-    while (!stop_) {
-      if (::poll(&p, 1, 20) != 1) continue;
-      int c = ::accept(fd_, nullptr, nullptr);
-      if (c < 0) continue;
-      std::string in = readRequest(c);
-      {
-        std::lock_guard<std::mutex> g(lock_);
-        request_ = in;
-      }
-      for (const std::string& piece : pieces_) {
-        if (!piece.empty()) ::send(c, piece.data(), piece.size(), MSG_NOSIGNAL);
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause_));
-      }
-      ::close(c);
-    }
-  }
-  std::string readRequest(int c) {
-    std::string in;
-    char buffer[4096];
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-      size_t end = in.find("\r\n\r\n");
-      if (end != std::string::npos) {
-        size_t length = 0, at = in.find("Content-Length: ");
-        if (at != std::string::npos && at < end) length = std::stoul(in.substr(at + 16));
-        if (in.size() >= end + 4 + length) break;
-      }
-      pollfd p{c, POLLIN, 0};
-      if (::poll(&p, 1, 50) != 1) continue;
-      ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      in.append(buffer, static_cast<size_t>(n));
-    }
-    return in;
-  }
-
-  std::vector<std::string> pieces_;
-  int pause_;
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-  std::mutex lock_;
-  std::string request_;
-};
-
 class OmadlHttp : public OmadlLoaded {
  protected:
-  // Runs the loop until end came or `ms` passed.
-  static bool ended(int ms = 5000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (g_calls.empty() && std::chrono::steady_clock::now() < deadline) {
-      pump();
-      Sleep(2);
-    }
-    return !g_calls.empty();
-  }
   // A plain request of a cellular session with the caller's own device headers.
   int plain(const std::string& url, const char* method = nullptr) {
     int s = session(OMADL_CONNECT_3G);
@@ -141,10 +48,13 @@ TEST_F(OmadlHttp, PlainExchangesEndWithTheirBodyOrTheirCode) {
       {"header block of 5000", {"HTTP/1.1 200 OK\r\nX-Big: ", big, "\r\nContent-Length: 1\r\n\r\nx"}, nullptr, 13, 1012, ""},
       {"closed mid-body", {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello"}, nullptr, 13, 1012, ""},
   };
+  // One server for the table, its answer set case by case.
+  LoopbackServer server(root, {});
+  ASSERT_NE(server.port(), 0);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     g_calls.clear();
-    Server server(k.response);
+    server.answer(k.response);
     std::string host = "127.0.0.1:" + std::to_string(server.port());
     int s = plain("http://" + host + "/p?q=1", k.method);
     ASSERT_EQ(g_dl.Start(s), 1);
@@ -161,7 +71,7 @@ TEST_F(OmadlHttp, PlainExchangesEndWithTheirBodyOrTheirCode) {
 }
 
 TEST_F(OmadlHttp, PostsCarryTheirBodyAndNamesAreLookedUp) {
-  Server server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+  LoopbackServer server(root, {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
   std::string host = "localhost:" + std::to_string(server.port());
   int s = plain("http://" + host + "/up", "POST");
   char body[] = "abcd";
@@ -178,7 +88,7 @@ TEST_F(OmadlHttp, PostsCarryTheirBodyAndNamesAreLookedUp) {
 TEST_F(OmadlHttp, AWifiSessionMarksItsUserAgent) {
   varn::subscribeWifi();
   ASSERT_EQ(hs_test::ctl("wifi on"), 0);
-  Server server({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+  LoopbackServer server(root, {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
   std::string host = "127.0.0.1:" + std::to_string(server.port());
   int s = session(OMADL_CONNECT_WIFI);
   ASSERT_EQ(g_dl.SetURL(s, ("http://" + host + "/w").c_str(), 2), 1);
@@ -213,7 +123,7 @@ TEST_F(OmadlHttp, ADroppedDataConnectionFailsTheTransfer) {
     if (k.up) {
       ASSERT_EQ(hs_test::ctl(k.up), 0);
     }
-    Server server({"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", ""}, 1500);
+    LoopbackServer server(root, {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", ""}, 1500);
     int s = session(k.connectType);
     ASSERT_EQ(g_dl.SetURL(s, ("http://127.0.0.1:" + std::to_string(server.port()) + "/d").c_str(), 2), 1);
     ASSERT_EQ(g_dl.Start(s), 1);
@@ -227,7 +137,7 @@ TEST_F(OmadlHttp, ADroppedDataConnectionFailsTheTransfer) {
 }
 
 TEST_F(OmadlHttp, AServerThatStopsAnsweringTimesOutAfterThirtySeconds) {
-  Server server({""}, 32000);
+  LoopbackServer server(root, {""}, 32000);
   int s = plain("http://127.0.0.1:" + std::to_string(server.port()) + "/slow");
   auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(g_dl.Start(s), 1);

@@ -3,6 +3,7 @@
 // exports by name and hands every OMADL_EVENT its window receives back to
 // OMAdl_EventHandler from its own loop.
 #pragma once
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -80,6 +81,17 @@ class OmadlLoaded : public PlatformWindowTest {
     g_records.clear();
     g_calls.clear();
     g_handBack = true;
+    bindExports();
+    if (HasFatalFailure()) return;
+    TWIN_Desc d = desc(0, 0, 480, 800, "omadl");
+    d.callback = onEvent;
+    window = TWIN_Create(&d);
+    ASSERT_NE(window, 0u);
+    pump();
+    ASSERT_EQ(g_dl.Init(), 1);
+  }
+  // Loads the library by name and finds its exports, as a program does.
+  virtual void bindExports() {
     void* lib = TKNL_LoadLibrary("l0000dlagt");
     ASSERT_NE(lib, nullptr);
     struct Named {
@@ -107,12 +119,6 @@ class OmadlLoaded : public PlatformWindowTest {
       *n.slot = TKNL_GetProcAddress(lib, n.name);
       ASSERT_NE(*n.slot, nullptr) << n.name;
     }
-    TWIN_Desc d = desc(0, 0, 480, 800, "omadl");
-    d.callback = onEvent;
-    window = TWIN_Create(&d);
-    ASSERT_NE(window, 0u);
-    pump();
-    ASSERT_EQ(g_dl.Init(), 1);
   }
   void TearDown() override {
     g_handBack = true;
@@ -126,6 +132,15 @@ class OmadlLoaded : public PlatformWindowTest {
       pump();
       Sleep(5);
     }
+  }
+  // Runs the loop until end came or `ms` passed.
+  static bool ended(int ms = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (g_calls.empty() && std::chrono::steady_clock::now() < deadline) {
+      pump();
+      Sleep(2);
+    }
+    return !g_calls.empty();
   }
   int session(int connectType = 0) {
     OMAdl_Callbacks callbacks{};

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""The loopback server of the download library's tests, plain or over TLS.
+One connection at a time: appends the request's bytes (its header block and
+the body its Content-Length names) to REQUESTS, then plays the script as it
+is when the request has come: each piece sent, then the pause; then closes
+the connection. SCRIPT holds the pause in milliseconds on its first line,
+then the pieces, each as its length in decimal, a newline and its bytes.
+The listening port is written to PORTFILE once the server takes connections.
+Usage: loopback_server.py PORTFILE REQUESTS SCRIPT [CERT KEY]"""
+import os
+import socket
+import sys
+import time
+
+port_file, request_file, script_file = sys.argv[1:4]
+tls = sys.argv[4:6]
+
+
+def script():
+    with open(script_file, "rb") as f:
+        data = f.read()
+    at = data.index(b"\n")
+    pause, pieces, at = int(data[:at]) / 1000.0, [], at + 1
+    while at < len(data):
+        line = data.index(b"\n", at)
+        size = int(data[at:line])
+        pieces.append(data[line + 1:line + 1 + size])
+        at = line + 1 + size
+    return pause, pieces
+
+
+def read_request(conn):
+    data = b""
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        end = data.find(b"\r\n\r\n")
+        if end >= 0:
+            length, at = 0, data.find(b"Content-Length: ", 0, end)
+            if at >= 0:
+                length = int(data[at + 16:data.index(b"\r\n", at)])
+            if len(data) >= end + 4 + length:
+                break
+        conn.settimeout(max(deadline - time.monotonic(), 0.01))
+        try:
+            piece = conn.recv(4096)
+        except socket.timeout:
+            break
+        if not piece:
+            break
+        data += piece
+    return data
+
+
+context = None
+if tls:
+    import ssl
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(tls[0], tls[1])
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen(4)
+with open(port_file + ".tmp", "w") as f:
+    f.write(str(listener.getsockname()[1]))
+os.rename(port_file + ".tmp", port_file)
+while True:
+    conn, _ = listener.accept()
+    try:
+        if context:
+            conn = context.wrap_socket(conn, server_side=True)
+        request = read_request(conn)
+        # Written before the answer goes out: once the client has it, the test sees the request.
+        with open(request_file, "ab") as f:
+            f.write(request)
+        conn.settimeout(None)
+        pause, pieces = script()
+        for piece in pieces:
+            if piece:
+                conn.sendall(piece)
+            time.sleep(pause)
+    except OSError:  # a refused handshake, a time-out or a client gone away (ssl.SSLError is one)
+        pass
+    finally:
+        conn.close()
