@@ -9,6 +9,7 @@
 #include "cebase.h"
 #include "manager_files.h"
 #include "manager_text.h"
+#include "regext.h"
 #include "varn_dosk.h"
 
 namespace ambroker {
@@ -21,13 +22,8 @@ constexpr DWORD kSecondLookMs = 500;
 
 // A string value of HKEY_LOCAL_MACHINE; false when it cannot be read.
 bool readString(const WCHAR* key, const WCHAR* name, std::string& value) {
-  HKEY k;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
-  WCHAR buffer[512] = {};
-  DWORD type = 0, size = sizeof buffer - sizeof(WCHAR);
-  LONG rc = RegQueryValueExW(k, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-  RegCloseKey(k);
-  if (rc != ERROR_SUCCESS || type != REG_SZ) return false;
+  WCHAR buffer[512];
+  if (RegistryGetString(HKEY_LOCAL_MACHINE, key, name, buffer, 512) != S_OK) return false;
   value = narrowText(buffer);
   return true;
 }

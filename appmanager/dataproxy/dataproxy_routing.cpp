@@ -184,8 +184,8 @@ void forwardQuery(Connection* conn, const uint8_t* packet, int code, int32_t eve
   if (i->providerFd <= 0) return;
   QueryRecord out{};
   out.instanceId = i->id;
-  out.zero[0] = i->providerId;
-  out.zero[1] = code == kSDPSelect ? 0 : 1;
+  out.providerId = i->providerId;
+  out.isChange = code == kSDPSelect ? 0 : 1;
   auto copy = [](char (&to)[128], const char (&from)[128]) {
     std::memcpy(to, from, sizeof to);
     to[sizeof to - 1] = 0;

@@ -79,11 +79,11 @@ TEST_F(MonitoringList, AnAnnouncementWithNothingToReadDoesNotWait) {
   EXPECT_EQ(appmgrServeMonitoringList(), 11);
 }
 
-TEST(CollaborationLock, ExistsOnceTheServicesStarted) {
+TEST(ExchangeLock, ExistsOnceTheServicesStarted) {
   varn_lock_t none{nullptr, 0};
   EXPECT_EQ(_varn_criticalsection_enter(&none), -1);
   EXPECT_EQ(_varn_criticalsection_leave(nullptr), -1);
-  varn_lock_t* lock = appmgrCollaborationLock();
+  varn_lock_t* lock = appmgrExchangeLock();
   EXPECT_EQ(_varn_criticalsection_enter(lock), -1);
   appmgrStartServices("t000000001", -1);
   EXPECT_EQ(appmgrLockEnter(lock), 1);
@@ -96,12 +96,12 @@ TEST(CollaborationLock, ExistsOnceTheServicesStarted) {
 
 // A request made on another thread while an exchange holds the lock waits for
 // it: its packet never leaves together with the exchange's pending one.
-TEST(CollaborationLock, RequestsOfOtherThreadsWaitForTheExchangeInProgress) {
+TEST(ExchangeLock, RequestsOfOtherThreadsWaitForTheExchangeInProgress) {
   appmgrStartServices("t000000001", -1);
   int exchange[2], callback[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, exchange), 0);
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, callback), 0);
-  varn_lock_t* lock = appmgrCollaborationLock();
+  varn_lock_t* lock = appmgrExchangeLock();
   ASSERT_EQ(appmgrLockEnter(lock), 1);
   ASSERT_NE(TAPPC_tpacket_alloc(appmgr::kCatCollaboration, 0, 0, appmgr::kTypeRequest, 0, 0, nullptr), nullptr);
   int marked = 0;

@@ -296,6 +296,13 @@ BOOL FreeLibrary(HMODULE module) {
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
+  // A name whose address fits in 16 bits is an export's ordinal; a library exports ordinal N as "hsOrdinalN".
+  uintptr_t ordinal = reinterpret_cast<uintptr_t>(procName);
+  if (module && ordinal != 0 && ordinal <= 0xFFFF) {
+    void* sym = dlsym(module, ("hsOrdinal" + std::to_string(ordinal)).c_str());
+    if (!sym) hs::setError(ERROR_PROC_NOT_FOUND);
+    return reinterpret_cast<FARPROC>(sym);
+  }
   if (!module || !procName || !*procName) {
     hs::setError(ERROR_INVALID_PARAMETER);
     return nullptr;

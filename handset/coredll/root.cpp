@@ -39,7 +39,7 @@ const std::map<std::string, std::string>& profileDefaults() {
   static const auto* d = new std::map<std::string, std::string>{
       {"model", "SCH-M710"},      {"platform", "PocketPC"},  {"screen.width", "480"},
       {"screen.height", "800"},   {"screen.depth", "16"},    {"phone.number", "01012345678"},
-      {"carrier", "SKT"},         {"network", "up"},         {"wifi", "off"},
+      {"carrier", "MRX"},         {"network", "up"},         {"wifi", "off"},
       {"roaming", "off"},         {"radio", "on"},           {"timezone", "Asia/Seoul"},
   };
   return *d;

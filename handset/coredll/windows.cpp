@@ -768,6 +768,8 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
+  // The low bit asks for the window's owned windows too; handles are aligned, so it is never part of one.
+  hwnd = reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(hwnd) & ~static_cast<uintptr_t>(1));
   if (!liveWindow(hwnd)) return FALSE;
   activate(hwnd);
   return TRUE;

@@ -12,3 +12,4 @@
 #include "ce_system.h"
 #include "ce_gdi.h"
 #include "ce_input.h"
+#include "ce_shell.h"

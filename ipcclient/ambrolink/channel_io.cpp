@@ -1,4 +1,5 @@
 // Whole-buffer reads and writes on a channel to the manager.
+#include "ambrolink.h"
 #include "cebase.h"
 #include "link_internal.h"
 

@@ -8,10 +8,9 @@ namespace ambrolink {
 int mainChannel();
 void setMainChannel(int fd);
 
-// Writes or reads exactly `size` bytes, retrying interrupted and would-block
-// calls; 0, or -1 on another error or the end of the stream.
+// Writes exactly `size` bytes, retrying interrupted and would-block calls; 0,
+// or -1 on another error. Reads are in ambrolink.h.
 int writeAll(int fd, const void* data, size_t size);
-int readAll(int fd, void* data, size_t size);
 
 // Writes the pending packets of the request buffer to `fd`; 0 or -1.
 int flushTo(int fd);

@@ -21,10 +21,7 @@ int skip(int fd, size_t size) {
 int readTyped(int fd, int category, int code, void* buffer, int capacity) {
   if (fd < 0) return -1;
   appmgr::PacketHeader h;
-  if (ambrolink::readAll(fd, &h, sizeof h) != 0) return -1;
-  // An announce beyond the protocol's limit cannot be a reply of the manager,
-  // and nothing after it can be trusted to be a header.
-  if (h.length > static_cast<uint32_t>(appmgr::kMaxPayload)) return -1;
+  if (ambrolink::readHeader(fd, h) != 0) return -1;
   size_t length = h.length;
   if (h.category != category || h.code != code || (length > 0 && !buffer) || capacity < 0 ||
       length > static_cast<size_t>(capacity)) {
@@ -36,6 +33,16 @@ int readTyped(int fd, int category, int code, void* buffer, int capacity) {
 }
 
 }  // namespace
+
+namespace ambrolink {
+
+int readHeader(int fd, appmgr::PacketHeader& header) {
+  if (readAll(fd, &header, sizeof header) != 0) return -1;
+  // An announce beyond the protocol's limit cannot be a packet of the manager.
+  return header.length > static_cast<uint32_t>(appmgr::kMaxPayload) ? -1 : 0;
+}
+
+}  // namespace ambrolink
 
 extern "C" {
 

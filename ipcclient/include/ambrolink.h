@@ -1,5 +1,6 @@
 // ambrolink: the TAPPC_ transport that carries application-manager packets over local stream connections.
 #pragma once
+#include <cstddef>
 
 #define AMBROLINK_API __attribute__((visibility("default")))
 
@@ -33,3 +34,21 @@ AMBROLINK_API int TAPPC_tpacket_readTypedExtraDataEx(int category, int code, voi
 // The main channel's descriptor, -1 when not connected.
 AMBROLINK_API int TAPPC_getFD(void);
 }
+
+namespace appmgr {
+struct PacketHeader;
+}
+
+// Reads for the library's own readers of channels on which the manager also
+// writes unasked packets.
+namespace ambrolink {
+
+// Reads exactly `size` bytes, retrying interrupted and would-block reads; 0,
+// or -1 on another error or the end of the stream.
+AMBROLINK_API int readAll(int fd, void* data, size_t size);
+// Reads one packet header: 0, or -1 when the read fails or the header
+// announces more than the protocol allows (then nothing after it can be
+// trusted to be a header either).
+AMBROLINK_API int readHeader(int fd, appmgr::PacketHeader& header);
+
+}  // namespace ambrolink

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace appmgr {
 
@@ -312,7 +313,9 @@ struct DataProxyEvent {
 struct QueryRecord {
   int32_t requesterHandle;
   int32_t instanceId;
-  int32_t zero[2];
+  // Set by the manager on the copy it forwards to the provider; 0 from a requester.
+  int32_t providerId;
+  int32_t isChange;  // 1 for an update, insert or delete, 0 for a select
   char text1[128];
   char text2[128];
   char text3[128];
@@ -569,11 +572,38 @@ inline PacketHeader makeHeader(int category, int code, int type, int length, int
   return h;
 }
 
-// Copies an app id into a field: at most 11 characters, NUL-terminated, zero-padded.
-inline void putAppId(char (&field)[kAppIdSize], const char* appId) {
-  size_t i = 0;
-  for (; appId && i < kAppIdSize - 1 && appId[i]; ++i) field[i] = appId[i];
-  for (; i < kAppIdSize; ++i) field[i] = 0;
+// ---- Fixed-width text fields ---------------------------------------------------
+
+// At most `length` bytes of the text, and never more than N - 1, into the
+// field; the rest of the field zero. A null text leaves the field empty.
+template <size_t N>
+inline void putText(char (&field)[N], const char* text, size_t length) {
+  size_t n = text ? (length < N - 1 ? length : N - 1) : 0;
+  if (n) std::memcpy(field, text, n);
+  std::memset(field + n, 0, N - n);
 }
+
+// The text up to its NUL, cut to N - 1 bytes.
+template <size_t N>
+inline void putText(char (&field)[N], const char* text) {
+  putText(field, text, text ? strnlen(text, N - 1) : 0);
+}
+
+// A field that came from outside ends inside itself, whatever it held; the field.
+template <size_t N>
+inline char* endInside(char (&field)[N]) {
+  field[N - 1] = 0;
+  return field;
+}
+
+// A field copied into another of the same width, ending inside it.
+template <size_t N>
+inline void copyField(char (&to)[N], const char (&from)[N]) {
+  std::memcpy(to, from, N);
+  to[N - 1] = 0;
+}
+
+// Copies an app id into a field: at most 11 characters, NUL-terminated, zero-padded.
+inline void putAppId(char (&field)[kAppIdSize], const char* appId) { putText(field, appId); }
 
 }  // namespace appmgr

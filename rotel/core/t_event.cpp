@@ -1,4 +1,5 @@
-// Packing of key and touch events, the platform key table, and the nesting guard.
+// Packing of key and touch events, the platform key table and the events made from platform events, and the
+// nesting guard.
 #include "t_event.h"
 
 void TEvent::setKeyEvent(KeyEventType kind, JepKeyValue key, unsigned char nativeCode) {
@@ -51,6 +52,30 @@ JepKeyValue TEvent::keyValueOfPlatformKey(int platformCode) {
   for (const auto& row : kTable)
     if (row.platformCode == platformCode) return row.key;
   return JEP_KEY_NONE;
+}
+
+bool TEvent::setPlatformKeyEvent(int platformEvent, int platformKeyCode) {
+  if (platformEvent < 1025 || platformEvent > 1027) return false;
+  JepKeyValue key = keyValueOfPlatformKey(platformKeyCode);
+  if (key == JEP_KEY_NONE) return false;
+  KeyEventType kind = static_cast<KeyEventType>(platformEvent - 1025);
+  if (key == JEP_KEY_SOFT1 || key == JEP_KEY_SOFT2) kind = KEY_PRESSED;
+  setKeyEvent(kind, key, static_cast<unsigned char>(platformKeyCode & 0xFF));
+  return true;
+}
+
+bool TEvent::setPlatformTouchEvent(int platformEvent, int32_t packedPoint) {
+  int kind;
+  switch (platformEvent) {
+    case 513: kind = TOUCH_DOWN; break;
+    case 514: kind = TOUCH_UP; break;
+    case 515: kind = TOUCH_MOVED; break;
+    case 519: kind = 4; break;
+    case 520: kind = 3; break;
+    default: return false;
+  }
+  setTouchEvent(kind, unpackPoint(packedPoint));
+  return true;
 }
 
 void TEventNesting::leave() {

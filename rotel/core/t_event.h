@@ -70,6 +70,15 @@ class TEvent {
   static CJepPoint unpackPoint(int32_t packed);
   // The key value of a platform key code; JEP_KEY_NONE for a code that makes no key event.
   static JepKeyValue keyValueOfPlatformKey(int platformCode);
+  // The key event of a platform key event (1025 pressed, 1026 released, 1027 repeated) with its platform key
+  // code: SOFT1 and SOFT2 always come as pressed; the native code byte is the key code's low byte. False, and
+  // the event unchanged, for other events and for key codes without a key value.
+  bool setPlatformKeyEvent(int platformEvent, int platformKeyCode);
+  // The touch event of a platform pointer event (513 down, 514 up, 515 moved; 519 and 520 as kinds 4 and 3) with
+  // its point packed as x in the low and y in the high 16 bits. False, and the event unchanged, for other events.
+  bool setPlatformTouchEvent(int platformEvent, int32_t packedPoint);
+  // The keypad events the port makes after the native text-entry dialog: pressed, no native code.
+  void setKeypadEvent(JepKeyValue key) { setKeyEvent(KEY_PRESSED, key, 0); }
 
  private:
   int32_t m_type;

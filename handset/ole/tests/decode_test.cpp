@@ -57,9 +57,9 @@ Image gifFrame(IImagingFactory* f, IImageDecoder* decoder, UINT index, const Ima
 struct Case {
   const char* name;
   Image picture;
-  const char* spec;
+  const char* format;
   const char* options;
-  const GUID* format;
+  const GUID* rawFormat;
   PixelFormatID pixelFormat;
   bool byTool;  // compared with what ImageMagick reads from the file (its own RGB565 rounding)
   int tolerance;
@@ -90,12 +90,12 @@ TEST(ImagingDecode, EachFormatGivesItsInformationAndPixels) {
   Held<IImagingFactory> f(factory());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes data = convertTo(c.picture, c.spec, c.options);
+    Bytes data = convertTo(c.picture, c.format, c.options);
     Held<IImage> image(decode(f.get(), data));
     ASSERT_NE(image.get(), nullptr);
     ImageInfo info{};
     ASSERT_EQ(image->GetImageInfo(&info), S_OK);
-    EXPECT_TRUE(IsEqualGUID(info.RawDataFormat, *c.format));
+    EXPECT_TRUE(IsEqualGUID(info.RawDataFormat, *c.rawFormat));
     EXPECT_EQ(info.PixelFormat, c.pixelFormat);
     EXPECT_EQ(info.Width, static_cast<UINT>(c.picture.width));
     EXPECT_EQ(info.Height, static_cast<UINT>(c.picture.height));

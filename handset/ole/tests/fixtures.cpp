@@ -107,9 +107,9 @@ Image bilevel(int width, int height) {
   return image;
 }
 
-Bytes convertTo(const Image& image, const std::string& spec, const std::string& options) {
+Bytes convertTo(const Image& image, const std::string& format, const std::string& options) {
   std::string out = fresh("out");
-  return run(netpbm(image) + " " + options + " " + spec + out, out);
+  return run(netpbm(image) + " " + options + " " + format + out, out);
 }
 
 Bytes animate(const std::vector<Image>& frames, const std::vector<int>& delays, const std::string& options,

@@ -25,9 +25,9 @@ Image solid(int width, int height, uint32_t argb);
 // Black and white.
 Image bilevel(int width, int height);
 
-// The picture written by ImageMagick as `spec` ("png:", "BMP3:", "gif:" ...),
+// The picture written by ImageMagick as `format` ("png:", "BMP3:", "gif:" ...),
 // with `options` before the output; a failure of the tool fails the test.
-Bytes convertTo(const Image& image, const std::string& spec, const std::string& options = "");
+Bytes convertTo(const Image& image, const std::string& format, const std::string& options = "");
 // Frames of an animation with delays in hundredths of a second; `before`
 // holds settings for each frame (disposal, place), `options` for the whole.
 Bytes animate(const std::vector<Image>& frames, const std::vector<int>& delays, const std::string& options = "",

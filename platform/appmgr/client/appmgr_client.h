@@ -117,7 +117,8 @@ VARN_APPMGR_API void appmgrReplacePoolChannel(int fd);
 // The notification channel, -1 when not open.
 VARN_APPMGR_API int appmgrNotificationChannel(void);
 
-// The collaboration lock; enter and leave count the callers around the exported calls.
-VARN_APPMGR_API varn_lock_t* appmgrCollaborationLock(void);
+// The exchange lock, taken around every exchange with the manager (see
+// ExchangeGuard); enter and leave count the callers inside or waiting.
+VARN_APPMGR_API varn_lock_t* appmgrExchangeLock(void);
 int appmgrLockEnter(varn_lock_t* lock);
 int appmgrLockLeave(varn_lock_t* lock);

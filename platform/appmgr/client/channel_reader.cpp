@@ -24,27 +24,10 @@ struct Packet {
 std::mutex g_lock;
 std::map<int, std::deque<Packet>> g_kept;
 
-bool readAll(int fd, void* buffer, size_t size) {
-  auto* p = static_cast<char*>(buffer);
-  while (size > 0) {
-    int n = xceread(fd, p, static_cast<int>(size));
-    if (n == 0) return false;
-    if (n < 0) {
-      if (xceerrno() == XCE_EINTR || xceerrno() == XCE_EAGAIN) continue;
-      return false;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 bool readPacket(int fd, Packet& packet) {
-  if (!readAll(fd, &packet.header, sizeof packet.header) ||
-      packet.header.length > static_cast<uint32_t>(appmgr::kMaxPayload))
-    return false;
+  if (ambrolink::readHeader(fd, packet.header) != 0) return false;
   packet.payload.resize(packet.header.length);
-  return packet.header.length == 0 || readAll(fd, packet.payload.data(), packet.payload.size());
+  return packet.header.length == 0 || ambrolink::readAll(fd, packet.payload.data(), packet.payload.size()) == 0;
 }
 
 // The packet's payload into the caller's buffer when it is the one expected.

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "exchange_guard.h"
+
 namespace chan {
 
 // A data-proxy or notification channel carries the answers to this program's
@@ -28,5 +30,27 @@ bool hasKept(int fd);
 bool readableNow(int fd);
 // Forgets what was kept for a channel that closes.
 void forget(int fd);
+
+// A channel reader's round: the channel's unasked packets of (category, code),
+// each one T, handed to `handle` one by one until none is left: the kept ones,
+// then what the channel has now (only the first read may wait, for the packet
+// announced). `open` says, under the exchange lock before each packet, whether
+// the channel is still the caller's; `handle` runs outside the lock. -1 when
+// the first read failed, 0 when the channel was no longer the caller's, 1 otherwise.
+template <typename T, typename Open, typename Handle>
+int serve(int fd, int category, int code, Open open, Handle handle) {
+  T packet;
+  for (bool any = false;; any = true) {
+    {
+      ExchangeGuard exchange;
+      if (!open()) return 0;
+      // An exchange on another thread may have kept what was announced: then
+      // there is nothing to wait for here.
+      if (!any && !hasKept(fd) && !readableNow(fd)) return 1;
+      if (!readNextAs(fd, category, code, packet, !any)) return any ? 1 : -1;
+    }
+    handle(packet);
+  }
+}
 
 }  // namespace chan

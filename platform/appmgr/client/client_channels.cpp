@@ -54,7 +54,7 @@ int appmgrSetDefaultCB(int callbackFd) {
 void appmgrStartServices(const char* appId, int callbackFd) {
   appmgrSetDefaultCB(callbackFd);
   if (callbackFd >= 0) appmgrMonitorAdd(callbackFd, kMonitorReadable | kMonitorError, appmgrReadNotice);
-  appmgrCreateCollaborationMutex();
+  appmgrCreateExchangeLock();
   if (callbackFd >= 0) appmgrOpenServiceChannels(appId);
 }
 

@@ -5,7 +5,7 @@
 // The event window that notices are posted to (null before start-up).
 HWND appmgrEventWindow();
 // Made when the collaboration pool is set up.
-void appmgrCreateCollaborationMutex();
+void appmgrCreateExchangeLock();
 
 // Reserves a request on the request channel, copies its payload in and sends
 // it; false when there is no request channel or the packet cannot be built or sent.

@@ -6,11 +6,11 @@
 // The transport builds every packet in one shared buffer and a reply is read
 // by whoever waits on the channel, so a request and its answer, and a
 // reader's look at a channel, must not interleave with another thread's.
-// The library's exchange lock (recursive) serialises them with the
-// collaboration exchanges. Callbacks run outside it.
+// The library's exchange lock (recursive; the exported critical section's
+// record) serialises them all. Callbacks run outside it.
 class ExchangeGuard {
  public:
-  ExchangeGuard() : lock_(appmgrCollaborationLock()) { appmgrLockEnter(lock_); }
+  ExchangeGuard() : lock_(appmgrExchangeLock()) { appmgrLockEnter(lock_); }
   ~ExchangeGuard() { appmgrLockLeave(lock_); }
   ExchangeGuard(const ExchangeGuard&) = delete;
   ExchangeGuard& operator=(const ExchangeGuard&) = delete;

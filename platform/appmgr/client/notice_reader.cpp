@@ -38,7 +38,7 @@ int appmgrReadNotice(int fd, int, int) {
   appmgr::Notice notice{};
   if (TAPPC_tpacket_readTypedExtraDataEx(appmgr::kCatProcess, appmgr::kNotice, &notice, fd, sizeof notice) < 0)
     return -1;
-  notice.text[sizeof notice.text - 1] = 0;
+  appmgr::endInside(notice.text);
   char* copy = copyOf(notice.text);
   switch (notice.kind) {
     case appmgr::kNoticeCollaboration:

@@ -54,12 +54,6 @@ std::vector<Listener> g_listeners;
 std::set<TNTF_Noti*> g_records;  // delivered and not yet released
 std::set<int> g_fileNumbers;     // of the data files open in this program
 
-template <size_t N>
-void copyField(char (&to)[N], const char (&from)[N]) {
-  std::memcpy(to, from, N);
-  to[N - 1] = 0;
-}
-
 bool isRecord(TNTF_Noti* noti) {
   std::lock_guard<std::mutex> g(g_lock);
   return noti && g_records.count(noti) != 0;
@@ -72,11 +66,11 @@ TNTF_Noti* makeNoti(const std::vector<uint8_t>& delivery) {
   if (!noti) return nullptr;
   PushRecordHead head;
   std::memcpy(&head, delivery.data() + kDeliveryHead, sizeof head);
-  copyField(noti->producer, head.producer);
-  copyField(noti->channel, head.channel);
-  copyField(noti->originator, head.originator);
-  copyField(noti->voiceCount, head.voiceCount);
-  copyField(noti->time, head.time);
+  appmgr::copyField(noti->producer, head.producer);
+  appmgr::copyField(noti->channel, head.channel);
+  appmgr::copyField(noti->originator, head.originator);
+  appmgr::copyField(noti->voiceCount, head.voiceCount);
+  appmgr::copyField(noti->time, head.time);
   size_t dataSize = delivery.size() - kBodyOffset;
   noti->data = static_cast<char*>(std::malloc(dataSize));
   if (!noti->data) {

@@ -67,7 +67,7 @@ int appmgrGetAppName(int pid, char* appId) {
   int n = TAPPC_tpacket_readTypedExtraData(appmgr::kCatProcess, appmgr::kGetAppNameWithProcessID, &reply,
                                            sizeof reply);
   if (n != static_cast<int>(sizeof reply) || reply.result != appmgr::kOk) return -1;
-  reply.appId[appmgr::kAppIdSize - 1] = 0;
+  appmgr::endInside(reply.appId);
   std::memcpy(appId, reply.appId, appmgr::kAppIdSize);
   return 1;
 }

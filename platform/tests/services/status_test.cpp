@@ -407,7 +407,7 @@ TEST_F(Status, DeviceInformationOfTwoModels) {
        "01612345678",
        {{"VENDOR", ""},
         {"MODEL", "SU210"},
-        {"MODEL_NAME", "LG Wine"},
+        {"MODEL_NAME", "LG-SU210"},
         {"SCREEN_HEIGHT", "400"},
         {"SERVICE_TYPE", "GSM"},
         {"COLOR_DEPTH", "24"},
@@ -487,7 +487,7 @@ TEST_F(Status, TheDeviceInformationFileIsReadLineByLine) {
   ASSERT_EQ(HsProfileSet("model", "Test-1"), 0);
   fs::create_directories(root_ + "/fs/VARN/system/Test-1");
   const std::string file = root_ + "/fs/VARN/system/Test-1/sysinfo.xml";
-  std::string text = "[Device]\r\n VENDOR=XX\r\nMODEL_NAME=\tOmnia  2 \r\nMODEL_NAME=Second\r\nWIDTH=\r\nHEIGHT=" +
+  std::string text = "[Device]\r\n VENDOR=XX\r\nMODEL_NAME=\tModel  2 \r\nMODEL_NAME=Second\r\nWIDTH=\r\nHEIGHT=" +
                      std::string(300, '7') + "\n";
   text += std::string("\x01\x02\0\xff\n", 5);
   text += "MODEL_CODE=M1";  // the last line has no line feed
@@ -498,7 +498,7 @@ TEST_F(Status, TheDeviceInformationFileIsReadLineByLine) {
     const char* value;
   } cases[] = {
       {"VENDOR", 1, "keep"},  // a line with a blank before the name is not the name's line
-      {"MODEL_NAME", 1, "Omnia  2"},
+      {"MODEL_NAME", 1, "Model  2"},
       {"SCREEN_WIDTH", 1, ""},
       {"SCREEN_HEIGHT", VARN_ERR_BUFFER_SMALL, "keep"},
       {"MODEL", 1, "M1"},

@@ -21,14 +21,6 @@ namespace {
 std::mutex g_lock;
 std::set<OwnedPouch*> g_owned;
 
-// At most N - 1 bytes of the text, the rest of the field zero.
-template <size_t N>
-void putText(char (&field)[N], const char* text) {
-  size_t n = strnlen(text, N - 1);
-  std::memcpy(field, text, n);
-  std::memset(field + n, 0, N - n);
-}
-
 TfsFileHandle* wrap(FILE* stream) {
   if (!stream) return nullptr;
   auto* file = new (std::nothrow) TfsFileHandle(stream);
@@ -130,7 +122,7 @@ TCLB_Pouch* TCLB_OpenFilePouch(const char* path, int mode) {
   if (!p) return nullptr;
   appmgr::Pouch& w = p->pouch.wire;
   appmgr::putAppId(w.ownerAppId, appmgrOwnAppId());
-  collab::putText(w.filePath, native);
+  appmgr::putText(w.filePath, native);
   w.size = length < 0 || length > INT32_MAX ? -1 : static_cast<int32_t>(length);
   w.accessMode = mode;
   w.sharedKey = -1;
@@ -150,14 +142,13 @@ int TCLB_ClosePouch(TCLB_Pouch* pouch) {
 
 int TCLB_PouchSetMime(TCLB_Pouch* pouch, const char* mime) {
   if (!pouch || !mime) return VARN_ERR_INVALID;
-  collab::putText(pouch->wire.mimeType, mime);
+  appmgr::putText(pouch->wire.mimeType, mime);
   return VARN_SUCCESS;
 }
 
 const char* TCLB_PouchGetMime(TCLB_Pouch* pouch) {
   if (!pouch) return nullptr;
-  pouch->wire.mimeType[sizeof pouch->wire.mimeType - 1] = 0;
-  return pouch->wire.mimeType;
+  return appmgr::endInside(pouch->wire.mimeType);
 }
 
 int TCLB_PouchAddReceiverApp(TCLB_Pouch* pouch, const char* appId) {
@@ -180,7 +171,7 @@ TfsFileHandle* TCLB_PouchOpenStream(TCLB_Pouch* pouch) {
   if (!pouch || !collab::validMode(pouch->wire.accessMode)) return nullptr;
   appmgr::Pouch& w = pouch->wire;
   if (w.kind == appmgr::kPouchFile) {
-    w.filePath[sizeof w.filePath - 1] = 0;
+    appmgr::endInside(w.filePath);
     FILE* f = HsFopen(w.filePath, w.accessMode == TCLB_MODE_READ ? "rb" : "wb");
     if (!f) {
       std::printf("can't open file %s\n", w.filePath);

@@ -1,4 +1,5 @@
-// The library's exported critical section and the collaboration lock built on it.
+// The library's exported critical section and the exchange lock built on it: the
+// lock that keeps each exchange with the manager whole.
 #include <pthread.h>
 
 #include <cstdlib>
@@ -7,7 +8,7 @@
 
 namespace {
 
-varn_lock_t g_collaborationLock{nullptr, 0};
+varn_lock_t g_exchangeLock{nullptr, 0};
 
 pthread_mutex_t* mutexOf(varn_lock_t* lock) { return lock ? static_cast<pthread_mutex_t*>(lock->mutex) : nullptr; }
 
@@ -27,11 +28,11 @@ int _varn_criticalsection_leave(varn_lock_t* lock) {
 
 }  // extern "C"
 
-varn_lock_t* appmgrCollaborationLock(void) { return &g_collaborationLock; }
+varn_lock_t* appmgrExchangeLock(void) { return &g_exchangeLock; }
 
-// Made once, when the collaboration pool is set up; it lives as long as the process.
-void appmgrCreateCollaborationMutex() {
-  if (g_collaborationLock.mutex) return;
+// Made once, when the service channels are set up; it lives as long as the process.
+void appmgrCreateExchangeLock() {
+  if (g_exchangeLock.mutex) return;
   auto* m = static_cast<pthread_mutex_t*>(std::malloc(sizeof(pthread_mutex_t)));
   if (!m) return;
   pthread_mutexattr_t attr;
@@ -39,7 +40,7 @@ void appmgrCreateCollaborationMutex() {
   pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
   pthread_mutex_init(m, &attr);
   pthread_mutexattr_destroy(&attr);
-  g_collaborationLock.mutex = m;
+  g_exchangeLock.mutex = m;
 }
 
 int appmgrLockEnter(varn_lock_t* lock) {

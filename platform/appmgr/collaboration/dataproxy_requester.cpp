@@ -91,23 +91,11 @@ void dispatch(int fd, const DataProxyEvent& e) {
 
 // The instance channel's reader: the events kept, or else the one that is waiting.
 int readRequesterEvents(int fd, int, int) {
-  DataProxyEvent e;
-  bool any = false;
-  for (;;) {
-    {
-      ExchangeGuard g;
-      if (!owned(fd)) return 1;  // closed meanwhile: nothing to read
-      // An exchange on another thread may have kept what was announced: then
-      // there is nothing to wait for here.
-      if (!any && !chan::hasKept(fd) && !chan::readableNow(fd)) break;
-      if (!chan::readNextAs(fd, appmgr::kCatDataProxy, appmgr::kSDPEvent, e, !any)) {
-        if (!any) return -1;  // the channel failed: it is not watched again
-        break;
-      }
-    }
-    any = true;
-    dispatch(fd, e);
-  }
+  // An instance closed meanwhile has nothing more to read.
+  int served = chan::serve<DataProxyEvent>(
+      fd, appmgr::kCatDataProxy, appmgr::kSDPEvent, [&] { return owned(fd); },
+      [&](const DataProxyEvent& e) { dispatch(fd, e); });
+  if (served < 0) return -1;  // the channel failed: it is not watched again
   // A callback that closed the instance closed its channel too: watching the
   // descriptor again would hand a later connection's packets to this reader,
   // or stall the whole list on a closed descriptor.
@@ -126,9 +114,9 @@ int query(int* handle, int code, Slot slot, const char* text1, const char* text2
   }
   appmgr::QueryRecord q{};
   q.instanceId = copy.id;
-  if (text1) std::strncpy(q.text1, text1, sizeof q.text1 - 1);
-  if (text2) std::strncpy(q.text2, text2, sizeof q.text2 - 1);
-  if (text3) std::strncpy(q.text3, text3, sizeof q.text3 - 1);
+  appmgr::putText(q.text1, text1);
+  appmgr::putText(q.text2, text2);
+  appmgr::putText(q.text3, text3);
   int answer;
   {
     ExchangeGuard g;
@@ -265,7 +253,7 @@ int TSDP_CursorGetColumnName(int cursor, int column, char* buffer, int size) {
   if (TAPPC_tpacket_readTypedExtraData(appmgr::kCatDataProxy, appmgr::kSDPCursorGetColumnName, &name,
                                        sizeof name) != static_cast<int>(sizeof name))
     return VARN_FAILURE;
-  name.name[sizeof name.name - 1] = 0;
+  appmgr::endInside(name.name);
   std::strncpy(buffer, name.name, static_cast<size_t>(size) - 1);
   buffer[size - 1] = 0;
   return VARN_SUCCESS;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "regext.h"
 #include "text_convert.h"
 #include "windows.h"
 
@@ -17,37 +18,31 @@ const WCHAR kVarnKey[] = u"Software\\Morvane\\VARN";
 const WCHAR kCardKey[] = u"\\System\\StorageManager\\Profiles\\SDMemory";
 
 // A string value of HKEY_LOCAL_MACHINE in multibyte form ("" when missing).
-// A value longer than `bytes` is read whole, so that the length checks of
-// the resolver refuse it instead of it reading as missing.
-std::string readString(const WCHAR* key, const WCHAR* name, DWORD bytes) {
-  HKEY k;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return std::string();
-  std::u16string value(bytes / sizeof(WCHAR) + 1, u'\0');
-  DWORD size = bytes, type = 0;
-  LONG rc = RegQueryValueExW(k, name, nullptr, &type, reinterpret_cast<BYTE*>(&value[0]), &size);
-  if (rc == ERROR_MORE_DATA && size > bytes) {
-    value.assign(size / sizeof(WCHAR) + 1, u'\0');
-    rc = RegQueryValueExW(k, name, nullptr, &type, reinterpret_cast<BYTE*>(&value[0]), &size);
-  }
-  RegCloseKey(k);
-  if (rc != ERROR_SUCCESS || type != REG_SZ) return std::string();
-  NarrowText narrow = narrowFromWide(value.c_str());
+// A value too long for any native path must not read as missing (that would
+// put the paths below the default home or storage): it reads as a text of
+// that length, which the resolver's length checks refuse.
+std::string readString(const WCHAR* key, const WCHAR* name) {
+  WCHAR value[kNativePathSize + 1];
+  HRESULT rc = RegistryGetString(HKEY_LOCAL_MACHINE, key, name, value, kNativePathSize + 1);
+  if (rc == HRESULT_FROM_WIN32(ERROR_MORE_DATA)) return std::string(kNativePathSize, '\\');
+  if (rc != S_OK) return std::string();
+  NarrowText narrow = narrowFromWide(value);
   return narrow ? std::string(narrow.get()) : std::string();
 }
 
 class HandsetLookups : public PathLookups {
  public:
   std::string platformHome() const override {
-    std::string value = readString(kVarnKey, u"PATH", 1024);
+    std::string value = readString(kVarnKey, u"PATH");
     if (value.empty() || value == "\\") return "\\VARN";
     return value + "\\VARN";
   }
   std::string storagePath() const override {
-    std::string value = readString(kVarnKey, u"StoragePath", 1024);
+    std::string value = readString(kVarnKey, u"StoragePath");
     std::printf("\n######## get_storage_path ---%s #########\n", value.c_str());
     return value;
   }
-  std::string storageCardFolder() const override { return readString(kCardKey, u"Folder", 520); }
+  std::string storageCardFolder() const override { return readString(kCardKey, u"Folder"); }
   std::string applicationHome() const override {
     std::u16string exe = moduleFileName();
     size_t sep = exe.find_last_of(u"/\\");

@@ -58,12 +58,6 @@ bool takeProvider(int32_t id, Provider& copy) {
   return false;
 }
 
-template <size_t N>
-const char* ended(char (&text)[N]) {
-  text[N - 1] = 0;
-  return text;
-}
-
 // A query handed on: read after its event, given to the callback, and for the
 // changes answered with their result so that the requester hears of it.
 void handleQuery(const Provider& p, int event, int code, Slot slot, int resultCode) {
@@ -73,7 +67,8 @@ void handleQuery(const Provider& p, int event, int code, Slot slot, int resultCo
     if (!stillRegistered(p) || !chan::readNextAs(p.fd, appmgr::kCatDataProxy, code, q)) return;
   }
   if (TSDP_ProviderCallback cb = p.callbacks[slot])
-    cb(p.id, event, q.instanceId, ended(q.text1), ended(q.text2), ended(q.text3));
+    cb(p.id, event, q.instanceId, appmgr::endInside(q.text1), appmgr::endInside(q.text2),
+       appmgr::endInside(q.text3));
   if (resultCode < 0) return;
   ExchangeGuard g;
   if (!stillRegistered(p)) return;
@@ -122,22 +117,11 @@ void dispatch(const Provider& p, const DataProxyEvent& e) {
 // The provider channel's reader: the events kept, or else the one that is waiting.
 int readProviderEvents(int fd, int, int) {
   Provider p;
-  DataProxyEvent e;
-  bool any = false;
-  for (;;) {
-    {
-      ExchangeGuard g;
-      // Looked up again for each event: a callback may have deregistered it.
-      if (!byFd(fd, p)) return 1;
-      if (!any && !chan::hasKept(fd) && !chan::readableNow(fd)) break;  // taken by an exchange meanwhile
-      if (!chan::readNextAs(fd, appmgr::kCatDataProxy, appmgr::kSDPEvent, e, !any)) {
-        if (!any) return -1;  // the channel failed: it is not watched again
-        break;
-      }
-    }
-    any = true;
-    dispatch(p, e);
-  }
+  // Looked up again for each event: a callback may have deregistered it.
+  int served = chan::serve<DataProxyEvent>(
+      fd, appmgr::kCatDataProxy, appmgr::kSDPEvent, [&] { return byFd(fd, p); },
+      [&](const DataProxyEvent& e) { dispatch(p, e); });
+  if (served < 0) return -1;  // the channel failed: it is not watched again
   // A deregistered provider's channel is closed: watching the descriptor again
   // would stall the whole list, or read a later connection's packets.
   if (byFd(fd, p)) appmgrMonitorAdd(fd, kMonitorReadable | kMonitorError, readProviderEvents);
