@@ -146,6 +146,8 @@ bool storage_has_space(int64_t bytes);
 // Whether a name, folder text or owner may be stored: no separator of paths or of the pool,
 // no "..", no control bytes, 1 to `limit` bytes.
 bool storage_is_safe_text(const char* text, size_t limit);
+// Whether a folder text is "db/" or "db/", a safe sub-folder name and "/", within 32 bytes.
+bool storage_is_safe_folder(const char* text);
 
 // ---- Database manager. ----
 int db_init(void);

@@ -3,7 +3,7 @@
 //
 // Invariants: the pool in memory and "DBPool.txt" list the same databases in the same
 // order once a call returns; the pool file is only ever replaced whole (written to a
-// temporary file and renamed over the old one), so a crash leaves the old pool or the new
+// temporary file, then put in the old one's place), so a crash leaves the old pool or the new
 // one. At start the pool is reconciled with the files: an entry whose file is missing is
 // dropped and a database file that no entry names (its creation or removal was cut short)
 // is removed, so the pool lists exactly the databases whose files exist.
@@ -64,9 +64,12 @@ bool validName(const char* name) { return name && name[0] && std::strlen(name) <
 std::string fileOf(int index) { return pool().folders[static_cast<size_t>(index)] + pool().names[static_cast<size_t>(index)]; }
 
 // Writes exactly n bytes at an offset; false when the file took fewer.
+// The bytes are handed to the system before it returns (a seek empties the port's buffer), so a
+// process killed after a write returns never loses it.
 bool writeAt(int file, int64_t offset, const void* data, int n) {
   if (wpfile_seek(file, offset, 0) != offset) return false;
-  return n == 0 || wpfile_write(file, data, n) == n;
+  if (n > 0 && wpfile_write(file, data, n) != n) return false;
+  return wpfile_seek(file, 0, 1) == offset + n;
 }
 
 bool readAt(int file, int64_t offset, void* data, int n) {
@@ -100,25 +103,41 @@ int writePool() {
     wpfile_remove(kPoolTemporary, kArea);
     return DB_ERR;
   }
+  // The platform's rename does not replace: the old pool goes only once the new one is complete,
+  // and a start that finds the temporary file without the pool takes it (see recoverPool).
+  if (wpfile_exists(dbfile::kPoolFile, kArea) == 0 && wpfile_remove(dbfile::kPoolFile, kArea) != 0) {
+    wpfile_remove(kPoolTemporary, kArea);
+    return DB_ERR;
+  }
   int rc = wpfile_rename(kPoolTemporary, dbfile::kPoolFile, kArea);
   return rc == 1 ? DB_OK : (rc < 0 ? rc : DB_ERR);
 }
 
+// After a crash while the pool was replaced: a complete temporary file without a pool becomes
+// the pool; a temporary file beside the pool was never finished and goes.
+void recoverPool() {
+  if (wpfile_exists(kPoolTemporary, kArea) != 0) return;
+  if (wpfile_exists(dbfile::kPoolFile, kArea) == 0)
+    wpfile_remove(kPoolTemporary, kArea);
+  else
+    wpfile_rename(kPoolTemporary, dbfile::kPoolFile, kArea);
+}
+
 // Reads the pool file into memory; entries must end inside the file, with a folder text and a
-// name of 1 to 32 bytes each; the rest of a damaged file is ignored.
-void loadPool() {
+// name of 1 to 32 bytes each; the rest of a damaged file is ignored. Returns the bytes read.
+std::string loadPool() {
   auto& p = pool();
   p.names.clear();
   p.folders.clear();
   int64_t size = wpfile_get_size(dbfile::kPoolFile, kArea);
-  if (size <= 0) return;
+  if (size <= 0) return std::string();
   int file = wpfile_open(dbfile::kPoolFile, WPFILE_READ, kArea);
-  if (file < 0) return;
+  if (file < 0) return std::string();
   std::string bytes(static_cast<size_t>(size > (1 << 20) ? (1 << 20) : size), '\0');
   int got = wpfile_read(file, &bytes[0], static_cast<int>(bytes.size()));
   wpfile_close(file);
-  if (got < 5) return;
-  bytes.resize(static_cast<size_t>(got));
+  bytes.resize(static_cast<size_t>(got < 0 ? 0 : got));
+  if (got < 5) return bytes;
   int32_t count = get32(reinterpret_cast<const uint8_t*>(bytes.data()));
   size_t at = 4;
   for (int32_t i = 0; i < count && at < bytes.size(); ++i) {
@@ -128,13 +147,14 @@ void loadPool() {
     if (sep2 == std::string::npos) break;
     std::string folder = bytes.substr(at, sep1 - at), name = bytes.substr(sep1 + 1, sep2 - sep1 - 1);
     at = sep2 + 1;
-    if (!storage_is_safe_text(folder.c_str(), dbfile::kTextField) || folder.size() != std::strlen(folder.c_str()) ||
+    if (!storage_is_safe_folder(folder.c_str()) || folder.size() != std::strlen(folder.c_str()) ||
         !storage_is_safe_text(name.c_str(), dbfile::kTextField) || name.size() != std::strlen(name.c_str()) ||
         poolIndex(name.c_str()) >= 0)
       continue;
     p.folders.push_back(folder);
     p.names.push_back(name);
   }
+  return bytes;
 }
 
 // Removes the files below a folder of "db" that no pool entry names.
@@ -154,9 +174,11 @@ void removeStrays(const std::string& folder, int depth) {
   }
 }
 
-void reconcile() {
+// Brings the pool and the files into step; a pool file whose bytes are not exactly what the
+// kept entries give (a damaged or disagreeing file) is rewritten.
+void reconcile(const std::string& stored) {
   auto& p = pool();
-  bool changed = false;
+  bool changed = poolBytes() != stored;
   for (size_t i = p.names.size(); i-- > 0;) {
     if (wpfile_exists(fileOf(static_cast<int>(i)).c_str(), kArea) != 0) {
       p.names.erase(p.names.begin() + static_cast<long>(i));
@@ -281,16 +303,26 @@ bool storage_is_safe_text(const char* text, size_t limit) {
   if (n > limit || std::strstr(text, "..")) return false;
   for (const char* s = text; *s; ++s) {
     unsigned char c = static_cast<unsigned char>(*s);
-    if (c < 0x20 || c == 0x7F || c == '\\' || c == dbfile::kPoolSeparator) return false;
+    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == dbfile::kPoolSeparator) return false;
   }
   return true;
+}
+
+bool storage_is_safe_folder(const char* text) {
+  if (!text || std::strncmp(text, "db/", 3) != 0) return false;
+  size_t n = std::strlen(text);
+  if (n > dbfile::kTextField) return false;
+  if (n == 3) return true;
+  if (text[n - 1] != '/') return false;
+  std::string inner(text + 3, n - 4);
+  return storage_is_safe_text(inner.c_str(), dbfile::kTextField);
 }
 
 int storage_init(void) {
   pathBuffer().reserve(129);
   if (wpfile_exists("db", kArea) != 0) wpfile_mkdir("db", kArea);
-  loadPool();
-  reconcile();
+  recoverPool();
+  reconcile(loadPool());
   pool().loaded = true;
   return DB_OK;
 }
