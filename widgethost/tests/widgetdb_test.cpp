@@ -438,6 +438,80 @@ TEST_F(Db, TransactionsAndLocks) {
   }
 }
 
+// Runs the format script; its output lines (name, id, record hex) as a list.
+std::vector<std::vector<std::string>> runFormatScript(const std::string& args) {
+  std::string cmd = std::string(WIDGETDB_PYTHON) + " " + WIDGETDB_SCRIPTS + "/widgetdb_format.py " + args;
+  FILE* p = popen(cmd.c_str(), "r");
+  std::vector<std::vector<std::string>> lines;
+  if (!p) return lines;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) {
+    std::istringstream in(buf);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    lines.push_back(words);
+  }
+  EXPECT_EQ(pclose(p), 0) << cmd;
+  return lines;
+}
+
+std::string hex(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+TEST_F(Db, FormatMatchesIndependentWriter) {
+  // The engine writes the fixtures: fields of 10 and 20 with fill '*' and a 32-character name,
+  // record 5 deleted in file mode; a public one-field database in a widget folder, load-all.
+  const char* name32 = "abcdefghijklmnopqrstuvwxyz012345";
+  int32_t big[] = {10, 20}, small[] = {3};
+  ASSERT_EQ(db_create(name32, 2, big, 1, '*', kOwner, "db"), 0);
+  ASSERT_EQ(db_create("small", 1, small, 2, 0, kOwner, "db/wid"), 0);
+  int h = open(name32, 0);
+  for (int i = 1; i <= 5; ++i) {
+    std::string r = "r" + std::to_string(i), v = "value " + std::to_string(i);
+    ASSERT_EQ(insert(h, {r.c_str(), v.c_str()}), i);
+  }
+  ASSERT_EQ(db_delete_record(h, 5), 0);
+  ASSERT_EQ(db_close(h), 0);
+  h = open("small", 1);
+  ASSERT_EQ(insert(h, {"ab"}), 1);
+  ASSERT_EQ(insert(h, {"xyz"}), 2);
+  ASSERT_EQ(db_flush(h), 0);  // a deleted slot keeps the bytes it had in the file
+  ASSERT_EQ(db_delete_record(h, 1), 0);
+  ASSERT_EQ(db_close(h), 0);
+  std::string out = root_ + "/python";
+  runFormatScript("write " + out);
+  for (const std::string& f : std::vector<std::string>{"DBPool.txt", "db/wid/small", std::string("db/") + name32})
+    EXPECT_EQ(hex(bytes(f)), hex(hs_test::readFile(out + "/" + f))) << f;
+
+  // The script's own files open in the engine with the same records.
+  db_shutdown();
+  freshRoot();
+  char native[300];
+  ASSERT_EQ(TFS_GetSystemAbsPath("/", native, sizeof native), 1);
+  auto expected = runFormatScript("write " + root_ + "/fs" + native + " alt");
+  ASSERT_EQ(expected.size(), 3u);
+  ASSERT_EQ(db_init(), 0);
+  for (const auto& line : expected) {
+    int x = db_open(line[0].c_str(), 1, line[0] == "other" ? 1 : 4, 1, kOwner);
+    ASSERT_GT(x, 0) << line[0];
+    std::string rec(static_cast<size_t>(db_get_record_size(x)), '\0');
+    EXPECT_EQ(db_read_record(x, std::stoi(line[1]), &rec[0], static_cast<int>(rec.size())), 0);
+    EXPECT_EQ(hex(rec), line[2]) << line[0] << " " << line[1];
+  }
+  int x = db_open("other", 0, 1, 1, kOwner);
+  int32_t ids[4];
+  EXPECT_EQ(db_get_all_record_ids(x, ids, 4), 2);
+  EXPECT_EQ(Ids(ids, ids + 2), (Ids{1, 4}));
+  EXPECT_EQ(db_get_fill_byte(x), ' ');
+}
+
 // ---- The widget database layer: one start per process, so one test. ----
 
 TEST(WidgetDb, LayerTableMarkerAndFolders) {
