@@ -512,6 +512,40 @@ TEST_F(Db, FormatMatchesIndependentWriter) {
   EXPECT_EQ(db_get_fill_byte(x), ' ');
 }
 
+TEST_F(Db, KoreanCollationAgainstPythonCodecs) {
+  // The same characters as the script: digits, Latin letters, the Hangul letters, all 2,350
+  // syllables and three other characters; sorted by the engine with either comparator.
+  std::vector<std::string> chars;
+  for (char c = '0'; c <= '9'; ++c) chars.emplace_back(1, c);
+  for (char c = 'A'; c <= 'Z'; ++c) chars.emplace_back(1, c);
+  for (char c = 'a'; c <= 'z'; ++c) chars.emplace_back(1, c);
+  for (int c = 0xA1; c < 0xD4; ++c) chars.push_back(std::string("\xA4") + static_cast<char>(c));
+  for (int b1 = 0xB0; b1 < 0xC9; ++b1)
+    for (int b2 = 0xA1; b2 < 0xFF; ++b2) chars.push_back(std::string(1, static_cast<char>(b1)) + static_cast<char>(b2));
+  for (const char* other : {"#", "~", "\xA1\xA2"}) chars.emplace_back(other);
+  create("ko", {2});
+  int h = open("ko", 1);
+  // Inserted in a scrambled order so that the sort does the work.
+  std::vector<std::string> inserted;
+  for (size_t i = 0; i < chars.size(); ++i) inserted.push_back(chars[(i * 7919) % chars.size()]);
+  for (const std::string& c : inserted) ASSERT_GT(db_insert_record(h, (c + std::string(2 - c.size(), '\0')).data(), 2), 0);
+  std::ofstream out(root_ + "/collation.txt");
+  for (int descending = 0; descending <= 1; ++descending) {
+    std::vector<int32_t> ids(chars.size());
+    ASSERT_EQ(db_sort_records(h, 0, ids.data(), static_cast<int>(ids.size()),
+                              descending ? ksc_compare_descending : ksc_compare_ascending, nullptr),
+              static_cast<int>(chars.size()));
+    out << (descending ? "desc" : "asc");
+    for (int32_t id : ids) out << " " << hex(inserted[static_cast<size_t>(id - 1)]);
+    out << "\n";
+  }
+  out.close();
+  EXPECT_EQ(std::system((std::string(WIDGETDB_PYTHON) + " " + WIDGETDB_SCRIPTS + "/widgetdb_collation.py " + root_ +
+                         "/collation.txt")
+                            .c_str()),
+            0);
+}
+
 // ---- The widget database layer: one start per process, so one test. ----
 
 TEST(WidgetDb, LayerTableMarkerAndFolders) {
