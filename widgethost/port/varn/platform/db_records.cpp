@@ -72,11 +72,14 @@ int insertInto(int handle, db_open_t* t, const uint8_t* bytes) {
       r.dirty = 1;
       r.values = values;
     } else {
-      int rc = storage_write_header(t->file, &d);
-      if (rc == DB_OK) rc = storage_write_record_buffer(t, id, bytes);
+      // The slot before the header: its id word alone makes the record live after a cut.
+      int rc = storage_write_record_buffer(t, id, bytes);
+      if (rc == DB_OK && storage_write_header(t->file, &d) != DB_OK) {
+        storage_write_record_buffer(t, ~id, nullptr);
+        rc = DB_ERR;
+      }
       if (rc != DB_OK) {
         d.liveCount -= 1;
-        storage_write_header(t->file, &d);
         return rc;
       }
     }
@@ -89,12 +92,13 @@ int insertInto(int handle, db_open_t* t, const uint8_t* bytes) {
     if (in_memory(t)) {
       t->records.push_back(db_record_t{id, 1, values});
     } else {
-      int rc = storage_write_header(t->file, &d);
-      if (rc == DB_OK) rc = storage_write_record_buffer(t, id, bytes);
+      // The slot before the header: a cut leaves a slot beyond the counted ones, never a header
+      // counting a slot the file lacks.
+      int rc = storage_write_record_buffer(t, id, bytes);
+      if (rc == DB_OK && storage_write_header(t->file, &d) != DB_OK) rc = DB_ERR;
       if (rc != DB_OK) {
         d.slotCount -= 1;
         d.liveCount -= 1;
-        storage_write_header(t->file, &d);
         return rc;
       }
     }

@@ -136,9 +136,9 @@ int db_commit(int handle) {
   delete h;
   int rc = DB_OK;
   if (!copy->loadAll) {
-    if (storage_write_header(copy->file, &copy->header) != DB_OK) rc = DB_ERR;
     for (db_record_t& r : copy->records)
       if (r.dirty && storage_write_record(copy, &r) != DB_OK) rc = DB_ERR;
+    if (storage_write_header(copy->file, &copy->header) != DB_OK) rc = DB_ERR;
     copy->records.clear();
   }
   for (db_index_t* i : taken.indexes)

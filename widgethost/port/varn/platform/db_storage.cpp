@@ -179,6 +179,14 @@ void removeStrays(const std::string& folder, int depth) {
 void reconcile(const std::string& stored) {
   auto& p = pool();
   bool changed = poolBytes() != stored;
+  for (size_t i = 0; i < p.names.size(); ++i) {
+    std::string path = fileOf(static_cast<int>(i)), temporary = path + dbfile::kPoolSeparator;
+    if (wpfile_exists(temporary.c_str(), kArea) != 0) continue;
+    if (wpfile_exists(path.c_str(), kArea) == 0)
+      wpfile_remove(temporary.c_str(), kArea);
+    else
+      wpfile_rename(temporary.c_str(), path.c_str(), kArea);
+  }
   for (size_t i = p.names.size(); i-- > 0;) {
     if (wpfile_exists(fileOf(static_cast<int>(i)).c_str(), kArea) != 0) {
       p.names.erase(p.names.begin() + static_cast<long>(i));
@@ -463,12 +471,44 @@ int storage_write_header(int file, const db_desc_t* description) {
   return writeAt(file, 0, image.data(), static_cast<int>(image.size())) ? DB_OK : DB_ERR;
 }
 
-int storage_rewrite_header(const db_desc_t* description) {
-  if (!description) return DB_ERR_ARGUMENT;
-  int file = openByName(description->name, WPFILE_WRITE);
+namespace {
+
+// Replaces a database file by its header alone: the header goes to a temporary file beside it
+// (the name plus '^', which no database name holds), which then takes the old file's place. A
+// start that finds the temporary file without the database file takes it (recoverFiles).
+int replaceByHeader(const db_desc_t* description) {
+  int index = poolIndex(description->name);
+  if (index < 0) return DB_ERR_MISSING;
+  std::string path = fileOf(index), temporary = path + dbfile::kPoolSeparator;
+  int file = wpfile_open(temporary.c_str(), WPFILE_WRITE, kArea);
   if (file < 0) return file;
   int rc = storage_write_header(file, description);
   if (wpfile_close(file) != 0 && rc == DB_OK) rc = DB_ERR;
+  if (rc == DB_OK && wpfile_remove(path.c_str(), kArea) != 0) rc = DB_ERR;
+  if (rc == DB_OK && wpfile_rename(temporary.c_str(), path.c_str(), kArea) != 1) rc = DB_ERR;
+  if (rc != DB_OK) wpfile_remove(temporary.c_str(), kArea);
+  return rc;
+}
+
+}  // namespace
+
+int storage_rewrite_header(const db_desc_t* description) {
+  if (!description) return DB_ERR_ARGUMENT;
+  if (!validName(description->name)) return DB_ERR_ARGUMENT;
+  return replaceByHeader(description);
+}
+
+int storage_truncate_to_header(db_open_t* handle) {
+  if (!handle || handle->file < 1) return DB_ERR_HANDLE;
+  // The header in place first: a crash from here on leaves a database without records.
+  int rc = storage_write_header(handle->file, &handle->header);
+  if (rc != DB_OK) return rc;
+  wpfile_close(handle->file);
+  handle->file = 0;
+  rc = replaceByHeader(&handle->header);
+  int file = openByName(handle->header.name, WPFILE_UPDATE);
+  if (file < 0) return file;
+  handle->file = file;
   return rc;
 }
 
@@ -537,8 +577,11 @@ int storage_open_database(const char* name, db_open_t* handle, int loadAll) {
   handle->records.clear();
   if (loadAll) {
     rc = storage_read_all_records(handle, &handle->records);
-    for (const db_record_t& r : handle->records)
-      if (r.id < 0) handle->deleted.push_back(r.id);
+    for (size_t k = 0; rc == DB_OK && k < handle->records.size(); ++k) {
+      int32_t word = handle->records[k].id, id = static_cast<int32_t>(k) + 1;
+      if (word != id && word != ~id) rc = DB_ERR;  // a slot that is not its own
+      if (word < 0) handle->deleted.push_back(word);
+    }
   } else {
     uint8_t word[4];
     for (int32_t k = 1; k <= d.slotCount; ++k) {
@@ -546,10 +589,16 @@ int storage_open_database(const char* name, db_open_t* handle, int loadAll) {
         rc = DB_ERR;
         break;
       }
+      if (get32(word) != k && get32(word) != ~k) {
+        rc = DB_ERR;  // a slot that is not its own
+        break;
+      }
       if (get32(word) < 0) handle->deleted.push_back(get32(word));
     }
   }
-  if (rc == DB_OK && static_cast<int32_t>(handle->deleted.size()) != d.slotCount - d.liveCount) rc = DB_ERR;
+  // The id words are written after the header counts they change, so after a cut write they are
+  // the truth: the live count follows them.
+  if (rc == DB_OK) handle->header.liveCount = d.slotCount - static_cast<int32_t>(handle->deleted.size());
   if (rc != DB_OK) {
     wpfile_close(file);
     handle->file = 0;
