@@ -9,8 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "handset_testkit.h"
 #include "varn_fs.h"
@@ -285,6 +290,16 @@ TEST_F(Db, RecordsInBothModes) {
     EXPECT_EQ(db_close(h), 0);
     // A flushed empty load-all database is exactly its header; file mode keeps its old slots.
     EXPECT_EQ(bytes(std::string("db/") + name).size(), loadAll ? 107u : 107u + 5 * 9);
+    // A record inserted and deleted between two flushes still leaves a whole slot.
+    h = open(name, loadAll);
+    EXPECT_EQ(insert(h, {"q"}), 1);
+    EXPECT_EQ(insert(h, {"r"}), 2);
+    EXPECT_EQ(db_delete_record(h, 2), 0);
+    EXPECT_EQ(db_close(h), 0);
+    h = open(name, loadAll);
+    EXPECT_GT(h, 0);
+    EXPECT_EQ(db_get_record_count(h), 1);
+    EXPECT_EQ(db_close(h), 0);
   }
 }
 
@@ -544,6 +559,80 @@ TEST_F(Db, KoreanCollationAgainstPythonCodecs) {
                          "/collation.txt")
                             .c_str()),
             0);
+}
+
+// The database files below a host folder, as "db/..." paths.
+void filesBelow(const std::string& hostDir, const std::string& prefix, std::set<std::string>* out) {
+  for (const auto& e : std::filesystem::directory_iterator(hostDir)) {
+    std::string name = prefix + "/" + e.path().filename().string();
+    if (e.is_directory())
+      filesBelow(e.path().string(), name, out);
+    else
+      out->insert(name);
+  }
+}
+
+TEST_F(Db, SurvivesKillsAtRandomMoments) {
+  db_shutdown();
+  char native[300];
+  ASSERT_EQ(TFS_GetSystemAbsPath("/", native, sizeof native), 1);
+  std::string area = root_ + "/fs" + native;
+  int cutWrites = 0, seen = 0;
+  for (int round = 0; round < 16; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(ready[0]);
+      std::string seed = std::to_string(round + 1), fd = std::to_string(ready[1]);
+      execl(WIDGETDB_CRASH_WORKER, WIDGETDB_CRASH_WORKER, seed.c_str(), fd.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(read(ready[0], &byte, 1), 1);  // the worker has started
+    close(ready[0]);
+    usleep(static_cast<useconds_t>(2000 + (round * 37813) % 90000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the worker ended by itself: " << status;
+    if (wpfile_exists(kWidgetDbMarker, WPFILE_AREA_APP) == 0) ++cutWrites;
+
+    ASSERT_EQ(db_init(), 0);
+    // The pool lists exactly the databases whose files exist, and each opens and deletes.
+    std::string pool = hs_test::readFile(area + "DBPool.txt");
+    ASSERT_GE(pool.size(), 4u);
+    std::set<std::string> listed, files;
+    size_t at = 4;
+    while (at < pool.size()) {
+      size_t a = pool.find('^', at), b = pool.find('^', a + 1);
+      ASSERT_NE(b, std::string::npos) << round;
+      listed.insert(pool.substr(at, a - at) + pool.substr(a + 1, b - a - 1));
+      at = b + 1;
+    }
+    EXPECT_EQ(static_cast<size_t>(static_cast<unsigned char>(pool[0])), listed.size()) << round;
+    if (std::filesystem::exists(area + "db")) filesBelow(area + "db", "db", &files);
+    EXPECT_EQ(listed, files) << round;
+    seen += static_cast<int>(listed.size());
+    for (const std::string& path : listed) {
+      std::string name = path.substr(path.rfind('/') + 1);
+      int h = db_open(name.c_str(), round % 2, 1, 0, kOwner);
+      EXPECT_GT(h, 0) << round << " " << name;
+      if (h > 0) {
+        EXPECT_EQ(db_close(h), 0);
+      }
+      if (round % 3 == 0) {
+        EXPECT_EQ(db_delete(name.c_str(), 1, kOwner), 0) << round << " " << name;
+      }
+    }
+    ASSERT_EQ(db_shutdown(), 0);
+    wpfile_remove(kWidgetDbMarker, WPFILE_AREA_APP);
+  }
+  RecordProperty("cut_writes", cutWrites);
+  EXPECT_GT(seen, 0);  // the worker got far enough to leave databases behind
+  ASSERT_EQ(db_init(), 0);
 }
 
 // ---- The widget database layer: one start per process, so one test. ----

@@ -684,7 +684,9 @@ int storage_write_record(db_open_t* handle, const db_record_t* record) {
   const db_desc_t& d = handle->header;
   std::vector<uint8_t> slot(dbfile::kIdWord);
   put32(slot.data(), record->id);
-  if (record->id >= 1) {
+  // A deleted record in memory still has its bytes: writing them keeps the slot whole even when
+  // it never reached the file before (a header must never count a slot the file lacks).
+  if (record->values.size() == static_cast<size_t>(d.fieldCount)) {
     for (int i = 0; i < d.fieldCount; ++i) {
       const auto& v = record->values[static_cast<size_t>(i)];
       slot.insert(slot.end(), v.begin(), v.begin() + d.fieldSizes[static_cast<size_t>(i)]);
