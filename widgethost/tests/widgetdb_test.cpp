@@ -30,7 +30,7 @@ constexpr const char* kOwner = "M100S00302";
 // (the program's own folder) present and emptied of the engine's files for each test.
 std::string freshRoot() {
   static const std::string root = [] {
-    std::string r = hs_test::makeRoot("widgetdb_test");
+    std::string r = hs_test::makeRoot();  // named after the first test of this process
     char native[300];
     if (TFS_GetSystemAbsPath("/", native, sizeof native) == 1) std::filesystem::create_directories(r + "/fs" + native);
     return r;

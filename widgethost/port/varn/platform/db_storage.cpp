@@ -567,6 +567,12 @@ int storage_open_database(const char* name, db_open_t* handle, int loadAll) {
     wpfile_close(file);
     return rc;
   }
+  // A header naming another database would send its later rewrites to that database's file.
+  int index = poolIndex(name);
+  if (std::strcmp(d.name, name) != 0 || pool().folders[static_cast<size_t>(index)] != d.folder) {
+    wpfile_close(file);
+    return DB_ERR;
+  }
   d.openCount += 1;
   handle->file = file;
   handle->header = d;
