@@ -401,6 +401,8 @@ TEST_F(Db, TransactionsAndLocks) {
     EXPECT_EQ(db_begin_transaction(h), -5);
     EXPECT_EQ(insert(h, {"b"}), 2);
     EXPECT_EQ(db_get_record_count(h), 1);  // the handle itself is as before
+    EXPECT_EQ(db_record_exists(h, 1), 1);
+    EXPECT_EQ(db_record_exists(h, 2), -23);
     EXPECT_EQ(db_create_index(h, 0), -1);
     EXPECT_EQ(db_rollback(h), 0);
     EXPECT_EQ(db_get_record_count(h), 1);
@@ -685,6 +687,13 @@ TEST(WidgetDb, LayerTableMarkerAndFolders) {
   EXPECT_EQ(widgetdb_remove("t0"), 0);
   EXPECT_EQ(widgetdb_exists("t0"), 0);
   EXPECT_EQ(widgetdb_exists("t1"), 1);
+  // Purging a widget's folder deletes its databases and the folder; a kept widget keeps it.
+  EXPECT_EQ(widgetdb_purge_if_absent("wid", "db/wid"), 0);
+  EXPECT_EQ(widgetdb_exists("t1"), 1);
+  EXPECT_EQ(widgetdb_purge_folder("db/wid"), 0);
+  EXPECT_EQ(widgetdb_exists("t1"), 0);
+  EXPECT_EQ(widgetdb_exists("t8"), 0);
+  EXPECT_EQ(wpfile_is_dir("db/wid", WPFILE_AREA_APP), 0);
 
   // Collated sorting: "DESCENT" puts vowel letters, digits, Latin letters, Hangul, others.
   int32_t two[] = {4};

@@ -8,8 +8,11 @@
 
 namespace dbinternal {
 
-// Whether a handle's records are held in memory: load-all mode, or a shadow copy.
-inline bool in_memory(const db_open_t* t) { return t->loadAll || t->transaction; }
+// Whether a handle's records are held in memory: load-all mode, or a shadow copy (whose handle
+// record in the open list carries the transaction flag too, but not the records).
+inline bool in_memory(const db_open_t* t) {
+  return t->loadAll || (t->transaction && db_get_shadow_handle(t->handle) == t);
+}
 
 // Whether record id (inside 1 to slot count) is deleted.
 bool is_deleted(const db_open_t* t, int32_t id);
