@@ -1,0 +1,35 @@
+// Creates, fills, changes and deletes widget databases in an endless loop, so that a test can
+// kill it at random moments. argv[1]: the random seed; argv[2]: a descriptor that gets one byte
+// once the layer has started.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "widgetdb.h"
+
+int main(int argc, char** argv) {
+  std::srand(argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 1u);
+  if (widgetdb_init() != 0) return 1;
+  if (argc > 2 && write(std::atoi(argv[2]), "r", 1) != 1) return 1;
+  const int32_t sizes[] = {8, 16};
+  for (unsigned round = 0;; ++round) {
+    std::string name = "c" + std::to_string(std::rand() % 4);
+    if (!widgetdb_exists(name.c_str())) widgetdb_create(name.c_str(), 2, sizes, std::rand() % 2 ? "w1" : nullptr);
+    int h = openWidgetDatabase(name.c_str(), std::rand() % 2, 0);
+    if (h < 0) return 2;
+    char record[24];
+    for (int i = 0, n = 1 + std::rand() % 8; i < n; ++i) {
+      for (char& c : record) c = static_cast<char>('a' + std::rand() % 26);
+      widgetdb_insert_record(h, record, sizeof record);
+    }
+    int count = widgetdb_get_record_count(h);
+    if (count > 0) {
+      widgetdb_update_record(h, 1 + std::rand() % count, record, sizeof record);
+      widgetdb_delete_record(h, 1 + std::rand() % count);
+    }
+    if (std::rand() % 5 == 0) widgetdb_delete_all_records(h);
+    widgetdb_close(h);
+    if (std::rand() % 3 == 0) widgetdb_remove(name.c_str());
+  }
+}
