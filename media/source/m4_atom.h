@@ -300,5 +300,12 @@ int ReadFullAtomHeader(FullAtom* atom, M4Stream* stream, uint64_t* bytesRead);
 int ReadEtcAtom(Atom* atom, M4Stream* stream, uint64_t* bytesRead);
 void FreeAtomList(AtomList* list);
 
+// Chooses the file map that serves the media's sample bytes for its data entry `index` (1-based):
+// a self-contained entry is served by the movie's own map (`movieMap`, the movie opener's); an
+// external location is not supported.
+int SelectDataEntry(MediaAtom* media, uint32_t index, M4FileMap* movieMap);
+// Lets go of the media's current map when it served an external entry; the movie's own map stays.
+void CloseDataEntry(MediaInformationAtom* information);
+
 // The degradation priority box is read by the sample table once the sample count is known.
 int ReadDegradationPriority(Atom* atom, M4Stream* stream, uint64_t* bytesRead);

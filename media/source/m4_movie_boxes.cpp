@@ -26,6 +26,7 @@ MediaAtom::~MediaAtom() {
 }
 
 MediaInformationAtom::~MediaInformationAtom() {
+  CloseDataEntry(this);
   FreeAtom(dataInformation);
   FreeAtom(mediaHeader);
 }
@@ -33,6 +34,53 @@ MediaInformationAtom::~MediaInformationAtom() {
 UserDataAtom::~UserDataAtom() {
   for (UserDataRecord* r : records) delete r;
   FreeAtom(terminator);
+}
+
+namespace {
+
+bool isLocationEntry(const Atom* entry) {
+  return entry && (entry->type == M4Code("url ") || entry->type == M4Code("urn "));
+}
+
+Atom* dataEntry(const MediaInformationAtom* info, uint32_t index) {
+  if (!info || !info->dataInformation || !info->dataInformation->dataReference || index == 0) return nullptr;
+  const auto& entries = info->dataInformation->dataReference->entries.items;
+  return index <= entries.size() ? entries[index - 1] : nullptr;
+}
+
+}  // namespace
+
+void CloseDataEntry(MediaInformationAtom* information) {
+  if (!information || !information->currentMap) return;
+  Atom* entry = dataEntry(information, information->currentEntryIndex);
+  if (isLocationEntry(entry) && static_cast<FullAtom*>(entry)->flags != 1) {
+    M4FileMap_Close(information->currentMap);
+    information->currentMap = nullptr;
+  }
+}
+
+int SelectDataEntry(MediaAtom* media, uint32_t index, M4FileMap* movieMap) {
+  MediaInformationAtom* info = media ? media->information : nullptr;
+  if (!info || !info->dataInformation || !info->dataInformation->dataReference || index == 0) return M4MissingEntry;
+  if (index > info->dataInformation->dataReference->entries.items.size()) return M4BadParam;
+  Atom* entry = dataEntry(info, index);
+  if (!entry) return M4MissingEntry;
+  // Only the location entries are full boxes with flags.
+  bool flaggedSelf = isLocationEntry(entry) && static_cast<FullAtom*>(entry)->flags == 1;
+  bool selfContained = !isLocationEntry(entry) || flaggedSelf;
+  if (info->currentEntryIndex == index && !flaggedSelf) return M4OK;
+  if (info->currentMap) CloseDataEntry(info);
+  if (selfContained) {
+    if (!movieMap) return M4InvalidMP4File;
+    info->currentMap = movieMap;
+  } else {
+    M4FileMap* map = nullptr;
+    int e = M4FileMap_Open(nullptr, 1, &map);
+    if (e != M4OK) return e;
+    info->currentMap = map;
+  }
+  info->currentEntryIndex = index;
+  return M4OK;
 }
 
 namespace m4readers {
