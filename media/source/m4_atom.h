@@ -300,6 +300,11 @@ int ReadFullAtomHeader(FullAtom* atom, M4Stream* stream, uint64_t* bytesRead);
 int ReadEtcAtom(Atom* atom, M4Stream* stream, uint64_t* bytesRead);
 void FreeAtomList(AtomList* list);
 
+// The common fields of visual and audio sample entries: only the picture size, and the channel
+// count and sample size, are taken from the file.
+int ReadVisualSampleEntry(VisualSampleEntryAtom* entry, M4Stream* stream, uint64_t* bytesRead);
+int ReadAudioSampleEntry(AudioSampleEntryAtom* entry, M4Stream* stream, uint64_t* bytesRead);
+
 // Chooses the file map that serves the media's sample bytes for its data entry `index` (1-based):
 // a self-contained entry is served by the movie's own map (`movieMap`, the movie opener's); an
 // external location is not supported.

@@ -168,6 +168,26 @@ int ReadEtcAtom(Atom* atom, M4Stream* stream, uint64_t* bytesRead) {
   return m4::endCheck(atom, *bytesRead);
 }
 
+int ReadVisualSampleEntry(VisualSampleEntryAtom* entry, M4Stream* stream, uint64_t* bytesRead) {
+  if (!entry) return M4BadParam;
+  M4Stream_Skip(stream, 24);
+  entry->width = static_cast<uint16_t>(M4Stream_ReadBits(stream, 16));
+  entry->height = static_cast<uint16_t>(M4Stream_ReadBits(stream, 16));
+  M4Stream_Skip(stream, 50);
+  *bytesRead += 78;
+  return M4OK;
+}
+
+int ReadAudioSampleEntry(AudioSampleEntryAtom* entry, M4Stream* stream, uint64_t* bytesRead) {
+  if (!entry) return M4BadParam;
+  M4Stream_Skip(stream, 16);
+  entry->channelCount = static_cast<uint16_t>(M4Stream_ReadBits(stream, 16));
+  entry->sampleSize = static_cast<uint16_t>(M4Stream_ReadBits(stream, 16));
+  M4Stream_Skip(stream, 8);
+  *bytesRead += 28;
+  return M4OK;
+}
+
 int ParseAtom(Atom** out, M4Stream* stream, uint64_t* bytesRead) {
   if (!stream || !out || !bytesRead) return M4BadParam;
   *out = nullptr;

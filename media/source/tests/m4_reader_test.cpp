@@ -418,3 +418,24 @@ TEST(M4DataEntry, SelfContainedEntriesUseTheMovieMap) {
   p.atom.reset();
   M4FileMap_Close(movieMap);
 }
+
+TEST(M4SampleEntry, CommonFields) {
+  Bytes visual = cat({Bytes(6, 0), Bytes{0, 7}, Bytes(16, 0), Bytes{0, 176, 0, 144}, Bytes(50, 0xFF)});
+  Bytes audio = cat({Bytes(6, 0), Bytes{0, 7}, Bytes(8, 0), Bytes{0, 1, 0, 8}, Bytes(8, 0xFF)});
+  StreamPtr vs(M4Stream_OpenMemory(visual.data(), visual.size(), M4StreamMemRead));
+  VisualSampleEntryAtom v;
+  uint64_t read = 8;
+  ASSERT_EQ(ReadVisualSampleEntry(&v, vs.get(), &read), M4OK);
+  EXPECT_EQ(read, 86u);
+  EXPECT_EQ(v.width, 176);
+  EXPECT_EQ(v.height, 144);
+  EXPECT_EQ(v.dataReferenceIndex, 1);  // kept from the defaults
+  EXPECT_EQ(v.depth, 0x18);
+  StreamPtr as(M4Stream_OpenMemory(audio.data(), audio.size(), M4StreamMemRead));
+  AudioSampleEntryAtom a;
+  read = 8;
+  ASSERT_EQ(ReadAudioSampleEntry(&a, as.get(), &read), M4OK);
+  EXPECT_EQ(read, 36u);
+  EXPECT_EQ(a.channelCount, 1);
+  EXPECT_EQ(a.sampleSize, 8);
+}
