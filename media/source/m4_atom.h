@@ -290,7 +290,8 @@ struct SampleTableAtom : Atom {
   ~SampleTableAtom();
 };
 
-// Factory and header parsing.
+// Factory and header parsing. Boxes nested deeper than this fail with M4InvalidMP4File.
+constexpr int kMaxAtomDepth = 64;
 Atom* MakeAtom(uint32_t type);
 int ParseAtom(Atom** out, M4Stream* stream, uint64_t* bytesRead);
 int ParseRootAtom(Atom** out, M4Stream* stream, uint64_t* bytesExpected);

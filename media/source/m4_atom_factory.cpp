@@ -224,11 +224,20 @@ int ParseAtom(Atom** out, M4Stream* stream, uint64_t* bytesRead) {
     *out = atom;
     return M4OK;
   }
+  // Containers read their children recursively: a file of boxes nested without end must not run
+  // the reader out of stack.
+  static thread_local int depth = 0;
   int e;
-  try {
-    e = ReadAtomBody(atom, stream, bytesRead);
-  } catch (const std::bad_alloc&) {
-    e = M4OutOfMem;
+  if (depth >= kMaxAtomDepth) {
+    e = M4InvalidMP4File;
+  } else {
+    ++depth;
+    try {
+      e = ReadAtomBody(atom, stream, bytesRead);
+    } catch (const std::bad_alloc&) {
+      e = M4OutOfMem;
+    }
+    --depth;
   }
   if (e < 0 && e != M4UncompleteFile) {
     FreeAtom(atom);

@@ -439,3 +439,13 @@ TEST(M4SampleEntry, CommonFields) {
   EXPECT_EQ(a.channelCount, 1);
   EXPECT_EQ(a.sampleSize, 8);
 }
+
+TEST(M4Atom, NestingIsBounded) {
+  auto nested = [](int levels) {
+    Bytes b = box("free", {});
+    for (int i = 0; i < levels; ++i) b = box("dinf", b);
+    return b;
+  };
+  EXPECT_EQ(parse(nested(kMaxAtomDepth - 1)).result, M4OK);
+  EXPECT_EQ(parse(nested(5000)).result, M4InvalidMP4File);
+}
