@@ -1,0 +1,317 @@
+// Boxes of MP4 and 3GP files as read by the MP4 reader: the box head every object starts with,
+// the factory keyed by four-character code, and the record of every box kind read so far.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "m4_stream.h"
+
+constexpr uint32_t M4Code(const char (&c)[5]) {
+  return (static_cast<uint32_t>(static_cast<uint8_t>(c[0])) << 24) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(c[1])) << 16) |
+         (static_cast<uint32_t>(static_cast<uint8_t>(c[2])) << 8) | static_cast<uint8_t>(c[3]);
+}
+
+struct Atom {
+  uint32_t type = 0;
+  uint8_t extendedType[16] = {};
+  uint64_t size = 0;
+};
+
+struct FullAtom : Atom {
+  uint8_t version = 0;
+  uint32_t flags = 0;
+};
+
+void FreeAtom(Atom* atom);
+
+// Child boxes owned by their parent, destroyed in order with it.
+struct AtomList {
+  std::vector<Atom*> items;
+  AtomList() = default;
+  AtomList(const AtomList&) = delete;
+  AtomList& operator=(const AtomList&) = delete;
+  ~AtomList() {
+    for (Atom* a : items) FreeAtom(a);
+  }
+};
+
+// Fallback kind: the payload kept as bytes. Raw kinds (sample entries and configuration boxes
+// without a reader of their own) share it.
+struct EtcAtom : Atom {
+  std::vector<uint8_t> payload;
+};
+
+struct VisualSampleEntryAtom : EtcAtom {
+  uint16_t dataReferenceIndex = 1;
+  uint16_t width = 0, height = 0;
+  uint32_t horizResolution = 0x00480000, vertResolution = 0x00480000;
+  uint16_t frameCount = 1;
+  uint16_t depth = 0x0018;
+  int16_t preDefined = -1;
+};
+
+struct AudioSampleEntryAtom : EtcAtom {
+  uint16_t dataReferenceIndex = 1;
+  uint16_t channelCount = 2;
+  uint16_t sampleSize = 16;
+};
+
+struct VoidAtom : Atom {};
+
+struct FreeSpaceAtom : Atom {
+  uint32_t payloadLength = 0;
+};
+
+struct MediaDataAtom : Atom {
+  uint64_t payloadLength = 0;
+};
+
+struct FileTypeAtom : Atom {
+  uint32_t majorBrand = 0, minorVersion = 0, brandCount = 0;
+  std::vector<uint32_t> brands;
+};
+
+struct MovieHeaderAtom : FullAtom {
+  uint64_t creationTime = 0, modificationTime = 0;
+  uint32_t timeScale = 0;
+  uint64_t duration = 0;
+  uint32_t nextTrackId = 1;
+};
+
+struct TrackHeaderAtom : FullAtom {
+  uint64_t creationTime = 0, modificationTime = 0;
+  uint32_t trackId = 0;
+  uint64_t duration = 0;
+};
+
+struct TrackReferenceTypeAtom : Atom {
+  uint32_t trackCount = 0;
+  std::vector<uint32_t> trackIds;
+};
+
+struct TrackReferenceAtom : Atom {
+  AtomList children;
+};
+
+struct EditListEntry {
+  uint64_t segmentDuration;
+  int64_t mediaTime;
+  uint32_t mediaRate;
+};
+
+struct EditListAtom : FullAtom {
+  std::vector<EditListEntry> entries;
+};
+
+struct EditAtom : Atom {
+  EditListAtom* editList = nullptr;  // also in children
+  AtomList children;
+};
+
+struct MediaHeaderAtom : FullAtom {
+  uint64_t creationTime = 0, modificationTime = 0;
+  uint32_t timeScale = 0;
+  uint64_t duration = 0;
+};
+
+struct HandlerAtom : FullAtom {
+  uint32_t handlerType = 0;
+  uint32_t nameLength = 0;
+  std::vector<uint8_t> name;
+};
+
+struct MediaHeaderFullAtom : FullAtom {};  // vmhd, smhd and the MPEG media headers
+
+struct DataEntryURLAtom : FullAtom {
+  std::vector<uint8_t> location;
+};
+
+struct DataEntryURNAtom : FullAtom {
+  std::vector<uint8_t> name, location;
+};
+
+struct DataReferenceAtom : FullAtom {
+  AtomList entries;
+};
+
+struct DataInformationAtom : Atom {
+  DataReferenceAtom* dataReference = nullptr;  // also in children
+  AtomList children;
+};
+
+struct SampleTableAtom;
+
+struct MediaInformationAtom : Atom {
+  DataInformationAtom* dataInformation = nullptr;
+  SampleTableAtom* sampleTable = nullptr;  // also in children
+  Atom* mediaHeader = nullptr;
+  M4FileMap* currentMap = nullptr;  // the map serving the media's samples, not owned here yet
+  uint32_t currentEntryIndex = 0;
+  AtomList children;
+  ~MediaInformationAtom();
+};
+
+struct TrackAtom;
+
+struct MediaAtom : Atom {
+  TrackAtom* track = nullptr;
+  MediaHeaderAtom* mediaHeader = nullptr;
+  HandlerAtom* handler = nullptr;
+  MediaInformationAtom* information = nullptr;  // also in children
+  AtomList children;
+  ~MediaAtom();
+};
+
+struct UserDataAtom;
+struct MovieAtom;
+
+struct TrackAtom : Atom {
+  UserDataAtom* userData = nullptr;
+  TrackHeaderAtom* header = nullptr;
+  MediaAtom* media = nullptr;  // also in children
+  EditAtom* edits = nullptr;
+  TrackReferenceAtom* references = nullptr;
+  MovieAtom* movieBox = nullptr;
+  AtomList children;
+  ~TrackAtom();
+};
+
+struct MovieAtom : Atom {
+  MovieHeaderAtom* header = nullptr;
+  UserDataAtom* userData = nullptr;
+  void* movie = nullptr;
+  AtomList children;
+  std::vector<TrackAtom*> tracks;  // shared with children
+  ~MovieAtom();
+};
+
+struct UserDataRecord {
+  uint32_t boxType;
+  uint8_t extendedType[16];
+  AtomList boxes;
+};
+
+struct UserDataAtom : Atom {
+  std::vector<UserDataRecord*> records;
+  VoidAtom* terminator = nullptr;
+  ~UserDataAtom();
+};
+
+struct CopyrightAtom : FullAtom {
+  std::vector<uint8_t> notice;  // zero-terminated
+};
+
+// Sample tables.
+struct TimeToSampleEntry {
+  uint32_t sampleCount, sampleDelta;
+};
+struct TimeToSampleAtom : FullAtom {
+  std::vector<TimeToSampleEntry> entries;
+  uint32_t lookupEntry = 0, lookupFirstSample = 0;
+  uint64_t lookupFirstTime = 0;
+};
+
+struct CompositionOffsetEntry {
+  uint32_t sampleCount, offset;
+};
+struct CompositionOffsetAtom : FullAtom {
+  std::vector<CompositionOffsetEntry> entries;
+  uint32_t lookupEntry = 0, lookupFirstSample = 0;
+};
+
+struct SampleToChunkEntry {
+  uint32_t firstChunk, nextChunk, samplesPerChunk, sampleDescriptionIndex;
+};
+struct SampleToChunkAtom : FullAtom {
+  std::vector<SampleToChunkEntry> entries;
+  uint32_t currentEntry = 0;
+  uint32_t counters[4] = {0, 0, 0, 0};
+};
+
+struct SampleSizeAtom : FullAtom {  // stsz and stz2
+  uint32_t sampleSizeOrFieldSize = 0;
+  uint32_t sampleCount = 0;
+  std::vector<uint32_t> sizes;
+  std::vector<uint32_t> runningOffsets;  // stsz only
+};
+
+struct ChunkOffsetAtom : FullAtom {
+  uint32_t entryCount = 0;
+  std::vector<uint32_t> offsets;
+};
+
+struct ChunkLargeOffsetAtom : FullAtom {
+  uint32_t entryCount = 0;
+  std::vector<uint64_t> offsets;
+};
+
+struct SyncSampleAtom : FullAtom {
+  uint32_t entryCount = 0;
+  std::vector<uint32_t> sampleNumbers;  // entryCount + 1, the last 0
+};
+
+struct ShadowSyncEntry {
+  uint32_t shadowedSampleNumber, syncSampleNumber;
+};
+struct ShadowSyncAtom : FullAtom {
+  std::vector<ShadowSyncEntry> entries;
+};
+
+struct PaddingBitsAtom : FullAtom {
+  uint32_t sampleCount = 0;
+  std::vector<uint8_t> padding;
+};
+
+struct DegradationPriorityAtom : FullAtom {
+  uint32_t sampleCount = 0;
+  std::vector<uint16_t> priorities;
+};
+
+struct SampleFragmentEntry {
+  uint32_t sampleNumber, fragmentCount;
+  std::vector<uint16_t> fragmentSizes;
+};
+struct SampleFragmentAtom : FullAtom {
+  std::vector<SampleFragmentEntry> entries;
+};
+
+struct SampleTableAtom : Atom {
+  TimeToSampleAtom* timeToSample = nullptr;
+  CompositionOffsetAtom* compositionOffset = nullptr;
+  SyncSampleAtom* syncSample = nullptr;
+  Atom* sampleDescription = nullptr;
+  SampleSizeAtom* sampleSize = nullptr;
+  SampleToChunkAtom* sampleToChunk = nullptr;
+  Atom* chunkOffset = nullptr;  // stco or co64
+  ShadowSyncAtom* shadowSync = nullptr;
+  DegradationPriorityAtom* degradationPriority = nullptr;
+  PaddingBitsAtom* paddingBits = nullptr;
+  ~SampleTableAtom();
+};
+
+// Factory and header parsing. Boxes nested deeper than this fail with M4InvalidMP4File.
+constexpr int kMaxAtomDepth = 64;
+Atom* MakeAtom(uint32_t type);
+int ParseAtom(Atom** out, M4Stream* stream, uint64_t* bytesRead);
+int ParseRootAtom(Atom** out, M4Stream* stream, uint64_t* bytesExpected);
+int ReadAtomBody(Atom* atom, M4Stream* stream, uint64_t* bytesRead);
+const char* AtomKindName(uint32_t type);
+int ReadFullAtomHeader(FullAtom* atom, M4Stream* stream, uint64_t* bytesRead);
+int ReadEtcAtom(Atom* atom, M4Stream* stream, uint64_t* bytesRead);
+void FreeAtomList(AtomList* list);
+
+// The common fields of visual and audio sample entries: only the picture size, and the channel
+// count and sample size, are taken from the file.
+int ReadVisualSampleEntry(VisualSampleEntryAtom* entry, M4Stream* stream, uint64_t* bytesRead);
+int ReadAudioSampleEntry(AudioSampleEntryAtom* entry, M4Stream* stream, uint64_t* bytesRead);
+
+// Chooses the file map that serves the media's sample bytes for its data entry `index` (1-based):
+// a self-contained entry is served by the movie's own map (`movieMap`, the movie opener's); an
+// external location is not supported.
+int SelectDataEntry(MediaAtom* media, uint32_t index, M4FileMap* movieMap);
+// Lets go of the media's current map when it served an external entry; the movie's own map stays.
+void CloseDataEntry(MediaInformationAtom* information);
+
+// The degradation priority box is read by the sample table once the sample count is known.
+int ReadDegradationPriority(Atom* atom, M4Stream* stream, uint64_t* bytesRead);

@@ -1,0 +1,157 @@
+// Files made by ffmpeg: the box tree and the sample tables the reader builds equal what an
+// independent walk of the same bytes finds (m4_files.py).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "m4_atom.h"
+#include "m4_test_util.h"
+
+using namespace m4test;
+
+namespace {
+
+std::string code(uint32_t type) {
+  std::string s(4, ' ');
+  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(type >> (24 - 8 * i));
+  return s;
+}
+
+std::vector<const Atom*> childrenOf(const Atom* a) {
+  std::vector<const Atom*> out;
+  auto add = [&](const Atom* c) {
+    if (c && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+  };
+  auto list = [&](const AtomList& l) {
+    for (const Atom* c : l.items) add(c);
+  };
+  switch (a->type) {
+    case M4Code("moov"): {
+      auto* m = static_cast<const MovieAtom*>(a);
+      add(m->header), add(m->userData), list(m->children);
+      break;
+    }
+    case M4Code("trak"): {
+      auto* t = static_cast<const TrackAtom*>(a);
+      add(t->userData), add(t->header), add(t->edits), add(t->references), list(t->children);
+      break;
+    }
+    case M4Code("mdia"): {
+      auto* m = static_cast<const MediaAtom*>(a);
+      add(m->mediaHeader), add(m->handler), list(m->children);
+      break;
+    }
+    case M4Code("minf"): {
+      auto* m = static_cast<const MediaInformationAtom*>(a);
+      add(m->dataInformation), add(m->mediaHeader), list(m->children);
+      break;
+    }
+    case M4Code("dinf"): list(static_cast<const DataInformationAtom*>(a)->children); break;
+    case M4Code("dref"): list(static_cast<const DataReferenceAtom*>(a)->entries); break;
+    case M4Code("edts"): list(static_cast<const EditAtom*>(a)->children); break;
+    case M4Code("tref"): list(static_cast<const TrackReferenceAtom*>(a)->children); break;
+    case M4Code("stbl"): {
+      auto* t = static_cast<const SampleTableAtom*>(a);
+      add(t->timeToSample), add(t->compositionOffset), add(t->syncSample), add(t->sampleDescription);
+      add(t->sampleSize), add(t->sampleToChunk), add(t->chunkOffset), add(t->shadowSync);
+      add(t->degradationPriority), add(t->paddingBits);
+      break;
+    }
+    default: break;
+  }
+  return out;
+}
+
+void tableLines(const Atom* a, std::vector<std::string>& out) {
+  char line[96];
+  switch (a->type) {
+    case M4Code("stts"):
+      for (auto& e : static_cast<const TimeToSampleAtom*>(a)->entries)
+        out.push_back((std::snprintf(line, sizeof line, "stts %u %u", e.sampleCount, e.sampleDelta), line));
+      break;
+    case M4Code("stss"): {
+      auto* s = static_cast<const SyncSampleAtom*>(a);
+      for (uint32_t i = 0; i < s->entryCount; ++i) out.push_back("stss " + std::to_string(s->sampleNumbers[i]));
+      break;
+    }
+    case M4Code("stsz"): {
+      auto* s = static_cast<const SampleSizeAtom*>(a);
+      for (uint32_t i = 0; i < s->sampleCount; ++i)
+        out.push_back("stsz " + std::to_string(s->sizes.empty() ? s->sampleSizeOrFieldSize : s->sizes[i]));
+      break;
+    }
+    case M4Code("stco"):
+      for (uint32_t o : static_cast<const ChunkOffsetAtom*>(a)->offsets) out.push_back("chunk " + std::to_string(o));
+      break;
+    case M4Code("co64"):
+      for (uint64_t o : static_cast<const ChunkLargeOffsetAtom*>(a)->offsets) out.push_back("chunk " + std::to_string(o));
+      break;
+    case M4Code("stsc"):
+      for (auto& e : static_cast<const SampleToChunkAtom*>(a)->entries)
+        out.push_back((std::snprintf(line, sizeof line, "stsc %u %u %u", e.firstChunk, e.samplesPerChunk,
+                                     e.sampleDescriptionIndex), line));
+      break;
+    default: break;
+  }
+}
+
+using Node = std::pair<std::string, std::vector<std::string>>;
+
+void describe(const std::vector<const Atom*>& atoms, int depth, std::vector<std::string>& lines,
+              std::vector<std::string>& entries) {
+  std::vector<Node> nodes;
+  for (const Atom* a : atoms) {
+    Node n{std::to_string(depth) + " " + code(a->type) + " " + std::to_string(a->size), {}};
+    describe(childrenOf(a), depth + 1, n.second, entries);
+    tableLines(a, entries);
+    nodes.push_back(std::move(n));
+  }
+  std::sort(nodes.begin(), nodes.end());
+  for (auto& n : nodes) {
+    lines.push_back(n.first);
+    lines.insert(lines.end(), n.second.begin(), n.second.end());
+  }
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+TEST(M4Files, TreesAndTablesEqualAnIndependentWalk) {
+  std::istringstream manifest(readAll(std::string(M4_FILES_DIR) + "/manifest.txt"));
+  std::string name;
+  int files = 0;
+  while (std::getline(manifest, name)) {
+    if (name.empty()) continue;
+    SCOPED_TRACE(name);
+    ++files;
+    std::string bytes = readAll(std::string(M4_FILES_DIR) + "/" + name);
+    MemoryResource resource(Bytes(bytes.begin(), bytes.end()));
+    M4Stream* s = M4Stream_OpenResource(&resource, M4StreamResourceRead);
+    M4Stream_EnableCache(s, kM4CacheBlockSize);
+    std::vector<const Atom*> roots;
+    while (M4Stream_Available(s) > 0) {
+      Atom* a = nullptr;
+      uint64_t expected = 0;
+      ASSERT_EQ(ParseRootAtom(&a, s, &expected), M4OK);
+      roots.push_back(a);
+    }
+    M4Stream_Close(s);
+    std::vector<std::string> lines, entries;
+    describe(roots, 0, lines, entries);
+    std::sort(entries.begin(), entries.end());
+    std::string got;
+    for (auto& l : lines) got += l + "\n";
+    for (auto& l : entries) got += l + "\n";
+    EXPECT_EQ(got, readAll(std::string(M4_FILES_DIR) + "/" + name + ".txt"));
+    for (const Atom* a : roots) FreeAtom(const_cast<Atom*>(a));
+  }
+  EXPECT_EQ(files, 5);
+}
