@@ -27,7 +27,8 @@ struct Frame16 {
 
 std::vector<uint8_t> rawBlock(char mode, int w, int h, const std::vector<uint16_t>& pixels,
                               const std::vector<uint8_t>& plane, int sizeField = -1) {
-  size_t planeAt = 16 + ((static_cast<size_t>(w * h) * 2 + 3) & ~size_t{3});
+  size_t planeAt = 16 + ((size_t{static_cast<uint32_t>(w)} * static_cast<uint32_t>(h) * 2 + 3) & ~size_t{3});
+  if (planeAt > 4096) planeAt = 16;  // a header alone for sizes no test allocates
   std::vector<uint8_t> b(planeAt + plane.size(), 0);
   std::memcpy(b.data(), "RAW", 3);
   b[3] = static_cast<uint8_t>(mode);
@@ -37,7 +38,7 @@ std::vector<uint8_t> rawBlock(char mode, int w, int h, const std::vector<uint16_
   put32(4, static_cast<uint32_t>(w));
   put32(8, static_cast<uint32_t>(h));
   put32(12, sizeField < 0 ? static_cast<uint32_t>(b.size()) : static_cast<uint32_t>(sizeField));
-  std::memcpy(b.data() + 16, pixels.data(), pixels.size() * 2);
+  if (!pixels.empty()) std::memcpy(b.data() + 16, pixels.data(), pixels.size() * 2);
   if (!plane.empty()) std::memcpy(b.data() + planeAt, plane.data(), plane.size());
   return b;
 }

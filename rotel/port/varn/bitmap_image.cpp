@@ -142,6 +142,7 @@ TBitmapImage* TBitmapImage::fromBytes(const unsigned char* data, int length, int
     image->m_scaled = true;
     image->m_size = TDimension(width, height);
     if (width == -1 || height == -1) {
+      image->m_size = TDimension(0, 0);  // no header, no size: nothing to draw
       // The first "IHDR" from offset 12 whose width and height lie within the data.
       for (int i = 12; i + 12 <= length; ++i) {
         if (std::memcmp(data + i, "IHDR", 4) != 0) continue;
