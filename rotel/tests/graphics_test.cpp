@@ -14,14 +14,14 @@
 #include "handset_testkit.h"
 #include "kernel_windows.h"
 #include "port_bootstrap.h"
+#include "port_fixture.h"
 #include "port_graphics.h"
+#include "screen_image.h"
 #include "t_file.h"
 #include "varn_kernel.h"
 #include "varn_timer.h"
 
 namespace {
-
-void onWatchdog(THandle, intptr_t user) { *reinterpret_cast<bool*>(user) = true; }
 
 std::vector<unsigned char> readFixture(const char* name) {
   std::ifstream in(std::string(ROTEL_TEST_DATA) + "/" + name, std::ios::binary);
@@ -40,11 +40,7 @@ std::vector<unsigned char> pngHeader(uint32_t w, uint32_t h) {
 class Graphics : public ::testing::Test {
  protected:
   void SetUp() override {
-    hs_test::makeRoot();
-    ASSERT_NE(TKNL_coreInit(GetModuleHandleW(nullptr)), 0);
-    char name[256] = {};
-    ASSERT_EQ(xcegetprocessname(name, sizeof name), 0);
-    varn::registerPlatformClass(std::u16string(name, name + std::strlen(name)));
+    port_fixture::startHandset(&root);
     char a0[] = "graphics";
     char* argv[] = {a0};
     ASSERT_EQ(createMainWindow(1, argv, 0, "GraphicsTest"), 1);
@@ -53,15 +49,9 @@ class Graphics : public ::testing::Test {
     ASSERT_EQ(getPlatformWindowSize(0, &window), 0);
   }
   void TearDown() override { CJepGraphics::destroy(); }
-  void pump(int ms) {
-    bool expired = false;
-    THandle t = TTM_SetTimer(static_cast<uint64_t>(ms), 1, onWatchdog, reinterpret_cast<intptr_t>(&expired));
-    TKNL_Msg e;
-    while (!expired && TKNL_GetMessage(&e))
-      if (TWIN_DispatchMessage(&e) != 1) TKNL_ProcessDefaultMessage(&e);
-    TTM_CancelTimer(t);
-  }
+  void pump(int ms) { port_fixture::pump(ms); }
   TDimension window;
+  std::string root;
 };
 
 // An image of a given size that records nothing but its size.
@@ -303,4 +293,84 @@ TEST_F(Graphics, AnimationDriver) {
   EXPECT_EQ(image.getAnimationCallback(), &second);
   EXPECT_TRUE(image.stopAnimation());
   EXPECT_FALSE(image.stopAnimation());
+}
+
+namespace {
+
+TObjectRef<TImage> sceneImage(const char* name, int w = -1, int h = -1) {
+  auto bytes = readFixture((std::string("scene/") + name).c_str());
+  return TObjectRef<TImage>(TImage::createImage(bytes.data(), static_cast<int>(bytes.size()), w, h));
+}
+
+int rgb565At(const hs_test::RgbImage& im, int x, int y) {
+  const uint8_t* p = &im.rgb[(static_cast<size_t>(y) * static_cast<size_t>(im.width) + static_cast<size_t>(x)) * 3];
+  return (p[0] & 0xF8) << 8 | (p[1] & 0xFC) << 3 | p[2] >> 3;
+}
+
+}  // namespace
+
+// A scene drawn into the screen graphics below the status bar and flushed: fills, backgrounds of a PNG in nine
+// regions, three slices, aligned and stretched, an image part, raw bitmaps of the three modes and text; the
+// screenshot against the picture made independently (scene/make_scene.py), exact in RGB565.
+TEST_F(Graphics, SceneOnTheScreen) {
+  CJepGraphics* g = CJepGraphics::getGraphics(0, true);
+  ASSERT_NE(g, nullptr);
+  const int top = 60;  // below the status bar
+  g->translate(CJepPoint(0, top));
+  g->setAlpha(255);
+  g->setColor(TColor(0xFFFFFFu));
+  g->fillRect(TRectangle(0, 0, 240, 140));
+  struct { uint32_t colour; int alpha; int x; } fills[] = {{0xFF0000, 128, 0}, {0x0000FF, 250, 20}, {0x00FF00, 0, 40}};
+  for (auto& f : fills) {
+    g->setColor(TColor(f.colour));
+    g->setAlpha(static_cast<uint8_t>(f.alpha));
+    g->fillRect(TRectangle(f.x, 0, 20, 20));
+  }
+  g->setAlpha(255);
+  TObjectRef<TImage> tile = sceneImage("tile.png");
+  ASSERT_FALSE(tile.isNull());
+  struct { int mode; TMargin margin; TRectangle where; } backgrounds[] = {
+      {0, TMargin(4, 4, 4, 4), TRectangle(0, 30, 40, 30)},
+      {0, TMargin(0, 4, 0, 4), TRectangle(50, 30, 20, 30)},
+      {1, TMargin(), TRectangle(80, 30, 30, 30)},
+      {2, TMargin(), TRectangle(120, 30, 24, 36)}};
+  for (auto& b : backgrounds) {
+    TObjectRef<TBackground> bg(new TBackground());
+    bg->setImage(tile.get(), b.margin);
+    bg->setImageMode(b.mode);
+    g->drawComponentBackground(bg.get(), b.where, nullptr);
+  }
+  g->drawImage(CJepPoint(160, 30), tile.get(), TRectangle(2, 2, 8, 6), 0, false);
+  const char* raws[] = {"raw0.raw", "raw1.raw", "raw2.raw"};
+  for (int i = 0; i < 3; ++i) {
+    TObjectRef<TImage> raw = sceneImage(raws[i], 99, 99);
+    ASSERT_FALSE(raw.isNull()) << raws[i];
+    g->drawImage(CJepPoint(10 * i, 70), raw.get(), static_cast<TComponent*>(nullptr), 0);
+  }
+  g->setColor(TColor(0x000000u));
+  g->drawString(CJepPoint(0, 100), "Text\n\n", 6);
+  const char korean[] = "\xC7\xD1\xB1\xDB";  // two Korean syllables in the toolkit's code page
+  g->drawString(CJepPoint(120, 100), korean, 4);
+  g->flush(TRectangle(0, -top, 480, 800));  // translation plays no part in flushing
+  pump(30);
+
+  std::string file = root + "/shot.png";
+  ASSERT_EQ(hs_test::ctl("screenshot '" + file + "'"), 0);
+  hs_test::RgbImage shot, expected;
+  ASSERT_TRUE(hs_test::readPng(file, shot));
+  ASSERT_TRUE(hs_test::readPng(std::string(ROTEL_TEST_DATA) + "/scene/scene_expected.png", expected));
+  ASSERT_EQ(expected.width, 240);
+  int wrong = 0;
+  for (int y = 0; y < 95; ++y)
+    for (int x = 0; x < expected.width; ++x)
+      if (rgb565At(shot, x, top + y) != rgb565At(expected, x, y) && ++wrong <= 5)
+        ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << std::hex << rgb565At(shot, x, top + y)
+                      << " expected " << rgb565At(expected, x, y);
+  EXPECT_EQ(wrong, 0);
+  // Text: ink where the ASCII and the Korean words are.
+  int ascii = 0, hangul = 0;
+  for (int y = 100; y < 140; ++y)
+    for (int x = 0; x < 240; ++x) (x < 120 ? ascii : hangul) += rgb565At(shot, x, top + y) != 0xFFFF;
+  EXPECT_GT(ascii, 20);
+  EXPECT_GT(hangul, 20);
 }
