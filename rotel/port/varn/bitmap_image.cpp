@@ -16,10 +16,6 @@ const unsigned char kWhitePixel[] = {
 
 const unsigned char kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
-uint32_t readBe32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
 }  // namespace
 
 TBitmapImage::TBitmapImage()
@@ -143,14 +139,10 @@ TBitmapImage* TBitmapImage::fromBytes(const unsigned char* data, int length, int
     image->m_size = TDimension(width, height);
     if (width == -1 || height == -1) {
       image->m_size = TDimension(0, 0);  // no header, no size: nothing to draw
-      // The first "IHDR" from offset 12 whose width and height lie within the data.
-      for (int i = 12; i + 12 <= length; ++i) {
-        if (std::memcmp(data + i, "IHDR", 4) != 0) continue;
-        int pw = static_cast<int>(readBe32(data + i + 4) & 0x7FFFFFFF);
-        int ph = static_cast<int>(readBe32(data + i + 8) & 0x7FFFFFFF);
+      int pw = 0, ph = 0;
+      if (findPngSize(data, length, &pw, &ph)) {
         image->m_size = TDimension(pw, ph);
         image->m_scaled = (width != -1 && width != pw) || (height != -1 && height != ph);
-        break;
       }
     }
     return image;

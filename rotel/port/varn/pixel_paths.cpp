@@ -115,6 +115,21 @@ int parseRawBlock(const uint8_t* data, int length, TRawView* view) {
   return static_cast<int>(size);
 }
 
+bool findPngSize(const uint8_t* data, int length, int* width, int* height) {
+  if (!data) return false;
+  for (int i = 12; i <= length - 12; ++i) {
+    if (std::memcmp(data + i, "IHDR", 4) != 0) continue;
+    auto be32 = [](const uint8_t* p) {
+      return static_cast<int>((static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+                               static_cast<uint32_t>(p[2]) << 8 | p[3]) & 0x7FFFFFFF);
+    };
+    *width = be32(data + i + 4);
+    *height = be32(data + i + 8);
+    return true;
+  }
+  return false;
+}
+
 int alphaLevel(int alpha) {
   if (alpha < 0) return 0;
   if (alpha > 255) return 32;

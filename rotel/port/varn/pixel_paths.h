@@ -48,6 +48,10 @@ struct TRawView {
 // block size, or 0 when refused.
 int parseRawBlock(const uint8_t* data, int length, TRawView* view);
 
+// The width and height of PNG data from its first "IHDR" at or after offset 12 whose two numbers lie within the
+// data; false when there is none.
+bool findPngSize(const uint8_t* data, int length, int* width, int* height);
+
 // Pixel arithmetic.
 inline uint32_t splitRgb565(uint32_t v) { return (v | v << 16) & 0x07E0F81Fu; }
 inline uint16_t joinRgb565(uint32_t s) { return static_cast<uint16_t>((s | s >> 16) & 0xFFFF); }
