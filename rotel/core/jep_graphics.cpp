@@ -38,7 +38,7 @@ void CJepGraphics::setFont(TFont*) {}
 TFont* CJepGraphics::getFont() { return nullptr; }
 void CJepGraphics::fillRect(const TRectangle&) {}
 
-void CJepGraphics::drawImage(const CJepPoint& at, TImage* image, TComponent* animated, int mode) {
+void CJepGraphics::drawImage(const CJepPoint& at, TImage* image, IBackgroundAnimationTarget* animated, int mode) {
   if (!image) return;
   if (animated && image->isAnimated()) animated->setBackgroundAnimation(image);
   drawImageRegion(at, image, TRectangle(0, 0, image->getWidth(), image->getHeight()), mode, false);
@@ -72,7 +72,7 @@ TColor CJepGraphics::getTransColor() { return TColor(); }
 int CJepGraphics::getBitsPerPixel() { return 0; }
 void* CJepGraphics::getBuffer() { return nullptr; }
 
-void CJepGraphics::drawComponentBackground(TBackground* background, const TRectangle& r, TComponent* component) {
+void CJepGraphics::drawComponentBackground(TBackground* background, const TRectangle& r, IBackgroundAnimationTarget* component) {
   if (!background) return;
   TImage* image = background->getImage();
   if (image && component) component->setBackgroundAnimation(image->isAnimated() ? image : nullptr);

@@ -11,13 +11,13 @@
 #include "t_font.h"
 #include "t_image.h"
 
-// Whatever takes over an animated background (a component): told of the animated image, or null to stop.
+// Whatever takes over an animated background (the toolkit's components derive from it): told of the animated
+// image, or null to stop.
 class IBackgroundAnimationTarget {
  public:
   virtual ~IBackgroundAnimationTarget() = default;
   virtual void setBackgroundAnimation(TImage* image) = 0;
 };
-using TComponent = IBackgroundAnimationTarget;
 
 class CJepGraphics : public TObject {
  public:
@@ -47,7 +47,7 @@ class CJepGraphics : public TObject {
   virtual TFont* getFont();
   virtual void fillRect(const TRectangle& r);
   // The whole image at the point; an animated image is handed to the target first.
-  virtual void drawImage(const CJepPoint& at, TImage* image, TComponent* animated, int mode);
+  virtual void drawImage(const CJepPoint& at, TImage* image, IBackgroundAnimationTarget* animated, int mode);
   // The source part of the image at the point; with scale the whole image stretched to the source's size.
   virtual void drawImageRegion(const CJepPoint& at, TImage* image, const TRectangle& source, int mode, bool scale);
   virtual void drawString(const CJepPoint& at, const char* text, int length);
@@ -71,7 +71,7 @@ class CJepGraphics : public TObject {
   virtual void* getBuffer();
   virtual void reservedOneMore(intptr_t) {}
   virtual uint8_t* getAlphaBufferPtr() { return nullptr; }
-  virtual void drawComponentBackground(TBackground* background, const TRectangle& r, TComponent* component);
+  virtual void drawComponentBackground(TBackground* background, const TRectangle& r, IBackgroundAnimationTarget* component);
   virtual void drawBackground(TBackground* background, const TRectangle& r);
   virtual void drawImageInMargin(const TRectangle& area, const TMargin& margin, int hAlign, int vAlign, TImage* image);
   virtual void* reservedTwo(intptr_t, intptr_t) { return nullptr; }

@@ -204,11 +204,11 @@ TEST_F(Graphics, CreateImage) {
   TObjectRef<CJepGraphics> off(CJepGraphics::getGraphics(4, 3));
   ASSERT_FALSE(off.isNull());
   off->setAlpha(255);
-  off->drawImage(CJepPoint(0, 0), blank.get(), static_cast<TComponent*>(nullptr), 0);
+  off->drawImage(CJepPoint(0, 0), blank.get(), static_cast<IBackgroundAnimationTarget*>(nullptr), 0);
   EXPECT_EQ(off->getPixel(2, 1).getValue(), 0x1F3F1Fu);
   EXPECT_EQ(off->getPixel(3, 2).getValue(), 0u);
   // The raw bitmap drawn at (2, 2): blue then green, the second cut by the frame.
-  off->drawImage(CJepPoint(2, 2), r.get(), static_cast<TComponent*>(nullptr), 0);
+  off->drawImage(CJepPoint(2, 2), r.get(), static_cast<IBackgroundAnimationTarget*>(nullptr), 0);
   EXPECT_EQ(off->getPixel(2, 2).getValue(), 0x1Fu);
   EXPECT_EQ(off->getPixel(3, 2).getValue(), 0x3Fu << 8);
 
@@ -345,7 +345,7 @@ TEST_F(Graphics, SceneOnTheScreen) {
   for (int i = 0; i < 3; ++i) {
     TObjectRef<TImage> raw = sceneImage(raws[i], 99, 99);
     ASSERT_FALSE(raw.isNull()) << raws[i];
-    g->drawImage(CJepPoint(10 * i, 70), raw.get(), static_cast<TComponent*>(nullptr), 0);
+    g->drawImage(CJepPoint(10 * i, 70), raw.get(), static_cast<IBackgroundAnimationTarget*>(nullptr), 0);
   }
   g->setColor(TColor(0x000000u));
   g->drawString(CJepPoint(0, 100), "Text\n\n", 6);
