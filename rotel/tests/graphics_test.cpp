@@ -37,7 +37,7 @@ std::vector<unsigned char> pngHeader(uint32_t w, uint32_t h) {
   return b;
 }
 
-class Graphics : public ::testing::Test {
+class ToolkitGraphics : public ::testing::Test {
  protected:
   void SetUp() override {
     port_fixture::startHandset(&root);
@@ -73,7 +73,7 @@ class RecordingGraphics : public CJepGraphics {
 
 }  // namespace
 
-TEST_F(Graphics, ContextWorkedValues) {
+TEST_F(ToolkitGraphics, ContextWorkedValues) {
   CJepGraphics* screen = CJepGraphics::getGraphics(0, false);
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(CJepGraphics::getGraphics(0, true), screen);
@@ -136,7 +136,29 @@ TEST_F(Graphics, ContextWorkedValues) {
   EXPECT_NE(again, nullptr);
 }
 
-TEST_F(Graphics, ImageInMarginAndBackgroundPieces) {
+// The port's intrusive list: prepend after the head, append before it, and a second removal changes nothing.
+TEST(PlatformList, RemovingTwiceChangesTheListOnce) {
+  TPlatformListNode head, a{}, b{}, c{};
+  initPlatformList(&head);
+  prependPlatformList(&head, &a);
+  prependPlatformList(&head, &b);
+  appendPlatformList(&head, &c);
+  EXPECT_EQ(head.next, &b);
+  EXPECT_EQ(b.next, &a);
+  EXPECT_EQ(a.next, &c);
+  EXPECT_EQ(head.previous, &c);
+  removePlatformList(&a);
+  removePlatformList(&a);
+  EXPECT_EQ(b.next, &c);
+  EXPECT_EQ(c.previous, &b);
+  EXPECT_EQ(a.next, nullptr);
+  removePlatformList(&b);
+  removePlatformList(&c);
+  EXPECT_EQ(head.next, &head);
+  EXPECT_EQ(head.previous, &head);
+}
+
+TEST_F(ToolkitGraphics, ImageInMarginAndBackgroundPieces) {
   RecordingGraphics g;
   SizedImage image(10, 10);
   image.addRef();
@@ -170,7 +192,7 @@ TEST_F(Graphics, ImageInMarginAndBackgroundPieces) {
   b.setImage(nullptr, TMargin());
 }
 
-TEST_F(Graphics, CreateImage) {
+TEST_F(ToolkitGraphics, CreateImage) {
   // "RAW" 2 x 1 whatever size is asked.
   std::vector<unsigned char> raw = {'R', 'A', 'W', '0', 2, 0, 0, 0, 1, 0, 0, 0, 20, 0, 0, 0, 0x1F, 0, 0xE0, 0x07};
   TObjectRef<TImage> r = TImage::createImage(raw.data(), static_cast<int>(raw.size()), 50, 60);
@@ -254,7 +276,7 @@ class Callback : public IAnimationCallback {
 
 }  // namespace
 
-TEST_F(Graphics, AnimationDriver) {
+TEST_F(ToolkitGraphics, AnimationDriver) {
   struct Case {
     const char* what;
     bool animated;
@@ -312,7 +334,7 @@ int rgb565At(const hs_test::RgbImage& im, int x, int y) {
 // A scene drawn into the screen graphics below the status bar and flushed: fills, backgrounds of a PNG in nine
 // regions, three slices, aligned and stretched, an image part, raw bitmaps of the three modes and text; the
 // screenshot against the picture made independently (scene/make_scene.py), exact in RGB565.
-TEST_F(Graphics, SceneOnTheScreen) {
+TEST_F(ToolkitGraphics, SceneOnTheScreen) {
   CJepGraphics* g = CJepGraphics::getGraphics(0, true);
   ASSERT_NE(g, nullptr);
   const int top = 60;  // below the status bar
