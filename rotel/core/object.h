@@ -66,9 +66,10 @@ class TObject : public IObject {
     TObject* m_object;
   };
 
- protected:
-  // True when `name` is "getThis" in any case; stores `self` through `result` then.
+  // True when `name` is "getThis" in any case; stores `self` through `result` then. Interfaces outside the
+  // counted tree answer through it too.
   static bool answerGetThis(const TString& name, void* self, void* result);
+
 
  private:
   void destroy();

@@ -14,6 +14,7 @@
 #include "jeppl_system.h"
 #include "kernel_windows.h"
 #include "port_bootstrap.h"
+#include "port_fixture.h"
 #include "t_application.h"
 #include "varn_kernel.h"
 #include "varn_timer.h"
@@ -58,30 +59,13 @@ TApplication* getPlayerApplication(int argc, char** argv) {
 
 namespace {
 
-// The watchdog's own expiry wakes the loop, which then sees the flag.
-void onWatchdog(THandle, intptr_t user) { *reinterpret_cast<bool*>(user) = true; }
-
 class Port : public ::testing::Test {
  protected:
   void SetUp() override {
-    hs_test::makeRoot();
-    ASSERT_NE(TKNL_coreInit(GetModuleHandleW(nullptr)), 0);
-    // Without the application manager the platform's window class is registered by hand, under the program's
-    // name as the platform's start-up would.
-    char name[256] = {};
-    ASSERT_EQ(xcegetprocessname(name, sizeof name), 0);
-    varn::registerPlatformClass(std::u16string(name, name + std::strlen(name)));
+    port_fixture::startHandset();
     g_seen = Seen{};
   }
-  // Pumps the platform loop for a while (the port's own loop would run until quit).
-  void pump(int ms) {
-    bool expired = false;
-    THandle t = TTM_SetTimer(static_cast<uint64_t>(ms), 1, onWatchdog, reinterpret_cast<intptr_t>(&expired));
-    TKNL_Msg e;
-    while (!expired && TKNL_GetMessage(&e))
-      if (TWIN_DispatchMessage(&e) != 1) TKNL_ProcessDefaultMessage(&e);
-    TTM_CancelTimer(t);
-  }
+  void pump(int ms) { port_fixture::pump(ms); }
 };
 
 TEST_F(Port, WindowEventsReachTheApplication) {

@@ -379,6 +379,7 @@ void sendKeypadCancelEvent() { sendKeypadEvent(JEP_KEY_KEYPAD_CANCEL); }
 
 TApplication* getApplicationObject() { return g_port.application; }
 TGC* getWindowGC() { return g_port.gc; }
+TWIN_Handle getPlatformMainWindow() { return g_port.window; }
 
 intptr_t scheduleTerminate() {
   return static_cast<intptr_t>(TTM_SetTimer(kTerminateDelayMs, 1, onTerminateTimer, 0));

@@ -38,6 +38,8 @@ void sendKeypadCancelEvent();
 
 TApplication* getApplicationObject();
 TGC* getWindowGC();
+// The platform handle of the main window; 0 while there is none.
+TWIN_Handle getPlatformMainWindow();
 
 // Back-ends of the system interface.
 intptr_t scheduleTerminate();

@@ -1,0 +1,79 @@
+// The port's graphics context: every graphics object draws into a frame buffer of its own (the screen's is an
+// off-screen frame of the window's size, copied to the window and the display by flush). Simple primitives go to
+// the platform; fills, images, raw bitmaps, tiles and backgrounds are drawn in software on 16-bit frames. All
+// objects share the main window's GC, so colour, alpha, clip and font are one state for all of them.
+#pragma once
+#include "jep_graphics.h"
+#include "pixel_paths.h"
+#include "platform_draw.h"
+
+class CPortGraphics : public CJepGraphics {
+ public:
+  // Screen 0: a frame of the main window's size; -1: an off-screen frame of width x height.
+  CPortGraphics(int screen, int width, int height);
+  // Over an existing frame buffer (an image's); the caller marks it borrowed when it stays the image's.
+  CPortGraphics(void* frameBuffer, const TRectangle& bounds);
+  ~CPortGraphics() override;
+
+  TRectangle getBounds(int unused = 0) override;
+  int reset() override;
+  void setColor(TColor colour) override;
+  TColor getColor() override;
+  TColor getBackgroundColor() override;
+  void setAlpha(uint8_t alpha) override;
+  uint8_t getAlpha() override;
+  void translate(const CJepPoint& offset) override;
+  CJepPoint getTranslation() override;
+  void setClip(const TRectangle& clip) override;
+  TRectangle getClip() override;
+  void setOutlineFontColor(TColor colour) override;
+  TColor getOutlineFontColor() override;
+  void setFont(TFont* font) override;
+  TFont* getFont() override;
+  void fillRect(const TRectangle& r) override;
+  void drawImageRegion(const CJepPoint& at, TImage* image, const TRectangle& source, int mode, bool scale) override;
+  void drawString(const CJepPoint& at, const char* text, int length) override;
+  int getIndicatorHeight() override;
+  void drawPixel(int x, int y) override;
+  TColor getPixel(int x, int y) override;
+  void flush(const TRectangle& r) override;
+  void drawLine(const CJepPoint& from, const CJepPoint& to) override;
+  void drawRect(int x, int y, int width, int height) override;
+  using CJepGraphics::drawRect;
+  void drawArc(const TRectangle& r, int start, int sweep) override;
+  void fillArc(const TRectangle& r, int start, int sweep) override;
+  TColor getTransColor() override;
+  int getBitsPerPixel() override;
+  void* getBuffer() override;
+  void drawBackground(TBackground* background, const TRectangle& r) override;
+
+  virtual void fillArc(int x, int y, int width, int height, int start, int sweep);
+  virtual void drawImageRegion32(const CJepPoint& at, TImage* image, const TRectangle& source, int mode, bool scale);
+  virtual void drawArc(int x, int y, int width, int height, int start, int sweep);
+  virtual void drawRawImage(int x, int y, TImage* image, const TRectangle& source);
+  virtual void drawTiledImage(int x, int y, int width, int height, TImage* image, int sx, int sy, int sw, int sh,
+                              int mode);
+  virtual void setTransColor(TColor colour);
+
+  TFB* getFrameBuffer() const { return m_frameBuffer; }
+  void setBorrowedFrameBuffer(bool borrowed) { m_borrowed = borrowed; }
+  bool isBorrowedFrameBuffer() const { return m_borrowed; }
+  bool isOffScreen() const { return m_offScreen; }
+
+ private:
+  TPixelFrame frame() const;
+  TPixelClip clip() const;
+  // The frame's own size: what clips and flushes are cut to, whatever the bounds say.
+  int frameWidth() const;
+  int frameHeight() const;
+
+  int m_screen;
+  TGC* m_gc;
+  TRectangle m_bounds;
+  TFB* m_frameBuffer;
+  bool m_offScreen;
+  bool m_borrowed;
+  int m_tx;
+  int m_ty;
+  uint16_t* m_fillRow;
+};
