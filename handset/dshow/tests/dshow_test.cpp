@@ -626,4 +626,68 @@ TEST(MultimediaTimer, PeriodicTicksArriveAndNoneAfterKill) {
   EXPECT_EQ(timeSetEvent(0, 1, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}, 0, TIME_PERIODIC), 0u);
 }
 
+// ---- The handset's own file playback ----
+
+struct MediaFile {
+  const char* name;
+  const char* make;  // ffmpeg arguments after the test source
+};
+
+class FilePlayback : public Media, public ::testing::WithParamInterface<MediaFile> {};
+
+void PrintTo(const MediaFile& f, std::ostream* os) { *os << f.name; }
+
+// A file made by ffmpeg renders through RenderFile: its duration is ffprobe's
+// and the audio renderer's WAV holds ffmpeg's own 16-bit decoding of it.
+TEST_P(FilePlayback, RendersWithFfprobesDurationAndFfmpegsSamples) {
+  const MediaFile& f = GetParam();
+  std::string host = root + "/" + f.name;
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i 'sine=frequency=440:sample_rate=22050:duration=1' " +
+                         std::string(f.make) + " '" + host + "'"), 0);
+  std::string expected, probe;
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -i '" + host + "' -f s16le -", &expected), 0);
+  hs_test::run("ffprobe -v error -select_streams a:0 -show_entries stream=duration -of csv=p=0 '" + host + "'",
+               &probe);
+  ASSERT_TRUE(hs_test::install(host, std::string("\\My Storage\\") + f.name));
+
+  std::u16string path = u"\\My Storage\\";
+  for (const char* c = f.name; *c; ++c) path += static_cast<char16_t>(*c);
+  ASSERT_EQ(graph->RenderFile(path.c_str(), nullptr), S_OK);
+  IMediaSeeking* seeking = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+  LONGLONG duration = 0;
+  EXPECT_EQ(seeking->GetDuration(&duration), S_OK);
+  EXPECT_NEAR(static_cast<double>(duration), std::stod(probe) * 1e7, 10.0) << probe;
+  seeking->Release();
+
+  ASSERT_EQ(control->Run(), S_OK);
+  EXPECT_EQ(nextEvent(10000), EC_COMPLETE);
+  EXPECT_EQ(control->Stop(), S_OK);
+  std::vector<int16_t> pcm = wavSamples();
+  std::vector<int16_t> want(expected.size() / 2);
+  std::memcpy(want.data(), expected.data(), want.size() * 2);
+  ASSERT_EQ(pcm.size(), want.size());
+  EXPECT_TRUE(pcm == want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FilePlayback,
+                         ::testing::Values(MediaFile{"tone.wav", "-c:a pcm_s16le"},
+                                           MediaFile{"tone.mp3", "-c:a libmp3lame -write_xing 0"}),
+                         [](const ::testing::TestParamInfo<MediaFile>& i) {
+                           std::string n = i.param.name;
+                           return n.substr(n.find('.') + 1);
+                         });
+
+TEST_F(Media, RenderFileRefusesWhatIsNoMediaFile) {
+  std::string host = root + "/junk.mp4";
+  std::ofstream(host) << "no media in here, only words";
+  ASSERT_TRUE(hs_test::install(host, "\\My Storage\\junk.mp4"));
+  EXPECT_EQ(graph->RenderFile(u"\\My Storage\\junk.mp4", nullptr), VFW_E_UNSUPPORTED_STREAM);
+  IEnumFilters* filters = nullptr;
+  ASSERT_EQ(graph->EnumFilters(&filters), S_OK);
+  IBaseFilter* f = nullptr;
+  EXPECT_EQ(filters->Next(1, &f, nullptr), S_FALSE) << "nothing left in the graph";
+  filters->Release();
+}
+
 }  // namespace
