@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <zlib.h>
+
 #include "handset_testkit.h"
 #include "mmsystem.h"
 #include "screen_image.h"
@@ -689,5 +691,88 @@ TEST_F(Media, RenderFileRefusesWhatIsNoMediaFile) {
   EXPECT_EQ(filters->Next(1, &f, nullptr), S_FALSE) << "nothing left in the graph";
   filters->Release();
 }
+
+struct VideoFile {
+  const char* name;
+  const char* code;  // the video pin's compression code
+  int width, height;
+  const char* make;  // ffmpeg's codec arguments
+};
+
+class VideoPlayback : public Media, public ::testing::WithParamInterface<VideoFile> {};
+
+void PrintTo(const VideoFile& f, std::ostream* os) { *os << f.name; }
+
+// Video with AAC audio: the video pin carries the sample-entry code and the
+// stream's frame time, and the frame log holds the CRCs of ffmpeg's own RGB565
+// pictures of the file at its own size, in order.
+TEST_P(VideoPlayback, RendersFfmpegsPicturesWithTheFilesDuration) {
+  const VideoFile& f = GetParam();
+  std::string host = root + "/" + f.name;
+  std::string size = std::to_string(f.width) + "x" + std::to_string(f.height);
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=" + size + ":rate=10:duration=1 -f lavfi "
+                         "-i sine=sample_rate=22050:duration=1 -pix_fmt yuv420p " + f.make + " -c:a aac '" + host +
+                         "'"), 0);
+  std::string rgb, probe;
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -i '" + host + "' -f rawvideo -pix_fmt rgb565le -", &rgb), 0);
+  hs_test::run("ffprobe -v error -show_entries stream=duration -of csv=p=0 '" + host + "'", &probe);
+  std::u16string path = u"\\My Storage\\";
+  for (const char* c = f.name; *c; ++c) path += static_cast<char16_t>(*c);
+  ASSERT_TRUE(hs_test::install(host, std::string("\\My Storage\\") + f.name));
+  ASSERT_EQ(graph->RenderFile(path.c_str(), nullptr), S_OK);
+
+  double longest = 0;
+  std::istringstream lines(probe);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) longest = std::max(longest, std::stod(line));
+  IMediaSeeking* seeking = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+  LONGLONG duration = 0;
+  EXPECT_EQ(seeking->GetDuration(&duration), S_OK);
+  EXPECT_NEAR(static_cast<double>(duration), longest * 1e7, 10.0) << probe;
+  seeking->Release();
+
+  IBaseFilter* source = nullptr;
+  ASSERT_EQ(graph->FindFilterByName(path.c_str(), &source), S_OK);
+  IPin* video = nullptr;
+  ASSERT_EQ(source->FindPin(u"Video Out", &video), S_OK);
+  AM_MEDIA_TYPE mt{};
+  ASSERT_EQ(video->ConnectionMediaType(&mt), S_OK);
+  ASSERT_GE(mt.cbFormat, 88u);
+  VIDEOINFOHEADER vih;
+  std::memcpy(&vih, mt.pbFormat, sizeof vih);
+  EXPECT_EQ(vih.bmiHeader.biCompression, static_cast<DWORD>(f.code[0] | f.code[1] << 8 | f.code[2] << 16 | f.code[3] << 24));
+  EXPECT_EQ(vih.AvgTimePerFrame, 1000000);
+  FreeMediaType(&mt);
+  video->Release();
+  source->Release();
+
+  ASSERT_EQ(control->Run(), S_OK);
+  EXPECT_EQ(nextEvent(10000), EC_COMPLETE);
+  EXPECT_EQ(control->Stop(), S_OK);
+  std::vector<std::string> want;
+  const size_t frame = static_cast<size_t>(f.width) * f.height * 2;
+  for (size_t at = 0; at + frame <= rgb.size(); at += frame) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08lx",
+                  crc32(0, reinterpret_cast<const Bytef*>(rgb.data() + at), static_cast<uInt>(frame)));
+    want.push_back(hex);
+  }
+  std::vector<std::string> got;
+  std::istringstream log(hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG));
+  for (std::string n, t, crc; log >> n >> t >> crc;) got.push_back(crc);
+  EXPECT_EQ(want.size(), 10u);
+  EXPECT_EQ(got, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, VideoPlayback,
+    ::testing::Values(VideoFile{"h264.mp4", "avc1", 96, 64, "-c:v libx264 -profile:v baseline -bf 0"},
+                      VideoFile{"mpeg4.mp4", "mp4v", 96, 64, "-c:v mpeg4 -bf 0"},
+                      VideoFile{"h263.3gp", "s263", 176, 144, "-c:v h263"}),
+    [](const ::testing::TestParamInfo<VideoFile>& i) {
+      std::string n = i.param.name;
+      return n.substr(0, n.find('.'));
+    });
 
 }  // namespace
