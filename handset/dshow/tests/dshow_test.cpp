@@ -692,6 +692,26 @@ TEST_F(Media, RenderFileRefusesWhatIsNoMediaFile) {
   filters->Release();
 }
 
+// The CRC-32 of each picture of a raw RGB565 stream, as the frame log writes them.
+std::vector<std::string> frameCrcs(const std::string& rgb, size_t frame) {
+  std::vector<std::string> crcs;
+  for (size_t at = 0; at + frame <= rgb.size(); at += frame) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08lx",
+                  crc32(0, reinterpret_cast<const Bytef*>(rgb.data() + at), static_cast<uInt>(frame)));
+    crcs.push_back(hex);
+  }
+  return crcs;
+}
+
+// The CRCs of the frame log, in order.
+std::vector<std::string> loggedCrcs(const std::string& root) {
+  std::vector<std::string> crcs;
+  std::istringstream log(hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG));
+  for (std::string n, t, crc; log >> n >> t >> crc;) crcs.push_back(crc);
+  return crcs;
+}
+
 struct VideoFile {
   const char* name;
   const char* code;  // the video pin's compression code
@@ -750,19 +770,9 @@ TEST_P(VideoPlayback, RendersFfmpegsPicturesWithTheFilesDuration) {
   ASSERT_EQ(control->Run(), S_OK);
   EXPECT_EQ(nextEvent(10000), EC_COMPLETE);
   EXPECT_EQ(control->Stop(), S_OK);
-  std::vector<std::string> want;
-  const size_t frame = static_cast<size_t>(f.width) * f.height * 2;
-  for (size_t at = 0; at + frame <= rgb.size(); at += frame) {
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%08lx",
-                  crc32(0, reinterpret_cast<const Bytef*>(rgb.data() + at), static_cast<uInt>(frame)));
-    want.push_back(hex);
-  }
-  std::vector<std::string> got;
-  std::istringstream log(hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG));
-  for (std::string n, t, crc; log >> n >> t >> crc;) got.push_back(crc);
+  std::vector<std::string> want = frameCrcs(rgb, static_cast<size_t>(f.width) * f.height * 2);
   EXPECT_EQ(want.size(), 10u);
-  EXPECT_EQ(got, want);
+  EXPECT_EQ(loggedCrcs(root), want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -774,5 +784,89 @@ INSTANTIATE_TEST_SUITE_P(
       std::string n = i.param.name;
       return n.substr(0, n.find('.'));
     });
+
+// A pin offering "s264": H.264 in start-code form, no configuration in the
+// format, the parameter sets in the first sample (as the system's source
+// offers video in display mode 0).
+class AnnexBSource : public CSource {
+ public:
+  AnnexBSource(std::vector<std::string> units, int width, int height)
+      : CSource("s264 source", nullptr, kToneClsid) {
+    new Pin(this, std::move(units), width, height);
+  }
+  class Pin : public CSourceStream {
+   public:
+    Pin(AnnexBSource* f, std::vector<std::string> units, int w, int h)
+        : CSourceStream("s264", &m_hr, f, u"Video Out"), m_units(std::move(units)), m_w(w), m_h(h) {}
+    HRESULT GetMediaType(CMediaType* t) override {
+      const DWORD code = 's' | '2' << 8 | '6' << 16 | '4' << 24;
+      GUID sub{code, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+      t->InitMediaType();
+      t->SetType(&MEDIATYPE_Video);
+      t->SetSubtype(&sub);
+      t->SetFormatType(&FORMAT_VideoInfo);
+      VIDEOINFOHEADER v{};
+      v.AvgTimePerFrame = 1000000;
+      v.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      v.bmiHeader.biWidth = m_w;
+      v.bmiHeader.biHeight = m_h;
+      v.bmiHeader.biPlanes = 1;
+      v.bmiHeader.biCompression = code;
+      v.bmiHeader.biSizeImage = 1 << 16;
+      t->SetFormat(reinterpret_cast<BYTE*>(&v), sizeof v);
+      return S_OK;
+    }
+    HRESULT DecideBufferSize(IMemAllocator* a, ALLOCATOR_PROPERTIES* r) override {
+      r->cBuffers = 2;
+      r->cbBuffer = 1 << 16;
+      ALLOCATOR_PROPERTIES got;
+      return a->SetProperties(r, &got);
+    }
+    HRESULT FillBuffer(IMediaSample* s) override {
+      if (m_next >= m_units.size()) return S_FALSE;
+      const std::string& u = m_units[m_next];
+      BYTE* p = nullptr;
+      s->GetPointer(&p);
+      if (u.size() > static_cast<size_t>(s->GetSize())) return E_FAIL;
+      std::memcpy(p, u.data(), u.size());
+      s->SetActualDataLength(static_cast<long>(u.size()));
+      REFERENCE_TIME start = static_cast<REFERENCE_TIME>(m_next) * 1000000, end = start + 1000000;
+      s->SetTime(&start, &end);
+      s->SetSyncPoint(m_next == 0);
+      ++m_next;
+      return S_OK;
+    }
+    HRESULT m_hr = S_OK;
+    std::vector<std::string> m_units;
+    size_t m_next = 0;
+    int m_w, m_h;
+  };
+};
+
+TEST_F(Media, RenderPlaysAnS264PinThroughTheHandsetsDecoder) {
+  std::string host = root + "/clip.h264";
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10:duration=1 -pix_fmt yuv420p "
+                         "-c:v libx264 -profile:v baseline -bf 0 -x264-params aud=1 -f h264 '" + host + "'"), 0);
+  std::string rgb;
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -i '" + host + "' -f rawvideo -pix_fmt rgb565le -", &rgb), 0);
+  // Access units start at each access unit delimiter.
+  std::string stream = hs_test::readFile(host);
+  const std::string aud("\0\0\0\1\x09", 5);
+  std::vector<std::string> units;
+  for (size_t at = stream.find(aud); at != std::string::npos;) {
+    size_t next = stream.find(aud, at + aud.size());
+    units.push_back(stream.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  ASSERT_EQ(units.size(), 10u);
+  AnnexBSource* src = counted(new AnnexBSource(units, 64, 48));
+  ASSERT_EQ(graph->AddFilter(src, u"s264"), S_OK);
+  ASSERT_EQ(graph->Render(pin(src, 0)), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  EXPECT_EQ(nextEvent(10000), EC_COMPLETE);
+  EXPECT_EQ(control->Stop(), S_OK);
+  EXPECT_EQ(loggedCrcs(root), frameCrcs(rgb, 64 * 48 * 2));
+  src->Release();
+}
 
 }  // namespace
