@@ -869,4 +869,24 @@ TEST_F(Media, RenderPlaysAnS264PinThroughTheHandsetsDecoder) {
   src->Release();
 }
 
+// A clip damaged in the middle of its media data plays to an end (complete,
+// or aborted with an error) without harm.
+TEST_F(Media, RenderFileOfADamagedClipEndsTheStream) {
+  std::string host = root + "/damaged.mp4";
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=96x64:rate=10:duration=1 -f lavfi "
+                         "-i sine=sample_rate=22050:duration=1 -pix_fmt yuv420p -c:v libx264 -profile:v baseline "
+                         "-bf 0 -c:a aac '" + host + "'"), 0);
+  std::string data = hs_test::readFile(host);
+  size_t mdat = data.find("mdat");
+  ASSERT_NE(mdat, std::string::npos);
+  for (size_t i = mdat + 600; i < data.size() && i < mdat + 3000; i += 3) data[i] = static_cast<char>(0xFF);
+  std::ofstream(host, std::ios::binary | std::ios::trunc) << data;
+  ASSERT_TRUE(hs_test::install(host, "\\My Storage\\damaged.mp4"));
+  ASSERT_EQ(graph->RenderFile(u"\\My Storage\\damaged.mp4", nullptr), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  LONG code = nextEvent(10000);
+  EXPECT_TRUE(code == EC_COMPLETE || code == EC_ERRORABORT) << code;
+  EXPECT_EQ(control->Stop(), S_OK);
+}
+
 }  // namespace
