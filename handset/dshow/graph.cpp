@@ -13,6 +13,7 @@
 #include "ce_time.h"
 #include "com_object.h"
 #include "dshow_internal.h"
+#include "file_playback.h"
 
 namespace hs {
 namespace dshow {
@@ -296,6 +297,28 @@ class FilterGraph : public CUnknown,
       }
       for (IPin* p : pins) p->Release();
     }
+    // Then the handset's own decoders, each added for the try and removed
+    // again when it does not join the two pins.
+    std::vector<IBaseFilter*> decoders;
+    CreateHandsetDecoders(&decoders);
+    bool joined = false;
+    for (IBaseFilter* dec : decoders) {
+      if (!joined && SUCCEEDED(AddFilter(dec, nullptr))) {
+        std::vector<IPin*> pins = pinsOf(dec);
+        if (pins.size() == 2 && SUCCEEDED(out->Connect(pins[0], nullptr))) {
+          if (SUCCEEDED(pins[1]->Connect(in, nullptr))) {
+            joined = true;
+          } else {
+            out->Disconnect();
+            pins[0]->Disconnect();
+          }
+        }
+        for (IPin* p : pins) p->Release();
+        if (!joined) RemoveFilter(dec);
+      }
+      dec->Release();
+    }
+    if (joined) return S_OK;
     return FAILED(hr) ? hr : VFW_E_CANNOT_CONNECT;
   }
 
@@ -347,7 +370,7 @@ class FilterGraph : public CUnknown,
   HRESULT RenderFile(LPCWSTR file, LPCWSTR) override {
     if (!file) return E_POINTER;
     HsRenderFileHandler handler = g_renderFile;
-    return handler ? handler(this, file) : VFW_E_UNSUPPORTED_STREAM;
+    return handler ? handler(this, file) : RenderMediaFile(this, file);
   }
 
   // ---- IMediaControl ----

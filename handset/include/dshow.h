@@ -541,9 +541,10 @@ AM_MEDIA_TYPE* CreateMediaType(const AM_MEDIA_TYPE* source);  // CoTaskMemAlloc'
 HRESULT CopyMediaType(AM_MEDIA_TYPE* target, const AM_MEDIA_TYPE* source);
 }
 
-// The seam of IGraphBuilder::RenderFile: the handset's own playback installs
-// a handler that builds the graph for a file (adding a source and rendering
-// its pins); without one RenderFile answers VFW_E_UNSUPPORTED_STREAM.
+// The seam of IGraphBuilder::RenderFile: a handler installed here builds the
+// graph for a file (adding a source and rendering its pins); without one the
+// handset's own file source and decoders play it, and a file that holds no
+// stream they know answers VFW_E_UNSUPPORTED_STREAM.
 typedef HRESULT (*HsRenderFileHandler)(IGraphBuilder* graph, LPCWSTR file);
 extern "C" void HsSetRenderFileHandler(HsRenderFileHandler handler);
 

@@ -74,7 +74,10 @@ std::string makeRoot(const std::string& name) {
 
 int ctl(const std::string& args, std::string* out) {
   const char* root = std::getenv("VARN_HANDSET_ROOT");
-  std::string cmd = "'" + handsetctl() + "' --root '" + std::string(root ? root : "") + "' " + args;
+  return run("'" + handsetctl() + "' --root '" + std::string(root ? root : "") + "' " + args, out);
+}
+
+int run(const std::string& cmd, std::string* out) {
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
   std::string text;

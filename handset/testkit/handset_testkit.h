@@ -18,6 +18,10 @@ std::string makeRoot(const std::string& name = "");
 std::string handsetctl();
 std::string imageDir();
 
+// Runs a shell command; returns its exit code and, when `out` is given,
+// what it printed.
+int run(const std::string& cmd, std::string* out = nullptr);
+
 // Runs handsetctl with the arguments against the current root; returns its
 // exit code and, when `out` is given, what it printed.
 int ctl(const std::string& args, std::string* out = nullptr);

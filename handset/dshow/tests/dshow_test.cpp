@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <zlib.h>
+
 #include "handset_testkit.h"
 #include "mmsystem.h"
 #include "screen_image.h"
@@ -624,6 +626,267 @@ TEST(MultimediaTimer, PeriodicTicksArriveAndNoneAfterKill) {
   EXPECT_FALSE(late);
   EXPECT_EQ(timeKillEvent(id), static_cast<MMRESULT>(MMSYSERR_INVALPARAM));
   EXPECT_EQ(timeSetEvent(0, 1, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}, 0, TIME_PERIODIC), 0u);
+}
+
+// ---- The handset's own file playback ----
+
+struct MediaFile {
+  const char* name;
+  const char* make;  // ffmpeg arguments after the test source
+};
+
+class FilePlayback : public Media, public ::testing::WithParamInterface<MediaFile> {};
+
+void PrintTo(const MediaFile& f, std::ostream* os) { *os << f.name; }
+
+// A file made by ffmpeg renders through RenderFile: its duration is ffprobe's
+// and the audio renderer's WAV holds ffmpeg's own 16-bit decoding of it.
+TEST_P(FilePlayback, RendersWithFfprobesDurationAndFfmpegsSamples) {
+  const MediaFile& f = GetParam();
+  std::string host = root + "/" + f.name;
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i 'sine=frequency=440:sample_rate=22050:duration=1' " +
+                         std::string(f.make) + " '" + host + "'"), 0);
+  std::string expected, probe;
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -i '" + host + "' -f s16le -", &expected), 0);
+  hs_test::run("ffprobe -v error -select_streams a:0 -show_entries stream=duration -of csv=p=0 '" + host + "'",
+               &probe);
+  ASSERT_TRUE(hs_test::install(host, std::string("\\My Storage\\") + f.name));
+
+  std::u16string path = u"\\My Storage\\";
+  for (const char* c = f.name; *c; ++c) path += static_cast<char16_t>(*c);
+  ASSERT_EQ(graph->RenderFile(path.c_str(), nullptr), S_OK);
+  IMediaSeeking* seeking = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+  LONGLONG duration = 0;
+  EXPECT_EQ(seeking->GetDuration(&duration), S_OK);
+  EXPECT_NEAR(static_cast<double>(duration), std::stod(probe) * 1e7, 10.0) << probe;
+  seeking->Release();
+
+  ASSERT_EQ(control->Run(), S_OK);
+  EXPECT_EQ(nextEvent(10000), EC_COMPLETE);
+  EXPECT_EQ(control->Stop(), S_OK);
+  std::vector<int16_t> pcm = wavSamples();
+  std::vector<int16_t> want(expected.size() / 2);
+  std::memcpy(want.data(), expected.data(), want.size() * 2);
+  ASSERT_EQ(pcm.size(), want.size());
+  EXPECT_TRUE(pcm == want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FilePlayback,
+                         ::testing::Values(MediaFile{"tone.wav", "-c:a pcm_s16le"},
+                                           MediaFile{"tone.mp3", "-c:a libmp3lame -write_xing 0"}),
+                         [](const ::testing::TestParamInfo<MediaFile>& i) {
+                           std::string n = i.param.name;
+                           return n.substr(n.find('.') + 1);
+                         });
+
+TEST_F(Media, RenderFileRefusesWhatIsNoMediaFile) {
+  std::string host = root + "/junk.mp4";
+  std::ofstream(host) << "no media in here, only words";
+  ASSERT_TRUE(hs_test::install(host, "\\My Storage\\junk.mp4"));
+  EXPECT_EQ(graph->RenderFile(u"\\My Storage\\junk.mp4", nullptr), VFW_E_UNSUPPORTED_STREAM);
+  IEnumFilters* filters = nullptr;
+  ASSERT_EQ(graph->EnumFilters(&filters), S_OK);
+  IBaseFilter* f = nullptr;
+  EXPECT_EQ(filters->Next(1, &f, nullptr), S_FALSE) << "nothing left in the graph";
+  filters->Release();
+}
+
+// The CRC-32 of each picture of a raw RGB565 stream, as the frame log writes them.
+std::vector<std::string> frameCrcs(const std::string& rgb, size_t frame) {
+  std::vector<std::string> crcs;
+  for (size_t at = 0; at + frame <= rgb.size(); at += frame) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08lx",
+                  crc32(0, reinterpret_cast<const Bytef*>(rgb.data() + at), static_cast<uInt>(frame)));
+    crcs.push_back(hex);
+  }
+  return crcs;
+}
+
+// The CRCs of the frame log, in order.
+std::vector<std::string> loggedCrcs(const std::string& root) {
+  std::vector<std::string> crcs;
+  std::istringstream log(hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG));
+  for (std::string n, t, crc; log >> n >> t >> crc;) crcs.push_back(crc);
+  return crcs;
+}
+
+struct VideoFile {
+  const char* name;
+  const char* code;  // the video pin's compression code
+  int width, height;
+  const char* make;  // ffmpeg's codec arguments
+};
+
+class VideoPlayback : public Media, public ::testing::WithParamInterface<VideoFile> {};
+
+void PrintTo(const VideoFile& f, std::ostream* os) { *os << f.name; }
+
+// Video with AAC audio: the video pin carries the sample-entry code and the
+// stream's frame time, and the frame log holds the CRCs of ffmpeg's own RGB565
+// pictures of the file at its own size, in order.
+TEST_P(VideoPlayback, RendersFfmpegsPicturesWithTheFilesDuration) {
+  const VideoFile& f = GetParam();
+  std::string host = root + "/" + f.name;
+  std::string size = std::to_string(f.width) + "x" + std::to_string(f.height);
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=" + size + ":rate=10:duration=1 -f lavfi "
+                         "-i sine=sample_rate=22050:duration=1 -pix_fmt yuv420p " + f.make + " -c:a aac '" + host +
+                         "'"), 0);
+  std::string rgb, probe;
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -i '" + host + "' -f rawvideo -pix_fmt rgb565le -", &rgb), 0);
+  hs_test::run("ffprobe -v error -show_entries stream=duration -of csv=p=0 '" + host + "'", &probe);
+  std::u16string path = u"\\My Storage\\";
+  for (const char* c = f.name; *c; ++c) path += static_cast<char16_t>(*c);
+  ASSERT_TRUE(hs_test::install(host, std::string("\\My Storage\\") + f.name));
+  ASSERT_EQ(graph->RenderFile(path.c_str(), nullptr), S_OK);
+
+  double longest = 0;
+  std::istringstream lines(probe);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) longest = std::max(longest, std::stod(line));
+  IMediaSeeking* seeking = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+  LONGLONG duration = 0;
+  EXPECT_EQ(seeking->GetDuration(&duration), S_OK);
+  EXPECT_NEAR(static_cast<double>(duration), longest * 1e7, 10.0) << probe;
+  seeking->Release();
+
+  IBaseFilter* source = nullptr;
+  ASSERT_EQ(graph->FindFilterByName(path.c_str(), &source), S_OK);
+  IPin* video = nullptr;
+  ASSERT_EQ(source->FindPin(u"Video Out", &video), S_OK);
+  AM_MEDIA_TYPE mt{};
+  ASSERT_EQ(video->ConnectionMediaType(&mt), S_OK);
+  ASSERT_GE(mt.cbFormat, 88u);
+  VIDEOINFOHEADER vih;
+  std::memcpy(&vih, mt.pbFormat, sizeof vih);
+  EXPECT_EQ(vih.bmiHeader.biCompression, static_cast<DWORD>(f.code[0] | f.code[1] << 8 | f.code[2] << 16 | f.code[3] << 24));
+  EXPECT_EQ(vih.AvgTimePerFrame, 1000000);
+  FreeMediaType(&mt);
+  video->Release();
+  source->Release();
+
+  ASSERT_EQ(control->Run(), S_OK);
+  EXPECT_EQ(nextEvent(10000), EC_COMPLETE);
+  EXPECT_EQ(control->Stop(), S_OK);
+  std::vector<std::string> want = frameCrcs(rgb, static_cast<size_t>(f.width) * f.height * 2);
+  EXPECT_EQ(want.size(), 10u);
+  EXPECT_EQ(loggedCrcs(root), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, VideoPlayback,
+    ::testing::Values(VideoFile{"h264.mp4", "avc1", 96, 64, "-c:v libx264 -profile:v baseline -bf 0"},
+                      VideoFile{"mpeg4.mp4", "mp4v", 96, 64, "-c:v mpeg4 -bf 0"},
+                      VideoFile{"h263.3gp", "s263", 176, 144, "-c:v h263"}),
+    [](const ::testing::TestParamInfo<VideoFile>& i) {
+      std::string n = i.param.name;
+      return n.substr(0, n.find('.'));
+    });
+
+// A pin offering "s264": H.264 in start-code form, no configuration in the
+// format, the parameter sets in the first sample (as the system's source
+// offers video in display mode 0).
+class AnnexBSource : public CSource {
+ public:
+  AnnexBSource(std::vector<std::string> units, int width, int height)
+      : CSource("s264 source", nullptr, kToneClsid) {
+    new Pin(this, std::move(units), width, height);
+  }
+  class Pin : public CSourceStream {
+   public:
+    Pin(AnnexBSource* f, std::vector<std::string> units, int w, int h)
+        : CSourceStream("s264", &m_hr, f, u"Video Out"), m_units(std::move(units)), m_w(w), m_h(h) {}
+    HRESULT GetMediaType(CMediaType* t) override {
+      const DWORD code = 's' | '2' << 8 | '6' << 16 | '4' << 24;
+      GUID sub{code, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+      t->InitMediaType();
+      t->SetType(&MEDIATYPE_Video);
+      t->SetSubtype(&sub);
+      t->SetFormatType(&FORMAT_VideoInfo);
+      VIDEOINFOHEADER v{};
+      v.AvgTimePerFrame = 1000000;
+      v.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+      v.bmiHeader.biWidth = m_w;
+      v.bmiHeader.biHeight = m_h;
+      v.bmiHeader.biPlanes = 1;
+      v.bmiHeader.biCompression = code;
+      v.bmiHeader.biSizeImage = 1 << 16;
+      t->SetFormat(reinterpret_cast<BYTE*>(&v), sizeof v);
+      return S_OK;
+    }
+    HRESULT DecideBufferSize(IMemAllocator* a, ALLOCATOR_PROPERTIES* r) override {
+      r->cBuffers = 2;
+      r->cbBuffer = 1 << 16;
+      ALLOCATOR_PROPERTIES got;
+      return a->SetProperties(r, &got);
+    }
+    HRESULT FillBuffer(IMediaSample* s) override {
+      if (m_next >= m_units.size()) return S_FALSE;
+      const std::string& u = m_units[m_next];
+      BYTE* p = nullptr;
+      s->GetPointer(&p);
+      if (u.size() > static_cast<size_t>(s->GetSize())) return E_FAIL;
+      std::memcpy(p, u.data(), u.size());
+      s->SetActualDataLength(static_cast<long>(u.size()));
+      REFERENCE_TIME start = static_cast<REFERENCE_TIME>(m_next) * 1000000, end = start + 1000000;
+      s->SetTime(&start, &end);
+      s->SetSyncPoint(m_next == 0);
+      ++m_next;
+      return S_OK;
+    }
+    HRESULT m_hr = S_OK;
+    std::vector<std::string> m_units;
+    size_t m_next = 0;
+    int m_w, m_h;
+  };
+};
+
+TEST_F(Media, RenderPlaysAnS264PinThroughTheHandsetsDecoder) {
+  std::string host = root + "/clip.h264";
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10:duration=1 -pix_fmt yuv420p "
+                         "-c:v libx264 -profile:v baseline -bf 0 -x264-params aud=1 -f h264 '" + host + "'"), 0);
+  std::string rgb;
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -i '" + host + "' -f rawvideo -pix_fmt rgb565le -", &rgb), 0);
+  // Access units start at each access unit delimiter.
+  std::string stream = hs_test::readFile(host);
+  const std::string aud("\0\0\0\1\x09", 5);
+  std::vector<std::string> units;
+  for (size_t at = stream.find(aud); at != std::string::npos;) {
+    size_t next = stream.find(aud, at + aud.size());
+    units.push_back(stream.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  ASSERT_EQ(units.size(), 10u);
+  AnnexBSource* src = counted(new AnnexBSource(units, 64, 48));
+  ASSERT_EQ(graph->AddFilter(src, u"s264"), S_OK);
+  ASSERT_EQ(graph->Render(pin(src, 0)), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  EXPECT_EQ(nextEvent(10000), EC_COMPLETE);
+  EXPECT_EQ(control->Stop(), S_OK);
+  EXPECT_EQ(loggedCrcs(root), frameCrcs(rgb, 64 * 48 * 2));
+  src->Release();
+}
+
+// A clip damaged in the middle of its media data plays to an end (complete,
+// or aborted with an error) without harm.
+TEST_F(Media, RenderFileOfADamagedClipEndsTheStream) {
+  std::string host = root + "/damaged.mp4";
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=96x64:rate=10:duration=1 -f lavfi "
+                         "-i sine=sample_rate=22050:duration=1 -pix_fmt yuv420p -c:v libx264 -profile:v baseline "
+                         "-bf 0 -c:a aac '" + host + "'"), 0);
+  std::string data = hs_test::readFile(host);
+  size_t mdat = data.find("mdat");
+  ASSERT_NE(mdat, std::string::npos);
+  for (size_t i = mdat + 600; i < data.size() && i < mdat + 3000; i += 3) data[i] = static_cast<char>(0xFF);
+  std::ofstream(host, std::ios::binary | std::ios::trunc) << data;
+  ASSERT_TRUE(hs_test::install(host, "\\My Storage\\damaged.mp4"));
+  ASSERT_EQ(graph->RenderFile(u"\\My Storage\\damaged.mp4", nullptr), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  LONG code = nextEvent(10000);
+  EXPECT_TRUE(code == EC_COMPLETE || code == EC_ERRORABORT) << code;
+  EXPECT_EQ(control->Stop(), S_OK);
 }
 
 }  // namespace

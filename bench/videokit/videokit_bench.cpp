@@ -1,0 +1,88 @@
+// The H.264 engine decoding a 480 x 800 clip, access unit by access unit as
+// the decoder filter offers them, beside `ffmpeg -threads 1 -f null` on the
+// same file: the engine must reach at least 0.9 of ffmpeg's speed.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench_pairs.h"
+#include "videokit.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace {
+
+struct Clip {
+  std::string path;
+  std::vector<uint8_t> config;
+  std::vector<std::vector<uint8_t>> units;
+};
+
+const Clip& TheClip() {
+  static Clip clip = [] {
+    Clip c;
+    c.path = "/tmp/videokit_bench_480x800.mp4";
+    std::string make = "ffmpeg -v error -y -f lavfi -i testsrc2=size=480x800:rate=15:duration=4 -pix_fmt yuv420p "
+                       "-c:v libx264 -profile:v baseline -bf 0 '" + c.path + "'";
+    if (std::system(make.c_str()) != 0) return c;
+    AVFormatContext* fmt = nullptr;
+    if (avformat_open_input(&fmt, c.path.c_str(), nullptr, nullptr) < 0) return c;
+    avformat_find_stream_info(fmt, nullptr);
+    AVCodecParameters* par = fmt->streams[0]->codecpar;
+    c.config.assign(par->extradata, par->extradata + par->extradata_size);
+    AVPacket* pkt = av_packet_alloc();
+    while (av_read_frame(fmt, pkt) >= 0) {
+      if (pkt->stream_index == 0) c.units.emplace_back(pkt->data, pkt->data + pkt->size);
+      av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&fmt);
+    return c;
+  }();
+  return clip;
+}
+
+void BM_VideokitH264(benchmark::State& state) {
+  const Clip& clip = TheClip();
+  if (clip.units.empty()) {
+    state.SkipWithError("no clip (is ffmpeg installed?)");
+    return;
+  }
+  for (auto _ : state) {
+    void* e = H264Dec_Create();
+    uint32_t one = 1;
+    DecodedPictureInfo* info = nullptr;
+    H264Dec_SetOption(e, H264DEC_OPT_LOW_DELAY, &one);
+    H264Dec_GetOption(e, H264DEC_OPT_PICTURE_INFO, &info);
+    AccessUnitRecord ps{nullptr, 0, clip.config.data(), static_cast<uint32_t>(clip.config.size()), 0, 1};
+    H264Dec_Decode(e, &ps);
+    for (const auto& u : clip.units) {
+      AccessUnitRecord rec{nullptr, 0, u.data(), static_cast<uint32_t>(u.size()), 0, 0};
+      for (int call = 0; call < 3 && H264Dec_Decode(e, &rec) == H264DEC_NO_PICTURE; ++call) {
+      }
+      benchmark::DoNotOptimize(info->y);
+    }
+    H264Dec_Destroy(e);
+  }
+}
+BENCHMARK(BM_VideokitH264)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FfmpegNull(benchmark::State& state) {
+  const Clip& clip = TheClip();
+  std::string run = "ffmpeg -v error -threads 1 -i '" + clip.path + "' -f null - ";
+  for (auto _ : state) {
+    if (std::system(run.c_str()) != 0) {
+      state.SkipWithError("ffmpeg failed");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_FfmpegNull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+VARN_BENCH_PAIR("BM_VideokitH264/real_time", "BM_FfmpegNull/real_time", 1.0 / 0.9);
+
+}  // namespace
