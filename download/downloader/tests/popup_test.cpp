@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "dlui_notice.h"
 #include "dlui_popup.h"
 #include "dlui_util.h"
 #include "timer_bind.h"
@@ -281,6 +282,33 @@ TEST_F(Popup, DestroyRestoresTheScreenAndCancelsTheTimer) {
   popup = 0;
   calls().clear();
   EXPECT_FALSE(pumpUntil([] { return !calls().empty(); }, 300));
+}
+
+TEST_F(Popup, StockNoticesDrawTheirLinesAndButtons) {
+  g_dlui = DLUIContext{window, res, 0, {}, answer};
+  std::strcpy(g_dlui.szFontName, face);
+  std::vector<uint16_t> withButtons = composite(background(150, true));
+  // Two lines ("다운로드가" / "완료되었습니다.") at rows 84 and 120 of the popup.
+  ASSERT_EQ(DLUI_PopupOneBtn(7, nullptr), 1);
+  HPOPUP shown = g_dlui.hPopup;
+  EXPECT_FALSE(differences(withButtons, 150 + 84, 150 + 84 + 35).empty());
+  EXPECT_FALSE(differences(withButtons, 150 + 120, 150 + 120 + 35).empty());
+  EXPECT_EQ(DLUI_PopupOneBtn(6, nullptr), -1);  // no such notice: the one shown stays
+  EXPECT_EQ(g_dlui.hPopup, shown);
+  EXPECT_EQ(UISendEventPopup(shown, DLUI_EVENT_KEY, DLUI_KEY_SELECT, 0), 1);
+  EXPECT_EQ(calls(), std::vector<int>{0});
+  UIDestroyPopup(g_dlui.hPopup, 1);
+
+  // The code goes into the middle line; the second button answers 1.
+  ASSERT_EQ(DLUI_PopupTwoBtn(11, nullptr, nullptr, answer, -3), 1);
+  EXPECT_EQ(UISendEventPopup(g_dlui.hPopup, DLUI_EVENT_KEY, DLUI_KEY_RIGHT, 0), 1);
+  EXPECT_EQ(UISendEventPopup(g_dlui.hPopup, DLUI_EVENT_KEY, DLUI_KEY_SELECT, 0), 1);
+  EXPECT_EQ(calls(), (std::vector<int>{0, 1}));
+  UIDestroyPopup(g_dlui.hPopup, 1);
+
+  ASSERT_EQ(DLUI_PopupNoBtn(2), 1);
+  UIDestroyPopup(g_dlui.hPopup, 1);
+  g_dlui = DLUIContext{};
 }
 
 }  // namespace
