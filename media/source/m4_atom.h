@@ -16,6 +16,7 @@ struct Atom {
   uint32_t type = 0;
   uint8_t extendedType[16] = {};
   uint64_t size = 0;
+  uint64_t offset = 0;  // where the box header starts in the stream it was read from
 };
 
 struct FullAtom : Atom {

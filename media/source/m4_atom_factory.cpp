@@ -191,6 +191,7 @@ int ReadAudioSampleEntry(AudioSampleEntryAtom* entry, M4Stream* stream, uint64_t
 int ParseAtom(Atom** out, M4Stream* stream, uint64_t* bytesRead) {
   if (!stream || !out || !bytesRead) return M4BadParam;
   *out = nullptr;
+  const uint64_t offset = M4Stream_GetPosition(stream);
   uint64_t size = M4Stream_ReadBits(stream, 32);
   *bytesRead = 4;
   uint32_t type = M4Code("VOID");
@@ -215,6 +216,7 @@ int ParseAtom(Atom** out, M4Stream* stream, uint64_t* bytesRead) {
   Atom* atom = MakeAtom(type);
   if (!atom) return M4OutOfMem;
   atom->size = size;
+  atom->offset = offset;
   std::memcpy(atom->extendedType, extended, 16);
   if (size - *bytesRead > M4Stream_Available(stream)) {
     *out = atom;

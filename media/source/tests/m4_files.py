@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Makes MP4 and 3GP files with ffmpeg from its test sources and writes, for each, what an
 independent walk of its boxes (after ISO/IEC 14496-12) finds: the box tree, one line per box
-as "<depth> <type> <size>" with siblings sorted, and the sample tables' entries.
+as "<depth> <type> <offset> <size>" with siblings sorted, and the sample tables' entries.
 Usage: m4_files.py OUT_DIR"""
 import os
 import struct
@@ -63,7 +63,7 @@ def walk(data, start, end, depth, parent, lines, entries):
     for kind, at, size, head in boxes(data, start, end):
         if parent == b"stbl" and kind not in TABLES:
             continue  # the sample table keeps its tables only
-        found.append("%d %s %d" % (depth, kind.decode("latin-1"), size))
+        found.append("%d %s %d %d" % (depth, kind.decode("latin-1"), at, size))
         sub = []
         if kind in CONTAINERS:
             walk(data, at + head, at + size, depth + 1, kind, sub, entries)

@@ -103,7 +103,9 @@ void describe(const std::vector<const Atom*>& atoms, int depth, std::vector<std:
               std::vector<std::string>& entries) {
   std::vector<Node> nodes;
   for (const Atom* a : atoms) {
-    Node n{std::to_string(depth) + " " + code(a->type) + " " + std::to_string(a->size), {}};
+    Node n;
+    n.first = std::to_string(depth) + " " + code(a->type) + " " + std::to_string(a->offset) + " " +
+              std::to_string(a->size);
     describe(childrenOf(a), depth + 1, n.second, entries);
     tableLines(a, entries);
     nodes.push_back(std::move(n));
