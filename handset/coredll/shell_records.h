@@ -4,7 +4,7 @@
 
 namespace hs {
 
-// Appends one line to ROOT/shell/<file> ("shown" or "opened"); the line is written in one piece.
+// Adds a line to the handset root's record of message boxes shown or addresses opened (shell/shown, shell/opened), written whole so readers never see half a line.
 void noteShellRecord(const char* file, const std::string& line);
 
 }  // namespace hs
