@@ -3,6 +3,7 @@
 
 #include "component_ui.h"
 #include "object_ref.h"
+#include "t_window.h"
 
 namespace {
 TObjectRef<TClassTable> g_classTable;
@@ -26,6 +27,8 @@ int initClassTable() {
     if (g_classTable.isNull()) return 0;
   }
   // The component classes, in the order the toolkit registers them; the others join as they are built.
+  registerClass(TContainer::staticClass());
+  registerClass(TWindow::staticClass());
   registerClass(TComponentUi::staticClass());
   return 1;
 }

@@ -1,6 +1,9 @@
 // The UI delegate base.
 #include "component_ui.h"
 
+#include "boxed_values.h"
+#include "jep_graphics.h"
+#include "t_component.h"
 #include "type_id.h"
 
 // One published field: the value is not copied, the record points at the delegate's own field.
@@ -27,9 +30,19 @@ bool TComponentUi::brokerFunction(TString name, void* arg1, void* arg2, void* re
   return TObjectHash::brokerFunction(name, arg1, arg2, result);
 }
 
-TBackground* TComponentUi::getBackground(TComponent*) { return nullptr; }
+TBackground* TComponentUi::getBackground(TComponent* component) {
+  if (!component) return nullptr;
+  TString shows;
+  if (component->getTextProperty("bg.shows", shows) && shows.equals(TString("false"))) return nullptr;
+  TBackground* background = component->getBackground(TComponent::BG_CHOOSE);
+  return background && background->getType() != 0 ? background : nullptr;
+}
 
-void TComponentUi::paintBackground(TComponent*, CJepGraphics*) {}
+void TComponentUi::paintBackground(TComponent* component, CJepGraphics* g) {
+  TBackground* background = getBackground(component);
+  if (!background || !g || background->getType() == 4) return;
+  g->drawComponentBackground(background, component->getBounds(), component);
+}
 
 bool TComponentUi::paint(TComponent* component, CJepGraphics* g) {
   paintBackground(component, g);
@@ -39,7 +52,11 @@ bool TComponentUi::paint(TComponent* component, CJepGraphics* g) {
 bool TComponentUi::layout(TComponent*) { return false; }
 bool TComponentUi::refresh(TComponent*) { return false; }
 bool TComponentUi::readStyle(TResourceFileReader*) { return false; }
-bool TComponentUi::containsPoint(TComponent*, const CJepPoint&) { return false; }
+bool TComponentUi::containsPoint(TComponent* component, const CJepPoint& point) {
+  if (!component) return false;
+  TRectangle b = component->getBounds();
+  return TRectangle(0, 0, b.getWidth(), b.getHeight()).contains(point);
+}
 TComponentUi* TComponentUi::clone(TComponentUi*) { return nullptr; }
 bool TComponentUi::publishProperties() { return true; }
 

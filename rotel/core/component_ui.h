@@ -21,8 +21,8 @@ class TComponentUi : public TObjectHash {
 
   bool brokerFunction(TString name, void* arg1, void* arg2, void* result) override;
 
-  // The steps on a component. They need the component's bounds, properties and backgrounds and the graphics
-  // context's background drawing; until those exist the base finds no background and no point inside.
+  // The component's background for its state (none when its "bg.shows" is "false" or the type is 0), drawn
+  // over its bounds unless the skin paints it itself (type 4).
   virtual TBackground* getBackground(TComponent* component);
   virtual void paintBackground(TComponent* component, CJepGraphics* g);
   // Paints the background; false (nothing more drawn).
