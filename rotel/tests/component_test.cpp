@@ -691,3 +691,32 @@ TEST_F(Toolkit, PaintingThroughARecordingContext) {
   stack->removeAllWindows();
   CJepGraphics::destroy();
 }
+
+TEST(Application, SwitchesAndFontName) {
+  TApplication::setTouchMode(false);
+  TApplication::setUiRefreshMode(true);
+  {
+    TestApp app;  // a local: never counted
+    EXPECT_TRUE(TApplication::isTouchMode());
+    EXPECT_FALSE(TApplication::getUiRefreshMode());
+    EXPECT_TRUE(app.isExitWhenEmpty());
+    EXPECT_NE(app.getWindowStack(0), nullptr);
+    EXPECT_EQ(app.getWindowStack(1), nullptr);
+  }
+  EXPECT_STREQ(TApplication::getFontName().c_str(), "");
+  struct Case {
+    std::string name;
+    size_t kept;
+  } cases[] = {
+      {"Gulim", 5},
+      {std::string(127, 'a'), 127},
+      {std::string(130, 'a'), 127},
+      {std::string(126, 'a') + "\xB1\xBC", 126},  // a two-byte character never split
+      {std::string(125, 'a') + "\xB1\xBC", 127},
+  };
+  for (const auto& k : cases) {
+    TApplication::setFontName(TString(k.name.c_str()));
+    EXPECT_EQ(std::string(TApplication::getFontName().c_str()), k.name.substr(0, k.kept)) << k.name.size();
+  }
+  TApplication::setFontName(TString(""));
+}
