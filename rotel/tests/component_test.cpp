@@ -192,6 +192,19 @@ TEST(Component, BackgroundByState) {
   EXPECT_EQ(c->get(TString("bg.focused")), nullptr);
 }
 
+// The touch listener is not counted: once it is gone the component no longer reaches it.
+TEST(Component, TouchListenerNeverOutlivesItsComponent) {
+  TObjectRef<TComponent> c(new TComponent());
+  TObjectRef<TComponent> listener(new TComponent());
+  c->setTouchListener(listener.get());
+  EXPECT_EQ(c->getTouchListener(), listener.get());
+  EXPECT_EQ(listener->refCount(), 1);
+  listener = nullptr;
+  EXPECT_EQ(c->getTouchListener(), nullptr);
+  TEvent t = touch(0, 1, 1);
+  EXPECT_FALSE(c->dispatchToTouchListener(&t));
+}
+
 TEST(Component, SizeChangedClimbsOnlyWhenAskedOrAutoSize) {
   TObjectRef<TContainer> parent(new TContainer());
   TComponent* child = new TComponent();
