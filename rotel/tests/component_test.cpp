@@ -733,3 +733,53 @@ TEST(Application, SwitchesAndFontName) {
   }
   TApplication::setFontName(TString(""));
 }
+
+// Flowing children: each one carrying a layout type is placed after the last visible child by its gap;
+// arranging again keeps an outline margin that a scroll pane applied.
+TEST(Container, FlowPlacementAndArrangement) {
+  TObjectRef<TContainer> row(new TContainer());
+  row->setFlowLayout(true);
+  TContainer* first = box(1, 5, 5, 40, 20);
+  TContainer* right = box(2, 0, 0, 30, 20);
+  right->setLayout(TComponent::LAYOUT_HORIZONTAL, TDimension(4, 1));
+  TContainer* below = box(3, 0, 0, 50, 10);
+  below->setLayout(TComponent::LAYOUT_VERTICAL, TDimension(2, 3));
+  TContainer* hidden = box(4, 0, 0, 10, 10);
+  hidden->setVisible(false);
+  TContainer* afterHidden = box(5, 0, 0, 10, 10);
+  afterHidden->setLayout(TComponent::LAYOUT_HORIZONTAL, TDimension(0, 0));
+  for (TComponent* c : {static_cast<TComponent*>(first), static_cast<TComponent*>(right),
+                        static_cast<TComponent*>(below), static_cast<TComponent*>(hidden),
+                        static_cast<TComponent*>(afterHidden)})
+    row->add(c);
+  EXPECT_EQ(right->getBounds(), TRectangle(49, 6, 30, 20));
+  EXPECT_EQ(below->getBounds(), TRectangle(51, 29, 50, 10));
+  EXPECT_EQ(afterHidden->getBounds(), TRectangle(101, 29, 10, 10));  // after the last visible one
+  EXPECT_EQ(row->getChildrenBounds(), TRectangle(5, 5, 106, 34));
+  first->setBounds(0, 0, 40, 20);
+  right->putText("scrollPane.outlineMargin", "applied");
+  row->arrangeChildren();
+  EXPECT_EQ(right->getBounds(), TRectangle(44, 1, 30, 20));
+  EXPECT_EQ(below->getBounds(), TRectangle(46, 24, 50, 10));
+  TString mark;
+  right->getTextProperty("scrollPane.outlineMargin", mark);
+  EXPECT_STREQ(mark.c_str(), "applied");
+  below->getTextProperty("scrollPane.outlineMargin", mark);
+  EXPECT_STREQ(mark.c_str(), "NotApplied");
+}
+
+// Replacing the focused child: a focusable replacement takes the focus; one that cannot take it passes the focus
+// to the next focusable child.
+TEST_F(Toolkit, ReplacingTheFocusedChild) {
+  TContainer* list = box(5, 0, 0, 240, 300);
+  for (int i = 0; i < 3; ++i) list->add(box(10 + i, 0, i * 100, 240, 100));
+  stack->push(windowWith({list}), nullptr);
+  list->setComponentAt(0, box(20, 0, 0, 240, 100));
+  EXPECT_EQ(list->getFocusedComponent()->getTag(), 20);
+  EXPECT_TRUE(list->getFocusedComponent()->isFocused());
+  list->setComponentAt(0, box(21, 0, 0, 240, 100, false));
+  EXPECT_EQ(list->getFocusedComponent()->getTag(), 11);
+  EXPECT_EQ(list->getFocusedIndex(), 1);
+  EXPECT_TRUE(list->getFocusedComponent()->isFocused());
+  EXPECT_EQ(list->getComponentCount(), 3);
+}
