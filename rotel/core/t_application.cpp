@@ -42,13 +42,17 @@ bool TApplication::brokerFunction(TString name, void* arg1, void* arg2, void* re
   return TObject::brokerFunction(name, arg1, arg2, result);
 }
 
-void TApplication::repaintDirty() {
-  if (!m_stacks[0].isNull()) m_stacks[0]->repaintDirty(true);
+bool TApplication::repaintDirty() {
+  bool any = false;
+  for (const auto& stack : m_stacks)
+    if (!stack.isNull() && stack->repaintDirty(true)) any = true;
+  return any;
 }
 
-void TApplication::paint(int screen, const TRectangle& area) {
+bool TApplication::paint(int screen, const TRectangle* area) {
   TWindowStack* stack = getWindowStack(screen);
-  if (stack) stack->paint(area, true);
+  if (!stack) return false;
+  return stack->paint(area ? *area : stack->getScreenBounds(), true);
 }
 
 void TApplication::resume(intptr_t, intptr_t) {
@@ -70,11 +74,10 @@ void TApplication::onWindowStackEmpty(int) {
   if (empty == static_cast<int>(sizeof m_stacks / sizeof m_stacks[0]) && g_exitWhenEmpty) terminate();
 }
 
-bool TApplication::dispatchEvent(const TEvent& event) {
-  if (event.getType() < TEvent::KEY_EVENT || event.getType() > TEvent::COMPONENT_EVENT) return false;
+bool TApplication::dispatchEvent(TEvent* event) {
+  if (!event || event->getType() < TEvent::KEY_EVENT || event->getType() > TEvent::COMPONENT_EVENT) return false;
   if (m_stacks[0].isNull()) return false;
-  TEvent copy = event;
-  return m_stacks[0]->dispatchEvent(&copy);
+  return m_stacks[0]->dispatchEvent(event);
 }
 
 void TApplication::setExitWhenEmpty(bool on) { g_exitWhenEmpty = on ? 1 : 0; }

@@ -17,10 +17,10 @@ class TApplication : public TObject {
   ~TApplication() override;
 
   bool brokerFunction(TString name, void* arg1, void* arg2, void* result) override;
-  // Repaints what is marked dirty on every screen.
-  virtual void repaintDirty();
-  // Paints that part of screen `screen`.
-  virtual void paint(int screen, const TRectangle& area);
+  // Repaints what is marked dirty on every screen; true when anything was drawn.
+  virtual bool repaintDirty();
+  // Paints that part of screen `screen` (the whole screen for null); true when anything was drawn.
+  virtual bool paint(int screen, const TRectangle* area);
   // Back after a pause: the whole screen is marked dirty.
   virtual void resume(intptr_t p1, intptr_t p2);
   virtual void pause(intptr_t p1, intptr_t p2);
@@ -30,8 +30,9 @@ class TApplication : public TObject {
   virtual TWindowStack* getWindowStack(int index);
   // Told by a window stack that it holds no window.
   virtual void onWindowStackEmpty(int screen);
-  // Offers an event to the window stack; true when it was used. Types other than 0-3 are refused.
-  virtual bool dispatchEvent(const TEvent& event);
+  // Offers an event to the window stack; true when it was used. Types other than 0-3 are refused. The stack may
+  // mark the event's flags (an event dropped while input is blocked).
+  virtual bool dispatchEvent(TEvent* event);
   virtual void setExitWhenEmpty(bool on);
   virtual bool isExitWhenEmpty();
   // Ends the program (after the port's delay).

@@ -96,7 +96,7 @@ class Toolkit : public ::testing::Test {
     app->release();
     TApplication::setTouchMode(true);
   }
-  bool send(TEvent e) { return app->dispatchEvent(e); }
+  bool send(TEvent e) { return app->dispatchEvent(&e); }
 
   TestApp* app = nullptr;
   TWindowStack* stack = nullptr;
@@ -450,7 +450,7 @@ TEST_F(Toolkit, NotificationHandlerAndRefusedEvents) {
     } raw = {type, 0, 0, '5', nullptr};
     static_assert(sizeof(Raw) == sizeof(TEvent), "the event's five words");
     std::memcpy(static_cast<void*>(&bad), &raw, sizeof raw);
-    EXPECT_FALSE(app->dispatchEvent(bad)) << type;
+    EXPECT_FALSE(app->dispatchEvent(&bad)) << type;
   }
   EXPECT_EQ(log.keys, before);
 }

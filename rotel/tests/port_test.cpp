@@ -35,14 +35,19 @@ class RecordingApp : public TApplication {
   void stop() override { g_seen.calls.push_back("stop"); }
   void pause(intptr_t, intptr_t) override { g_seen.calls.push_back("pause"); }
   void resume(intptr_t, intptr_t) override { g_seen.calls.push_back("resume"); }
-  void repaintDirty() override { g_seen.calls.push_back("repaint"); }
-  void paint(int screen, const TRectangle& r) override {
+  bool repaintDirty() override {
+    g_seen.calls.push_back("repaint");
+    return true;
+  }
+  bool paint(int screen, const TRectangle* area) override {
+    const TRectangle& r = *area;
     g_seen.calls.push_back("paint " + std::to_string(screen) + " " + std::to_string(r.getX()) + "," +
                            std::to_string(r.getY()) + " " + std::to_string(r.getWidth()) + "x" +
                            std::to_string(r.getHeight()));
+    return true;
   }
-  bool dispatchEvent(const TEvent& e) override {
-    g_seen.events.push_back(e);
+  bool dispatchEvent(TEvent* e) override {
+    g_seen.events.push_back(*e);
     return g_seen.use;
   }
 };

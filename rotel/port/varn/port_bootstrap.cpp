@@ -94,7 +94,8 @@ void stopApplication() {
 void paintApplication(int x, int y, int width, int height) {
   if (!g_port.application) return;
   g_port.painted = true;
-  g_port.application->paint(0, TRectangle(x, y, width, height));
+  TRectangle area(x, y, width, height);
+  g_port.application->paint(0, &area);
 }
 
 void pauseApplication(intptr_t p1, intptr_t p2) {
@@ -171,7 +172,7 @@ void sendKeypadEvent(JepKeyValue key) {
   TEvent e;
   e.setKeypadEvent(key);
   app->getWindowStack(0);
-  app->dispatchEvent(e);
+  app->dispatchEvent(&e);
 }
 
 void onTerminateTimer(THandle, intptr_t) {
@@ -368,7 +369,7 @@ int convertPlatformEvent(uint32_t code, intptr_t p1, intptr_t) {
     if (made && e.getTouchEventType() == TEvent::TOUCH_MOVED && e.getPoint() == CJepPoint(7, 0)) made = false;
   }
   bool used = false;
-  if (made && g_port.application) used = g_port.application->dispatchEvent(e);
+  if (made && g_port.application) used = g_port.application->dispatchEvent(&e);
   if (made && g_port.application && g_port.painted) g_port.application->repaintDirty();
   if (!used && code == TKNL_EV_KEY_UP && p1 == TWIN_KEY_END) JEPPL_procTerminate();
   return used ? 1 : 0;
