@@ -632,28 +632,57 @@ TEST(MultimediaTimer, PeriodicTicksArriveAndNoneAfterKill) {
 
 struct MediaFile {
   const char* name;
-  const char* make;  // ffmpeg arguments after the test source
+  const char* make;  // ffmpeg arguments after the input
+  const char* input = "-f lavfi -i 'sine=frequency=440:sample_rate=22050:duration=1'";
 };
 
 class FilePlayback : public Media, public ::testing::WithParamInterface<MediaFile> {};
 
 void PrintTo(const MediaFile& f, std::ostream* os) { *os << f.name; }
 
+// The path of a file under "\My Storage" as the handset names it.
+std::u16string storagePath(const std::string& name) {
+  std::u16string path = u"\\My Storage\\";
+  for (char c : name) path += static_cast<char16_t>(c);
+  return path;
+}
+
+// AMR-NB speech in the storage format of RFC 4867 ("#!AMR\n", then frames of
+// a mode byte and the speech bits), written by hand: Debian's ffmpeg decodes
+// AMR but has no encoder for it. Fixed pseudo-random speech bits in the
+// 12.2 kbit/s mode (31 bytes), every tenth frame in the 4.75 kbit/s mode (12
+// bytes): 50 frames of 20 ms.
+void writeAmrSpeech(const std::string& file) {
+  std::string amr = "#!AMR\n";
+  uint32_t seed = 37;
+  for (int frame = 0; frame < 50; ++frame) {
+    int mode = frame % 10 == 9 ? 0 : 7;
+    amr += static_cast<char>(mode << 3 | 0x04);  // frame type and the quality bit
+    for (int i = 0; i < (mode == 7 ? 31 : 12); ++i) {
+      seed = seed * 1103515245u + 12345u;
+      amr += static_cast<char>(seed >> 24);
+    }
+  }
+  std::ofstream(file, std::ios::binary) << amr;
+}
+
 // A file made by ffmpeg renders through RenderFile: its duration is ffprobe's
-// and the audio renderer's WAV holds ffmpeg's own 16-bit decoding of it.
+// and the audio renderer's WAV holds ffmpeg's own 16-bit decoding of it, so
+// the encoder's priming and padding the container records are left out.
 TEST_P(FilePlayback, RendersWithFfprobesDurationAndFfmpegsSamples) {
   const MediaFile& f = GetParam();
   std::string host = root + "/" + f.name;
-  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i 'sine=frequency=440:sample_rate=22050:duration=1' " +
-                         std::string(f.make) + " '" + host + "'"), 0);
+  writeAmrSpeech(root + "/speech.amr");
+  std::string input = f.input;
+  for (size_t at; (at = input.find("ROOT")) != std::string::npos;) input.replace(at, 4, root);
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y " + input + " " + f.make + " '" + host + "'"), 0);
   std::string expected, probe;
   ASSERT_EQ(hs_test::run("ffmpeg -v error -i '" + host + "' -f s16le -", &expected), 0);
   hs_test::run("ffprobe -v error -select_streams a:0 -show_entries stream=duration -of csv=p=0 '" + host + "'",
                &probe);
   ASSERT_TRUE(hs_test::install(host, std::string("\\My Storage\\") + f.name));
 
-  std::u16string path = u"\\My Storage\\";
-  for (const char* c = f.name; *c; ++c) path += static_cast<char16_t>(*c);
+  std::u16string path = storagePath(f.name);
   ASSERT_EQ(graph->RenderFile(path.c_str(), nullptr), S_OK);
   IMediaSeeking* seeking = nullptr;
   ASSERT_EQ(graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
@@ -672,13 +701,142 @@ TEST_P(FilePlayback, RendersWithFfprobesDurationAndFfmpegsSamples) {
   EXPECT_TRUE(pcm == want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FilePlayback,
-                         ::testing::Values(MediaFile{"tone.wav", "-c:a pcm_s16le"},
-                                           MediaFile{"tone.mp3", "-c:a libmp3lame -write_xing 0"}),
-                         [](const ::testing::TestParamInfo<MediaFile>& i) {
-                           std::string n = i.param.name;
-                           return n.substr(n.find('.') + 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, FilePlayback,
+    ::testing::Values(MediaFile{"tone.wav", "-c:a pcm_s16le"},
+                      MediaFile{"plain.mp3", "-c:a libmp3lame -write_xing 0"},
+                      // The LAME header records the encoder's delay and the last frame's padding.
+                      MediaFile{"tone.mp3", "-c:a libmp3lame"},
+                      // The edit list skips the AAC encoder's priming.
+                      MediaFile{"tone.m4a", "-c:a aac"},
+                      MediaFile{"tone.aac", "-c:a aac -f adts"},
+                      MediaFile{"speech.3gp", "-c:a copy", "-i 'ROOT/speech.amr'"},
+                      MediaFile{"clip.3gp", "-c:v h263 -c:a copy",
+                                "-f lavfi -i testsrc=size=176x144:rate=10:duration=1 -i 'ROOT/speech.amr'"}),
+    [](const ::testing::TestParamInfo<MediaFile>& i) {
+      std::string n = i.param.name;
+      std::replace(n.begin(), n.end(), '.', '_');
+      return n;
+    });
+
+// The class registered for the extension is asked first, with the file; a
+// class that cannot be made or is no file source leaves the handset's own
+// source to play the file, and nothing of the attempt in the graph.
+TEST_F(Media, RenderFileTriesTheSourceRegisteredForTheExtensionFirst) {
+  std::string host = root + "/tone.wav";
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i sine=sample_rate=8000:duration=0.2 -c:a pcm_s16le '" +
+                         host + "'"), 0);
+  ASSERT_TRUE(hs_test::install(host, "\\My Storage\\tone.wav"));
+  struct Case {
+    const char16_t* value;
+    const char* what;
+  };
+  const Case cases[] = {
+      {u"{5A1E0C01-7B1D-4C6E-9A30-11526D0E7A01}", "the handset's own source, by its class"},
+      {u"{2CB115C3-C92A-489e-95FB-02B1358D4C30}", "a class nobody serves"},
+      {u"{E30629D1-27E5-11CE-875D-00608CB78066}", "a class with no IFileSourceFilter"},
+      {u"{5A1E0C01-7B1D-4C6E-9A30-11526D0E7A0}", "a malformed class id"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"\\Media Type\\Extensions\\.wav", 0, nullptr, 0, 0, nullptr,
+                              &key, nullptr), ERROR_SUCCESS);
+    std::u16string v = c.value;
+    ASSERT_EQ(RegSetValueExW(key, u"Source Filter", 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
+                             static_cast<DWORD>((v.size() + 1) * 2)), ERROR_SUCCESS);
+    RegCloseKey(key);
+    IGraphBuilder* g = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, 1, IID_IGraphBuilder, reinterpret_cast<void**>(&g)), S_OK);
+    ASSERT_EQ(g->RenderFile(u"\\My Storage\\tone.wav", nullptr), S_OK);
+    IBaseFilter* source = nullptr;
+    ASSERT_EQ(g->FindFilterByName(u"\\My Storage\\tone.wav", &source), S_OK);
+    IFileSourceFilter* file = nullptr;
+    ASSERT_EQ(source->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file)), S_OK);
+    LPWSTR name = nullptr;
+    AM_MEDIA_TYPE mt{};
+    ASSERT_EQ(file->GetCurFile(&name, &mt), S_OK);
+    EXPECT_EQ(std::u16string(name), u"\\My Storage\\tone.wav");
+    EXPECT_TRUE(IsEqualGUID(mt.majortype, MEDIATYPE_Audio));
+    EXPECT_EQ(file->Load(u"\\My Storage\\tone.wav", nullptr), E_UNEXPECTED) << "one file a source";
+    CoTaskMemFree(name);
+    FreeMediaType(&mt);
+    file->Release();
+    CLSID clsid{};
+    EXPECT_EQ(source->GetClassID(&clsid), S_OK);
+    EXPECT_TRUE(IsEqualGUID(clsid, CLSID_HsFileSource));
+    source->Release();
+    // The source and the audio renderer: PCM needs no decoder.
+    IEnumFilters* filters = nullptr;
+    ASSERT_EQ(g->EnumFilters(&filters), S_OK);
+    IBaseFilter* fs[4] = {};
+    ULONG got = 0;
+    filters->Next(4, fs, &got);
+    EXPECT_EQ(got, 2u);
+    for (ULONG i = 0; i < got; ++i) fs[i]->Release();
+    filters->Release();
+    g->Release();
+  }
+  // Made by CoCreateInstance and loaded by hand, the source plays as well.
+  IBaseFilter* source = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_HsFileSource, nullptr, 1, IID_IBaseFilter, reinterpret_cast<void**>(&source)),
+            S_OK);
+  IFileSourceFilter* file = nullptr;
+  ASSERT_EQ(source->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file)), S_OK);
+  EXPECT_EQ(file->Load(u"\\My Storage\\missing.wav", nullptr), VFW_E_UNSUPPORTED_STREAM);
+  file->Release();
+  source->Release();
+}
+
+// Seeking through the graph restarts the file's pins at the new position:
+// the WAV holds the rest of the tone from exactly there; AAC, whose units
+// start before the target, is trimmed to the same sample.
+TEST_F(Media, SeekingAFileRestartsItsPinsAtThePosition) {
+  struct Case {
+    const char* name;
+    const char* codec;
+    size_t compared;  // samples after the seek that are compared (AAC needs a unit to settle)
+  };
+  const Case cases[] = {{"seek.wav", "pcm_s16le", 0}, {"seek.m4a", "aac", 2048}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string host = root + "/" + c.name;
+    ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i 'sine=frequency=440:sample_rate=22050:duration=1' -c:a " +
+                           std::string(c.codec) + " '" + host + "'"), 0);
+    std::string expected;
+    ASSERT_EQ(hs_test::run("ffmpeg -v error -i '" + host + "' -f s16le -", &expected), 0);
+    ASSERT_TRUE(hs_test::install(host, std::string("\\My Storage\\") + c.name));
+    std::remove((root + "/" HS_AUDIO_RENDERER_FILE).c_str());
+    IGraphBuilder* g = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, 1, IID_IGraphBuilder, reinterpret_cast<void**>(&g)), S_OK);
+    ASSERT_EQ(g->RenderFile(storagePath(c.name).c_str(), nullptr), S_OK);
+    IMediaSeeking* seeking = nullptr;
+    IMediaControl* ctl = nullptr;
+    IMediaEvent* ev = nullptr;
+    g->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking));
+    g->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&ctl));
+    g->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&ev));
+    LONGLONG at = 5000000;  // 0.5 s: sample 11025
+    ASSERT_EQ(seeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+    ASSERT_EQ(ctl->Run(), S_OK);
+    LONG code = 0;
+    intptr_t p1 = 0, p2 = 0;
+    ASSERT_EQ(ev->GetEvent(&code, &p1, &p2, 10000), S_OK);
+    ev->FreeEventParams(code, p1, p2);
+    EXPECT_EQ(code, EC_COMPLETE);
+    ctl->Stop();
+    std::vector<int16_t> pcm = wavSamples();
+    std::vector<int16_t> want(expected.size() / 2 - 11025);
+    std::memcpy(want.data(), expected.data() + 11025 * 2, want.size() * 2);
+    ASSERT_EQ(pcm.size(), want.size());
+    EXPECT_TRUE(std::equal(pcm.begin() + static_cast<long>(c.compared), pcm.end(),
+                           want.begin() + static_cast<long>(c.compared)));
+    ev->Release();
+    ctl->Release();
+    seeking->Release();
+    g->Release();
+  }
+}
 
 TEST_F(Media, RenderFileRefusesWhatIsNoMediaFile) {
   std::string host = root + "/junk.mp4";
