@@ -943,21 +943,25 @@ INSTANTIATE_TEST_SUITE_P(
       return n.substr(0, n.find('.'));
     });
 
-// A pin offering "s264": H.264 in start-code form, no configuration in the
-// format, the parameter sets in the first sample (as the system's source
-// offers video in display mode 0).
-class AnnexBSource : public CSource {
+// A pin offering an elementary video stream as the system's source offers
+// video in display mode 0: "s264" (H.264 in start-code form) or "mp4v", no
+// configuration in the format, the parameter sets in the first sample.
+class ElementarySource : public CSource {
  public:
-  AnnexBSource(std::vector<std::string> units, int width, int height)
-      : CSource("s264 source", nullptr, kToneClsid) {
-    new Pin(this, std::move(units), width, height);
+  ElementarySource(const char* code, std::vector<std::string> units, int width, int height)
+      : CSource("elementary source", nullptr, kToneClsid) {
+    new Pin(this, code, std::move(units), width, height);
   }
   class Pin : public CSourceStream {
    public:
-    Pin(AnnexBSource* f, std::vector<std::string> units, int w, int h)
-        : CSourceStream("s264", &m_hr, f, u"Video Out"), m_units(std::move(units)), m_w(w), m_h(h) {}
+    Pin(ElementarySource* f, const char* code, std::vector<std::string> units, int w, int h)
+        : CSourceStream("elementary", &m_hr, f, u"Video Out"),
+          m_code(static_cast<DWORD>(code[0] | code[1] << 8 | code[2] << 16 | code[3] << 24)),
+          m_units(std::move(units)),
+          m_w(w),
+          m_h(h) {}
     HRESULT GetMediaType(CMediaType* t) override {
-      const DWORD code = 's' | '2' << 8 | '6' << 16 | '4' << 24;
+      const DWORD code = m_code;
       GUID sub{code, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
       t->InitMediaType();
       t->SetType(&MEDIATYPE_Video);
@@ -995,37 +999,97 @@ class AnnexBSource : public CSource {
       return S_OK;
     }
     HRESULT m_hr = S_OK;
+    DWORD m_code;
     std::vector<std::string> m_units;
     size_t m_next = 0;
     int m_w, m_h;
   };
 };
 
-TEST_F(Media, RenderPlaysAnS264PinThroughTheHandsetsDecoder) {
-  std::string host = root + "/clip.h264";
-  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10:duration=1 -pix_fmt yuv420p "
-                         "-c:v libx264 -profile:v baseline -bf 0 -x264-params aud=1 -f h264 '" + host + "'"), 0);
+struct ElementaryStream {
+  const char* code;
+  const char* make;    // ffmpeg's codec and format arguments
+  const char* marker;  // each coded picture starts with it; what precedes the first goes with it
+  size_t markerSize;
+};
+
+class ElementaryPlayback : public Media, public ::testing::WithParamInterface<ElementaryStream> {};
+
+void PrintTo(const ElementaryStream& e, std::ostream* os) { *os << e.code; }
+
+// The pin renders through Render to the screen: the frame log holds the CRCs
+// of ffmpeg's own pictures, and the video window in its owner shows the last
+// of them, pixel for pixel, as a person would see it.
+TEST_P(ElementaryPlayback, RenderShowsTheStreamThroughTheHandsetsDecoder) {
+  const ElementaryStream& e = GetParam();
+  constexpr int kW = 96, kH = 64, kX = 40, kY = 100;
+  std::string host = root + "/clip.es";
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=96x64:rate=10:duration=1 -pix_fmt yuv420p " +
+                         std::string(e.make) + " '" + host + "'"), 0);
   std::string rgb;
   ASSERT_EQ(hs_test::run("ffmpeg -v error -i '" + host + "' -f rawvideo -pix_fmt rgb565le -", &rgb), 0);
-  // Access units start at each access unit delimiter.
   std::string stream = hs_test::readFile(host);
-  const std::string aud("\0\0\0\1\x09", 5);
+  const std::string marker(e.marker, e.markerSize);
   std::vector<std::string> units;
-  for (size_t at = stream.find(aud); at != std::string::npos;) {
-    size_t next = stream.find(aud, at + aud.size());
-    units.push_back(stream.substr(at, next == std::string::npos ? std::string::npos : next - at));
-    at = next;
+  size_t from = 0;
+  for (size_t at = stream.find(marker); at != std::string::npos;) {
+    size_t next = stream.find(marker, at + marker.size());
+    units.push_back(stream.substr(from, next == std::string::npos ? std::string::npos : next - from));
+    from = at = next;
   }
   ASSERT_EQ(units.size(), 10u);
-  AnnexBSource* src = counted(new AnnexBSource(units, 64, 48));
-  ASSERT_EQ(graph->AddFilter(src, u"s264"), S_OK);
+
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"Owner";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, u"Owner", u"", WS_VISIBLE, 0, 0, 480, 800, nullptr, nullptr, nullptr, nullptr);
+  ElementarySource* src = counted(new ElementarySource(e.code, units, kW, kH));
+  ASSERT_EQ(graph->AddFilter(src, u"Elementary"), S_OK);
   ASSERT_EQ(graph->Render(pin(src, 0)), S_OK);
+  IVideoWindow* window = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
+  ASSERT_EQ(window->put_Owner(reinterpret_cast<OAHWND>(owner)), S_OK);
+  ASSERT_EQ(window->SetWindowPosition(kX, kY, kW, kH), S_OK);
   ASSERT_EQ(control->Run(), S_OK);
   EXPECT_EQ(nextEvent(10000), EC_COMPLETE);
+  std::vector<std::string> want = frameCrcs(rgb, kW * kH * 2);
+  EXPECT_EQ(loggedCrcs(root), want);
+
+  std::string shot = root + "/shot.png";
+  ASSERT_EQ(hs_test::ctl("screenshot '" + shot + "'"), 0);
+  hs_test::RgbImage png;
+  ASSERT_TRUE(hs_test::readPng(shot, png));
+  hs_test::RgbImage expected = png;
+  const size_t last = rgb.size() - kW * kH * 2;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      uint16_t p;
+      std::memcpy(&p, &rgb[last + (y * kW + x) * 2], 2);
+      int r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
+      uint8_t* o = &expected.rgb[((kY + y) * png.width + kX + x) * 3];
+      o[0] = static_cast<uint8_t>(r << 3 | r >> 2);
+      o[1] = static_cast<uint8_t>(g << 2 | g >> 4);
+      o[2] = static_cast<uint8_t>(b << 3 | b >> 2);
+    }
+  hs_test::writePng(root + "/expected.png", expected);
+  EXPECT_TRUE(png.rgb == expected.rgb) << "see " << shot << " and expected.png";
+  window->Release();
   EXPECT_EQ(control->Stop(), S_OK);
-  EXPECT_EQ(loggedCrcs(root), frameCrcs(rgb, 64 * 48 * 2));
+  graph->RemoveFilter(src);
   src->Release();
+  DestroyWindow(owner);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ElementaryPlayback,
+    ::testing::Values(
+        // Access units start at each access unit delimiter.
+        ElementaryStream{"s264", "-c:v libx264 -profile:v baseline -bf 0 -x264-params aud=1 -f h264",
+                         "\0\0\0\1\x09", 5},
+        // Pictures start at each VOP start code; the VOL header comes with the first.
+        ElementaryStream{"mp4v", "-c:v mpeg4 -bf 0 -f m4v", "\0\0\1\xB6", 4}),
+    [](const ::testing::TestParamInfo<ElementaryStream>& i) { return std::string(i.param.code); });
 
 // A clip damaged in the middle of its media data plays to an end (complete,
 // or aborted with an error) without harm.
