@@ -402,6 +402,9 @@ HRESULT FilePin::FillBuffer(IMediaSample* s) {
       REFERENCE_TIME end = begin + std::max<REFERENCE_TIME>(toMediaTime(pkt->duration, st->time_base), 1);
       s->SetTime(&begin, &end);
       setAudioSpan(s, pkt, st, first, rtStart);
+      // A unit that ends before the play position (after a seek, from the
+      // key frame before it) is decoded but not shown.
+      s->SetPreroll(end <= 0);
       s->SetDiscontinuity(m_discontinuity);
       s->SetSyncPoint(TRUE);
       m_discontinuity = false;
@@ -428,6 +431,11 @@ class CodecFilter : public CTransformFilter {
   HRESULT StopStreaming() override {
     close();
     return S_OK;
+  }
+  // A seek: nothing decoded before it comes out after it.
+  HRESULT EndFlush() override {
+    if (m_ctx) avcodec_flush_buffers(m_ctx);
+    return CTransformFilter::EndFlush();
   }
 
  protected:
@@ -657,6 +665,10 @@ class VideoDecoder : public CodecFilter {
   HRESULT Transform(IMediaSample* in, IMediaSample* out) override {
     HRESULT hr = sendUnit(in);
     if (hr != S_OK) return hr;
+    if (in->IsPreroll() == S_OK) {  // decoded for the pictures after it, not shown
+      while (avcodec_receive_frame(m_ctx, m_frame) == 0) av_frame_unref(m_frame);
+      return S_FALSE;
+    }
     BYTE* dst = nullptr;
     out->GetPointer(&dst);
     if (!dst) return E_POINTER;

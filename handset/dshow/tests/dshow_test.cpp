@@ -788,6 +788,38 @@ TEST_F(Media, RenderFileTriesTheSourceRegisteredForTheExtensionFirst) {
   source->Release();
 }
 
+TEST_F(Media, RenderFileRefusesWhatIsNoMediaFile) {
+  std::string host = root + "/junk.mp4";
+  std::ofstream(host) << "no media in here, only words";
+  ASSERT_TRUE(hs_test::install(host, "\\My Storage\\junk.mp4"));
+  EXPECT_EQ(graph->RenderFile(u"\\My Storage\\junk.mp4", nullptr), VFW_E_UNSUPPORTED_STREAM);
+  IEnumFilters* filters = nullptr;
+  ASSERT_EQ(graph->EnumFilters(&filters), S_OK);
+  IBaseFilter* f = nullptr;
+  EXPECT_EQ(filters->Next(1, &f, nullptr), S_FALSE) << "nothing left in the graph";
+  filters->Release();
+}
+
+// The CRC-32 of each picture of a raw RGB565 stream, as the frame log writes them.
+std::vector<std::string> frameCrcs(const std::string& rgb, size_t frame) {
+  std::vector<std::string> crcs;
+  for (size_t at = 0; at + frame <= rgb.size(); at += frame) {
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08lx",
+                  crc32(0, reinterpret_cast<const Bytef*>(rgb.data() + at), static_cast<uInt>(frame)));
+    crcs.push_back(hex);
+  }
+  return crcs;
+}
+
+// The CRCs of the frame log, in order.
+std::vector<std::string> loggedCrcs(const std::string& root) {
+  std::vector<std::string> crcs;
+  std::istringstream log(hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG));
+  for (std::string n, t, crc; log >> n >> t >> crc;) crcs.push_back(crc);
+  return crcs;
+}
+
 // Seeking through the graph restarts the file's pins at the new position:
 // the WAV holds the rest of the tone from exactly there; AAC, whose units
 // start before the target, is trimmed to the same sample.
@@ -836,38 +868,31 @@ TEST_F(Media, SeekingAFileRestartsItsPinsAtThePosition) {
     seeking->Release();
     g->Release();
   }
-}
-
-TEST_F(Media, RenderFileRefusesWhatIsNoMediaFile) {
-  std::string host = root + "/junk.mp4";
-  std::ofstream(host) << "no media in here, only words";
-  ASSERT_TRUE(hs_test::install(host, "\\My Storage\\junk.mp4"));
-  EXPECT_EQ(graph->RenderFile(u"\\My Storage\\junk.mp4", nullptr), VFW_E_UNSUPPORTED_STREAM);
-  IEnumFilters* filters = nullptr;
-  ASSERT_EQ(graph->EnumFilters(&filters), S_OK);
-  IBaseFilter* f = nullptr;
-  EXPECT_EQ(filters->Next(1, &f, nullptr), S_FALSE) << "nothing left in the graph";
-  filters->Release();
-}
-
-// The CRC-32 of each picture of a raw RGB565 stream, as the frame log writes them.
-std::vector<std::string> frameCrcs(const std::string& rgb, size_t frame) {
-  std::vector<std::string> crcs;
-  for (size_t at = 0; at + frame <= rgb.size(); at += frame) {
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%08lx",
-                  crc32(0, reinterpret_cast<const Bytef*>(rgb.data() + at), static_cast<uInt>(frame)));
-    crcs.push_back(hex);
-  }
-  return crcs;
-}
-
-// The CRCs of the frame log, in order.
-std::vector<std::string> loggedCrcs(const std::string& root) {
-  std::vector<std::string> crcs;
+  // Video from its key frame on is decoded, but only the pictures from the
+  // position on are shown, stamped from 0.
+  std::string host = root + "/seek.mp4";
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=96x64:rate=10:duration=1 -pix_fmt yuv420p "
+                         "-c:v libx264 -profile:v baseline -bf 0 '" + host + "'"), 0);
+  std::string rgb;
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -i '" + host + "' -f rawvideo -pix_fmt rgb565le -", &rgb), 0);
+  ASSERT_TRUE(hs_test::install(host, "\\My Storage\\seek.mp4"));
+  ASSERT_EQ(graph->RenderFile(u"\\My Storage\\seek.mp4", nullptr), S_OK);
+  IMediaSeeking* seeking = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+  LONGLONG at = 5000000;
+  ASSERT_EQ(seeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+  seeking->Release();
+  ASSERT_EQ(control->Run(), S_OK);
+  EXPECT_EQ(nextEvent(10000), EC_COMPLETE);
+  EXPECT_EQ(control->Stop(), S_OK);
+  std::vector<std::string> want = frameCrcs(rgb, 96 * 64 * 2);
+  ASSERT_EQ(want.size(), 10u);
+  want.erase(want.begin(), want.begin() + 5);
+  EXPECT_EQ(loggedCrcs(root), want);
   std::istringstream log(hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG));
-  for (std::string n, t, crc; log >> n >> t >> crc;) crcs.push_back(crc);
-  return crcs;
+  std::string n, time, crc;
+  ASSERT_TRUE(static_cast<bool>(log >> n >> time >> crc));
+  EXPECT_EQ(time, "0");
 }
 
 struct VideoFile {
