@@ -101,8 +101,22 @@ HRESULT askBuffers(IMemAllocator* a, ALLOCATOR_PROPERTIES* r, long count, long b
   return got.cbBuffer >= bytes && got.cBuffers >= count ? S_OK : E_FAIL;
 }
 
-REFERENCE_TIME toMediaTime(int64_t ts, AVRational base) {
-  return av_rescale_q(ts, base, AVRational{1, 10000000});
+// Times and sample counts from a file are kept this far from the ends of
+// their range, so that sums of a few of them never overflow.
+constexpr int64_t kFar = int64_t{1} << 62;
+
+int64_t rescaled(int64_t value, AVRational from, AVRational to) {
+  return std::clamp<int64_t>(av_rescale_q(value, from, to), -kFar, kFar);
+}
+
+REFERENCE_TIME toMediaTime(int64_t ts, AVRational base) { return rescaled(ts, base, AVRational{1, 10000000}); }
+
+// A unit's timestamp from the track's first; one too far from it to tell
+// counts as the first.
+int64_t sinceFirst(int64_t pts, int64_t first) {
+  int64_t d = 0;
+  if (pts == AV_NOPTS_VALUE || __builtin_sub_overflow(pts, first, &d)) return 0;
+  return d;
 }
 
 class FileSource;
@@ -367,14 +381,14 @@ void FilePin::setAudioSpan(IMediaSample* s, const AVPacket* pkt, const AVStream*
   int rate = st->codecpar->sample_rate;
   if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || rate <= 0 || pkt->pts == AV_NOPTS_VALUE) return;
   AVRational perSample{1, rate};
-  LONGLONG from = av_rescale_q(pkt->pts - first, st->time_base, perSample) - av_rescale(rtStart, rate, 10000000);
+  LONGLONG from = rescaled(sinceFirst(pkt->pts, first), st->time_base, perSample) - av_rescale(rtStart, rate, 10000000);
   LONGLONG to = std::numeric_limits<LONGLONG>::max();
   size_t size = 0;
   const uint8_t* skip = av_packet_get_side_data(pkt, AV_PKT_DATA_SKIP_SAMPLES, &size);
   if (skip && size >= 8 && pkt->duration > 0) {  // the discarded tail: 32 bits little-endian after the head's
-    LONGLONG count = av_rescale_q(pkt->duration, st->time_base, perSample);
+    LONGLONG count = rescaled(pkt->duration, st->time_base, perSample);
     LONGLONG tail = static_cast<LONGLONG>(skip[4]) | skip[5] << 8 | skip[6] << 16 | static_cast<LONGLONG>(skip[7]) << 24;
-    if (tail > 0) to = from + count - std::min(tail, count);
+    if (tail > 0 && count > 0) to = from + count - std::min(tail, count);
   }
   s->SetMediaTime(&from, &to);
 }
@@ -398,7 +412,7 @@ HRESULT FilePin::FillBuffer(IMediaSample* s) {
         CAutoLock l(&m_seekLock);
         rtStart = m_rtStart;
       }
-      REFERENCE_TIME begin = pkt->pts == AV_NOPTS_VALUE ? 0 : toMediaTime(pkt->pts - first, st->time_base) - rtStart;
+      REFERENCE_TIME begin = toMediaTime(sinceFirst(pkt->pts, first), st->time_base) - rtStart;
       REFERENCE_TIME end = begin + std::max<REFERENCE_TIME>(toMediaTime(pkt->duration, st->time_base), 1);
       s->SetTime(&begin, &end);
       setAudioSpan(s, pkt, st, first, rtStart);
@@ -536,7 +550,6 @@ class AudioDecoder : public CodecFilter {
     // file source); without them every sample is.
     LONGLONG from = 0, to = 0;
     bool span = in->GetMediaTime(&from, &to) == S_OK && to >= from;
-    constexpr LONGLONG kFar = LONGLONG{1} << 62;  // beyond any stream; keeps the sums below in range
     from = std::clamp(from, -kFar, kFar);
     to = std::clamp(to, -kFar, kFar);
     LONGLONG at = from, firstKept = -1;
