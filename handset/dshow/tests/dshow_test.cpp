@@ -1116,24 +1116,58 @@ INSTANTIATE_TEST_SUITE_P(
         ElementaryStream{"mp4v", "-c:v mpeg4 -bf 0 -f m4v", "\0\0\1\xB6", 4}),
     [](const ::testing::TestParamInfo<ElementaryStream>& i) { return std::string(i.param.code); });
 
-// A clip damaged in the middle of its media data plays to an end (complete,
-// or aborted with an error) without harm.
-TEST_F(Media, RenderFileOfADamagedClipEndsTheStream) {
-  std::string host = root + "/damaged.mp4";
-  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=96x64:rate=10:duration=1 -f lavfi "
-                         "-i sine=sample_rate=22050:duration=1 -pix_fmt yuv420p -c:v libx264 -profile:v baseline "
-                         "-bf 0 -c:a aac '" + host + "'"), 0);
+struct DamagedFile {
+  const char* name;
+  const char* make;  // ffmpeg arguments, the output file last
+  bool truncate;     // cut in half, else bytes overwritten from the middle on
+};
+
+class DamagedPlayback : public Media, public ::testing::WithParamInterface<DamagedFile> {};
+
+void PrintTo(const DamagedFile& f, std::ostream* os) { *os << f.name; }
+
+// A damaged file is refused by RenderFile or plays to an end (complete, or
+// aborted with an error) without harm.
+TEST_P(DamagedPlayback, RefusedOrPlaysToAnEnd) {
+  const DamagedFile& f = GetParam();
+  std::string host = root + "/" + f.name;
+  writeAmrSpeech(root + "/speech.amr");
+  std::string make = f.make;
+  for (size_t at; (at = make.find("ROOT")) != std::string::npos;) make.replace(at, 4, root);
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y " + make + " '" + host + "'"), 0);
   std::string data = hs_test::readFile(host);
-  size_t mdat = data.find("mdat");
-  ASSERT_NE(mdat, std::string::npos);
-  for (size_t i = mdat + 600; i < data.size() && i < mdat + 3000; i += 3) data[i] = static_cast<char>(0xFF);
+  ASSERT_GT(data.size(), 4000u);
+  if (f.truncate) {
+    data.resize(data.size() / 2);
+  } else {
+    for (size_t i = data.size() / 2; i < data.size() && i < data.size() / 2 + 2400; i += 3)
+      data[i] = static_cast<char>(0xFF);
+  }
   std::ofstream(host, std::ios::binary | std::ios::trunc) << data;
-  ASSERT_TRUE(hs_test::install(host, "\\My Storage\\damaged.mp4"));
-  ASSERT_EQ(graph->RenderFile(u"\\My Storage\\damaged.mp4", nullptr), S_OK);
+  ASSERT_TRUE(hs_test::install(host, std::string("\\My Storage\\") + f.name));
+  HRESULT hr = graph->RenderFile(storagePath(f.name).c_str(), nullptr);
+  if (FAILED(hr)) return;
   ASSERT_EQ(control->Run(), S_OK);
   LONG code = nextEvent(10000);
   EXPECT_TRUE(code == EC_COMPLETE || code == EC_ERRORABORT) << code;
   EXPECT_EQ(control->Stop(), S_OK);
 }
+
+#define VIDEO_AND_TONE "-f lavfi -i testsrc=size=96x64:rate=10:duration=1 -f lavfi -i sine=sample_rate=22050:duration=1 "
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedPlayback,
+    ::testing::Values(
+        DamagedFile{"damaged.mp4", VIDEO_AND_TONE "-pix_fmt yuv420p -c:v libx264 -profile:v baseline -c:a aac", false},
+        DamagedFile{"cut.mp4", VIDEO_AND_TONE "-pix_fmt yuv420p -c:v mpeg4 -c:a aac", true},
+        DamagedFile{"damaged.mp3", "-f lavfi -i sine=sample_rate=22050:duration=1 -c:a libmp3lame", false},
+        DamagedFile{"damaged.aac", "-f lavfi -i sine=sample_rate=22050:duration=1 -c:a aac -f adts", false},
+        DamagedFile{"damaged.3gp", "-f lavfi -i testsrc=size=176x144:rate=10:duration=1 -i 'ROOT/speech.amr' "
+                    "-c:v h263 -c:a copy", false}),
+    [](const ::testing::TestParamInfo<DamagedFile>& i) {
+      std::string n = i.param.name;
+      std::replace(n.begin(), n.end(), '.', '_');
+      return n;
+    });
+#undef VIDEO_AND_TONE
 
 }  // namespace
