@@ -666,16 +666,22 @@ void writeAmrSpeech(const std::string& file) {
   std::ofstream(file, std::ios::binary) << amr;
 }
 
+// Makes `name` in the root with ffmpeg's `args` ("ROOT" stands for the root,
+// where the AMR speech lies ready); the host path, or "" when ffmpeg fails.
+std::string makeFile(const std::string& root, const std::string& name, std::string args) {
+  writeAmrSpeech(root + "/speech.amr");
+  for (size_t at; (at = args.find("ROOT")) != std::string::npos;) args.replace(at, 4, root);
+  std::string host = root + "/" + name;
+  return hs_test::run("ffmpeg -v error -y " + args + " '" + host + "'") == 0 ? host : "";
+}
+
 // A file made by ffmpeg renders through RenderFile: its duration is ffprobe's
 // and the audio renderer's WAV holds ffmpeg's own 16-bit decoding of it, so
 // the encoder's priming and padding the container records are left out.
 TEST_P(FilePlayback, RendersWithFfprobesDurationAndFfmpegsSamples) {
   const MediaFile& f = GetParam();
-  std::string host = root + "/" + f.name;
-  writeAmrSpeech(root + "/speech.amr");
-  std::string input = f.input;
-  for (size_t at; (at = input.find("ROOT")) != std::string::npos;) input.replace(at, 4, root);
-  ASSERT_EQ(hs_test::run("ffmpeg -v error -y " + input + " " + f.make + " '" + host + "'"), 0);
+  std::string host = makeFile(root, f.name, std::string(f.input) + " " + f.make);
+  ASSERT_FALSE(host.empty());
   std::string expected, probe;
   ASSERT_EQ(hs_test::run("ffmpeg -v error -i '" + host + "' -f s16le -", &expected), 0);
   hs_test::run("ffprobe -v error -select_streams a:0 -show_entries stream=duration -of csv=p=0 '" + host + "'",
@@ -1130,11 +1136,8 @@ void PrintTo(const DamagedFile& f, std::ostream* os) { *os << f.name; }
 // aborted with an error) without harm.
 TEST_P(DamagedPlayback, RefusedOrPlaysToAnEnd) {
   const DamagedFile& f = GetParam();
-  std::string host = root + "/" + f.name;
-  writeAmrSpeech(root + "/speech.amr");
-  std::string make = f.make;
-  for (size_t at; (at = make.find("ROOT")) != std::string::npos;) make.replace(at, 4, root);
-  ASSERT_EQ(hs_test::run("ffmpeg -v error -y " + make + " '" + host + "'"), 0);
+  std::string host = makeFile(root, f.name, f.make);
+  ASSERT_FALSE(host.empty());
   std::string data = hs_test::readFile(host);
   ASSERT_GT(data.size(), 4000u);
   if (f.truncate) {
