@@ -1,8 +1,12 @@
 // The H.264 engine decoding a 480 x 800 clip, access unit by access unit as
-// the decoder filter offers them, beside `ffmpeg -threads 1 -f null` on the
-// same file: the engine must reach at least 0.9 of ffmpeg's speed.
+// the decoder filter offers them, beside two peers on the same clip: libavcodec
+// in this process decoding the same units (the same work without the engine's
+// interface: no unit conversion, no repeat check) and `ffmpeg -threads 1 -f
+// null` on the file (which also starts a process and demuxes). The engine
+// must reach at least 0.9 of either's speed; one thread each.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "videokit.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
 
@@ -52,6 +57,7 @@ void BM_VideokitH264(benchmark::State& state) {
     state.SkipWithError("no clip (is ffmpeg installed?)");
     return;
   }
+  long pictures = 0;
   for (auto _ : state) {
     void* e = H264Dec_Create();
     uint32_t one = 1;
@@ -64,12 +70,56 @@ void BM_VideokitH264(benchmark::State& state) {
       AccessUnitRecord rec{nullptr, 0, u.data(), static_cast<uint32_t>(u.size()), 0, 0};
       for (int call = 0; call < 3 && H264Dec_Decode(e, &rec) == H264DEC_NO_PICTURE; ++call) {
       }
+      pictures += info->presence;
       benchmark::DoNotOptimize(info->y);
     }
     H264Dec_Destroy(e);
   }
+  state.counters["pictures"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_VideokitH264)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LibavcodecH264(benchmark::State& state) {
+  const Clip& clip = TheClip();
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  if (clip.units.empty() || !codec) {
+    state.SkipWithError("no clip or no H.264 decoder");
+    return;
+  }
+  AVPacket* pkt = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  long pictures = 0;
+  for (auto _ : state) {
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->thread_count = 1;
+    ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    ctx->extradata = static_cast<uint8_t*>(av_mallocz(clip.config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    std::copy(clip.config.begin(), clip.config.end(), ctx->extradata);
+    ctx->extradata_size = static_cast<int>(clip.config.size());
+    if (avcodec_open2(ctx, codec, nullptr) < 0) {
+      avcodec_free_context(&ctx);
+      state.SkipWithError("cannot open the decoder");
+      break;
+    }
+    for (const auto& u : clip.units) {
+      // A packet of its own per unit, as the engine copies each unit it takes.
+      if (av_new_packet(pkt, static_cast<int>(u.size())) < 0) break;
+      std::copy(u.begin(), u.end(), pkt->data);
+      avcodec_send_packet(ctx, pkt);
+      av_packet_unref(pkt);
+      while (avcodec_receive_frame(ctx, frame) == 0) {
+        benchmark::DoNotOptimize(frame->data[0]);
+        ++pictures;
+        av_frame_unref(frame);
+      }
+    }
+    avcodec_free_context(&ctx);
+  }
+  av_frame_free(&frame);
+  av_packet_free(&pkt);
+  state.counters["pictures"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LibavcodecH264)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FfmpegNull(benchmark::State& state) {
   const Clip& clip = TheClip();
@@ -83,6 +133,7 @@ void BM_FfmpegNull(benchmark::State& state) {
 }
 BENCHMARK(BM_FfmpegNull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+VARN_BENCH_PAIR("BM_VideokitH264/real_time", "BM_LibavcodecH264/real_time", 1.0 / 0.9);
 VARN_BENCH_PAIR("BM_VideokitH264/real_time", "BM_FfmpegNull/real_time", 1.0 / 0.9);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <new>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -30,7 +31,6 @@ namespace hs {
 namespace dshow {
 namespace {
 
-constexpr CLSID kFileSourceClsid = {0x5A1E0C01, 0x7B1D, 0x4C6E, {0x9A, 0x30, 0x11, 0x52, 0x6D, 0x0E, 0x7A, 0x01}};
 constexpr CLSID kAudioDecoderClsid = {0x5A1E0C02, 0x7B1D, 0x4C6E, {0x9A, 0x30, 0x11, 0x52, 0x6D, 0x0E, 0x7A, 0x02}};
 #ifndef VFW_S_PARTIAL_RENDER
 #define VFW_S_PARTIAL_RENDER ((HRESULT)0x00040242L)
@@ -101,8 +101,22 @@ HRESULT askBuffers(IMemAllocator* a, ALLOCATOR_PROPERTIES* r, long count, long b
   return got.cbBuffer >= bytes && got.cBuffers >= count ? S_OK : E_FAIL;
 }
 
-REFERENCE_TIME toMediaTime(int64_t ts, AVRational base) {
-  return av_rescale_q(ts, base, AVRational{1, 10000000});
+// Times and sample counts from a file are kept this far from the ends of
+// their range, so that sums of a few of them never overflow.
+constexpr int64_t kFar = int64_t{1} << 62;
+
+int64_t rescaled(int64_t value, AVRational from, AVRational to) {
+  return std::clamp<int64_t>(av_rescale_q(value, from, to), -kFar, kFar);
+}
+
+REFERENCE_TIME toMediaTime(int64_t ts, AVRational base) { return rescaled(ts, base, AVRational{1, 10000000}); }
+
+// A unit's timestamp from the track's first; one too far from it to tell
+// counts as the first.
+int64_t sinceFirst(int64_t pts, int64_t first) {
+  int64_t d = 0;
+  if (pts == AV_NOPTS_VALUE || __builtin_sub_overflow(pts, first, &d)) return 0;
+  return d;
 }
 
 class FileSource;
@@ -143,6 +157,8 @@ class FilePin : public CSourceStream, public CSourceSeeking {
   HRESULT ChangeRate() override { return S_OK; }
 
  private:
+  static void setAudioSpan(IMediaSample* s, const AVPacket* pkt, const AVStream* st, int64_t first,
+                           REFERENCE_TIME rtStart);
   FileSource* m_source;
   int m_index;
   CMediaType m_type;
@@ -150,12 +166,46 @@ class FilePin : public CSourceStream, public CSourceSeeking {
   bool m_discontinuity = false;
 };
 
-class FileSource : public CSource {
+class FileSource : public CSource, public IFileSourceFilter {
  public:
-  FileSource() : CSource("File Source", nullptr, kFileSourceClsid) {}
+  FileSource() : CSource("File Source", nullptr, CLSID_HsFileSource) {}
   ~FileSource() override {
     clearQueues();
     avformat_close_input(&m_fmt);
+  }
+  DECLARE_IUNKNOWN
+  HRESULT NonDelegatingQueryInterface(REFIID iid, void** object) override {
+    if (object && IsEqualGUID(iid, IID_IFileSourceFilter))
+      return GetInterface(static_cast<IFileSourceFilter*>(this), object);
+    return CSource::NonDelegatingQueryInterface(iid, object);
+  }
+
+  // ---- IFileSourceFilter: one file a filter, opened outside any graph run ----
+  HRESULT Load(LPCWSTR file, const AM_MEDIA_TYPE*) override {
+    if (!file) return E_POINTER;
+    CAutoLock l(&m_cStateLock);
+    if (m_fmt || !m_file.empty()) return E_UNEXPECTED;
+    char name[1024];
+    char host[4096];
+    if (WideCharToMultiByte(CP_UTF8, 0, file, -1, name, sizeof name, nullptr, nullptr) <= 0) return VFW_E_NOT_FOUND;
+    if (HsHostPath(name, host, sizeof host) != 0) return VFW_E_NOT_FOUND;
+    m_file = file;
+    return Open(host);
+  }
+  HRESULT GetCurFile(LPWSTR* file, AM_MEDIA_TYPE* type) override {
+    if (!file) return E_POINTER;
+    *file = nullptr;
+    CAutoLock l(&m_cStateLock);
+    if (m_file.empty()) return E_FAIL;
+    size_t bytes = (m_file.size() + 1) * sizeof(WCHAR);
+    *file = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+    if (!*file) return E_OUTOFMEMORY;
+    std::memcpy(*file, m_file.c_str(), bytes);
+    if (type) {
+      std::memset(type, 0, sizeof *type);
+      if (m_iPins > 0) CopyMediaType(type, &m_firstType);
+    }
+    return S_OK;
   }
 
   HRESULT Open(const std::string& hostPath) {
@@ -176,7 +226,7 @@ class FileSource : public CSource {
         m_queues[static_cast<int>(i)];
         new FilePin(this, &hr, static_cast<int>(i), type, duration, u"Video Out");
         if (FAILED(hr)) return hr;
-        ++made;
+        if (!made++) m_firstType = type;
         continue;
       }
       if (par->codec_type != AVMEDIA_TYPE_AUDIO) continue;
@@ -206,7 +256,7 @@ class FileSource : public CSource {
       m_queues[static_cast<int>(i)];
       new FilePin(this, &hr, static_cast<int>(i), type, duration, u"Audio Out");  // the filter owns its pins
       if (FAILED(hr)) return hr;
-      ++made;
+      if (!made++) m_firstType = type;
     }
     return made ? S_OK : VFW_E_UNSUPPORTED_STREAM;
   }
@@ -297,6 +347,8 @@ class FileSource : public CSource {
   std::map<int, std::deque<AVPacket*>> m_queues;  // one per pin's track
   std::set<int> m_consumed;                       // tracks read since the last seek
   REFERENCE_TIME m_epoch = 0;
+  std::u16string m_file;  // as Load was given it
+  CMediaType m_firstType;
 };
 
 FilePin::FilePin(FileSource* filter, HRESULT* hr, int index, const CMediaType& type, REFERENCE_TIME duration,
@@ -319,6 +371,28 @@ HRESULT FilePin::OnThreadCreate() {
   return m_source->Seek(m_index, start);
 }
 
+// An audio unit's media times say which of its decoded samples are played,
+// counted in samples from the play position: before 0 lies the encoder's
+// priming (or what precedes a seek target inside the unit); the stop is where
+// the container says the padding of the last unit begins, and without such a
+// word the unit plays to its last decoded sample (as ffmpeg does).
+void FilePin::setAudioSpan(IMediaSample* s, const AVPacket* pkt, const AVStream* st, int64_t first,
+                           REFERENCE_TIME rtStart) {
+  int rate = st->codecpar->sample_rate;
+  if (st->codecpar->codec_type != AVMEDIA_TYPE_AUDIO || rate <= 0 || pkt->pts == AV_NOPTS_VALUE) return;
+  AVRational perSample{1, rate};
+  LONGLONG from = rescaled(sinceFirst(pkt->pts, first), st->time_base, perSample) - av_rescale(rtStart, rate, 10000000);
+  LONGLONG to = std::numeric_limits<LONGLONG>::max();
+  size_t size = 0;
+  const uint8_t* skip = av_packet_get_side_data(pkt, AV_PKT_DATA_SKIP_SAMPLES, &size);
+  if (skip && size >= 8 && pkt->duration > 0) {  // the discarded tail: 32 bits little-endian after the head's
+    LONGLONG count = rescaled(pkt->duration, st->time_base, perSample);
+    LONGLONG tail = static_cast<LONGLONG>(skip[4]) | skip[5] << 8 | skip[6] << 16 | static_cast<LONGLONG>(skip[7]) << 24;
+    if (tail > 0 && count > 0) to = from + count - std::min(tail, count);
+  }
+  s->SetMediaTime(&from, &to);
+}
+
 HRESULT FilePin::FillBuffer(IMediaSample* s) {
   AVPacket* pkt = av_packet_alloc();
   if (!pkt) return E_OUTOFMEMORY;
@@ -338,9 +412,13 @@ HRESULT FilePin::FillBuffer(IMediaSample* s) {
         CAutoLock l(&m_seekLock);
         rtStart = m_rtStart;
       }
-      REFERENCE_TIME begin = pkt->pts == AV_NOPTS_VALUE ? 0 : toMediaTime(pkt->pts - first, st->time_base) - rtStart;
+      REFERENCE_TIME begin = toMediaTime(sinceFirst(pkt->pts, first), st->time_base) - rtStart;
       REFERENCE_TIME end = begin + std::max<REFERENCE_TIME>(toMediaTime(pkt->duration, st->time_base), 1);
       s->SetTime(&begin, &end);
+      setAudioSpan(s, pkt, st, first, rtStart);
+      // A unit that ends before the play position (after a seek, from the
+      // key frame before it) is decoded but not shown.
+      s->SetPreroll(end <= 0);
       s->SetDiscontinuity(m_discontinuity);
       s->SetSyncPoint(TRUE);
       m_discontinuity = false;
@@ -367,6 +445,11 @@ class CodecFilter : public CTransformFilter {
   HRESULT StopStreaming() override {
     close();
     return S_OK;
+  }
+  // A seek: nothing decoded before it comes out after it.
+  HRESULT EndFlush() override {
+    if (m_ctx) avcodec_flush_buffers(m_ctx);
+    return CTransformFilter::EndFlush();
   }
 
  protected:
@@ -449,6 +532,7 @@ class AudioDecoder : public CodecFilter {
     if (!waveFormat(&in, &w)) return E_UNEXPECTED;
     bool config = w.cbSize && in.FormatLength() >= sizeof(WAVEFORMATEX) + w.cbSize;
     m_channels = w.nChannels;
+    m_rate = static_cast<int>(w.nSamplesPerSec);
     return openCodec(idOf(w.wFormatTag), config ? in.Format() + sizeof(WAVEFORMATEX) : nullptr, w.cbSize,
                      [&w](AVCodecContext* c) {
                        c->sample_rate = static_cast<int>(w.nSamplesPerSec);
@@ -462,13 +546,38 @@ class AudioDecoder : public CodecFilter {
     BYTE* dst = nullptr;
     out->GetPointer(&dst);
     if (!dst) return E_POINTER;
+    // Media times on the unit say which decoded samples to play (see the
+    // file source); without them every sample is.
+    LONGLONG from = 0, to = 0;
+    bool span = in->GetMediaTime(&from, &to) == S_OK && to >= from;
+    from = std::clamp(from, -kFar, kFar);
+    to = std::clamp(to, -kFar, kFar);
+    LONGLONG at = from, firstKept = -1;
     size_t written = 0;
     size_t room = static_cast<size_t>(out->GetSize());
     while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
-      written += convert(m_frame, dst + written, room - written);
+      LONGLONG n = std::max(m_frame->nb_samples, 0);
+      LONGLONG skip = 0, keep = n;
+      if (span) {
+        skip = std::clamp<LONGLONG>(-at, 0, n);
+        keep = std::clamp<LONGLONG>(to - at, 0, n) - skip;
+        if (keep > 0 && firstKept < 0) firstKept = at + skip;
+        at += n;
+      }
+      if (keep > 0)
+        written += convert(m_frame, static_cast<size_t>(skip), static_cast<size_t>(keep), dst + written,
+                           room - written);
       av_frame_unref(m_frame);
     }
     if (written == 0) return S_FALSE;
+    REFERENCE_TIME start = 0, stop = 0;
+    if (span && firstKept > from && in->GetTime(&start, &stop) == S_OK) {
+      // The sample starts where its first kept sample plays.
+      start += av_rescale(firstKept - from, 10000000, m_rate);
+      stop = start + av_rescale(static_cast<int64_t>(written / (2u * m_channels)), 10000000, m_rate);
+      out->SetTime(&start, &stop);
+    }
+    out->SetMediaTime(nullptr, nullptr);
     return out->SetActualDataLength(static_cast<long>(written));
   }
 
@@ -481,18 +590,18 @@ class AudioDecoder : public CodecFilter {
     return w->nChannels >= 1 && w->nChannels <= 8 && w->nSamplesPerSec > 0 &&
            IsEqualGUID(t->subtype, audioSubtype(w->wFormatTag));
   }
-  // Interleaved 16-bit samples as ffmpeg's own conversion rounds them; what
-  // does not fit the buffer is dropped.
-  size_t convert(const AVFrame* f, BYTE* dst, size_t room) {
+  // Interleaved 16-bit samples as ffmpeg's own conversion rounds them, of
+  // `count` samples from `first` on; what does not fit the buffer is dropped.
+  size_t convert(const AVFrame* f, size_t first, size_t count, BYTE* dst, size_t room) {
     int channels = f->ch_layout.nb_channels;
-    if (channels != m_channels || f->nb_samples <= 0) return 0;
-    size_t frames = std::min(static_cast<size_t>(f->nb_samples), room / (2u * channels));
+    if (channels != m_channels || f->nb_samples <= 0 || first + count > static_cast<size_t>(f->nb_samples)) return 0;
+    size_t frames = std::min(count, room / (2u * channels));
     auto* o = reinterpret_cast<int16_t*>(dst);
     auto fmt = static_cast<AVSampleFormat>(f->format);
     bool planar = av_sample_fmt_is_planar(fmt);
     for (size_t i = 0; i < frames; ++i)
       for (int c = 0; c < channels; ++c) {
-        size_t at = planar ? i : i * channels + c;
+        size_t at = planar ? first + i : (first + i) * channels + c;
         const uint8_t* plane = f->extended_data[planar ? c : 0];
         int16_t v = 0;
         switch (av_get_packed_sample_fmt(fmt)) {
@@ -510,6 +619,7 @@ class AudioDecoder : public CodecFilter {
     return frames * 2u * channels;
   }
   int m_channels = 0;
+  int m_rate = 1;
 };
 
 // Coded video (H.264, MPEG-4, H.263) to top-down RGB565 pictures of the
@@ -568,6 +678,10 @@ class VideoDecoder : public CodecFilter {
   HRESULT Transform(IMediaSample* in, IMediaSample* out) override {
     HRESULT hr = sendUnit(in);
     if (hr != S_OK) return hr;
+    if (in->IsPreroll() == S_OK) {  // decoded for the pictures after it, not shown
+      while (avcodec_receive_frame(m_ctx, m_frame) == 0) av_frame_unref(m_frame);
+      return S_FALSE;
+    }
     BYTE* dst = nullptr;
     out->GetPointer(&dst);
     if (!dst) return E_POINTER;
@@ -625,28 +739,132 @@ HRESULT CreateHandsetDecoders(std::vector<IBaseFilter*>* decoders) {
   return S_OK;
 }
 
+namespace {
+
+int hexDigit(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// A class id as the registry writes it: "{8-4-4-4-12}" in hexadecimal digits.
+bool parseClassId(const char16_t* text, CLSID* out) {
+  static const int kGroups[] = {8, 4, 4, 4, 12};
+  uint8_t bytes[16];
+  int n = 0;
+  const char16_t* p = text;
+  if (*p++ != u'{') return false;
+  for (int g = 0; g < 5; ++g) {
+    if (g && *p++ != u'-') return false;
+    for (int d = 0; d < kGroups[g]; d += 2, ++n) {
+      int hi = hexDigit(p[0]), lo = hi < 0 ? -1 : hexDigit(p[1]);
+      if (lo < 0) return false;
+      bytes[n] = static_cast<uint8_t>(hi << 4 | lo);
+      p += 2;
+    }
+  }
+  if (p[0] != u'}' || p[1] != 0) return false;
+  out->Data1 = static_cast<uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
+  out->Data2 = static_cast<uint16_t>(bytes[4] << 8 | bytes[5]);
+  out->Data3 = static_cast<uint16_t>(bytes[6] << 8 | bytes[7]);
+  std::memcpy(out->Data4, bytes + 8, 8);
+  return true;
+}
+
+// The source class registered for the file's extension, when there is one:
+// HKCR "\Media Type\Extensions\<.ext>", string value "Source Filter".
+bool registeredSource(LPCWSTR file, CLSID* clsid) {
+  const char16_t* dot = nullptr;
+  for (const char16_t* p = file; *p; ++p) {
+    if (*p == u'.') dot = p;
+    else if (*p == u'\\' || *p == u'/') dot = nullptr;
+  }
+  if (!dot || !dot[1]) return false;
+  std::u16string key = u"\\Media Type\\Extensions\\";
+  key += dot;
+  HKEY k = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  WCHAR value[64] = {};
+  DWORD type = 0, bytes = sizeof value - sizeof(WCHAR);  // room for the terminator, stored or not
+  LONG rc = RegQueryValueExW(k, u"Source Filter", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
+  RegCloseKey(k);
+  return rc == ERROR_SUCCESS && type == REG_SZ && parseClassId(value, clsid);
+}
+
+// Adds the source under the file's name and renders each of its output
+// pins; a source none of whose pins renders leaves the graph again.
+HRESULT renderSource(IGraphBuilder* graph, IBaseFilter* source, LPCWSTR file) {
+  HRESULT hr = graph->AddFilter(source, file);
+  if (FAILED(hr)) return hr;
+  std::vector<IPin*> outputs;
+  IEnumPins* pins = nullptr;
+  if (SUCCEEDED(source->EnumPins(&pins)) && pins) {
+    IPin* p = nullptr;
+    ULONG got = 0;
+    while (pins->Next(1, &p, &got) == S_OK && got == 1) {
+      PIN_DIRECTION d = PINDIR_INPUT;
+      p->QueryDirection(&d);
+      if (d == PINDIR_OUTPUT) outputs.push_back(p);
+      else p->Release();
+    }
+    pins->Release();
+  }
+  size_t rendered = 0;
+  for (IPin* p : outputs) {
+    if (SUCCEEDED(graph->Render(p))) ++rendered;
+    p->Release();
+  }
+  if (rendered == 0) {
+    graph->RemoveFilter(source);
+    return VFW_E_CANNOT_RENDER;
+  }
+  return rendered == outputs.size() ? S_OK : VFW_S_PARTIAL_RENDER;
+}
+
+// A source of the class registered for the file's extension, loaded with
+// the file: VFW_E_NOT_FOUND when none is registered, a failure when the
+// class cannot be made, cannot load the file or renders nothing.
+HRESULT renderThroughRegistered(IGraphBuilder* graph, LPCWSTR file) {
+  CLSID clsid;
+  if (!registeredSource(file, &clsid)) return VFW_E_NOT_FOUND;
+  IBaseFilter* source = nullptr;
+  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                reinterpret_cast<void**>(&source));
+  if (FAILED(hr) || !source) return FAILED(hr) ? hr : E_NOINTERFACE;
+  IFileSourceFilter* loader = nullptr;
+  hr = source->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&loader));
+  if (SUCCEEDED(hr) && loader) {
+    hr = loader->Load(file, nullptr);
+    loader->Release();
+    if (SUCCEEDED(hr)) hr = renderSource(graph, source, file);
+  } else if (SUCCEEDED(hr)) {
+    hr = E_NOINTERFACE;
+  }
+  source->Release();
+  return hr;
+}
+
+}  // namespace
+
+HRESULT CreateFileSource(IBaseFilter** source) {
+  auto* f = new (std::nothrow) FileSource;
+  if (!f) return E_OUTOFMEMORY;
+  f->NonDelegatingAddRef();
+  *source = f;
+  return S_OK;
+}
+
+// A class registered for the extension first, as the platform does; the
+// handset's own source when none is, or when that class does not play it.
 HRESULT RenderMediaFile(IGraphBuilder* graph, LPCWSTR file) {
-  char name[1024];
-  char host[4096];
-  if (WideCharToMultiByte(CP_UTF8, 0, file, -1, name, sizeof name, nullptr, nullptr) <= 0)
-    return VFW_E_NOT_FOUND;
-  if (HsHostPath(name, host, sizeof host) != 0) return VFW_E_NOT_FOUND;
+  HRESULT hr = renderThroughRegistered(graph, file);
+  if (SUCCEEDED(hr)) return hr;
   auto* source = new (std::nothrow) FileSource;
   if (!source) return E_OUTOFMEMORY;
   source->NonDelegatingAddRef();
-  HRESULT hr = source->Open(host);
-  if (SUCCEEDED(hr)) hr = graph->AddFilter(source, file);
-  if (SUCCEEDED(hr)) {
-    int rendered = 0;
-    for (int i = 0; i < source->GetPinCount(); ++i)
-      if (SUCCEEDED(graph->Render(source->GetPin(i)))) ++rendered;
-    if (rendered == 0) {
-      graph->RemoveFilter(source);
-      hr = VFW_E_CANNOT_RENDER;
-    } else {
-      hr = rendered == source->GetPinCount() ? S_OK : VFW_S_PARTIAL_RENDER;
-    }
-  }
+  hr = source->Load(file, nullptr);
+  if (SUCCEEDED(hr)) hr = renderSource(graph, source, file);
   source->Release();
   return hr;
 }

@@ -11,7 +11,12 @@ namespace dshow {
 // intelligent connect to try between two pins.
 HRESULT CreateHandsetDecoders(std::vector<IBaseFilter*>* decoders);
 
-// Adds a source for the file to the graph and renders each of its pins.
+// A new file source (CLSID_HsFileSource), one reference, for CoCreateInstance.
+HRESULT CreateFileSource(IBaseFilter** source);
+
+// Adds a source for the file to the graph and renders each of its pins: the
+// class registered for the file's extension when it plays it, else the
+// handset's own.
 HRESULT RenderMediaFile(IGraphBuilder* graph, LPCWSTR file);
 
 }  // namespace dshow

@@ -632,28 +632,63 @@ TEST(MultimediaTimer, PeriodicTicksArriveAndNoneAfterKill) {
 
 struct MediaFile {
   const char* name;
-  const char* make;  // ffmpeg arguments after the test source
+  const char* make;  // ffmpeg arguments after the input
+  const char* input = "-f lavfi -i 'sine=frequency=440:sample_rate=22050:duration=1'";
 };
 
 class FilePlayback : public Media, public ::testing::WithParamInterface<MediaFile> {};
 
 void PrintTo(const MediaFile& f, std::ostream* os) { *os << f.name; }
 
+// The path of a file under "\My Storage" as the handset names it.
+std::u16string storagePath(const std::string& name) {
+  std::u16string path = u"\\My Storage\\";
+  for (char c : name) path += static_cast<char16_t>(c);
+  return path;
+}
+
+// AMR-NB speech in the storage format of RFC 4867 ("#!AMR\n", then frames of
+// a mode byte and the speech bits), written by hand: Debian's ffmpeg decodes
+// AMR but has no encoder for it. Fixed pseudo-random speech bits in the
+// 12.2 kbit/s mode (31 bytes), every tenth frame in the 4.75 kbit/s mode (12
+// bytes): 50 frames of 20 ms.
+void writeAmrSpeech(const std::string& file) {
+  std::string amr = "#!AMR\n";
+  uint32_t seed = 37;
+  for (int frame = 0; frame < 50; ++frame) {
+    int mode = frame % 10 == 9 ? 0 : 7;
+    amr += static_cast<char>(mode << 3 | 0x04);  // frame type and the quality bit
+    for (int i = 0; i < (mode == 7 ? 31 : 12); ++i) {
+      seed = seed * 1103515245u + 12345u;
+      amr += static_cast<char>(seed >> 24);
+    }
+  }
+  std::ofstream(file, std::ios::binary) << amr;
+}
+
+// Makes `name` in the root with ffmpeg's `args` ("ROOT" stands for the root,
+// where the AMR speech lies ready); the host path, or "" when ffmpeg fails.
+std::string makeFile(const std::string& root, const std::string& name, std::string args) {
+  writeAmrSpeech(root + "/speech.amr");
+  for (size_t at; (at = args.find("ROOT")) != std::string::npos;) args.replace(at, 4, root);
+  std::string host = root + "/" + name;
+  return hs_test::run("ffmpeg -v error -y " + args + " '" + host + "'") == 0 ? host : "";
+}
+
 // A file made by ffmpeg renders through RenderFile: its duration is ffprobe's
-// and the audio renderer's WAV holds ffmpeg's own 16-bit decoding of it.
+// and the audio renderer's WAV holds ffmpeg's own 16-bit decoding of it, so
+// the encoder's priming and padding the container records are left out.
 TEST_P(FilePlayback, RendersWithFfprobesDurationAndFfmpegsSamples) {
   const MediaFile& f = GetParam();
-  std::string host = root + "/" + f.name;
-  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i 'sine=frequency=440:sample_rate=22050:duration=1' " +
-                         std::string(f.make) + " '" + host + "'"), 0);
+  std::string host = makeFile(root, f.name, std::string(f.input) + " " + f.make);
+  ASSERT_FALSE(host.empty());
   std::string expected, probe;
   ASSERT_EQ(hs_test::run("ffmpeg -v error -i '" + host + "' -f s16le -", &expected), 0);
   hs_test::run("ffprobe -v error -select_streams a:0 -show_entries stream=duration -of csv=p=0 '" + host + "'",
                &probe);
   ASSERT_TRUE(hs_test::install(host, std::string("\\My Storage\\") + f.name));
 
-  std::u16string path = u"\\My Storage\\";
-  for (const char* c = f.name; *c; ++c) path += static_cast<char16_t>(*c);
+  std::u16string path = storagePath(f.name);
   ASSERT_EQ(graph->RenderFile(path.c_str(), nullptr), S_OK);
   IMediaSeeking* seeking = nullptr;
   ASSERT_EQ(graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
@@ -672,13 +707,92 @@ TEST_P(FilePlayback, RendersWithFfprobesDurationAndFfmpegsSamples) {
   EXPECT_TRUE(pcm == want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, FilePlayback,
-                         ::testing::Values(MediaFile{"tone.wav", "-c:a pcm_s16le"},
-                                           MediaFile{"tone.mp3", "-c:a libmp3lame -write_xing 0"}),
-                         [](const ::testing::TestParamInfo<MediaFile>& i) {
-                           std::string n = i.param.name;
-                           return n.substr(n.find('.') + 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, FilePlayback,
+    ::testing::Values(MediaFile{"tone.wav", "-c:a pcm_s16le"},
+                      MediaFile{"plain.mp3", "-c:a libmp3lame -write_xing 0"},
+                      // The LAME header records the encoder's delay and the last frame's padding.
+                      MediaFile{"tone.mp3", "-c:a libmp3lame"},
+                      // The edit list skips the AAC encoder's priming.
+                      MediaFile{"tone.m4a", "-c:a aac"},
+                      MediaFile{"tone.aac", "-c:a aac -f adts"},
+                      MediaFile{"speech.3gp", "-c:a copy", "-i 'ROOT/speech.amr'"},
+                      MediaFile{"clip.3gp", "-c:v h263 -c:a copy",
+                                "-f lavfi -i testsrc=size=176x144:rate=10:duration=1 -i 'ROOT/speech.amr'"}),
+    [](const ::testing::TestParamInfo<MediaFile>& i) {
+      std::string n = i.param.name;
+      std::replace(n.begin(), n.end(), '.', '_');
+      return n;
+    });
+
+// The class registered for the extension is asked first, with the file; a
+// class that cannot be made or is no file source leaves the handset's own
+// source to play the file, and nothing of the attempt in the graph.
+TEST_F(Media, RenderFileTriesTheSourceRegisteredForTheExtensionFirst) {
+  std::string host = root + "/tone.wav";
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i sine=sample_rate=8000:duration=0.2 -c:a pcm_s16le '" +
+                         host + "'"), 0);
+  ASSERT_TRUE(hs_test::install(host, "\\My Storage\\tone.wav"));
+  struct Case {
+    const char16_t* value;
+    const char* what;
+  };
+  const Case cases[] = {
+      {u"{5A1E0C01-7B1D-4C6E-9A30-11526D0E7A01}", "the handset's own source, by its class"},
+      {u"{2CB115C3-C92A-489e-95FB-02B1358D4C30}", "a class nobody serves"},
+      {u"{E30629D1-27E5-11CE-875D-00608CB78066}", "a class with no IFileSourceFilter"},
+      {u"{5A1E0C01-7B1D-4C6E-9A30-11526D0E7A0}", "a malformed class id"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u"\\Media Type\\Extensions\\.wav", 0, nullptr, 0, 0, nullptr,
+                              &key, nullptr), ERROR_SUCCESS);
+    std::u16string v = c.value;
+    ASSERT_EQ(RegSetValueExW(key, u"Source Filter", 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
+                             static_cast<DWORD>((v.size() + 1) * 2)), ERROR_SUCCESS);
+    RegCloseKey(key);
+    IGraphBuilder* g = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, 1, IID_IGraphBuilder, reinterpret_cast<void**>(&g)), S_OK);
+    ASSERT_EQ(g->RenderFile(u"\\My Storage\\tone.wav", nullptr), S_OK);
+    IBaseFilter* source = nullptr;
+    ASSERT_EQ(g->FindFilterByName(u"\\My Storage\\tone.wav", &source), S_OK);
+    IFileSourceFilter* file = nullptr;
+    ASSERT_EQ(source->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file)), S_OK);
+    LPWSTR name = nullptr;
+    AM_MEDIA_TYPE mt{};
+    ASSERT_EQ(file->GetCurFile(&name, &mt), S_OK);
+    EXPECT_EQ(std::u16string(name), u"\\My Storage\\tone.wav");
+    EXPECT_TRUE(IsEqualGUID(mt.majortype, MEDIATYPE_Audio));
+    EXPECT_EQ(file->Load(u"\\My Storage\\tone.wav", nullptr), E_UNEXPECTED) << "one file a source";
+    CoTaskMemFree(name);
+    FreeMediaType(&mt);
+    file->Release();
+    CLSID clsid{};
+    EXPECT_EQ(source->GetClassID(&clsid), S_OK);
+    EXPECT_TRUE(IsEqualGUID(clsid, CLSID_HsFileSource));
+    source->Release();
+    // The source and the audio renderer: PCM needs no decoder.
+    IEnumFilters* filters = nullptr;
+    ASSERT_EQ(g->EnumFilters(&filters), S_OK);
+    IBaseFilter* fs[4] = {};
+    ULONG got = 0;
+    filters->Next(4, fs, &got);
+    EXPECT_EQ(got, 2u);
+    for (ULONG i = 0; i < got; ++i) fs[i]->Release();
+    filters->Release();
+    g->Release();
+  }
+  // Made by CoCreateInstance and loaded by hand, the source plays as well.
+  IBaseFilter* source = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_HsFileSource, nullptr, 1, IID_IBaseFilter, reinterpret_cast<void**>(&source)),
+            S_OK);
+  IFileSourceFilter* file = nullptr;
+  ASSERT_EQ(source->QueryInterface(IID_IFileSourceFilter, reinterpret_cast<void**>(&file)), S_OK);
+  EXPECT_EQ(file->Load(u"\\My Storage\\missing.wav", nullptr), VFW_E_UNSUPPORTED_STREAM);
+  file->Release();
+  source->Release();
+}
 
 TEST_F(Media, RenderFileRefusesWhatIsNoMediaFile) {
   std::string host = root + "/junk.mp4";
@@ -710,6 +824,81 @@ std::vector<std::string> loggedCrcs(const std::string& root) {
   std::istringstream log(hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG));
   for (std::string n, t, crc; log >> n >> t >> crc;) crcs.push_back(crc);
   return crcs;
+}
+
+// Seeking through the graph restarts the file's pins at the new position:
+// the WAV holds the rest of the tone from exactly there; AAC, whose units
+// start before the target, is trimmed to the same sample.
+TEST_F(Media, SeekingAFileRestartsItsPinsAtThePosition) {
+  struct Case {
+    const char* name;
+    const char* codec;
+    size_t compared;  // samples after the seek that are compared (AAC needs a unit to settle)
+  };
+  const Case cases[] = {{"seek.wav", "pcm_s16le", 0}, {"seek.m4a", "aac", 2048}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string host = root + "/" + c.name;
+    ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i 'sine=frequency=440:sample_rate=22050:duration=1' -c:a " +
+                           std::string(c.codec) + " '" + host + "'"), 0);
+    std::string expected;
+    ASSERT_EQ(hs_test::run("ffmpeg -v error -i '" + host + "' -f s16le -", &expected), 0);
+    ASSERT_TRUE(hs_test::install(host, std::string("\\My Storage\\") + c.name));
+    std::remove((root + "/" HS_AUDIO_RENDERER_FILE).c_str());
+    IGraphBuilder* g = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, 1, IID_IGraphBuilder, reinterpret_cast<void**>(&g)), S_OK);
+    ASSERT_EQ(g->RenderFile(storagePath(c.name).c_str(), nullptr), S_OK);
+    IMediaSeeking* seeking = nullptr;
+    IMediaControl* ctl = nullptr;
+    IMediaEvent* ev = nullptr;
+    g->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking));
+    g->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&ctl));
+    g->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&ev));
+    LONGLONG at = 5000000;  // 0.5 s: sample 11025
+    ASSERT_EQ(seeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+    ASSERT_EQ(ctl->Run(), S_OK);
+    LONG code = 0;
+    intptr_t p1 = 0, p2 = 0;
+    ASSERT_EQ(ev->GetEvent(&code, &p1, &p2, 10000), S_OK);
+    ev->FreeEventParams(code, p1, p2);
+    EXPECT_EQ(code, EC_COMPLETE);
+    ctl->Stop();
+    std::vector<int16_t> pcm = wavSamples();
+    std::vector<int16_t> want(expected.size() / 2 - 11025);
+    std::memcpy(want.data(), expected.data() + 11025 * 2, want.size() * 2);
+    ASSERT_EQ(pcm.size(), want.size());
+    EXPECT_TRUE(std::equal(pcm.begin() + static_cast<long>(c.compared), pcm.end(),
+                           want.begin() + static_cast<long>(c.compared)));
+    ev->Release();
+    ctl->Release();
+    seeking->Release();
+    g->Release();
+  }
+  // Video from its key frame on is decoded, but only the pictures from the
+  // position on are shown, stamped from 0.
+  std::string host = root + "/seek.mp4";
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=96x64:rate=10:duration=1 -pix_fmt yuv420p "
+                         "-c:v libx264 -profile:v baseline -bf 0 '" + host + "'"), 0);
+  std::string rgb;
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -i '" + host + "' -f rawvideo -pix_fmt rgb565le -", &rgb), 0);
+  ASSERT_TRUE(hs_test::install(host, "\\My Storage\\seek.mp4"));
+  ASSERT_EQ(graph->RenderFile(u"\\My Storage\\seek.mp4", nullptr), S_OK);
+  IMediaSeeking* seeking = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+  LONGLONG at = 5000000;
+  ASSERT_EQ(seeking->SetPositions(&at, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning), S_OK);
+  seeking->Release();
+  ASSERT_EQ(control->Run(), S_OK);
+  EXPECT_EQ(nextEvent(10000), EC_COMPLETE);
+  EXPECT_EQ(control->Stop(), S_OK);
+  std::vector<std::string> want = frameCrcs(rgb, 96 * 64 * 2);
+  ASSERT_EQ(want.size(), 10u);
+  want.erase(want.begin(), want.begin() + 5);
+  EXPECT_EQ(loggedCrcs(root), want);
+  std::istringstream log(hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG));
+  std::string n, time, crc;
+  ASSERT_TRUE(static_cast<bool>(log >> n >> time >> crc));
+  EXPECT_EQ(time, "0");
 }
 
 struct VideoFile {
@@ -785,21 +974,25 @@ INSTANTIATE_TEST_SUITE_P(
       return n.substr(0, n.find('.'));
     });
 
-// A pin offering "s264": H.264 in start-code form, no configuration in the
-// format, the parameter sets in the first sample (as the system's source
-// offers video in display mode 0).
-class AnnexBSource : public CSource {
+// A pin offering an elementary video stream as the system's source offers
+// video in display mode 0: "s264" (H.264 in start-code form) or "mp4v", no
+// configuration in the format, the parameter sets in the first sample.
+class ElementarySource : public CSource {
  public:
-  AnnexBSource(std::vector<std::string> units, int width, int height)
-      : CSource("s264 source", nullptr, kToneClsid) {
-    new Pin(this, std::move(units), width, height);
+  ElementarySource(const char* code, std::vector<std::string> units, int width, int height)
+      : CSource("elementary source", nullptr, kToneClsid) {
+    new Pin(this, code, std::move(units), width, height);
   }
   class Pin : public CSourceStream {
    public:
-    Pin(AnnexBSource* f, std::vector<std::string> units, int w, int h)
-        : CSourceStream("s264", &m_hr, f, u"Video Out"), m_units(std::move(units)), m_w(w), m_h(h) {}
+    Pin(ElementarySource* f, const char* code, std::vector<std::string> units, int w, int h)
+        : CSourceStream("elementary", &m_hr, f, u"Video Out"),
+          m_code(static_cast<DWORD>(code[0] | code[1] << 8 | code[2] << 16 | code[3] << 24)),
+          m_units(std::move(units)),
+          m_w(w),
+          m_h(h) {}
     HRESULT GetMediaType(CMediaType* t) override {
-      const DWORD code = 's' | '2' << 8 | '6' << 16 | '4' << 24;
+      const DWORD code = m_code;
       GUID sub{code, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
       t->InitMediaType();
       t->SetType(&MEDIATYPE_Video);
@@ -837,56 +1030,147 @@ class AnnexBSource : public CSource {
       return S_OK;
     }
     HRESULT m_hr = S_OK;
+    DWORD m_code;
     std::vector<std::string> m_units;
     size_t m_next = 0;
     int m_w, m_h;
   };
 };
 
-TEST_F(Media, RenderPlaysAnS264PinThroughTheHandsetsDecoder) {
-  std::string host = root + "/clip.h264";
-  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=10:duration=1 -pix_fmt yuv420p "
-                         "-c:v libx264 -profile:v baseline -bf 0 -x264-params aud=1 -f h264 '" + host + "'"), 0);
+struct ElementaryStream {
+  const char* code;
+  const char* make;    // ffmpeg's codec and format arguments
+  const char* marker;  // each coded picture starts with it; what precedes the first goes with it
+  size_t markerSize;
+};
+
+class ElementaryPlayback : public Media, public ::testing::WithParamInterface<ElementaryStream> {};
+
+void PrintTo(const ElementaryStream& e, std::ostream* os) { *os << e.code; }
+
+// The pin renders through Render to the screen: the frame log holds the CRCs
+// of ffmpeg's own pictures, and the video window in its owner shows the last
+// of them, pixel for pixel, as a person would see it.
+TEST_P(ElementaryPlayback, RenderShowsTheStreamThroughTheHandsetsDecoder) {
+  const ElementaryStream& e = GetParam();
+  constexpr int kW = 96, kH = 64, kX = 40, kY = 100;
+  std::string host = root + "/clip.es";
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=96x64:rate=10:duration=1 -pix_fmt yuv420p " +
+                         std::string(e.make) + " '" + host + "'"), 0);
   std::string rgb;
   ASSERT_EQ(hs_test::run("ffmpeg -v error -i '" + host + "' -f rawvideo -pix_fmt rgb565le -", &rgb), 0);
-  // Access units start at each access unit delimiter.
   std::string stream = hs_test::readFile(host);
-  const std::string aud("\0\0\0\1\x09", 5);
+  const std::string marker(e.marker, e.markerSize);
   std::vector<std::string> units;
-  for (size_t at = stream.find(aud); at != std::string::npos;) {
-    size_t next = stream.find(aud, at + aud.size());
-    units.push_back(stream.substr(at, next == std::string::npos ? std::string::npos : next - at));
-    at = next;
+  size_t from = 0;
+  for (size_t at = stream.find(marker); at != std::string::npos;) {
+    size_t next = stream.find(marker, at + marker.size());
+    units.push_back(stream.substr(from, next == std::string::npos ? std::string::npos : next - from));
+    from = at = next;
   }
   ASSERT_EQ(units.size(), 10u);
-  AnnexBSource* src = counted(new AnnexBSource(units, 64, 48));
-  ASSERT_EQ(graph->AddFilter(src, u"s264"), S_OK);
+
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"Owner";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, u"Owner", u"", WS_VISIBLE, 0, 0, 480, 800, nullptr, nullptr, nullptr, nullptr);
+  ElementarySource* src = counted(new ElementarySource(e.code, units, kW, kH));
+  ASSERT_EQ(graph->AddFilter(src, u"Elementary"), S_OK);
   ASSERT_EQ(graph->Render(pin(src, 0)), S_OK);
+  IVideoWindow* window = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
+  ASSERT_EQ(window->put_Owner(reinterpret_cast<OAHWND>(owner)), S_OK);
+  ASSERT_EQ(window->SetWindowPosition(kX, kY, kW, kH), S_OK);
   ASSERT_EQ(control->Run(), S_OK);
   EXPECT_EQ(nextEvent(10000), EC_COMPLETE);
+  std::vector<std::string> want = frameCrcs(rgb, kW * kH * 2);
+  EXPECT_EQ(loggedCrcs(root), want);
+
+  std::string shot = root + "/shot.png";
+  ASSERT_EQ(hs_test::ctl("screenshot '" + shot + "'"), 0);
+  hs_test::RgbImage png;
+  ASSERT_TRUE(hs_test::readPng(shot, png));
+  hs_test::RgbImage expected = png;
+  const size_t last = rgb.size() - kW * kH * 2;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      uint16_t p;
+      std::memcpy(&p, &rgb[last + (y * kW + x) * 2], 2);
+      int r = p >> 11, g = (p >> 5) & 0x3F, b = p & 0x1F;
+      uint8_t* o = &expected.rgb[((kY + y) * png.width + kX + x) * 3];
+      o[0] = static_cast<uint8_t>(r << 3 | r >> 2);
+      o[1] = static_cast<uint8_t>(g << 2 | g >> 4);
+      o[2] = static_cast<uint8_t>(b << 3 | b >> 2);
+    }
+  hs_test::writePng(root + "/expected.png", expected);
+  EXPECT_TRUE(png.rgb == expected.rgb) << "see " << shot << " and expected.png";
+  window->Release();
   EXPECT_EQ(control->Stop(), S_OK);
-  EXPECT_EQ(loggedCrcs(root), frameCrcs(rgb, 64 * 48 * 2));
+  graph->RemoveFilter(src);
   src->Release();
+  DestroyWindow(owner);
 }
 
-// A clip damaged in the middle of its media data plays to an end (complete,
-// or aborted with an error) without harm.
-TEST_F(Media, RenderFileOfADamagedClipEndsTheStream) {
-  std::string host = root + "/damaged.mp4";
-  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i testsrc=size=96x64:rate=10:duration=1 -f lavfi "
-                         "-i sine=sample_rate=22050:duration=1 -pix_fmt yuv420p -c:v libx264 -profile:v baseline "
-                         "-bf 0 -c:a aac '" + host + "'"), 0);
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ElementaryPlayback,
+    ::testing::Values(
+        // Access units start at each access unit delimiter.
+        ElementaryStream{"s264", "-c:v libx264 -profile:v baseline -bf 0 -x264-params aud=1 -f h264",
+                         "\0\0\0\1\x09", 5},
+        // Pictures start at each VOP start code; the VOL header comes with the first.
+        ElementaryStream{"mp4v", "-c:v mpeg4 -bf 0 -f m4v", "\0\0\1\xB6", 4}),
+    [](const ::testing::TestParamInfo<ElementaryStream>& i) { return std::string(i.param.code); });
+
+struct DamagedFile {
+  const char* name;
+  const char* make;  // ffmpeg arguments, the output file last
+  bool truncate;     // cut in half, else bytes overwritten from the middle on
+};
+
+class DamagedPlayback : public Media, public ::testing::WithParamInterface<DamagedFile> {};
+
+void PrintTo(const DamagedFile& f, std::ostream* os) { *os << f.name; }
+
+// A damaged file is refused by RenderFile or plays to an end (complete, or
+// aborted with an error) without harm.
+TEST_P(DamagedPlayback, RefusedOrPlaysToAnEnd) {
+  const DamagedFile& f = GetParam();
+  std::string host = makeFile(root, f.name, f.make);
+  ASSERT_FALSE(host.empty());
   std::string data = hs_test::readFile(host);
-  size_t mdat = data.find("mdat");
-  ASSERT_NE(mdat, std::string::npos);
-  for (size_t i = mdat + 600; i < data.size() && i < mdat + 3000; i += 3) data[i] = static_cast<char>(0xFF);
+  ASSERT_GT(data.size(), 4000u);
+  if (f.truncate) {
+    data.resize(data.size() / 2);
+  } else {
+    for (size_t i = data.size() / 2; i < data.size() && i < data.size() / 2 + 2400; i += 3)
+      data[i] = static_cast<char>(0xFF);
+  }
   std::ofstream(host, std::ios::binary | std::ios::trunc) << data;
-  ASSERT_TRUE(hs_test::install(host, "\\My Storage\\damaged.mp4"));
-  ASSERT_EQ(graph->RenderFile(u"\\My Storage\\damaged.mp4", nullptr), S_OK);
+  ASSERT_TRUE(hs_test::install(host, std::string("\\My Storage\\") + f.name));
+  HRESULT hr = graph->RenderFile(storagePath(f.name).c_str(), nullptr);
+  if (FAILED(hr)) return;
   ASSERT_EQ(control->Run(), S_OK);
   LONG code = nextEvent(10000);
   EXPECT_TRUE(code == EC_COMPLETE || code == EC_ERRORABORT) << code;
   EXPECT_EQ(control->Stop(), S_OK);
 }
+
+#define VIDEO_AND_TONE "-f lavfi -i testsrc=size=96x64:rate=10:duration=1 -f lavfi -i sine=sample_rate=22050:duration=1 "
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedPlayback,
+    ::testing::Values(
+        DamagedFile{"damaged.mp4", VIDEO_AND_TONE "-pix_fmt yuv420p -c:v libx264 -profile:v baseline -c:a aac", false},
+        DamagedFile{"cut.mp4", VIDEO_AND_TONE "-pix_fmt yuv420p -c:v mpeg4 -c:a aac", true},
+        DamagedFile{"damaged.mp3", "-f lavfi -i sine=sample_rate=22050:duration=1 -c:a libmp3lame", false},
+        DamagedFile{"damaged.aac", "-f lavfi -i sine=sample_rate=22050:duration=1 -c:a aac -f adts", false},
+        DamagedFile{"damaged.3gp", "-f lavfi -i testsrc=size=176x144:rate=10:duration=1 -i 'ROOT/speech.amr' "
+                    "-c:v h263 -c:a copy", false}),
+    [](const ::testing::TestParamInfo<DamagedFile>& i) {
+      std::string n = i.param.name;
+      std::replace(n.begin(), n.end(), '.', '_');
+      return n;
+    });
+#undef VIDEO_AND_TONE
 
 }  // namespace
