@@ -1,5 +1,7 @@
 // Files made by ffmpeg: the box tree and the sample tables the reader builds equal what an
-// independent walk of the same bytes finds (m4_files.py).
+// independent walk of the same bytes finds (m4_files.py); opened as movies, their tracks, sample
+// entries and descriptors equal an independent reading, and ffprobe's codec configuration; the
+// operator's boxes written into one of them open with their values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,11 +9,16 @@
 #include <sstream>
 
 #include "m4_atom.h"
+#include "m4_movie.h"
 #include "m4_test_util.h"
 
 using namespace m4test;
 
 namespace {
+
+uint32_t be32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
 
 std::string code(uint32_t type) {
   std::string s(4, ' ');
@@ -155,5 +162,90 @@ TEST(M4Files, TreesAndTablesEqualAnIndependentWalk) {
     EXPECT_EQ(got, readAll(std::string(M4_FILES_DIR) + "/" + name + ".txt"));
     for (const Atom* a : roots) FreeAtom(const_cast<Atom*>(a));
   }
-  EXPECT_EQ(files, 5);
+  EXPECT_EQ(files, 6);
+}
+
+namespace {
+
+std::string movieLines(MovieRecord* movie) {
+  if (!movie) return "open -35\n";
+  std::string out = "open 0\n";
+  char line[200];
+  for (uint32_t n = 1; GetTrack(movie, n); ++n) {
+    TrackAtom* t = GetTrack(movie, n);
+    std::snprintf(line, sizeof line, "track %u id %u handler %s\n", n, t->header->trackId,
+                  code(t->media->handler->handlerType).c_str());
+    out += line;
+    std::string config;
+    Atom* entry = nullptr;
+    for (uint32_t i = 1; GetSampleDescription(t->media, i, &entry, nullptr) == M4OK; ++i) {
+      switch (entry->type) {
+        case M4Code("mp4v"):
+        case M4Code("mp4a"): {
+          bool visual = entry->type == M4Code("mp4v");
+          auto* v = static_cast<MPEGVisualSampleEntryAtom*>(entry);
+          auto* a = static_cast<MPEGAudioSampleEntryAtom*>(entry);
+          std::snprintf(line, sizeof line, "entry %s %u %u\n", code(entry->type).c_str(),
+                        visual ? v->width : a->channelCount, visual ? v->height : a->sampleSize);
+          out += line;
+          ESDescriptor* es = nullptr;
+          if (GetESDescriptor(t, i, &es, nullptr) != M4OK) {
+            out += "no descriptor\n";
+            break;
+          }
+          DecoderConfigDescriptor* dc = es->decoderConfig;
+          std::snprintf(line, sizeof line,
+                        "esds id %u priority %u oti %u stream %u up %u buffer %u max %u avg %u sl %u\n", es->ES_ID,
+                        es->streamPriority, dc->objectTypeIndication, dc->streamType, dc->upStream,
+                        dc->bufferSizeDB, dc->maxBitrate, dc->avgBitrate, es->slConfig->predefined);
+          out += line;
+          DefaultDescriptor* dsi = dc->decoderSpecificInfo;
+          config = dsi ? hex(dsi->data, dsi->dataLength) : "";
+          out += "dsi " + config + "\n";
+          break;
+        }
+        case M4Code("gnrv"):
+        case M4Code("gnra"): {
+          bool visual = entry->type == M4Code("gnrv");
+          auto* v = static_cast<GenericVisualSampleEntryAtom*>(entry);
+          auto* a = static_cast<GenericAudioSampleEntryAtom*>(entry);
+          const std::vector<uint8_t>& ext = visual ? v->extensionData : a->extensionData;
+          uint32_t coding = visual ? v->codingType : a->codingType;
+          std::snprintf(line, sizeof line, "entry %s %s %u %u ext %s\n", code(entry->type).c_str(),
+                        code(coding).c_str(), visual ? v->width : a->channelCount,
+                        visual ? v->height : a->sampleSize, ext.size() >= 8 ? code(be32(&ext[4])).c_str() : "-");
+          out += line;
+          if (coding == M4Code("avc1") && ext.size() >= 8 && be32(ext.data()) >= 8 && be32(ext.data()) <= ext.size()) {
+            // The avcC box's body is the decoder configuration ffprobe reports; ffmpeg writes
+            // further boxes after it.
+            config = hex(ext.data() + 8, be32(ext.data()) - 8);
+            out += "avcC " + config + "\n";
+          }
+          break;
+        }
+        default: out += "entry " + code(entry->type) + " raw\n";
+      }
+    }
+    if (!config.empty()) out += "config " + config + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(M4Files, MoviesEqualAnIndependentReading) {
+  std::istringstream list(readAll(std::string(M4_FILES_DIR) + "/movies.txt"));
+  std::string name;
+  int movies = 0;
+  while (std::getline(list, name)) {
+    if (name.empty()) continue;
+    SCOPED_TRACE(name);
+    ++movies;
+    std::string bytes = readAll(std::string(M4_FILES_DIR) + "/" + name);
+    MemoryResource resource(Bytes(bytes.begin(), bytes.end()));
+    MovieRecord* movie = MovieOpen(&resource, 1);
+    EXPECT_EQ(movieLines(movie), readAll(std::string(M4_FILES_DIR) + "/" + name + ".movie.txt"));
+    MovieClose(movie);
+  }
+  EXPECT_EQ(movies, 8);
 }
