@@ -311,6 +311,17 @@ TEST(M4Movie, OpenCases) {
          EXPECT_EQ(entryOf(m, 1, 1)->type, M4Code("mp4a"));
          EXPECT_EQ(static_cast<MPEGAudioSampleEntryAtom*>(entryOf(m, 1, 1))->channelCount, 1);
        }},
+      {"the file's own SL configuration is reset to predefined 2",
+       moov({track(1, "soun", stsd({audioEntry("mp4a", 2, esds(desc(0x03, esPayload(2, 0, cat({decoderConfig(0x40, 5, {}), slCustom(0x84, 3)})))))}))}),
+       M4OK, [](MovieRecord* m) {
+         ESDescriptor* es = nullptr;
+         ASSERT_EQ(GetESDescriptor(GetTrack(m, 1), 1, &es, nullptr), M4OK);
+         EXPECT_EQ(es->slConfig->predefined, 2);
+         EXPECT_EQ(es->slConfig->useTimestampsFlag, 1);
+         EXPECT_EQ(es->slConfig->timestampLength, 0);
+         EXPECT_EQ(es->slConfig->useAccessUnitStartFlag, 0);
+         EXPECT_EQ(es->slConfig->AU_seqNumLength, 0);
+       }},
       // Writers put a bit-rate box after the descriptor box: passed over, the entry stays whole.
       {"mp4a with a second box after esds",
        moov({track(1, "soun", stsd({audioEntry("mp4a", 2, cat({esds(kAacDescriptor), box("btrt", words({0, 1, 2}))}))}))}),
@@ -510,4 +521,36 @@ TEST(M4List, GrowsByBlocksAndKeepsItsArrayWhenGrowingFails) {
   EXPECT_EQ(ReaderList_Count(list), 1025u);
   EXPECT_EQ(ReaderList_Get(nullptr, 0), nullptr);
   ReaderList_Destroy(list);
+}
+
+// The operator's boxes alone: every length and count inside them against the payload.
+TEST(M4OperatorBoxes, LengthsAgainstThePayload) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    int result;
+  };
+  const Case cases[] = {
+      {"lyrc shorter than its skipped bytes", fullBox("lyrc", 0, 0, Bytes(10, 0)), M4AtomBadSize},
+      {"vtst count beyond the payload", box("vtst", words({0, 0x1C71C71D, 0})), M4AtomSizeMismatch},
+      {"vtst entries not ending the box", box("vtst", cat({words({0, 1}), Bytes(10, 0)})), M4AtomSizeMismatch},
+      {"text menu cut inside an entry's fixed fields", box("mxtm", {1, 0, 0, 0, 1, 0}), M4AtomSizeMismatch},
+      {"text menu form B text past the payload", box("mxtm", cat({Bytes{0, 0, 1}, Bytes(12, 0), Bytes{200, 'a'}})),
+       M4AtomSizeMismatch},
+      {"text menu without count bytes keeps empty tables", box("mxtm", {}), M4OK},
+      {"mxdv too short for its values", box("mxdv", {0, 1}), M4AtomSizeMismatch},
+      {"mxdv child failing", box("mxdv", cat({Bytes{0, 1, 0, 2}, box("mxtm", {1, 0})})), M4AtomSizeMismatch},
+      {"mxlf empty", fullBox("mxlf", 0, 0, {}), M4OK},
+      {"vdat empty", box("vdat", {}), M4OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    M4Stream* s = M4Stream_OpenMemory(c.bytes.data(), c.bytes.size(), M4StreamMemRead);
+    Atom* a = nullptr;
+    uint64_t read = 0;
+    EXPECT_EQ(ParseAtom(&a, s, &read), c.result);
+    EXPECT_EQ(a == nullptr, c.result != M4OK);
+    FreeAtom(a);
+    M4Stream_Close(s);
+  }
 }
