@@ -3,7 +3,9 @@
 // of ISO/IEC 14496-1, -12 and -14.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "m4_atom.h"
 #include "m4_movie.h"
