@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "m4_desc.h"
+#include "m4_list.h"
 #include "m4_stream.h"
+
+struct MovieRecord;
 
 constexpr uint32_t M4Code(const char (&c)[5]) {
   return (static_cast<uint32_t>(static_cast<uint8_t>(c[0])) << 24) |
@@ -56,6 +60,103 @@ struct AudioSampleEntryAtom : EtcAtom {
   uint16_t dataReferenceIndex = 1;
   uint16_t channelCount = 2;
   uint16_t sampleSize = 16;
+};
+
+// The MPEG-4 sample entries keep their elementary-stream box (normally an 'esds').
+struct MPEGVisualSampleEntryAtom : VisualSampleEntryAtom {
+  Atom* esd = nullptr;
+  ~MPEGVisualSampleEntryAtom();
+};
+
+struct MPEGAudioSampleEntryAtom : AudioSampleEntryAtom {
+  Atom* esd = nullptr;
+  ~MPEGAudioSampleEntryAtom();
+};
+
+struct MPEGSampleEntryAtom : Atom {
+  uint16_t dataReferenceIndex = 0;
+  uint8_t reserved[6] = {};
+  Atom* esd = nullptr;
+  ~MPEGSampleEntryAtom();
+};
+
+// What a raw visual or audio entry of a video or sound track becomes once its track is read: the
+// common fields, the code the entry had in the file, and the bytes after the common fields.
+struct GenericVisualSampleEntryAtom : VisualSampleEntryAtom {
+  uint32_t codingType = 0;
+  std::vector<uint8_t> extensionData;
+};
+
+struct GenericAudioSampleEntryAtom : AudioSampleEntryAtom {
+  uint32_t codingType = 0;
+  std::vector<uint8_t> extensionData;
+};
+
+struct ESDAtom : FullAtom {
+  ESDescriptor* descriptor = nullptr;  // none when the payload did not parse
+  ~ESDAtom();
+};
+
+struct SampleDescriptionAtom : FullAtom {
+  ReaderList* entries = nullptr;  // in file order, entry 1 first
+  ~SampleDescriptionAtom();
+};
+
+// The operator's boxes.
+struct MRXDVDTextEntry {
+  uint32_t valueA = 0, valueB = 0;
+  uint8_t textLength = 0;
+  std::vector<uint8_t> text;  // the text bytes and a zero byte
+};
+
+struct MRXDVDTextItem {
+  uint32_t valueA = 0, valueB = 0, valueC = 0;
+  uint8_t textLength = 0;
+  std::vector<uint8_t> text;
+};
+
+struct MRXDVDTextMenuAtom : Atom {
+  uint8_t entryCount1 = 0;
+  std::vector<MRXDVDTextEntry> table1;
+  uint8_t entryCount2 = 0;
+  std::vector<MRXDVDTextEntry> table2;
+  uint8_t entryCount3 = 0;
+  std::vector<MRXDVDTextItem> table3;
+};
+
+struct MRXDVDBoxAtom : Atom {
+  uint16_t firstValue = 0, secondValue = 0;
+  MRXDVDTextMenuAtom* textMenu = nullptr;  // also in children
+  AtomList children;
+};
+
+struct LYRCAtom : FullAtom {
+  uint32_t textLength = 0;  // counts the added zero byte
+  std::vector<uint8_t> text;
+};
+
+struct MLFAtom : FullAtom {
+  uint32_t dataLength = 0;  // without the added zero byte
+  std::vector<uint8_t> data;
+};
+
+struct VTNZAtom : FullAtom {
+  AtomList children;
+};
+
+struct VTSTEntry {
+  uint32_t valueA, valueB, valueC;
+};
+
+struct VTSTAtom : Atom {
+  uint32_t firstValue = 0;
+  uint32_t entryCount = 0;
+  std::vector<VTSTEntry> entries;
+};
+
+struct VDATAtom : Atom {
+  uint32_t dataLength = 0;  // without the added zero byte
+  std::vector<uint8_t> data;
 };
 
 struct VoidAtom : Atom {};
@@ -147,7 +248,7 @@ struct MediaInformationAtom : Atom {
   DataInformationAtom* dataInformation = nullptr;
   SampleTableAtom* sampleTable = nullptr;  // also in children
   Atom* mediaHeader = nullptr;
-  M4FileMap* currentMap = nullptr;  // the map serving the media's samples, not owned here yet
+  M4FileMap* currentMap = nullptr;  // the map serving the media's samples; the movie's own is not owned here
   uint32_t currentEntryIndex = 0;
   AtomList children;
   ~MediaInformationAtom();
@@ -160,6 +261,7 @@ struct MediaAtom : Atom {
   MediaHeaderAtom* mediaHeader = nullptr;
   HandlerAtom* handler = nullptr;
   MediaInformationAtom* information = nullptr;  // also in children
+  uint64_t bytesMissing = 0;  // set when a sample lies beyond the data
   AtomList children;
   ~MediaAtom();
 };
@@ -181,7 +283,7 @@ struct TrackAtom : Atom {
 struct MovieAtom : Atom {
   MovieHeaderAtom* header = nullptr;
   UserDataAtom* userData = nullptr;
-  void* movie = nullptr;
+  MovieRecord* movie = nullptr;  // set when the movie opener keeps the box
   AtomList children;
   std::vector<TrackAtom*> tracks;  // shared with children
   ~MovieAtom();
@@ -281,7 +383,7 @@ struct SampleTableAtom : Atom {
   TimeToSampleAtom* timeToSample = nullptr;
   CompositionOffsetAtom* compositionOffset = nullptr;
   SyncSampleAtom* syncSample = nullptr;
-  Atom* sampleDescription = nullptr;
+  SampleDescriptionAtom* sampleDescription = nullptr;
   SampleSizeAtom* sampleSize = nullptr;
   SampleToChunkAtom* sampleToChunk = nullptr;
   Atom* chunkOffset = nullptr;  // stco or co64
@@ -307,10 +409,16 @@ void FreeAtomList(AtomList* list);
 int ReadVisualSampleEntry(VisualSampleEntryAtom* entry, M4Stream* stream, uint64_t* bytesRead);
 int ReadAudioSampleEntry(AudioSampleEntryAtom* entry, M4Stream* stream, uint64_t* bytesRead);
 
+// Whether the factory keeps boxes of this type as raw payload bytes.
+bool IsRawKind(uint32_t type);
+
+// Turns the raw entries of a video or sound track's sample description into generic entries.
+int ConvertSampleEntries(TrackAtom* track);
+
 // Chooses the file map that serves the media's sample bytes for its data entry `index` (1-based):
-// a self-contained entry is served by the movie's own map (`movieMap`, the movie opener's); an
-// external location is not supported.
-int SelectDataEntry(MediaAtom* media, uint32_t index, M4FileMap* movieMap);
+// a self-contained entry is served by the movie's own map (reached through the track and movie
+// boxes); an external location is not supported.
+int SelectDataEntry(MediaAtom* media, uint32_t index);
 // Lets go of the media's current map when it served an external entry; the movie's own map stays.
 void CloseDataEntry(MediaInformationAtom* information);
 

@@ -51,32 +51,32 @@ const Kind kKinds[] = {
     KIND("dref", "DataReferenceAtom", DataReferenceAtom, readDref),
     KIND("edts", "EditAtom", EditAtom, readEdts),
     KIND("elst", "EditListAtom", EditListAtom, readElst),
-    KIND("esds", "ESDAtom", EtcAtom, ReadEtcAtom),
+    KIND("esds", "ESDAtom", ESDAtom, readEsds),
     KIND("free", "FreeSpaceAtom", FreeSpaceAtom, readFreeSpace),
     KIND("ftyp", "FileTypeAtom", FileTypeAtom, readFtyp),
-    KIND("gnra", "GenericAudioSampleEntryAtom", AudioSampleEntryAtom, ReadEtcAtom),
-    KIND("gnrv", "GenericVisualSampleEntryAtom", VisualSampleEntryAtom, ReadEtcAtom),
+    KIND("gnra", "GenericAudioSampleEntryAtom", GenericAudioSampleEntryAtom, ReadEtcAtom),
+    KIND("gnrv", "GenericVisualSampleEntryAtom", GenericVisualSampleEntryAtom, ReadEtcAtom),
     {M4Code("h264"), "H264SampleEntryAtom", createAvc, destroy<VisualSampleEntryAtom>, ReadEtcAtom},
     KIND("hdlr", "HandlerAtom", HandlerAtom, readHdlr),
     KIND("hint", "HintTrackReferenceAtom", TrackReferenceTypeAtom, readReferenceType),
     {M4Code("hmhd"), "HintMediaHeaderAtom", createFree, destroy<FreeSpaceAtom>, readFreeSpace},
     {M4Code("iods"), "ObjectDescriptorAtom", createFree, destroy<FreeSpaceAtom>, readFreeSpace},
     KIND("ipir", "IPIReferenceAtom", TrackReferenceTypeAtom, readReferenceType),
-    KIND("lyrc", "LYRCAtom", EtcAtom, ReadEtcAtom),
+    KIND("lyrc", "LYRCAtom", LYRCAtom, readLyrc),
     KIND("mdat", "MediaDataAtom", MediaDataAtom, readMdat),
     KIND("mdhd", "MediaHeaderAtom", MediaHeaderAtom, readMdhd),
     KIND("mdia", "MediaAtom", MediaAtom, readMdia),
     KIND("midi", "MIDIAtom", EtcAtom, ReadEtcAtom),
     KIND("minf", "MediaInformationAtom", MediaInformationAtom, readMinf),
     KIND("moov", "MovieAtom", MovieAtom, readMoov),
-    KIND("mp4a", "MPEGAudioSampleEntryAtom", AudioSampleEntryAtom, ReadEtcAtom),
-    KIND("mp4s", "MPEGSampleEntryAtom", EtcAtom, ReadEtcAtom),
-    KIND("mp4v", "MPEGVisualSampleEntryAtom", VisualSampleEntryAtom, ReadEtcAtom),
+    KIND("mp4a", "MPEGAudioSampleEntryAtom", MPEGAudioSampleEntryAtom, readMp4a),
+    KIND("mp4s", "MPEGSampleEntryAtom", MPEGSampleEntryAtom, readMp4s),
+    KIND("mp4v", "MPEGVisualSampleEntryAtom", MPEGVisualSampleEntryAtom, readMp4v),
     KIND("mpod", "ODTrackReferenceAtom", TrackReferenceTypeAtom, readReferenceType),
     KIND("mvhd", "MovieHeaderAtom", MovieHeaderAtom, readMvhd),
-    KIND("mxdv", "MRXDVDBoxAtom", EtcAtom, ReadEtcAtom),
-    KIND("mxlf", "MLFAtom", EtcAtom, ReadEtcAtom),
-    KIND("mxtm", "MRXDVDTextMenuAtom", EtcAtom, ReadEtcAtom),
+    KIND("mxdv", "MRXDVDBoxAtom", MRXDVDBoxAtom, readMxdv),
+    KIND("mxlf", "MLFAtom", MLFAtom, readMxlf),
+    KIND("mxtm", "MRXDVDTextMenuAtom", MRXDVDTextMenuAtom, readMxtm),
     KIND("nmhd", "MPEGMediaHeaderAtom", MediaHeaderFullAtom, readMpegMediaHeader),
     KIND("odhd", "ObjectDescriptorMediaHeaderAtom", MediaHeaderFullAtom, readMpegMediaHeader),
     KIND("padb", "PaddingBitsAtom", PaddingBitsAtom, readPadb),
@@ -90,7 +90,7 @@ const Kind kKinds[] = {
     KIND("stco", "ChunkOffsetAtom", ChunkOffsetAtom, readStco),
     KIND("stdp", "DegradationPriorityAtom", DegradationPriorityAtom, ReadDegradationPriority),
     KIND("stsc", "SampleToChunkAtom", SampleToChunkAtom, readStsc),
-    KIND("stsd", "SampleDescriptionAtom", EtcAtom, ReadEtcAtom),
+    KIND("stsd", "SampleDescriptionAtom", SampleDescriptionAtom, readStsd),
     KIND("STSF", "SampleFragmentAtom", SampleFragmentAtom, readStsf),
     KIND("stsh", "ShadowSyncAtom", ShadowSyncAtom, readStsh),
     KIND("stss", "SyncSampleAtom", SyncSampleAtom, readStss),
@@ -105,11 +105,11 @@ const Kind kKinds[] = {
     KIND("url ", "DataEntryURLAtom", DataEntryURLAtom, readUrl),
     KIND("urn ", "DataEntryURNAtom", DataEntryURNAtom, readUrn),
     KIND("uuid", "ExtendedAtom", EtcAtom, ReadEtcAtom),
-    KIND("vdat", "VDATAtom", EtcAtom, ReadEtcAtom),
+    KIND("vdat", "VDATAtom", VDATAtom, readVdat),
     KIND("vmhd", "VideoMediaHeaderAtom", MediaHeaderFullAtom, readVmhd),
     KIND("VOID", "VoidAtom", VoidAtom, readVoid),
-    KIND("vtnz", "VTNZAtom", EtcAtom, ReadEtcAtom),
-    KIND("vtst", "VTSTAtom", EtcAtom, ReadEtcAtom),
+    KIND("vtnz", "VTNZAtom", VTNZAtom, readVtnz),
+    KIND("vtst", "VTSTAtom", VTSTAtom, readVtst),
 };
 #undef KIND
 
@@ -132,6 +132,8 @@ void FreeAtom(Atom* atom) {
 void FreeAtomList(AtomList* list) { delete list; }
 
 const char* AtomKindName(uint32_t type) { return kindOf(type).name; }
+
+bool IsRawKind(uint32_t type) { return kindOf(type).read == ReadEtcAtom; }
 
 int ReadAtomBody(Atom* atom, M4Stream* stream, uint64_t* bytesRead) {
   if (!atom) return M4BadParam;

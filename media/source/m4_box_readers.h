@@ -41,5 +41,17 @@ M4_READER(readStss);
 M4_READER(readStsh);
 M4_READER(readPadb);
 M4_READER(readStsf);
+M4_READER(readStsd);
+M4_READER(readMp4v);
+M4_READER(readMp4a);
+M4_READER(readMp4s);
+M4_READER(readEsds);
+M4_READER(readMxdv);
+M4_READER(readMxtm);
+M4_READER(readLyrc);
+M4_READER(readMxlf);
+M4_READER(readVtnz);
+M4_READER(readVtst);
+M4_READER(readVdat);
 #undef M4_READER
 }  // namespace m4readers

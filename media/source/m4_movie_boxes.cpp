@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "m4_box_readers.h"
+#include "m4_movie.h"
 #include "m4_read_util.h"
 
 using namespace m4;
@@ -59,7 +60,7 @@ void CloseDataEntry(MediaInformationAtom* information) {
   }
 }
 
-int SelectDataEntry(MediaAtom* media, uint32_t index, M4FileMap* movieMap) {
+int SelectDataEntry(MediaAtom* media, uint32_t index) {
   MediaInformationAtom* info = media ? media->information : nullptr;
   if (!info || !info->dataInformation || !info->dataInformation->dataReference || index == 0) return M4MissingEntry;
   if (index > info->dataInformation->dataReference->entries.items.size()) return M4BadParam;
@@ -71,6 +72,9 @@ int SelectDataEntry(MediaAtom* media, uint32_t index, M4FileMap* movieMap) {
   if (info->currentEntryIndex == index && !flaggedSelf) return M4OK;
   if (info->currentMap) CloseDataEntry(info);
   if (selfContained) {
+    // The movie's own map, reached through the record chain.
+    MovieAtom* movieBox = media->track ? media->track->movieBox : nullptr;
+    M4FileMap* movieMap = movieBox && movieBox->movie ? movieBox->movie->fileMap : nullptr;
     if (!movieMap) return M4InvalidMP4File;
     info->currentMap = movieMap;
   } else {
@@ -94,16 +98,6 @@ bool isHintTrack(const TrackAtom* t) {
     for (const Atom* c : t->references->children.items)
       if (c->type == kHint) return true;
   return t->media && t->media->handler && t->media->handler->handlerType == kHint;
-}
-
-// Reads the whole remaining payload into bytes.
-int readRest(Atom* atom, M4Stream* s, uint64_t* read, std::vector<uint8_t>* bytes) {
-  uint32_t left = 0;
-  if (payload(atom, *read, &left) != M4OK) return M4AtomBadSize;
-  bytes->assign(left, 0);
-  if (left && !readFully(s, bytes->data(), left)) return M4AtomSizeMismatch;
-  *read += left;
-  return M4OK;
 }
 
 // Creation and modification times, timescale and duration: 64-bit times in version 1.
@@ -160,7 +154,7 @@ int readMvhd(Atom* atom, M4Stream* s, uint64_t* read) {
 
 int readTrak(Atom* atom, M4Stream* s, uint64_t* read) {
   auto* a = static_cast<TrackAtom*>(atom);
-  return readChildren(a, s, read, [a](Atom* c, uint64_t) {
+  int result = readChildren(a, s, read, [a](Atom* c, uint64_t) {
     int e = M4OK;
     switch (c->type) {
       case M4Code("tkhd"): e = intoSlot(a->header, c, M4AtomBadSize); break;
@@ -179,6 +173,8 @@ int readTrak(Atom* atom, M4Stream* s, uint64_t* read) {
     if (e != M4OK) return e;
     return isHintTrack(a) ? kStop : int{M4OK};
   });
+  if (result != M4OK || isHintTrack(a)) return result;
+  return ConvertSampleEntries(a);
 }
 
 int readTkhd(Atom* atom, M4Stream* s, uint64_t* read) {
@@ -339,24 +335,10 @@ int readDref(Atom* atom, M4Stream* s, uint64_t* read) {
   auto* a = static_cast<DataReferenceAtom*>(atom);
   ReadFullAtomHeader(a, s, read);
   uint32_t count = read32(s, read);
-  uint32_t left = 0;
-  if (payload(a, *read, &left) != M4OK) return M4AtomBadSize;
-  // The smallest box is four bytes long.
-  if (!fits(count, 4, left)) return M4AtomSizeMismatch;
-  for (uint32_t i = 0; i < count; ++i) {
-    uint64_t start = M4Stream_GetPosition(s);
-    Atom* c = nullptr;
-    uint64_t childRead = 0;
-    int e = ParseAtom(&c, s, &childRead);
-    if (e < 0) {
-      FreeAtom(c);
-      return e;
-    }
+  return readCountedChildren(a, s, read, count, [a](Atom* c) {
     a->entries.items.push_back(c);
-    passOver(s, start + c->size);
-    *read += c->size;
-  }
-  return endCheck(a, *read);
+    return int{M4OK};
+  });
 }
 
 int readUrl(Atom* atom, M4Stream* s, uint64_t* read) {

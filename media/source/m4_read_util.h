@@ -1,6 +1,7 @@
 // Reading helpers shared by the box readers.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "m4_atom.h"
 
@@ -41,9 +42,71 @@ inline bool readFully(M4Stream* s, uint8_t* dst, uint32_t count) {
   return true;
 }
 
+// Reads the whole remaining payload into bytes.
+inline int readRest(Atom* atom, M4Stream* s, uint64_t* read, std::vector<uint8_t>* bytes) {
+  uint32_t left = 0;
+  if (payload(atom, *read, &left) != M4OK) return M4AtomBadSize;
+  bytes->assign(left, 0);
+  if (left && !readFully(s, bytes->data(), left)) return M4AtomSizeMismatch;
+  *read += left;
+  return M4OK;
+}
+
+// Reads count entries of entrySize bytes in batches of perBatch, handing each entry's bytes to take.
+template <class Take>
+int readBatches(M4Stream* s, uint64_t* read, uint32_t count, uint32_t entrySize, uint32_t perBatch, Take take) {
+  uint8_t buffer[1024];
+  for (uint32_t done = 0; done < count;) {
+    uint32_t n = count - done < perBatch ? count - done : perBatch;
+    if (!readFully(s, buffer, n * entrySize)) return M4AtomSizeMismatch;
+    *read += uint64_t{n} * entrySize;
+    for (uint32_t i = 0; i < n; ++i) take(done + i, buffer + i * entrySize);
+    done += n;
+  }
+  return M4OK;
+}
+
 // Moves a stream that stands before end on to end: past a body a reader left unread or ended early.
 inline void passOver(M4Stream* s, uint64_t end) {
   if (M4Stream_GetPosition(s) < end) M4Stream_Skip(s, end - M4Stream_GetPosition(s));
+}
+
+// Parses the next box of a parent, leaves the stream at the box's declared end and counts its
+// declared size into the parent's bytes read. A box that fails is destroyed here.
+inline int parseChild(M4Stream* s, uint64_t* read, Atom** out) {
+  uint64_t start = M4Stream_GetPosition(s);
+  Atom* child = nullptr;
+  uint64_t childRead = 0;
+  *out = nullptr;
+  int e = ParseAtom(&child, s, &childRead);
+  if (e < 0) {
+    FreeAtom(child);
+    return e;
+  }
+  passOver(s, start + child->size);
+  *read += child->size;
+  *out = child;
+  return M4OK;
+}
+
+// Parses count boxes one after another (a count the payload cannot hold, at four bytes for the
+// smallest box, is a size mismatch); place(child) adopts or destroys each and may fail.
+template <class Place>
+int readCountedChildren(Atom* parent, M4Stream* s, uint64_t* read, uint32_t count, Place place) {
+  uint32_t left = 0;
+  if (payload(parent, *read, &left) != M4OK) return M4AtomBadSize;
+  if (!fits(count, 4, left)) return M4AtomSizeMismatch;
+  for (uint32_t i = 0; i < count; ++i) {
+    Atom* c = nullptr;
+    int e = parseChild(s, read, &c);
+    if (e != M4OK) return e;
+    e = place(c);
+    if (e != M4OK) {
+      FreeAtom(c);
+      return e;
+    }
+  }
+  return endCheck(parent, *read);
 }
 
 constexpr int kStop = 1;  // a placement result: the container stops reading after this child

@@ -29,20 +29,6 @@ int headerAndCount(FullAtom* a, M4Stream* s, uint64_t* read, uint64_t entrySize,
   return fits(*count, entrySize, left) ? int{M4OK} : int{M4AtomSizeMismatch};
 }
 
-// Reads count entries of entrySize bytes in batches of perBatch, handing each entry's bytes to take.
-template <class Take>
-int readBatches(M4Stream* s, uint64_t* read, uint32_t count, uint32_t entrySize, uint32_t perBatch, Take take) {
-  uint8_t buffer[1024];
-  for (uint32_t done = 0; done < count;) {
-    uint32_t n = count - done < perBatch ? count - done : perBatch;
-    if (!readFully(s, buffer, n * entrySize)) return M4AtomSizeMismatch;
-    *read += uint64_t{n} * entrySize;
-    for (uint32_t i = 0; i < n; ++i) take(done + i, buffer + i * entrySize);
-    done += n;
-  }
-  return M4OK;
-}
-
 }  // namespace
 
 int ReadDegradationPriority(Atom* atom, M4Stream* s, uint64_t* read) {

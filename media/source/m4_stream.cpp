@@ -274,8 +274,10 @@ int64_t M4FileMap_ReadAt(M4FileMap* map, uint8_t* destination, uint64_t count, u
   return static_cast<int64_t>(done);
 }
 
+void* (*M4Calloc)(size_t count, size_t size) = std::calloc;
+
 void* M4Realloc(void* block, uint32_t oldLength, uint32_t newLength) {
-  void* fresh = std::calloc(newLength ? newLength : 1, 1);
+  void* fresh = M4Calloc(newLength ? newLength : 1, 1);
   if (!fresh) return nullptr;
   if (block) std::memcpy(fresh, block, oldLength < newLength ? oldLength : newLength);
   std::free(block);

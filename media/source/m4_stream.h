@@ -1,12 +1,14 @@
 // Big-endian bit stream of the MP4 reader, over a memory buffer or a media resource, with the
 // read cache used while the box tree is parsed, and the movie's file map.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 class ResourceImpl;
 
 enum M4Result : int {
   M4OK = 0,
+  M4DescUnexpected = 2,
   M4BadParam = -10,
   M4OutOfMem = -11,
   M4Unsupported = -13,
@@ -15,6 +17,10 @@ enum M4Result : int {
   M4UncompleteFile = -33,
   M4InvalidMP4File = -35,
   M4MissingEntry = -36,
+  M4DescBadSize = -50,
+  M4DescNotAllowed = -52,
+  M4DescTooLarge = -55,
+  M4DescReservedTag = -58,
 };
 
 enum M4StreamMode : uint32_t {
@@ -88,3 +94,5 @@ int64_t M4FileMap_ReadAt(M4FileMap* map, uint8_t* destination, uint64_t count, u
 // Zero-filled block of newLength holding the old block's first bytes; when the new block cannot
 // be had the old one is kept and null returned.
 void* M4Realloc(void* block, uint32_t oldLength, uint32_t newLength);
+// The allocator behind M4Realloc (calloc); tests replace it to make an allocation fail.
+extern void* (*M4Calloc)(size_t count, size_t size);

@@ -2,6 +2,9 @@
 """Makes MP4 and 3GP files with ffmpeg from its test sources and writes, for each, what an
 independent walk of its boxes (after ISO/IEC 14496-12) finds: the box tree, one line per box
 as "<depth> <type> <offset> <size>" with siblings sorted, and the sample tables' entries.
+For the movies (those files and some cut short) it also writes whether a movie opens, and per
+track its handler, its sample entries as the reader holds them and each elementary-stream
+descriptor (after ISO/IEC 14496-1 and -14), with the codec configuration ffprobe reports.
 Usage: m4_files.py OUT_DIR"""
 import os
 import struct
@@ -84,6 +87,131 @@ def describe(path):
     return lines + sorted(entries)
 
 
+def expandable(data, at):
+    """An expandable size field: (value, position after it)."""
+    value = 0
+    while True:
+        byte = data[at]
+        at += 1
+        value = (value << 7) | (byte & 0x7F)
+        if not byte & 0x80:
+            return value, at
+
+
+def descriptors(data, at, end):
+    """Yields (tag, payload start, payload end) of the descriptors in data[at:end]."""
+    while at < end:
+        tag = data[at]
+        size, body = expandable(data, at + 1)
+        yield tag, body, body + size
+        at = body + size
+
+
+def es_descriptor(data):
+    """The fields of the ES descriptor an 'esds' payload (after version and flags) holds."""
+    (tag, at, end), = list(descriptors(data, 0, len(data)))[:1]
+    assert tag == 0x03
+    es_id, flags = struct.unpack(">HB", data[at:at + 3])
+    at += 3
+    if flags & 0x80:
+        at += 2
+    if flags & 0x40:
+        at += 1 + data[at]
+    if flags & 0x20:
+        at += 2
+    out = {"es_id": es_id, "priority": flags & 0x1F, "dsi": ""}
+    for sub, body, body_end in descriptors(data, at, end):
+        if sub == 0x04:
+            oti, st, buf0, buf12, mx, avg = struct.unpack(">BBBHII", data[body:body + 13])
+            out.update(oti=oti, stream=st >> 2, up=(st >> 1) & 1, buffer=(buf0 << 16) | buf12, max=mx, avg=avg)
+            for inner, ib, ie in descriptors(data, body + 13, body_end):
+                if inner == 0x05:
+                    out["dsi"] = data[ib:ie].hex()
+    return out
+
+
+def child_boxes(data, start, end, kinds):
+    """The boxes below start..end whose path of types is kinds."""
+    found = [(start, end)]
+    for kind in kinds:
+        found = [(at + head, at + size) for s, e in found for k, at, size, head in boxes(data, s, e) if k == kind]
+    return found
+
+
+def movie_lines(path, extradata):
+    """Whether the reader opens the movie and, when it does, its tracks as the reader holds them."""
+    data = open(path, "rb").read()
+    moov = None
+    for kind, at, size, head in boxes(data, 0, len(data)):
+        if at + size > len(data):
+            break  # the file counts as ending before this box
+        if kind == b"moov":
+            moov = (at + head, at + size)
+    if not moov or not child_boxes(data, moov[0], moov[1], [b"mvhd"]):
+        return ["open -35"]
+    lines = ["open 0"]
+    for number, (ts, te) in enumerate(child_boxes(data, moov[0], moov[1], [b"trak"]), 1):
+        (hs, he), = child_boxes(data, ts, te, [b"tkhd"])
+        version = data[hs]
+        track_id = struct.unpack(">I", data[hs + (20 if version == 1 else 12):][:4])[0]
+        (ds, de), = child_boxes(data, ts, te, [b"mdia", b"hdlr"])
+        handler = data[ds + 8:ds + 12].decode("latin-1")
+        lines.append("track %d id %d handler %s" % (number, track_id, handler))
+        (ss, se), = child_boxes(data, ts, te, [b"mdia", b"minf", b"stbl", b"stsd"])
+        for kind, at, size, head in boxes(data, ss + 8, se):
+            body = data[at + head:at + size]
+            name = kind.decode("latin-1")
+            if kind == b"h264":
+                name = "avc1"
+            if kind in (b"mp4v", b"mp4a"):
+                visual = kind == b"mp4v"
+                a, b = struct.unpack(">HH", body[24:28] if visual else body[16:20])
+                lines.append("entry %s %d %d" % (name, a, b))
+                (es, ee), = child_boxes(data, at + head + (78 if visual else 28), at + size, [b"esds"])
+                d = es_descriptor(data[es + 4:ee])
+                lines.append("esds id %(es_id)d priority %(priority)d oti %(oti)d stream %(stream)d up %(up)d "
+                             "buffer %(buffer)d max %(max)d avg %(avg)d sl 2" % d)
+                lines.append("dsi " + d["dsi"])
+            elif handler in ("vide", "soun"):
+                common = 78 if handler == "vide" else 28
+                a, b = struct.unpack(">HH", body[24:28] if handler == "vide" else body[16:20])
+                ext = body[common:]
+                lines.append("entry %s %s %d %d ext %s" % ("gnrv" if handler == "vide" else "gnra", name, a, b,
+                                                          ext[4:8].decode("latin-1") if len(ext) >= 8 else "-"))
+                if name == "avc1":
+                    lines.append("avcC " + ext[8:struct.unpack(">I", ext[:4])[0]].hex())
+            else:
+                lines.append("entry %s raw" % name)
+        if number <= len(extradata) and extradata[number - 1]:
+            lines.append("config " + extradata[number - 1])
+    return lines
+
+
+def ffprobe_extradata(path):
+    """The codec configuration ffprobe reports for each stream, as hex."""
+    out = subprocess.run(["ffprobe", "-v", "quiet", "-show_streams", "-show_data", path],
+                         capture_output=True, text=True).stdout
+    streams, current = [], None
+    for line in out.splitlines():
+        if line == "[STREAM]":
+            current = ""
+        elif line == "[/STREAM]":
+            streams.append(current)
+            current = None
+        elif current is not None and line.startswith("0000") and ":" in line:
+            current += line.split(":", 1)[1][:41].replace(" ", "")
+    return streams
+
+
+def amr_file(path):
+    """An AMR-NB stream of 12.2 kbit/s frames (ffmpeg here has no AMR encoder; the muxer only
+    copies frames)."""
+    with open(path, "wb") as f:
+        f.write(b"#!AMR\n")
+        for i in range(100):
+            f.write(bytes([0x3C]) + bytes((i * 7 + j) & 0xFF for j in range(31)))
+
+
 def force_co64(data):
     """Replaces every stco by a co64 with the same offsets, growing its ancestors (the movie box
     must follow the media data, so no offset moves)."""
@@ -111,13 +239,19 @@ def main(out):
         "h264_aac.mp4": ["-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-c:a", "aac", "-b:a", "32k"],
         "h264_aac_faststart.mp4": ["-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-c:a", "aac",
                                    "-b:a", "32k", "-movflags", "faststart"],
-        "mpeg4.mp4": ["-c:v", "mpeg4", "-an"],
+        "mpeg4.mp4": ["-c:v", "mpeg4", "-c:a", "aac", "-b:a", "32k"],
         "h263_aac.3gp": ["-c:v", "h263", "-c:a", "aac", "-b:a", "32k", "-ac", "1"],
     }
     names = []
     for name, args in files.items():
         subprocess.run(["ffmpeg", "-v", "error", "-y"] + src + args + [os.path.join(out, name)], check=True)
         names.append(name)
+    amr = os.path.join(out, "tone.amr")
+    amr_file(amr)
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=176x144:rate=15:duration=2",
+                    "-i", amr, "-c:v", "h263", "-c:a", "copy", "-shortest", os.path.join(out, "h263_amr.3gp")],
+                   check=True)
+    names.append("h263_amr.3gp")
     data = open(os.path.join(out, "h264_aac.mp4"), "rb").read()
     open(os.path.join(out, "h264_aac_co64.mp4"), "wb").write(force_co64(data))
     names.append("h264_aac_co64.mp4")
@@ -126,6 +260,23 @@ def main(out):
             f.write("\n".join(describe(os.path.join(out, name))) + "\n")
     with open(os.path.join(out, "manifest.txt"), "w") as f:
         f.write("\n".join(names) + "\n")
+
+    # Movies cut short: inside the media data that follows a whole movie box, and inside the
+    # movie box that follows the media data.
+    def cut(source, kind, name):
+        data = open(os.path.join(out, source), "rb").read()
+        (at, size), = [(a, z) for k, a, z, h in boxes(data, 0, len(data)) if k == kind]
+        open(os.path.join(out, name), "wb").write(data[:at + size // 2])
+        return name
+    movies = names + [cut("h264_aac_faststart.mp4", b"mdat", "cut_mdat.mp4"),
+                      cut("h264_aac.mp4", b"moov", "cut_moov.mp4")]
+    for name in movies:
+        path = os.path.join(out, name)
+        extradata = ffprobe_extradata(path)
+        with open(path + ".movie.txt", "w") as f:
+            f.write("\n".join(movie_lines(path, extradata)) + "\n")
+    with open(os.path.join(out, "movies.txt"), "w") as f:
+        f.write("\n".join(movies) + "\n")
 
 
 if __name__ == "__main__":

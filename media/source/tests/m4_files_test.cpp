@@ -1,5 +1,7 @@
 // Files made by ffmpeg: the box tree and the sample tables the reader builds equal what an
-// independent walk of the same bytes finds (m4_files.py).
+// independent walk of the same bytes finds (m4_files.py); opened as movies, their tracks, sample
+// entries and descriptors equal an independent reading, and ffprobe's codec configuration; the
+// operator's boxes written into one of them open with their values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,11 +9,16 @@
 #include <sstream>
 
 #include "m4_atom.h"
+#include "m4_movie.h"
 #include "m4_test_util.h"
 
 using namespace m4test;
 
 namespace {
+
+uint32_t be32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
 
 std::string code(uint32_t type) {
   std::string s(4, ' ');
@@ -155,5 +162,193 @@ TEST(M4Files, TreesAndTablesEqualAnIndependentWalk) {
     EXPECT_EQ(got, readAll(std::string(M4_FILES_DIR) + "/" + name + ".txt"));
     for (const Atom* a : roots) FreeAtom(const_cast<Atom*>(a));
   }
-  EXPECT_EQ(files, 5);
+  EXPECT_EQ(files, 6);
+}
+
+namespace {
+
+std::string movieLines(MovieRecord* movie) {
+  if (!movie) return "open -35\n";
+  std::string out = "open 0\n";
+  char line[200];
+  for (uint32_t n = 1; GetTrack(movie, n); ++n) {
+    TrackAtom* t = GetTrack(movie, n);
+    std::snprintf(line, sizeof line, "track %u id %u handler %s\n", n, t->header->trackId,
+                  code(t->media->handler->handlerType).c_str());
+    out += line;
+    std::string config;
+    Atom* entry = nullptr;
+    for (uint32_t i = 1; GetSampleDescription(t->media, i, &entry, nullptr) == M4OK; ++i) {
+      switch (entry->type) {
+        case M4Code("mp4v"):
+        case M4Code("mp4a"): {
+          bool visual = entry->type == M4Code("mp4v");
+          auto* v = static_cast<MPEGVisualSampleEntryAtom*>(entry);
+          auto* a = static_cast<MPEGAudioSampleEntryAtom*>(entry);
+          std::snprintf(line, sizeof line, "entry %s %u %u\n", code(entry->type).c_str(),
+                        visual ? v->width : a->channelCount, visual ? v->height : a->sampleSize);
+          out += line;
+          ESDescriptor* es = nullptr;
+          if (GetESDescriptor(t, i, &es, nullptr) != M4OK) {
+            out += "no descriptor\n";
+            break;
+          }
+          DecoderConfigDescriptor* dc = es->decoderConfig;
+          std::snprintf(line, sizeof line,
+                        "esds id %u priority %u oti %u stream %u up %u buffer %u max %u avg %u sl %u\n", es->ES_ID,
+                        es->streamPriority, dc->objectTypeIndication, dc->streamType, dc->upStream,
+                        dc->bufferSizeDB, dc->maxBitrate, dc->avgBitrate, es->slConfig->predefined);
+          out += line;
+          DefaultDescriptor* dsi = dc->decoderSpecificInfo;
+          config = dsi ? hex(dsi->data, dsi->dataLength) : "";
+          out += "dsi " + config + "\n";
+          break;
+        }
+        case M4Code("gnrv"):
+        case M4Code("gnra"): {
+          bool visual = entry->type == M4Code("gnrv");
+          auto* v = static_cast<GenericVisualSampleEntryAtom*>(entry);
+          auto* a = static_cast<GenericAudioSampleEntryAtom*>(entry);
+          const std::vector<uint8_t>& ext = visual ? v->extensionData : a->extensionData;
+          uint32_t coding = visual ? v->codingType : a->codingType;
+          std::snprintf(line, sizeof line, "entry %s %s %u %u ext %s\n", code(entry->type).c_str(),
+                        code(coding).c_str(), visual ? v->width : a->channelCount,
+                        visual ? v->height : a->sampleSize, ext.size() >= 8 ? code(be32(&ext[4])).c_str() : "-");
+          out += line;
+          if (coding == M4Code("avc1") && ext.size() >= 8 && be32(ext.data()) >= 8 && be32(ext.data()) <= ext.size()) {
+            // The avcC box's body is the decoder configuration ffprobe reports; ffmpeg writes
+            // further boxes after it.
+            config = hex(ext.data() + 8, be32(ext.data()) - 8);
+            out += "avcC " + config + "\n";
+          }
+          break;
+        }
+        default: out += "entry " + code(entry->type) + " raw\n";
+      }
+    }
+    if (!config.empty()) out += "config " + config + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(M4Files, MoviesEqualAnIndependentReading) {
+  std::istringstream list(readAll(std::string(M4_FILES_DIR) + "/movies.txt"));
+  std::string name;
+  int movies = 0;
+  while (std::getline(list, name)) {
+    if (name.empty()) continue;
+    SCOPED_TRACE(name);
+    ++movies;
+    std::string bytes = readAll(std::string(M4_FILES_DIR) + "/" + name);
+    MemoryResource resource(Bytes(bytes.begin(), bytes.end()));
+    MovieRecord* movie = MovieOpen(&resource, 1);
+    EXPECT_EQ(movieLines(movie), readAll(std::string(M4_FILES_DIR) + "/" + name + ".movie.txt"));
+    MovieClose(movie);
+  }
+  EXPECT_EQ(movies, 8);
+}
+
+namespace {
+
+// The ffmpeg file with its movie box last, with boxes added to the movie's user data and after
+// the movie box: no sample's offset moves.
+Bytes withOperatorBoxes(const Bytes& file, const Bytes& userData, const Bytes& topLevel) {
+  size_t at = 0;
+  while (at + 8 <= file.size() && code(be32(&file[at + 4])) != "moov") at += be32(&file[at]);
+  EXPECT_EQ(at + be32(&file[at]), file.size()) << "the movie box is not last";
+  Bytes children;
+  bool hadUserData = false;
+  for (size_t c = at + 8; c + 8 <= file.size();) {
+    uint32_t size = be32(&file[c]);
+    Bytes child(file.begin() + static_cast<std::ptrdiff_t>(c), file.begin() + static_cast<std::ptrdiff_t>(c + size));
+    if (code(be32(&child[4])) == "udta") {
+      child = box("udta", cat({Bytes(child.begin() + 8, child.end()), userData}));
+      hadUserData = true;
+    }
+    children = cat({children, child});
+    c += size;
+  }
+  if (!hadUserData) children = cat({children, box("udta", userData)});
+  return cat({Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at)), box("moov", children), topLevel});
+}
+
+const Atom* firstUserData(const MovieRecord* movie, const char (&type)[5]) {
+  for (const UserDataRecord* r : movie->movieBox->userData->records)
+    if (r->boxType == M4Code(type) && !r->boxes.items.empty()) return r->boxes.items[0];
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(M4Files, OperatorBoxesOpenInAnFfmpegFile) {
+  std::string raw = readAll(std::string(M4_FILES_DIR) + "/h264_aac.mp4");
+  const Bytes file(raw.begin(), raw.end());
+  const Bytes menu = {0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x02, 0x03, 0x61, 0x62, 0x63, 0x00, 0x00};
+  const Bytes dvd = box("mxdv", cat({Bytes{0, 1, 0, 2}, box("mxtm", menu)}));
+  Bytes table = words({77, 250});
+  for (uint32_t i = 0; i < 250; ++i) table = cat({table, words({i}), Bytes{0, 0, static_cast<uint8_t>(i), 0x12, 0x34}});
+  const Bytes userData = cat({fullBox("lyrc", 0, 0, Bytes(14, 0)), fullBox("lyrc", 0, 0, cat({Bytes(14, 0), Bytes{'h', 'e', 'l', 'l', 'o'}})),
+                              box("midi", Bytes(992, 0x90)), fullBox("mxlf", 0, 0, {'d', 'a', 't', 'a'}),
+                              fullBox("vtnz", 0, 3, cat({box("vtst", table), box("vdat", {'x', 'y', 'z'})}))});
+
+  Bytes all = withOperatorBoxes(file, userData, dvd);
+  MemoryResource resource(all);
+  MovieRecord* movie = MovieOpen(&resource, 1);
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(GetTrack(movie, 2)->media->handler->handlerType, M4Code("soun"));
+  MRXDVDBoxAtom* dvdBox = movie->operatorBox;
+  ASSERT_NE(dvdBox, nullptr);
+  EXPECT_EQ(dvdBox->firstValue, 1);
+  EXPECT_EQ(dvdBox->secondValue, 2);
+  ASSERT_NE(dvdBox->textMenu, nullptr);
+  ASSERT_EQ(dvdBox->textMenu->table1.size(), 1u);
+  const MRXDVDTextEntry& entry = dvdBox->textMenu->table1[0];
+  EXPECT_EQ(entry.valueA, 1u);
+  EXPECT_EQ(entry.valueB, 2u);
+  EXPECT_EQ(entry.textLength, 3);
+  EXPECT_EQ(entry.text, (Bytes{0x61, 0x62, 0x63, 0x00}));
+  EXPECT_TRUE(dvdBox->textMenu->table2.empty());
+  EXPECT_TRUE(dvdBox->textMenu->table3.empty());
+
+  const UserDataRecord* lyrics = nullptr;
+  for (const UserDataRecord* r : movie->movieBox->userData->records)
+    if (r->boxType == M4Code("lyrc")) lyrics = r;
+  ASSERT_NE(lyrics, nullptr);
+  ASSERT_EQ(lyrics->boxes.items.size(), 2u);
+  EXPECT_EQ(static_cast<LYRCAtom*>(lyrics->boxes.items[0])->textLength, 0u);
+  EXPECT_TRUE(static_cast<LYRCAtom*>(lyrics->boxes.items[0])->text.empty());
+  EXPECT_EQ(static_cast<LYRCAtom*>(lyrics->boxes.items[1])->textLength, 6u);
+  EXPECT_EQ(static_cast<LYRCAtom*>(lyrics->boxes.items[1])->text, (Bytes{'h', 'e', 'l', 'l', 'o', 0}));
+  auto* midi = static_cast<const EtcAtom*>(firstUserData(movie, "midi"));
+  ASSERT_NE(midi, nullptr);
+  EXPECT_EQ(midi->payload.size(), 992u);
+  auto* mlf = static_cast<const MLFAtom*>(firstUserData(movie, "mxlf"));
+  ASSERT_NE(mlf, nullptr);
+  EXPECT_EQ(mlf->dataLength, 4u);
+  EXPECT_EQ(mlf->data, (Bytes{'d', 'a', 't', 'a', 0}));
+  auto* vtnz = static_cast<const VTNZAtom*>(firstUserData(movie, "vtnz"));
+  ASSERT_NE(vtnz, nullptr);
+  EXPECT_EQ(vtnz->flags, 3u);
+  ASSERT_EQ(vtnz->children.items.size(), 2u);
+  auto* vtst = static_cast<const VTSTAtom*>(vtnz->children.items[0]);
+  EXPECT_EQ(vtst->firstValue, 77u);
+  ASSERT_EQ(vtst->entries.size(), 250u);
+  EXPECT_EQ(vtst->entries[249].valueA, 249u);
+  EXPECT_EQ(vtst->entries[249].valueB, 249u);
+  EXPECT_EQ(vtst->entries[249].valueC, 0x1234u);
+  auto* vdat = static_cast<const VDATAtom*>(vtnz->children.items[1]);
+  EXPECT_EQ(vdat->dataLength, 3u);
+  MovieClose(movie);
+
+  // A text entry claiming 10 bytes with 4 left fails the operator box and with it the movie; two
+  // operator boxes refuse the file; a broken box in the user data ends only the user data.
+  Bytes shortText = {0x01, 0, 0, 0, 1, 0, 0, 2, 10, 'a', 'b', 'c', 'd'};
+  EXPECT_EQ(movieOpenResult(withOperatorBoxes(file, {}, box("mxdv", cat({Bytes{0, 1, 0, 2}, box("mxtm", shortText)})))),
+            M4AtomSizeMismatch);
+  EXPECT_EQ(movieOpenResult(withOperatorBoxes(file, {}, cat({dvd, dvd}))), M4InvalidMP4File);
+  EXPECT_EQ(movieOpenResult(withOperatorBoxes(file, {}, box("mxdv", cat({Bytes{0, 1, 0, 2}, box("mxtm", menu), box("mxtm", menu)})))),
+            M4AtomBadSize);
+  EXPECT_EQ(movieOpenResult(withOperatorBoxes(file, box("vtst", words({0, 0x10000000})), {})), M4OK);
 }

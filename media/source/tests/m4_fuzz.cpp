@@ -1,19 +1,24 @@
 // libFuzzer target over the MP4 reader. The first byte picks the path: even, the bytes are a file
-// walked box by box through a resource stream with the read cache on, then read back through a
-// file map; odd, the rest is the payload of one table box (its code chosen by the byte), read
-// through a memory stream, alone and inside a sample table.
+// walked box by box through a resource stream with the read cache on, read back through a file
+// map, and opened as a movie whose tracks, sample descriptions and descriptors are looked up; odd,
+// the rest is either the payload of one box (its code chosen by the byte), read through a memory
+// stream alone and inside a sample table, or an elementary-stream descriptor.
 #include <cstddef>
 #include <cstdint>
 
 #include "m4_atom.h"
+#include "m4_movie.h"
 #include "m4_test_util.h"
 
 using namespace m4test;
 
 namespace {
 
-const char* const kTables[] = {"stts", "ctts", "stsc", "stsz", "stz2", "stco", "co64", "stss",
-                               "stsh", "padb", "STSF", "elst", "dref", "urn ", "ftyp", "udta"};
+const char* const kBoxes[] = {"stts", "ctts", "stsc", "stsz", "stz2", "stco", "co64", "stss", "stsh",
+                              "padb", "STSF", "elst", "dref", "urn ", "ftyp", "udta", "stsd", "mp4a",
+                              "mp4v", "mp4s", "esds", "mxdv", "mxtm", "lyrc", "mxlf", "vtnz", "vtst",
+                              "vdat", "trak"};
+constexpr size_t kBoxCount = sizeof kBoxes / sizeof kBoxes[0];
 
 void walk(M4Stream* s) {
   while (M4Stream_Available(s) > 0) {
@@ -22,6 +27,31 @@ void walk(M4Stream* s) {
     int e = ParseRootAtom(&a, s, &expected);
     FreeAtom(a);
     if (e < 0) break;
+  }
+}
+
+void lookAround(MovieRecord* movie) {
+  for (uint32_t n = 1; n <= 4; ++n) {
+    TrackAtom* t = GetTrack(movie, n);
+    if (!t) break;
+    uint32_t id = 0;
+    GetTrackIdOfNumber(movie, n, &id);
+    GetTrackNumberOfId(movie, id);
+    TrackReferenceTypeAtom* ref = nullptr;
+    GetReferenceTypeBox(t, M4Code("dpnd"), &ref);
+    for (uint32_t i = 1; i <= 3; ++i) {
+      Atom* entry = nullptr;
+      uint32_t dataIndex = 0;
+      if (GetSampleDescription(t->media, i, &entry, &dataIndex) != M4OK) break;
+      ESDescriptor* es = nullptr;
+      GetESDescriptor(t, i, &es, nullptr);
+      IsSelfContained(t->media, i);
+      SelectDataEntry(t->media, dataIndex);
+    }
+    if (t->media && t->media->information && t->media->information->dataInformation) {
+      uint32_t index = 0;
+      FindDataReferenceIndex(t->media->information->dataInformation->dataReference, nullptr, nullptr, &index);
+    }
   }
 }
 
@@ -44,10 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       M4FileMap_ReadAt(map, out.data(), out.size(), rest.size() / 3);
       M4FileMap_Close(map);
     }
+    if (MovieRecord* movie = MovieOpen(&resource, 1)) {
+      lookAround(movie);
+      MovieClose(movie);
+    }
     return 0;
   }
-  const char* type = kTables[(data[0] >> 1) % (sizeof kTables / sizeof kTables[0])];
-  Bytes table = box(type, rest);
+  size_t pick = (data[0] >> 1) % (kBoxCount + 1);
+  if (pick == kBoxCount) {
+    Descriptor* d = nullptr;
+    if (!rest.empty() && ParseDescFromBuffer(rest.data(), static_cast<uint32_t>(rest.size()), &d) == M4OK) FreeDesc(d);
+    return 0;
+  }
+  Bytes table = box(kBoxes[pick], rest);
   Bytes file = cat({table, box("stbl", cat({fullBox("stsz", 0, 0, words({0, 2, 1, 2})), table,
                                             fullBox("stdp", 0, 0, words({0x00010002}))}))});
   M4Stream* s = M4Stream_OpenMemory(file.data(), file.size(), M4StreamMemRead);

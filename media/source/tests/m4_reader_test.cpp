@@ -398,27 +398,6 @@ TEST(M4SampleTable, CompactSampleSizes) {
   }
 }
 
-TEST(M4DataEntry, SelfContainedEntriesUseTheMovieMap) {
-  Bytes dref = fullBox("dref", 0, 0, cat({words({2}), fullBox("url ", 0, 1, {}), fullBox("url ", 0, 0, {'x', 0})}));
-  Parsed p = parse(box("mdia", box("minf", box("dinf", dref))));
-  ASSERT_EQ(p.result, M4OK);
-  auto* media = as<MediaAtom>(p);
-  MemoryResource resource(filler(100));
-  M4FileMap* movieMap = nullptr;
-  ASSERT_EQ(M4FileMap_Open(&resource, 4, &movieMap), M4OK);
-  EXPECT_EQ(SelectDataEntry(media, 0, movieMap), M4MissingEntry);
-  EXPECT_EQ(SelectDataEntry(media, 3, movieMap), M4BadParam);
-  EXPECT_EQ(SelectDataEntry(media, 1, nullptr), M4InvalidMP4File);
-  ASSERT_EQ(SelectDataEntry(media, 1, movieMap), M4OK);
-  EXPECT_EQ(media->information->currentMap, movieMap);
-  EXPECT_EQ(SelectDataEntry(media, 2, movieMap), M4Unsupported);
-  EXPECT_EQ(media->information->currentMap, movieMap);  // the movie's own map is never closed here
-  EXPECT_EQ(media->information->currentEntryIndex, 1u);
-  EXPECT_EQ(SelectDataEntry(nullptr, 1, movieMap), M4MissingEntry);
-  p.atom.reset();
-  M4FileMap_Close(movieMap);
-}
-
 TEST(M4SampleEntry, CommonFields) {
   Bytes visual = cat({Bytes(6, 0), Bytes{0, 7}, Bytes(16, 0), Bytes{0, 176, 0, 144}, Bytes(50, 0xFF)});
   Bytes audio = cat({Bytes(6, 0), Bytes{0, 7}, Bytes(8, 0), Bytes{0, 1, 0, 8}, Bytes(8, 0xFF)});

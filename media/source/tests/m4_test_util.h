@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "m4_movie.h"
 #include "resource_impl.h"
 
 namespace m4test {
@@ -71,5 +72,32 @@ class MemoryResource : public ResourceImpl {
  private:
   Bytes data_;
 };
+
+// What the root walk of MovieOpen makes of the bytes: its result, which MovieOpen itself does not
+// hand back when it fails. MovieOpen must agree: a movie exactly when the walk succeeds.
+inline int movieOpenResult(const Bytes& bytes) {
+  MemoryResource resource(bytes);
+  MovieRecord* movie = new MovieRecord();
+  movie->rootList = ReaderList_Create();
+  movie->openMode = 1;
+  int e = M4FileMap_Open(&resource, 4, &movie->fileMap);
+  uint64_t missing = 0;
+  if (e == M4OK) e = ParseMovieAtoms(movie, &missing);
+  MovieClose(movie);
+  MovieRecord* opened = MovieOpen(&resource, 1);
+  if ((opened != nullptr) != (e == M4OK)) e = 999;  // a disagreement no case expects
+  MovieClose(opened);
+  return e;
+}
+
+inline std::string hex(const uint8_t* p, size_t n) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    s += digits[p[i] >> 4];
+    s += digits[p[i] & 15];
+  }
+  return s;
+}
 
 }  // namespace m4test

@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds the MP4 reader's fuzz target with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs it for a bounded time from fixed seeds. Any finding fails.
-# Usage: run_fuzz.sh CLANGXX PYTHON SOURCE_DIR HANDSET_INCLUDE WORK_DIR SECONDS
+# Usage: run_fuzz.sh CLANGXX PYTHON SOURCE_DIR HANDSET_INCLUDE WORK_DIR SECONDS [FILES_DIR]
 set -eu
-clangxx=$1 python=$2 src=$3 include=$4 work=$5 seconds=$6
+clangxx=$1 python=$2 src=$3 include=$4 work=$5 seconds=$6 files=${7:-}
 
 rm -rf "$work/corpus"
 mkdir -p "$work/corpus" "$work/findings"
@@ -12,9 +12,11 @@ newest=$(ls -t "$src"/*.cpp "$src"/*.h "$src"/tests/m4_fuzz.cpp "$src"/tests/m4_
 if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
     "$clangxx" -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
         -I"$src" -I"$include" "$src"/resource_impl.cpp "$src"/m4_stream.cpp "$src"/m4_atom_factory.cpp \
-        "$src"/m4_movie_boxes.cpp "$src"/m4_sample_tables.cpp "$src"/tests/m4_fuzz.cpp -o "$binary"
+        "$src"/m4_movie_boxes.cpp "$src"/m4_sample_tables.cpp "$src"/m4_list.cpp "$src"/m4_desc.cpp \
+        "$src"/m4_sample_entries.cpp "$src"/m4_operator_boxes.cpp "$src"/m4_movie.cpp "$src"/tests/m4_fuzz.cpp \
+        -o "$binary"
 fi
-"$python" "$src"/tests/m4_seeds.py "$work/corpus"
+"$python" "$src"/tests/m4_seeds.py "$work/corpus" $files
 
 cd "$work/findings"
 exec "$binary" -seed=1 -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
