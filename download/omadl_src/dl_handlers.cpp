@@ -110,12 +110,19 @@ int moEnd(OMAdl_Session* s, OMAdl_Connection*, int status) {
   return 1;
 }
 
-// The icon folder, below the platform home: "<home>/app/icon/".
+// The icon folder, below the platform home: "<home>/app/icon/", made when missing.
 bool iconFolder(char* out, size_t size) {
-  char home[256] = {};
+  char home[256] = {}, app[300];
   if (TKNL_GetVarnHome(home, sizeof home) < 0 || !home[0]) return false;
-  int n = std::snprintf(out, size, "%s/app/icon/", home);
-  return n > 0 && static_cast<size_t>(n) < size;
+  int n = std::snprintf(app, sizeof app, "%s/app", home);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof app) return false;
+  TFS_Mkdir(app);
+  n = std::snprintf(out, size, "%s/icon", app);
+  if (n <= 0 || static_cast<size_t>(n) + 1 >= size) return false;
+  TFS_Mkdir(out);
+  out[n] = '/';
+  out[n + 1] = 0;
+  return true;
 }
 
 int iconData(OMAdl_Session* s, OMAdl_Connection* c, const char* bytes, int count) {
@@ -128,7 +135,6 @@ int iconData(OMAdl_Session* s, OMAdl_Connection* c, const char* bytes, int count
   if (n != 1 && n != 2) return 1;
   char folder[256], path[512];
   if (!iconFolder(folder, sizeof folder)) return 1;
-  TFS_Mkdir(folder);
   int length = std::snprintf(path, sizeof path, "%s%s%s", folder, m->objectID, n == 1 ? "_L.png" : ".png");
   if (length <= 0 || static_cast<size_t>(length) >= sizeof path || !DD_SafeObjectID(m->objectID)) return 1;
   DLsm_RemoveFile(path);
