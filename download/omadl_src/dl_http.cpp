@@ -83,10 +83,20 @@ void onReadDelay(THandle, intptr_t id) {
   receive(s, c, 1);
 }
 
+// The next read: after a successful read it is a posted step of its own, which
+// comes after whatever the program has queued meanwhile (a 1 ms timer would
+// wait for the platform's timer tick, and a media object takes hundreds of
+// reads); after reads that would block it waits `ms`. Stopping the read
+// timer cancels either.
 void startReadDelay(OMAdl_Connection* c, int ms) {
   DL_StopReadTimer();
   c->wouldBlock = 0;
   c->actionState = DL_ACT_RECEIVING;
+  if (ms <= 1) {
+    DL_Lib().readPosted = c->id;
+    DL_Post(c->sessionId, TM_EVENT_READ, c->id, 0);
+    return;
+  }
   DL_Lib().readTimer = TTM_SetTimer(static_cast<uint64_t>(ms), 1, onReadDelay, c->id);
 }
 
@@ -580,6 +590,12 @@ void networkStep(OMAdl_Session* s, int code, OMAdl_Connection* c, intptr_t param
       sendStep(s, c);
       break;
     case TM_EVENT_RECV:
+      receive(s, c, 1);
+      break;
+    case TM_EVENT_READ:
+      if (DL_Lib().readPosted != c->id) break;  // stopped meanwhile
+      DL_Lib().readPosted = 0;
+      restartTimer(c);
       receive(s, c, 1);
       break;
     case TM_EVENT_HOST_FOUND:

@@ -104,7 +104,8 @@ void dispatch(const OMAdl_EventRecord& r) {
     case TM_EVENT_SECURE_CONNECTED:
     case TM_EVENT_CONNECT:
     case TM_EVENT_SEND:
-    case TM_EVENT_RECV: {
+    case TM_EVENT_RECV:
+    case TM_EVENT_READ: {
       OMAdl_Connection* c = DL_FindConnection(session, static_cast<int>(r.param1));
       if (!c) {
         DL_FamilyTrace(DLT_EVENT, "OMAdl_EventHandler():no connection %ld for event 0x%x\n",
@@ -349,7 +350,10 @@ void DL_CancelTimer(THandle* timer) {
   }
 }
 
-void DL_StopReadTimer() { DL_CancelTimer(&g_lib.readTimer); }
+void DL_StopReadTimer() {
+  DL_CancelTimer(&g_lib.readTimer);
+  g_lib.readPosted = 0;
+}
 
 int State_handler(int sessionId, int event, intptr_t, intptr_t) {
   if (sessionId == 0) return -1;

@@ -22,7 +22,8 @@ std::vector<std::string> g_flow;
 int g_lastReceived = 0, g_lastTotal = 0;
 int g_installAnswer = 1;
 GContentInstall g_installed;
-bool g_progressSeen = false;
+bool g_pauseAtProgress = false;  // a call comes in while the object arrives
+int g_pausedSession = 0;
 
 int flowEnd(int, int state, int code, void*, int, int, const char*) {
   g_flow.push_back("end " + std::to_string(state) + " " + std::to_string(code));
@@ -32,11 +33,14 @@ int flowBegin(int, int state, void*, const char*, const char*, int) {
   g_flow.push_back("begin " + std::to_string(state));
   return 1;
 }
-int flowProgress(int, int, int received, int total) {
+int flowProgress(int session, int, int received, int total) {
   if (g_flow.empty() || g_flow.back() != "progress") g_flow.push_back("progress");
   g_lastReceived = received;
   g_lastTotal = total;
-  g_progressSeen = true;
+  if (g_pauseAtProgress && !g_pausedSession && received < total) {
+    g_pausedSession = session;
+    g_dl.Pause(session);
+  }
   return 0;
 }
 int flowInstall(int, void* record, const char*, int, const char*, int) {
@@ -61,7 +65,7 @@ std::string native(const std::string& root, const std::string& path) {
 struct Options {
   bool askInstallDescriptor = true;  // answer kind 0 first, then kind 1
   int verdict = -1;                  // with install answering other than 1: OMAdl_AfterSigned's verdict
-  bool pauseOnce = false;            // pause at the first progress, resume a moment later
+  bool pauseOnce = false;            // pause at the first progress, resume a moment later from the loop
   bool resumeFailures = false;       // resume after a resumable failure
   int ms = 30000;
 };
@@ -74,7 +78,8 @@ class OmadlFlow : public OmadlLoaded {
     g_flow.clear();
     g_installAnswer = 1;
     g_installed = GContentInstall{};
-    g_progressSeen = false;
+    g_pauseAtProgress = false;
+    g_pausedSession = 0;
     www_ = root + "/www";
     ASSERT_EQ(std::system(("mkdir -p '" + www_ + "/pkg'").c_str()), 0);
     // The package: a CAB of a program-sized file of noise and a text, made with gcab.
@@ -142,15 +147,16 @@ class OmadlFlow : public OmadlLoaded {
     ASSERT_EQ(g_dl.AddHeader(session_, "Accept-Charset", "iso-8859-1"), 1);
     ASSERT_EQ(g_dl.Start(session_), 1);
     size_t seen = 0;
-    bool paused = false;
+    bool resumed = false;
+    g_pauseAtProgress = o.pauseOnce;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(o.ms);
     while (std::chrono::steady_clock::now() < deadline) {
       pump();
       Sleep(1);
-      if (o.pauseOnce && g_progressSeen && !paused) {
-        paused = true;
-        ASSERT_EQ(g_dl.Pause(session_), 1);
-        pumpFor();
+      if (g_pausedSession && !resumed) {
+        resumed = true;
+        pumpFor();  // nothing comes while paused
+        EXPECT_EQ(g_flow.back(), "progress");
         ASSERT_EQ(g_dl.Resume(session_), 1);
       }
       for (; seen < g_flow.size(); ++seen) {

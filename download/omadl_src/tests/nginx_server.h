@@ -9,10 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
-
-#include "handset_testkit.h"
+#include <thread>
 
 namespace omadl_test {
 
@@ -65,7 +65,15 @@ class NginxServer {
             conf.c_str(), nullptr);
       _exit(127);
     }
-    if (!hs_test::waitFor([&] { return accepts(port_); }, 20000)) port_ = 0;
+    // A loaded machine may take seconds to start it.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!accepts(port_)) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        port_ = 0;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   ~NginxServer() {
     kill(pid_, SIGTERM);
