@@ -130,15 +130,16 @@ int dl_RequestMO(int sessionId, OMAdl_MediaObject* m) {
       callEnd(sessionId, eDL_STAT_CLOSED, 200, true);
       return -1;
     }
+    // A skipped object is never reported installed, whatever the product.
     dropMediaObject(d, p, m, false);
     if (DLlist_Count(p->mediaObjects) > 0) {
       DL_Post(sessionId, TM_STAT_SCENARIO, EACTION_EXIT, 200);
-    } else if (p->compound == 1 && p->statusReport) {
-      dl_RequestSR(sessionId, p);
     } else {
       dropMediaObject(d, p, nullptr, true);
-      if (!d->products) callEnd(sessionId, eDL_STAT_CLOSED, 200, true);
-      else DL_Post(sessionId, TM_STAT_SCENARIO, EACTION_EXIT, 200);
+      if (!d->products)
+        callEnd(sessionId, eDL_STAT_CLOSED, 200, true);
+      else
+        DL_Post(sessionId, TM_STAT_SCENARIO, EACTION_EXIT, 200);
     }
     return 1;
   }

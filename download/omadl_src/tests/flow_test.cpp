@@ -4,6 +4,7 @@
 // which reaches the program as end with its code.
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "dd_fixture.h"
@@ -20,7 +21,7 @@ using namespace omadl_test;
 // (once for a run of them), "install".
 std::vector<std::string> g_flow;
 int g_lastReceived = 0, g_lastTotal = 0;
-int g_installAnswer = 1;
+int g_installAnswer = 1, g_beginAnswer = 1, g_progressAnswer = 0;
 GContentInstall g_installed;
 bool g_pauseAtProgress = false;  // a call comes in while the object arrives
 int g_pausedSession = 0;
@@ -31,7 +32,7 @@ int flowEnd(int, int state, int code, void*, int, int, const char*) {
 }
 int flowBegin(int, int state, void*, const char*, const char*, int) {
   g_flow.push_back("begin " + std::to_string(state));
-  return 1;
+  return g_beginAnswer;
 }
 int flowProgress(int session, int, int received, int total) {
   if (g_flow.empty() || g_flow.back() != "progress") g_flow.push_back("progress");
@@ -41,7 +42,7 @@ int flowProgress(int session, int, int received, int total) {
     g_pausedSession = session;
     g_dl.Pause(session);
   }
-  return 0;
+  return g_progressAnswer;
 }
 int flowInstall(int, void* record, const char*, int, const char*, int) {
   g_flow.push_back("install");
@@ -67,6 +68,7 @@ struct Options {
   int verdict = -1;                  // with install answering other than 1: OMAdl_AfterSigned's verdict
   bool pauseOnce = false;            // pause at the first progress, resume a moment later from the loop
   bool resumeFailures = false;       // resume after a resumable failure
+  std::function<void()> beforeResume;
   int ms = 30000;
 };
 
@@ -77,6 +79,8 @@ class OmadlFlow : public OmadlLoaded {
     if (HasFatalFailure()) return;
     g_flow.clear();
     g_installAnswer = 1;
+    g_beginAnswer = 1;
+    g_progressAnswer = 0;
     g_installed = GContentInstall{};
     g_pauseAtProgress = false;
     g_pausedSession = 0;
@@ -180,6 +184,7 @@ class OmadlFlow : public OmadlLoaded {
           int code = std::atoi(call.c_str() + call.rfind(' ') + 1);
           if (code != 200 && code != 206) {
             if (o.resumeFailures && code >= 1005 && code <= 1013) {
+              if (o.beforeResume) o.beforeResume();
               ASSERT_EQ(g_dl.Resume(session_), 1);
               continue;
             }
@@ -257,6 +262,7 @@ TEST_F(OmadlFlow, EveryFailureReachesEndWithItsCode) {
     int installAnswer = 1, verdict = -1;
     const char* notifyAnswer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
     bool reported = false;
+    int beginAnswer = 1, progressAnswer = 0;
   } cases[] = {
       {"descriptor 404", web("/missing.xml"), "end 3 404\n"},
       {"an HTML page", web("/page.html"), "end 3 1014\n"},
@@ -272,6 +278,16 @@ TEST_F(OmadlFlow, EveryFailureReachesEndWithItsCode) {
       {"untrusted server", "https://localhost:" + std::to_string(stranger.port()) + "/dd.xml", "end 1 1010\n"},
       {"verdict 0", publish("dd.xml"),
        "end 3 200\nend 5 200\nbegin 5\nprogress\nend 9 200\nend 9 200\ninstall\nend 12 200\nend 15 200\n", 0, 0},
+      {"begin skips the object", publish("dd.xml"), "end 3 200\nend 5 200\nbegin 5\nend 15 200\n", 1, -1,
+       "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false, 0},
+      {"progress stops", publish("dd.xml"), "end 3 200\nend 5 200\nbegin 5\nprogress\nend 8 1021\n", 1, -1,
+       "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", false, 1, -32},
+      // The parse stops at the third icon, after everything the download needs.
+      {"three icons", publish("dd_icons.xml", {{"<nextURL>http://mrx.example/next</nextURL>", ""},
+                                              {"<vendor>", "<nextURL>http://mrx.example/next</nextURL><vendor>"},
+                                              {"<addInfo key=\"ID\"", "<iconURI>ICON1</iconURI><addInfo key=\"ID\""}}),
+       "end 3 200\nend 5 200\nbegin 5\nprogress\nend 9 200\nend 9 200\ninstall\nend 12 200\nend 15 200\n", 1, -1,
+       "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true},
       {"verdict 1 later", publish("dd.xml"),
        "end 3 200\nend 5 200\nbegin 5\nprogress\nend 9 200\nend 9 200\ninstall\nend 12 200\nend 15 200\n", 0, 1,
        "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true},
@@ -280,6 +296,8 @@ TEST_F(OmadlFlow, EveryFailureReachesEndWithItsCode) {
     SCOPED_TRACE(k.name);
     g_flow.clear();
     g_installAnswer = k.installAnswer;
+    g_beginAnswer = k.beginAnswer;
+    g_progressAnswer = k.progressAnswer;
     std::system(("rm -f '" + package() + "' '" + nginx_->log() + "'").c_str());
     std::system(("kill -USR1 $(cat '" + root + "/nginx/nginx.pid')").c_str());  // a new access log
     notify_->answer({k.notifyAnswer});
@@ -291,6 +309,15 @@ TEST_F(OmadlFlow, EveryFailureReachesEndWithItsCode) {
     std::string log = hs_test::readFile(nginx_->log());
     if (std::string(k.name) == "declared size off by one") {
       EXPECT_EQ(hs_test::readFile(package()), "");  // nothing written
+    }
+    if (std::string(k.name) == ".smf" || std::string(k.name) == "begin skips the object") {
+      EXPECT_EQ(log.find("/pkg."), std::string::npos);  // no request made
+    }
+    if (std::string(k.name) == "progress stops") {
+      EXPECT_LT(hs_test::readFile(package()).size(), static_cast<size_t>(size_));
+    }
+    if (std::string(k.name) == "three icons") {
+      EXPECT_EQ(hs_test::readFile(icon(".png")), hs_test::readFile(www_ + "/small.png"));
     }
     if (std::string(k.name) == ".smf") {
       EXPECT_EQ(log.find(".smf"), std::string::npos);  // no request made
@@ -339,6 +366,45 @@ TEST_F(OmadlFlow, AServerThatDropsTheObjectIsResumedFromTheBytesStored) {
   long stored = size_ * 4 / 10;
   EXPECT_EQ(hs_test::readFile(rangeLog),
             "-\nRange: bytes=" + std::to_string(stored) + "-" + std::to_string(size_ - 1) + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OmadlFlow, AResumeKeepsTheBytesStoredOnlyForTheirExactRange) {
+  const std::string body(1000, 'b');
+  std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n";
+  LoopbackServer server(root, {head + std::string(400, 'a')});  // 400 bytes of a first answer, then gone
+  ASSERT_NE(server.port(), 0);
+  std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + "/pkg.cab";
+  std::vector<std::string> requests;
+  int resumes = 0;
+  Options o;
+  o.askInstallDescriptor = false;
+  o.resumeFailures = true;
+  o.beforeResume = [&] {
+    requests.push_back(server.request());
+    EXPECT_EQ(hs_test::readFile(package()), std::string(400, 'a'));  // nothing appended by a refused answer
+    // A range that starts elsewhere, then the whole object again.
+    if (++resumes == 1)
+      server.answer({"HTTP/1.1 206 Partial\r\nContent-Length: 700\r\nContent-Range: bytes 300-999/1000\r\n\r\n" +
+                     std::string(700, 'x')});
+    else
+      server.answer({head + body});
+  };
+  run(publish("dd_resume.xml", {{"SIZE", "1000"}, {"SERVER", url}, {"<iconURI>ICON1</iconURI>", ""},
+                                {"<iconURI>ICON2</iconURI>", ""}, {"<iconURI>ICON1</iconURI>", ""},
+                                {"<iconURI>ICON2</iconURI>", ""}}),
+      o);
+  requests.push_back(server.request());
+  EXPECT_EQ(flowText(), "end 3 200\nbegin 3\nprogress\nend 7 1012\nend 7 1012\nprogress\nend 9 200\ninstall\n"
+                        "end 12 200\nend 15 200\n");
+  EXPECT_EQ(hs_test::readFile(package()), body);  // never a mix of two bodies
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_NE(requests[0].find("\r\nRange: 1000\r\n"), std::string::npos) << requests[0];
+  EXPECT_NE(requests[1].find("\r\nRange: bytes=400-999\r\n"), std::string::npos) << requests[1];
+  EXPECT_NE(requests[2].find("\r\nRange: bytes=400-999\r\n"), std::string::npos) << requests[2];
 }
 
 }  // namespace
