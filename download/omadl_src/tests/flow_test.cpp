@@ -288,6 +288,8 @@ TEST_F(OmadlFlow, EveryFailureReachesEndWithItsCode) {
                                               {"<addInfo key=\"ID\"", "<iconURI>ICON1</iconURI><addInfo key=\"ID\""}}),
        "end 3 200\nend 5 200\nbegin 5\nprogress\nend 9 200\nend 9 200\ninstall\nend 12 200\nend 15 200\n", 1, -1,
        "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true},
+      {"verdict 0 for a non-compound product", publish("dd_single.xml", {{">true<", ">false<"}}),
+       "end 3 200\nend 5 200\nbegin 5\nprogress\nend 9 200\nend 9 200\ninstall\nend 12 200\nend 15 200\n", 0, 0},
       {"verdict 1 later", publish("dd.xml"),
        "end 3 200\nend 5 200\nbegin 5\nprogress\nend 9 200\nend 9 200\ninstall\nend 12 200\nend 15 200\n", 0, 1,
        "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true},
