@@ -266,6 +266,7 @@ TEST_F(OmadlFlow, EveryFailureReachesEndWithItsCode) {
   } cases[] = {
       {"descriptor 404", web("/missing.xml"), "end 3 404\n"},
       {"an HTML page", web("/page.html"), "end 3 1014\n"},
+      {"a descriptor that fails the check", publish("dd_bad.xml", {{">P0001<", ">../P0001<"}}), "end 3 1012\n"},
       {"declared size off by one", publish("dd_size.xml", {{"SIZE", std::to_string(size_ + 1)}}),
        "end 3 200\nend 5 200\nbegin 5\nend 7 1025\n"},
       {".smf", publish("dd_smf.xml", {{"SERVER", web("/pkg.smf")}}), "end 3 200\nend 5 200\nend 5 1020\n"},
