@@ -14,6 +14,7 @@
 
 #include "dl_net.h"
 #include "dl_port.h"
+#include "dl_scenario.h"
 #include "dl_session.h"
 #include "dl_trace.h"
 #include "dl_trace_families.h"
@@ -54,6 +55,8 @@ int stateByKind(int kind, bool receiving) {
 }
 
 bool okStatus(int status) { return status == 200 || status == 206; }
+// Icons and the status report end in their own handler whatever their status.
+bool endsWithAnyStatus(int kind) { return kind == DL_TYPE_ICON || kind == DL_TYPE_REPORT; }
 
 void receive(OMAdl_Session* s, OMAdl_Connection* c, int status);
 
@@ -80,10 +83,20 @@ void onReadDelay(THandle, intptr_t id) {
   receive(s, c, 1);
 }
 
+// The next read: after a successful read it is a posted step of its own, which
+// comes after whatever the program has queued meanwhile (a 1 ms timer would
+// wait for the platform's timer tick, and a media object takes hundreds of
+// reads); after reads that would block it waits `ms`. Stopping the read
+// timer cancels either.
 void startReadDelay(OMAdl_Connection* c, int ms) {
   DL_StopReadTimer();
   c->wouldBlock = 0;
   c->actionState = DL_ACT_RECEIVING;
+  if (ms <= 1) {
+    DL_Lib().readPosted = c->id;
+    DL_Post(c->sessionId, TM_EVENT_READ, c->id, 0);
+    return;
+  }
   DL_Lib().readTimer = TTM_SetTimer(static_cast<uint64_t>(ms), 1, onReadDelay, c->id);
 }
 
@@ -252,7 +265,8 @@ void connected(OMAdl_Session* s, OMAdl_Connection* c, int result) {
   }
   DL_CancelTimer(&c->timer);
   DLbuf_Free(&c->responseStream);
-  if (!s->resume) DL_FreeResponse(&c->response);
+  // Only a media object goes on where it stopped; any other request starts afresh.
+  if (!s->resume || c->request->eDLType != DL_TYPE_MO) DL_FreeResponse(&c->response);
   DL_Post(DL_SessionId(s), TM_EVENT_SEND, c->id, 0);
 }
 
@@ -389,7 +403,7 @@ int headerPhase(OMAdl_Session* s, OMAdl_Connection* c, int state) {
       return OMADL_E_LENGTH;
     }
   }
-  if (!okStatus(r->status)) return kind == DL_TYPE_ICON ? 0 : r->status;
+  if (!okStatus(r->status)) return endsWithAnyStatus(kind) ? 0 : r->status;
   if (!head && state != eDL_STAT_MO_RESPONSE) {
     if (r->contentLength > kDLMemoryBodyLimit) return OMADL_E_MEMORY;
     r->content = static_cast<char*>(DLport_Calloc(static_cast<size_t>(r->contentLength) + 1, 1));
@@ -418,6 +432,75 @@ int endOfBody(OMAdl_Session* s, OMAdl_Connection* c) {
   return 2;
 }
 
+// One read into the response stream while a header block is incomplete: 2
+// when the step is over (bytes stored or a wait begun), else the failure.
+int readHeaderBytes(OMAdl_Session* s, OMAdl_Connection* c, char* buffer, int kind) {
+  if (c->responseStream->length >= kDLHeaderBlock) return OMADL_E_RECEIVE;  // a header block that cannot fit
+  int n = DLnet_Recv(c->secureSocket, c->socket, buffer, kDLReadSize);
+  if (n == VARN_ERR_PENDING) {
+    wouldBlock(c);
+    return 2;
+  }
+  if (n <= 0) return kind == DL_TYPE_ICON ? 0 : (n == 0 ? OMADL_E_RECEIVE : n);
+  s->resume = 0;
+  if (DLbuf_Append(c->responseStream, buffer, n) != n) return OMADL_E_MEMORY;
+  startReadDelay(c, 1);
+  return 2;
+}
+
+// The answer to a resumed media object. The stored bytes stay only when the
+// server sends exactly the missing range; a whole object (200) starts the
+// file over, so the package is never a mix of two bodies.
+int resumedHeader(OMAdl_Session* s, OMAdl_Connection* c, char* buffer) {
+  DLBuffer* b = c->responseStream;
+  int end = DLbuf_Find(b, 0, "\r\n\r\n", 4);
+  if (end < 0) return readHeaderBytes(s, c, buffer, DL_TYPE_MO);
+  if (end + 2 + 1 > kDLHeaderBlock) return OMADL_E_RECEIVE;
+  OMAdl_Response* fresh = static_cast<OMAdl_Response*>(DLport_Calloc(1, sizeof(OMAdl_Response)));
+  if (!fresh) return OMADL_E_MEMORY;
+  int rc = DLhttp_ParseHeader(b->data, end, fresh);
+  if (rc != 1) {
+    DL_FreeResponse(&fresh);
+    return rc == -1 ? OMADL_E_MEMORY : rc;
+  }
+  OMAdl_Response* kept = c->response;
+  long long stored = static_cast<long long>(kept->contentLength) - kept->remaining;
+  if (fresh->status == 206) {
+    const char* range = DLhdr_Value(fresh->headers, "Content-Range");
+    long long first = -1, last = -1, total = -1;
+    bool exact = range && std::sscanf(range, "bytes %lld-%lld/%lld", &first, &last, &total) == 3 &&
+                 first == stored && last == kept->contentLength - 1LL && total == kept->contentLength &&
+                 fresh->contentLength == kept->remaining;
+    DL_FamilyTrace(DLT_HTTP, "HttpRecv():resumed at %lld: %s\n", stored, range ? range : "no Content-Range");
+    DL_FreeResponse(&fresh);
+    if (!exact) return OMADL_E_RECEIVE;
+  } else if (fresh->status == 200) {
+    if (fresh->contentLength <= 0) {
+      DL_FreeResponse(&fresh);
+      return OMADL_E_LENGTH;
+    }
+    DL_FamilyTrace(DLT_HTTP, "HttpRecv():the server sent the whole object again: it starts over\n");
+    DLmo_StartOver(s);
+    DL_FreeResponse(&c->response);
+    c->response = fresh;
+  } else {
+    int status = fresh->status;
+    DL_FreeResponse(&fresh);
+    return status > 0 ? status : OMADL_E_RECEIVE;
+  }
+  b->position = end + 4;
+  OMAdl_Response* r = c->response;
+  int left = DLbuf_Remaining(b);
+  if (left > r->remaining) left = r->remaining;
+  int handled = handOn(s, c, b->data + b->position, left);
+  if (handled != 1) return handled;
+  b->position += left;
+  r->remaining -= left;
+  if (r->remaining <= 0) return endOfBody(s, c);
+  startReadDelay(c, 1);
+  return 2;
+}
+
 void receive(OMAdl_Session* s, OMAdl_Connection* c, int status) {
   int kind = c->request->eDLType;
   int state = stateByKind(kind, true);
@@ -433,26 +516,12 @@ void receive(OMAdl_Session* s, OMAdl_Connection* c, int status) {
     return;
   }
   int rc = 1;
-  if (!c->response || s->resume) {
+  if (c->response && kind == DL_TYPE_MO && c->responseStream->position == 0) {
+    // The first bytes of a resumed media object: the header of the range answer.
+    rc = resumedHeader(s, c, buffer);
+  } else if (!c->response || s->resume) {
     if (DLbuf_Find(c->responseStream, 0, "\r\n\r\n", 4) < 0) {
-      if (c->responseStream->length >= kDLHeaderBlock) {
-        rc = OMADL_E_RECEIVE;  // a header block that cannot fit
-      } else {
-        int n = DLnet_Recv(c->secureSocket, c->socket, buffer, kDLReadSize);
-        if (n == VARN_ERR_PENDING) {
-          wouldBlock(c);
-          rc = 2;
-        } else if (n > 0) {
-          s->resume = 0;
-          rc = DLbuf_Append(c->responseStream, buffer, n) == n ? 1 : OMADL_E_MEMORY;
-          if (rc == 1) {
-            startReadDelay(c, 1);
-            rc = 2;
-          }
-        } else {
-          rc = kind == DL_TYPE_ICON ? 0 : (n == 0 ? OMADL_E_RECEIVE : n);
-        }
-      }
+      rc = readHeaderBytes(s, c, buffer, kind);
     } else {
       rc = headerPhase(s, c, state);
       if (rc == 1 && c->response->remaining <= 0) rc = endOfBody(s, c);
@@ -493,9 +562,16 @@ void receive(OMAdl_Session* s, OMAdl_Connection* c, int status) {
   c = DL_FindConnection(s, connectionId);
   if (!s || !c) return;
   if (rc == 0) {
-    // An icon without a body: its end handler goes on with the next step.
-    int handled = DLhttp_Handlers(DL_TYPE_ICON).end(s, c, c->response ? c->response->status : 0);
-    if (handled != 1) receiveFailed(s, c, state, handled);
+    // An icon without a body, or an answer to the status report: the kind's
+    // end handler goes on with the next step, and the exchange is over.
+    int handled = DLhttp_Handlers(kind).end(s, c, c->response ? c->response->status : 0);
+    if (handled != 1) {
+      s = DL_FindSession(sessionId);
+      c = DL_FindConnection(s, connectionId);
+      if (s && c) receiveFailed(s, c, state, handled);
+      return;
+    }
+    DL_Post(sessionId, TM_HTTP_SESSION_CLOSE, connectionId, 0);
     return;
   }
   receiveFailed(s, c, state, rc);
@@ -516,6 +592,12 @@ void networkStep(OMAdl_Session* s, int code, OMAdl_Connection* c, intptr_t param
     case TM_EVENT_RECV:
       receive(s, c, 1);
       break;
+    case TM_EVENT_READ:
+      if (DL_Lib().readPosted != c->id) break;  // stopped meanwhile
+      DL_Lib().readPosted = 0;
+      restartTimer(c);
+      receive(s, c, 1);
+      break;
     case TM_EVENT_HOST_FOUND:
       hostAddress(s, c, static_cast<uint32_t>(param2));
       break;
@@ -531,12 +613,8 @@ void networkStep(OMAdl_Session* s, int code, OMAdl_Connection* c, intptr_t param
 // ---- plain kind ----
 
 int plainData(OMAdl_Session*, OMAdl_Connection* c, const char* bytes, int count) {
-  OMAdl_Response* r = c->response;
-  if (!r || !r->content) return OMADL_E_RECEIVE;
-  int stored = r->contentLength - r->remaining;
-  if (count > r->remaining) count = r->remaining;
-  std::memcpy(r->content + stored, bytes, static_cast<size_t>(count));
-  return 1;
+  bool complete;
+  return DLhttp_Collect(c, bytes, count, &complete);
 }
 
 int plainEnd(OMAdl_Session* s, OMAdl_Connection* c, int status) {
@@ -559,6 +637,17 @@ int plainEnd(OMAdl_Session* s, OMAdl_Connection* c, int status) {
 DLKindHandlers g_dlKinds[7] = {{plainData, plainEnd}, {plainData, plainEnd}, {plainData, plainEnd},
                                {plainData, plainEnd}, {plainData, plainEnd}, {plainData, plainEnd},
                                {plainData, plainEnd}};
+
+int DLhttp_Collect(OMAdl_Connection* c, const char* bytes, int count, bool* complete) {
+  OMAdl_Response* r = c ? c->response : nullptr;
+  *complete = false;
+  if (!r || !r->content || r->remaining < 0 || count < 0) return OMADL_E_RECEIVE;
+  int stored = r->contentLength - r->remaining;
+  if (count > r->remaining) count = r->remaining;
+  std::memcpy(r->content + stored, bytes, static_cast<size_t>(count));
+  *complete = stored + count >= r->contentLength;
+  return 1;
+}
 
 const DLKindHandlers& DLhttp_Handlers(int eDLType) {
   if (eDLType >= DL_TYPE_DD && eDLType <= DL_TYPE_PLAIN) return g_dlKinds[eDLType - DL_TYPE_DD];

@@ -29,3 +29,7 @@ struct DLKindHandlers {
 };
 extern DLKindHandlers g_dlKinds[7];
 const DLKindHandlers& DLhttp_Handlers(int eDLType);
+// Collects a piece of a body kept in memory at the response's current offset
+// (before remaining is lowered for it); complete tells whether it was the last.
+// 1, or 1012 without a content buffer.
+int DLhttp_Collect(OMAdl_Connection* connection, const char* bytes, int count, bool* complete);

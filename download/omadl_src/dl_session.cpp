@@ -13,6 +13,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "dl_ddparse.h"
 #include "dl_net.h"
 #include "dl_port.h"
 #include "dl_trace.h"
@@ -62,17 +63,7 @@ int defaultCloseSocket(int secure, intptr_t socket) { return DLnet_SocketClose(s
 void freeDescriptor(OMAdl_Descriptor** descriptor) {
   OMAdl_Descriptor* d = *descriptor;
   if (!d) return;
-  while (d->products && d->products->head) {
-    OMAdl_Product* p = static_cast<OMAdl_Product*>(DLlist_RemoveHead(d->products, false));
-    while (p->mediaObjects && p->mediaObjects->head) {
-      OMAdl_MediaObject* mo = static_cast<OMAdl_MediaObject*>(DLlist_RemoveHead(p->mediaObjects, false));
-      DLport_Free(mo->content);
-      DLport_Free(mo);
-    }
-    DLlist_Free(&p->mediaObjects, false);
-    DLport_Free(p);
-  }
-  DLlist_Free(&d->products, false);
+  DD_FreeProducts(d);
   DLport_Free(d->ddBody);
   DLport_Free(d->insddBody);
   DLport_Free(d);
@@ -113,7 +104,8 @@ void dispatch(const OMAdl_EventRecord& r) {
     case TM_EVENT_SECURE_CONNECTED:
     case TM_EVENT_CONNECT:
     case TM_EVENT_SEND:
-    case TM_EVENT_RECV: {
+    case TM_EVENT_RECV:
+    case TM_EVENT_READ: {
       OMAdl_Connection* c = DL_FindConnection(session, static_cast<int>(r.param1));
       if (!c) {
         DL_FamilyTrace(DLT_EVENT, "OMAdl_EventHandler():no connection %ld for event 0x%x\n",
@@ -358,7 +350,10 @@ void DL_CancelTimer(THandle* timer) {
   }
 }
 
-void DL_StopReadTimer() { DL_CancelTimer(&g_lib.readTimer); }
+void DL_StopReadTimer() {
+  DL_CancelTimer(&g_lib.readTimer);
+  g_lib.readPosted = 0;
+}
 
 int State_handler(int sessionId, int event, intptr_t, intptr_t) {
   if (sessionId == 0) return -1;
@@ -439,7 +434,7 @@ int State_SetRange(OMAdl_Session*, OMAdl_Connection* connection) {
   const OMAdl_Response* r = connection->response;
   if (!r || r->remaining < 0) return -1;
   char value[64];
-  std::snprintf(value, sizeof value, "%lld-%lld", static_cast<long long>(r->contentLength) - r->remaining,
+  std::snprintf(value, sizeof value, "bytes=%lld-%lld", static_cast<long long>(r->contentLength) - r->remaining,
                 static_cast<long long>(r->contentLength) - 1);
   return DLhdr_SetValue(connection->request->headers, "Range", value);
 }

@@ -12,6 +12,7 @@ struct DLLibrary {
   int lastConnectionId;
   int networkId;       // the data connection brought up by the library, 0 when none
   THandle readTimer;   // the read-delay timer, one for all sessions
+  int readPosted;      // the connection whose next read is posted (instead of the timer), 0 when none
 };
 DLLibrary& DL_Lib();
 

@@ -6,6 +6,7 @@
 
 #include "dl_http.h"
 #include "dl_port.h"
+#include "dl_scenario.h"
 #include "dl_session.h"
 #include "dl_trace.h"
 #include "dl_trace_families.h"
@@ -37,6 +38,7 @@ OMAdl_MediaObject* firstMediaObject(const OMAdl_Session* s) {
 OMADL_EXPORT int OMAdl_Init(void) {
   DL_TraceInit();
   DLhttp_Install();
+  DLscenario_Install();
   DL_FamilyTrace(DLT_MAIN, "OMAdl_Init()\n");
   return DL_InitSessions();
 }

@@ -13,6 +13,7 @@
 #include "dl_http.h"
 #include "dl_net.h"
 #include "dl_session.h"
+#include "fuzz_platform.h"
 #include "omadl.h"
 #include "varn_fs.h"
 #include "varn_memory.h"
@@ -49,17 +50,6 @@ int onEnd(int, int, int, void*, int, int, const char*) {
 }  // namespace
 
 extern "C" {
-void* TMEM_Calloc(size_t count, size_t size) { return std::calloc(count, size); }
-void TMEM_Free(void* block) { std::free(block); }
-TfsFileHandle* TFS_Fopen(const char*, const char*) { return nullptr; }
-int TFS_Fclose(TfsFileHandle*) { return -1; }
-int TFS_Fflush(TfsFileHandle*) { return -1; }
-size_t TFS_Fread(void*, size_t, size_t, TfsFileHandle*) { return 0; }
-int TFS_Fwrite(const void*, size_t, size_t, TfsFileHandle*) { return -1; }
-int TFS_Ferror(TfsFileHandle*) { return 1; }
-int TFS_Remove(const char*) { return -1; }
-int64_t TFS_GetFileSize(const char*) { return -3; }
-int TSS_GetSystemStatus(const char*, const char*, void*, int) { return -16; }
 int TWIN_PostMessage(TWIN_Handle, uint32_t, int32_t param1, int32_t) {
   g_posted.push_back(param1);
   return 1;

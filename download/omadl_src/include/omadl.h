@@ -82,6 +82,35 @@ typedef struct OMAdl_Callbacks {
                  const char* installDescriptor, int installDescriptorLength);
 } OMAdl_Callbacks;
 
+/* The install record handed to install: texts NUL-terminated, empty when the
+   source was empty or did not fit. */
+typedef struct GContentInstall {
+  char vendorName[128];
+  char vendorHome[512];
+  char vendorLogo[512];
+  char vendorSupport[512];
+  char title[128];
+  char type[128];
+  char fileName[128];
+  char objectID[128];
+  char objectVersion[128];
+  char endTime[128];
+  char descriptorURL[512];
+  char mediaObjectURI[512];
+  char installNotifyURI[512];
+  char updatedDDURI[512];
+  char nextURL[512];
+  char bigIconURI[512];
+  char smallIconURI[512];
+  char ID[128];
+  char playerProgName[128];
+  char playerVersion[128];
+  char playerDDURL[512];
+  void* content;      /* the loaded media object, or null when it lies in the path set with OMAdl_SetMOPath */
+  int32_t contentSize; /* the declared size */
+  int32_t mediaObjectCount;
+} GContentInstall;
+
 int OMAdl_Init(void);
 int OMAdl_Create(const OMAdl_Callbacks* callbacks, uint32_t window, int connectType);
 int OMAdl_SetMethod(int session, const char* method);

@@ -141,7 +141,7 @@ TEST_F(OmadlCore, AResumedMediaObjectAsksForTheMissingRange) {
   EXPECT_EQ(c->socket, 0);
   EXPECT_EQ(OMAdl_Resume(DL_SessionId(s)), 1);
   EXPECT_EQ(rec().starts, 1);
-  EXPECT_STREQ(DLhdr_Value(c->request->headers, "Range"), "600-999");
+  EXPECT_STREQ(DLhdr_Value(c->request->headers, "Range"), "bytes=600-999");
 
   // A negative remaining cannot be asked for: the resume fails with 1005.
   c->response->remaining = -1;
