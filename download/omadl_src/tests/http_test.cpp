@@ -123,7 +123,9 @@ TEST_F(OmadlHttp, ADroppedDataConnectionFailsTheTransfer) {
     if (k.up) {
       ASSERT_EQ(hs_test::ctl(k.up), 0);
     }
-    LoopbackServer server(root, {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", ""}, 1500);
+    // The pause outlasts a slow handsetctl start on a loaded machine, so the
+    // connection is still open when the network goes.
+    LoopbackServer server(root, {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhello", ""}, 20000);
     int s = session(k.connectType);
     ASSERT_EQ(g_dl.SetURL(s, ("http://127.0.0.1:" + std::to_string(server.port()) + "/d").c_str(), 2), 1);
     ASSERT_EQ(g_dl.Start(s), 1);
