@@ -11,6 +11,7 @@
 #include "dlui_screen.h"
 #include "regext.h"
 #include "varn_phone.h"
+#include "windows.h"
 #include "screen_composite.h"
 
 namespace {
@@ -120,6 +121,20 @@ TEST_F(Screen, CallStateFollowsTheUpdates) {
   ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status", 0), S_OK);
   ASSERT_EQ(_IDrawProgressScreen(screen, 11, "Game"), 1);
   EXPECT_EQ(g_dlui.bCovered, 0);
+}
+
+TEST_F(Screen, DrawingHidesTheInputPanelButton) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"MS_SIPBUTTON";
+  RegisterClassW(&wc);
+  HWND sip = CreateWindowExW(0, u"MS_SIPBUTTON", u"", WS_VISIBLE, 400, 760, 48, 40, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(sip, nullptr);
+  ASSERT_TRUE(IsWindowVisible(sip));
+  ASSERT_EQ(UIDrawScreen(screen, 0, nullptr), 1);
+  EXPECT_FALSE(IsWindowVisible(sip));
+  DestroyWindow(sip);
+  porting_HideSipButton();  // none there: nothing happens
 }
 
 TEST(ScreenArguments, CreationNeedsItsCallback) {
