@@ -17,11 +17,12 @@ png popup_bg_b.png -size 480x44 xc:'#F0F0F0' -fill '#303848' -draw 'rectangle 0,
     -draw 'rectangle 476,0 479,43' -draw 'rectangle 0,38 479,43'
 
 # Buttons: caps with rounded ends and a one-pixel middle slice; selected
-# orange, normal blue-grey. button FILL EDGE PREFIX
+# orange, normal blue-grey, opaque on the popup's colour so that drawing one
+# look over the other leaves no darker edge. button FILL EDGE PREFIX
 button() {
-  png "$3"_l.png -size 34x86 xc:none -fill "$1" -stroke "$2" -strokewidth 2 \
+  png "$3"_l.png -size 34x86 xc:"#F0F0F0" -fill "$1" -stroke "$2" -strokewidth 2 \
       -draw 'roundrectangle 1,1 66,84 14,14'
-  png "$3"_r.png -size 34x86 xc:none -fill "$1" -stroke "$2" -strokewidth 2 \
+  png "$3"_r.png -size 34x86 xc:"#F0F0F0" -fill "$1" -stroke "$2" -strokewidth 2 \
       -draw 'roundrectangle -33,1 32,84 14,14'
   png "$3"_m.png -size 1x86 xc:"$1" -fill "$2" -draw 'rectangle 0,0 0,1' -draw 'rectangle 0,84 0,85'
 }

@@ -40,7 +40,7 @@ std::vector<Layer> panel(bool open, bool checked, int rows = 0, int selected = -
   return layers;
 }
 
-class Combo : public DluiTest {
+class LocationSelector : public DluiTest {
  protected:
   void SetUp() override {
     DluiTest::SetUp();
@@ -69,7 +69,7 @@ class Combo : public DluiTest {
   HCOMBO combo = 0;
 };
 
-TEST_F(Combo, PanelMatchesTheCompositeAndShowsTheSizes) {
+TEST_F(LocationSelector, PanelMatchesTheCompositeAndShowsTheSizes) {
   const uint8_t greyed[] = {0, 1, 0};
   combo = make(3, greyed);
   ASSERT_GT(combo, 0);
@@ -97,7 +97,7 @@ TEST_F(Combo, PanelMatchesTheCompositeAndShowsTheSizes) {
   }
 }
 
-TEST_F(Combo, ListOpensGreysAndChooses) {
+TEST_F(LocationSelector, ListOpensGreysAndChooses) {
   const uint8_t greyed[] = {0, 1, 0};
   combo = make(3, greyed);
   ASSERT_EQ(UIDrawCombo(combo), 1);
@@ -137,7 +137,7 @@ TEST_F(Combo, ListOpensGreysAndChooses) {
   EXPECT_EQ(UIRedrawComboList(combo), 1);  // closed: nothing to draw
 }
 
-TEST_F(Combo, CheckBoxAndInstallButton) {
+TEST_F(LocationSelector, CheckBoxAndInstallButton) {
   const uint8_t greyed[] = {0, 0};
   combo = make(2, greyed);
   ASSERT_EQ(UIDrawCombo(combo), 1);
@@ -189,7 +189,7 @@ TEST_F(Combo, CheckBoxAndInstallButton) {
   EXPECT_FALSE(pumpUntil([] { return answers().size() > 2; }, 300));
 }
 
-TEST_F(Combo, BadListsAreRefused) {
+TEST_F(LocationSelector, BadListsAreRefused) {
   const uint8_t none[] = {1, 1};
   const uint8_t fine[] = {0, 0};
   const char* names[] = {"a", nullptr};

@@ -83,17 +83,6 @@ class DluiTest : public DrawingTest {
     return out;
   }
 
-  void dumpPpm(const char* path) {
-    std::vector<uint16_t> px = snapshot();
-    FILE* f = std::fopen(path, "wb");
-    std::fprintf(f, "P6 %d %d 255\n", kW, kH);
-    for (uint16_t v : px) {
-      unsigned char rgb[3] = {static_cast<unsigned char>((v >> 11) << 3), static_cast<unsigned char>(((v >> 5) & 63) << 2), static_cast<unsigned char>((v & 31) << 3)};
-      std::fwrite(rgb, 1, 3, f);
-    }
-    std::fclose(f);
-  }
-
   char face[DLUI_FACE_SIZE] = {};
 };
 

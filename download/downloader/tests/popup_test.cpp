@@ -117,6 +117,14 @@ TEST_F(Popup, KeysMoveAndChooseOnTwoButtons) {
   EXPECT_EQ(UISendEventPopup(popup, DLUI_EVENT_KEY, DLUI_KEY_RIGHT, 0), 1);
   uint16_t selected = pixel(300, 345);
   EXPECT_NE(selected, normal);
+  // Each look drawn over the other is the look itself: the caps match the
+  // composite, their soft corners included.
+  std::vector<Layer> looks = background(150, true);
+  addButton(looks, "btn_nor", 48, 341, 114);
+  addButton(looks, "btn_sel", 250, 341, 114);
+  std::vector<uint16_t> expected = composite(looks);
+  EXPECT_TRUE(differences(expected, 341, 427, 48, 81).empty());
+  EXPECT_TRUE(differences(expected, 341, 427, 250, 283).empty());
   EXPECT_EQ(UISendEventPopup(popup, DLUI_EVENT_KEY, DLUI_KEY_RIGHT, 0), 1);
   EXPECT_EQ(pixel(300, 345), selected);
   EXPECT_EQ(UISendEventPopup(popup, DLUI_EVENT_KEY, DLUI_KEY_SELECT, 0), 1);

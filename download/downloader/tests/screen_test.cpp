@@ -18,7 +18,7 @@ namespace {
 
 using namespace dlui_test;
 
-class Screen : public DluiTest {
+class ProgressScreen : public DluiTest {
  protected:
   void SetUp() override {
     DluiTest::SetUp();
@@ -34,7 +34,7 @@ class Screen : public DluiTest {
   HSCREEN screen = 0;
 };
 
-TEST_F(Screen, PercentagesMatchTheComposite) {
+TEST_F(ProgressScreen, PercentagesMatchTheComposite) {
   for (int p : {0, 7, 10, 40, 100}) {
     ASSERT_EQ(UIDrawScreen(screen, p, p ? "Game" : nullptr), 1) << p;
     std::vector<uint16_t> expected = composite(screenLayers("scr", "scr_bg_dl", p));
@@ -52,7 +52,7 @@ TEST_F(Screen, PercentagesMatchTheComposite) {
   EXPECT_EQ(UIDrawScreen(0, 5, "x"), -1);
 }
 
-TEST_F(Screen, UpdatesDrawOnlyWhatChanged) {
+TEST_F(ProgressScreen, UpdatesDrawOnlyWhatChanged) {
   ASSERT_EQ(UIDrawScreen(screen, 0, nullptr), 1);
   ASSERT_EQ(_IDrawProgressScreen(screen, 42, "Game"), 1);
   std::vector<uint16_t> before = snapshot();
@@ -78,7 +78,7 @@ TEST_F(Screen, UpdatesDrawOnlyWhatChanged) {
   EXPECT_TRUE(differences(expected, 273 + 24, kH - 1).empty());
 }
 
-TEST_F(Screen, LongTitleIsShortened) {
+TEST_F(ProgressScreen, LongTitleIsShortened) {
   std::string title(40, 'i');
   ASSERT_EQ(UIDrawScreen(screen, 50, title.c_str()), 1);
   Box box = differences(composite(screenLayers("scr", "scr_bg_dl", 50)), 0, kH - 1);
@@ -89,7 +89,7 @@ TEST_F(Screen, LongTitleIsShortened) {
   EXPECT_NEAR(box.right - box.left + 1, shown, 4);
 }
 
-TEST_F(Screen, TouchedButtonWaitsForItsTimer) {
+TEST_F(ProgressScreen, TouchedButtonWaitsForItsTimer) {
   ASSERT_EQ(UIDrawScreen(screen, 0, nullptr), 1);
   uint16_t normal = pixel(240, 645);
   // The button takes touches from (64, 638) to (416, 726), bounds included.
@@ -112,7 +112,7 @@ TEST_F(Screen, TouchedButtonWaitsForItsTimer) {
   EXPECT_EQ(UISendEventScreen(0, 240, 680), -1);
 }
 
-TEST_F(Screen, CallStateFollowsTheUpdates) {
+TEST_F(ProgressScreen, CallStateFollowsTheUpdates) {
   // An incoming call, then none (the status bar itself is the screen test's).
   ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Status", 0x10000), S_OK);
   ASSERT_EQ(TTAPI_GetPhoneState(), TTAPI_STATE_RINGING);
@@ -123,7 +123,7 @@ TEST_F(Screen, CallStateFollowsTheUpdates) {
   EXPECT_EQ(g_dlui.bCovered, 0);
 }
 
-TEST_F(Screen, DrawingHidesTheInputPanelButton) {
+TEST_F(ProgressScreen, DrawingHidesTheInputPanelButton) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
   wc.lpszClassName = u"MS_SIPBUTTON";
@@ -137,7 +137,7 @@ TEST_F(Screen, DrawingHidesTheInputPanelButton) {
   porting_HideSipButton();  // none there: nothing happens
 }
 
-TEST(ScreenArguments, CreationNeedsItsCallback) {
+TEST(ProgressScreenArguments, CreationNeedsItsCallback) {
   EXPECT_EQ(UICreateScreen(0, "NanumGothic", 1, nullptr), -1);
   UIDestroyScreen(0);
   UIDestroyScreen(-1);

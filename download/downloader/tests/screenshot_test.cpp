@@ -44,7 +44,7 @@ Box differences(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, 
   return box;
 }
 
-class Screenshot : public ::testing::Test {
+class DlScreenshot : public ::testing::Test {
  protected:
   // Starts the probe in a mode and waits until it has drawn.
   void start(const std::string& mode) {
@@ -108,7 +108,7 @@ class Screenshot : public ::testing::Test {
   hs_test::Programs programs_;
 };
 
-TEST_F(Screenshot, OneLineOneButtonPopup) {
+TEST_F(DlScreenshot, OneLineOneButtonPopup) {
   ASSERT_NO_FATAL_FAILURE(start("popup"));
   std::vector<Layer> layers = background(150, true);
   addButton(layers, "btn_nor", 48, 341, 316);
@@ -131,7 +131,7 @@ TEST_F(Screenshot, OneLineOneButtonPopup) {
   EXPECT_TRUE(sees("answer 0", kSlowMs)) << hs_test::readFile(log_);
 }
 
-TEST_F(Screenshot, ProgressScreenUpdatesAndCall) {
+TEST_F(DlScreenshot, ProgressScreenUpdatesAndCall) {
   ASSERT_NO_FATAL_FAILURE(start("screen"));
   // Each step: the percentage, and whether the screen is then the composite
   // of that percentage outside the title line.
@@ -178,7 +178,7 @@ TEST_F(Screenshot, ProgressScreenUpdatesAndCall) {
   EXPECT_TRUE(hs_test::waitFor([&] { return !statusBarShown(); }));
 }
 
-TEST_F(Screenshot, SelectorListFlushAndInstall) {
+TEST_F(DlScreenshot, SelectorListFlushAndInstall) {
   ASSERT_NO_FATAL_FAILURE(start("combo"));
   // The selector is on the screen; the red column painted after it is not.
   std::vector<Layer> layers = screenLayers("scr", "scr_bg_dl", 40);
