@@ -119,6 +119,13 @@ TEST_F(LocationSelector, ListOpensGreysAndChooses) {
   EXPECT_GT(darkest(1), 8);
   EXPECT_EQ(darkest(2), 0);
 
+  // Drawn again whole (the window was uncovered), the panel covers the list;
+  // the list is then drawn again over it.
+  ASSERT_EQ(UIDrawCombo(combo), 1);
+  EXPECT_FALSE(inkIn(open, 258, kOriginY + 156, 265, kOriginY + 168 + 120 + 11).empty());
+  ASSERT_EQ(UIRedrawComboList(combo), 1);
+  EXPECT_TRUE(inkIn(open, 258, kOriginY + 156, 265, kOriginY + 168 + 120 + 11).empty());
+
   // A touch on the greyed row, or beside the list, leaves it open.
   EXPECT_EQ(UISendEventCombo(combo, 300, kOriginY + 168 + 40 + 20), 1);
   EXPECT_EQ(UISendEventCombo(combo, 460, kOriginY + 168 + 20), 1);
