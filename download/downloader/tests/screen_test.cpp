@@ -110,6 +110,17 @@ TEST_F(ProgressScreen, TouchedButtonWaitsForItsTimer) {
   screen = 0;
   EXPECT_FALSE(pumpUntil([] { return calls > 1; }, 300));
   EXPECT_EQ(UISendEventScreen(0, 240, 680), -1);
+
+  // A callback that destroys its screen: nothing of it is touched afterwards
+  // (the address sanitizer would see it).
+  screen = UICreateScreen(window, face, 1, [](HSCREEN h) {
+    ++calls;
+    UIDestroyScreen(h);
+  });
+  ASSERT_EQ(UIDrawScreen(screen, 0, nullptr), 1);
+  ASSERT_EQ(UISendEventScreen(screen, 240, 680), 1);
+  screen = 0;
+  EXPECT_TRUE(pumpUntil([] { return calls == 2; }, 2000));
 }
 
 TEST_F(ProgressScreen, CallStateFollowsTheUpdates) {
