@@ -17,6 +17,8 @@ typedef struct DLUIContext {
   HPOPUP hPopup;
   char szFontName[64];
   PopupResultCB onOneButton;
+  /* Set while a call covers the program; the progress update keeps it. */
+  uint8_t bCovered;
 } DLUIContext;
 
 extern DLUIContext g_dlui;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "dl_trace.h"
+#include "dlui_draw.h"
 #include "dlui_pictures.h"
 #include "varn_font.h"
 #include "varn_graphics.h"
@@ -32,24 +33,8 @@ constexpr int kTimerMs = 100;
 
 PopupInfo* info(HPOPUP h) { return h >= 1 ? reinterpret_cast<PopupInfo*>(h) : nullptr; }
 
-char* copyText(const char* text) {
-  size_t n = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(n));
-  if (copy) std::memcpy(copy, text, n);
-  return copy;
-}
-
-void freeTexts(char** texts, int count) {
-  if (!texts) return;
-  for (int i = 0; i < count; ++i) std::free(texts[i]);
-  std::free(texts);
-}
-
-bool usable(TIMG* image) { return image && TIMG_GetWidth(image) >= 1 && TIMG_GetHeight(image) >= 1; }
-
-void drawWhole(TFB* fb, TIMG* image, int x, int y, TGC* gc) {
-  TIMG_DrawImage(fb, x, y, TIMG_GetWidth(image), TIMG_GetHeight(image), image, 0, 0, gc);
-}
+using dlui::drawWhole;
+using dlui::usable;
 
 int drawBackground(PopupInfo* p, TFB* fb, TGC* gc) {
   PopupRes* r = p->hPopupRes;
@@ -270,8 +255,8 @@ int key(HPOPUP h, PopupInfo* p, int code) {
 
 void freePopup(PopupInfo* p) {
   if (p->hOrgFrame) TFB_DestroyOffScreenFrameBuffer(p->hOrgFrame);
-  freeTexts(p->ppszBtnText, p->nBtnCount);
-  freeTexts(p->ppszText, p->nLineCount);
+  dlui::freeTexts(p->ppszBtnText, p->nBtnCount);
+  dlui::freeTexts(p->ppszText, p->nLineCount);
   std::free(p);
 }
 
@@ -338,36 +323,19 @@ HPOPUP UICreatePopup(PopupRes* hPopupRes, TWIN_Handle hWnd, const char* szFontNa
         DL_ErrTrace(kSource, __LINE__, "UICreatePopup()_ppszBtnText[%d] == NULL] \n", i);
         continue;
       }
-      p->ppszBtnText[i] = copyText(ppszBtnText[i]);
+      p->ppszBtnText[i] = dlui::copyText(ppszBtnText[i]);
       if (!p->ppszBtnText[i]) {
         freePopup(p);
         return 0;
       }
     }
   }
-  TGRP_DisplayInfo display{};
-  if (TGRP_GetDisplayInfo(0, &display) < 0) {
-    DL_ErrTrace(kSource, __LINE__, "UICreatePopup():TGRP_GetDisplayInfo() \n");
+  p->hOrgFrame = dlui::saveScreen(hWnd, &p->nWidth, &p->nHeight);
+  if (!p->hOrgFrame) {
+    DL_ErrTrace(kSource, __LINE__, "UICreatePopup()_[display, hFB, hOrgFrame or hGC] \n");
     freePopup(p);
     return -1;
   }
-  p->nWidth = display.width;
-  p->nHeight = display.height;
-  TFB* screen = TWIN_GetFrameBuffer(hWnd);
-  if (!screen) {
-    DL_ErrTrace(kSource, __LINE__, "UICreatePopup():TWIN_GetFrameBuffer()_[hFB == NULL] \n");
-    freePopup(p);
-    return -1;
-  }
-  p->hOrgFrame = TFB_CreateOffScreenFrameBuffer(p->nWidth, p->nHeight);
-  TGC* gc = p->hOrgFrame ? TGC_CreateGC(hWnd) : nullptr;
-  if (!gc) {
-    DL_ErrTrace(kSource, __LINE__, "UICreatePopup()_[hOrgFrame or hGC == NULL] \n");
-    freePopup(p);
-    return -1;
-  }
-  TFB_CopyFrameBuffer(p->hOrgFrame, 0, 0, p->nWidth, p->nHeight, screen, 0, 0, gc);
-  TGC_DestroyGC(gc);
   return reinterpret_cast<HPOPUP>(p);
 }
 
@@ -390,16 +358,16 @@ int UIDrawPopup(HPOPUP hPopup, int nPosX, int nPosY, int EBtnType, int nFocus, i
         DL_ErrTrace(kSource, __LINE__, "UIDrawPopup()_[ppszText[%d] == NULL] \n", i);
         continue;
       }
-      lines[i] = copyText(ppszText[i]);
+      lines[i] = dlui::copyText(ppszText[i]);
       if (!lines[i]) {
-        freeTexts(lines, nLineCount);
+        dlui::freeTexts(lines, nLineCount);
         lines = nullptr;
       }
     }
     if (!lines) stored = -17;
   }
   if (stored > 0) {
-    freeTexts(p->ppszText, p->nLineCount);
+    dlui::freeTexts(p->ppszText, p->nLineCount);
     p->ppszText = lines;
     p->nLineCount = nLineCount;
   }
@@ -439,12 +407,7 @@ void UIDestroyPopup(HPOPUP hPopup, int bNoFlush) {
   if (!p) return;
   // A pending tick would otherwise reach a freed record.
   if (p->hTimer) TTM_CancelTimer(p->hTimer);
-  TFB* screen = TWIN_GetFrameBuffer(p->hWnd);
-  TGC* gc = screen ? TGC_CreateGC(p->hWnd) : nullptr;
-  if (gc) {
-    TFB_CopyFrameBuffer(screen, 0, 0, p->nWidth, p->nHeight, p->hOrgFrame, 0, 0, gc);
-    TGC_DestroyGC(gc);
-  }
+  dlui::restoreScreen(p->hWnd, p->hOrgFrame, p->nWidth, p->nHeight);
   TWIN_Handle window = p->hWnd;
   int width = p->nWidth, height = p->nHeight;
   freePopup(p);

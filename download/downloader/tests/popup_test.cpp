@@ -13,33 +13,18 @@
 #include <thread>
 #include <vector>
 
+#include "dlui_fixture.h"
 #include "dlui_notice.h"
 #include "dlui_popup.h"
-#include "dlui_util.h"
-#include "timer_bind.h"
-#include "varn_graphics.h"
-#include "popup_composite.h"
-#include "window_fixture.h"
 
 namespace {
 
 using namespace dlui_test;
 
-struct Box {
-  int left = kW, top = kH, right = -1, bottom = -1;
-  bool empty() const { return right < 0; }
-};
-
-class Popup : public DrawingTest {
+class Popup : public DluiTest {
  protected:
   void SetUp() override {
-    DrawingTest::SetUp();
-    ASSERT_TRUE(varn::createTimerWindow());
-    TGC_SetForeGroundColor(gc, kBlue);
-    TGRP_FillRect(TWIN_GetFrameBuffer(window), 0, 0, kW, kH, gc);
-    // A face of the handset's list with ordinary metrics; the choice of the
-    // face is the font-list table's matter.
-    std::strcpy(face, "NanumGothic");
+    DluiTest::SetUp();
     res = UICreateResPopup();
     ASSERT_NE(res, nullptr);
     calls().clear();
@@ -47,8 +32,7 @@ class Popup : public DrawingTest {
   void TearDown() override {
     if (popup > 0) UIDestroyPopup(popup, 1);
     UIDestroyResPopup(res);
-    varn::stopAllTimers();
-    DrawingTest::TearDown();
+    DluiTest::TearDown();
   }
   static std::vector<int>& calls() {
     static std::vector<int> c;
@@ -60,41 +44,6 @@ class Popup : public DrawingTest {
     const char* labels[] = {"OK", "Cancel"};
     return UICreatePopup(res, window, face, buttons, labels, cb);
   }
-  uint16_t pixel(int x, int y) {
-    TFB* fb = TWIN_GetFrameBuffer(window);
-    return pixelOf(static_cast<uint8_t*>(TFB_GetData(fb)), TFB_GetBPL(fb), x, y);
-  }
-  static uint16_t pixelOf(const uint8_t* data, int bpl, int x, int y) {
-    return reinterpret_cast<const uint16_t*>(data + static_cast<size_t>(y) * static_cast<size_t>(bpl))[x];
-  }
-  // Where the window differs from the expected picture, inside a band of rows.
-  Box differences(const std::vector<uint16_t>& expected, int top, int bottom) {
-    Box b;
-    TFB* fb = TWIN_GetFrameBuffer(window);
-    const auto* data = static_cast<const uint8_t*>(TFB_GetData(fb));
-    int bpl = TFB_GetBPL(fb);
-    for (int y = top; y <= bottom; ++y)
-      for (int x = 0; x < kW; ++x)
-        if (!near565(pixelOf(data, bpl, x, y), expected[static_cast<size_t>(y) * kW + x])) {
-          b.left = std::min(b.left, x);
-          b.right = std::max(b.right, x);
-          b.top = std::min(b.top, y);
-          b.bottom = std::max(b.bottom, y);
-        }
-    return b;
-  }
-  // Runs the loop until the condition holds or the time is up.
-  bool pumpUntil(const std::function<bool()>& done, int ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      pump();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-  }
-
-  char face[DLUI_FACE_SIZE] = {};
   PopupRes* res = nullptr;
   HPOPUP popup = 0;
 };
@@ -168,6 +117,14 @@ TEST_F(Popup, KeysMoveAndChooseOnTwoButtons) {
   EXPECT_EQ(UISendEventPopup(popup, DLUI_EVENT_KEY, DLUI_KEY_RIGHT, 0), 1);
   uint16_t selected = pixel(300, 345);
   EXPECT_NE(selected, normal);
+  // Each look drawn over the other is the look itself: the caps match the
+  // composite, their soft corners included.
+  std::vector<Layer> looks = background(150, true);
+  addButton(looks, "btn_nor", 48, 341, 114);
+  addButton(looks, "btn_sel", 250, 341, 114);
+  std::vector<uint16_t> expected = composite(looks);
+  EXPECT_TRUE(differences(expected, 341, 427, 48, 81).empty());
+  EXPECT_TRUE(differences(expected, 341, 427, 250, 283).empty());
   EXPECT_EQ(UISendEventPopup(popup, DLUI_EVENT_KEY, DLUI_KEY_RIGHT, 0), 1);
   EXPECT_EQ(pixel(300, 345), selected);
   EXPECT_EQ(UISendEventPopup(popup, DLUI_EVENT_KEY, DLUI_KEY_SELECT, 0), 1);
@@ -235,7 +192,7 @@ TEST_F(Popup, DestroyRestoresTheScreenAndCancelsTheTimer) {
 }
 
 TEST_F(Popup, StockNoticesDrawTheirLinesAndButtons) {
-  g_dlui = DLUIContext{window, res, 0, {}, answer};
+  g_dlui = DLUIContext{window, res, 0, {}, answer, 0};
   std::strcpy(g_dlui.szFontName, face);
   std::vector<uint16_t> withButtons = composite(background(150, true));
   // Two lines ("다운로드가" / "완료되었습니다.") at rows 84 and 120 of the popup.
