@@ -253,7 +253,13 @@ bool writeStamp(const char* sourceDir, uint32_t time, int64_t size) {
   return writeFile(path, text, size_t(n));
 }
 
-bool extensionIs(const char* extension, const char* what) { return wp_stricmp(extension, what) == 0; }
+// Whole texts, case ignored (wp_stricmp lets a prefix match: "json" would pass for "js").
+bool extensionIs(const char* extension, const char* what) {
+  for (; *extension && *what; ++extension, ++what)
+    if (wp_tolower(static_cast<unsigned char>(*extension)) != wp_tolower(static_cast<unsigned char>(*what)))
+      return false;
+  return *extension == *what;
+}
 
 }  // namespace
 
