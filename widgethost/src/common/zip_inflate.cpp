@@ -247,7 +247,21 @@ class Inflater {
     const uint8_t* from = outAt_ - distance;
     uint8_t* to = outAt_;
     outAt_ += length;
-    if (distance >= 8 && size_t(outEnd_ - to) >= length + 8) {
+    // Whole words where the match does not overlap within a word; up to 15 bytes past
+    // the match are written (and later overwritten), inside the capacity only.
+    if (distance >= 16 && size_t(outEnd_ - to) >= length + 16) {
+      for (;;) {
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + 8, &b, 8);
+        if (length <= 16) break;
+        from += 16;
+        to += 16;
+        length -= 16;
+      }
+    } else if (distance >= 8 && size_t(outEnd_ - to) >= length + 8) {
       for (;;) {
         uint64_t word;
         std::memcpy(&word, from, 8);
