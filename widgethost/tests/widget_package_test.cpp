@@ -1,7 +1,8 @@
 // The widget package layer on a fresh handset root: packages made with zip from the
 // checked-in widget folder (plain and wrapped), batched installation with its stamp,
 // the free-space check through the handset's "store.free", the in-memory file table,
-// hostile entry names, a damaged entry and the manifest.
+// hostile entry names, a damaged entry and the manifest. The packages are made at build
+// time by widget_packages.py.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -60,18 +61,12 @@ class WidgetPackage : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = hs_test::makeRoot();
-    packages_ = ::testing::TempDir() + "widget_packages." + std::to_string(getpid());
-    std::string command = std::string(PACKAGE_PYTHON) + " " + PACKAGE_SCRIPTS + "/widget_packages.py " +
-                          PACKAGE_SCRIPTS + " " + packages_;
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    packages_ = PACKAGE_DIR;
     g_notices.clear();
     g_hostCodes.clear();
     widget_package_acquire();
   }
-  void TearDown() override {
-    widget_package_release();
-    std::system(("rm -rf " + packages_).c_str());
-  }
+  void TearDown() override { widget_package_release(); }
   // Installs a made package as /w/<id>.widget and gives the widget's context.
   WidgetContext widget(const std::string& made, const std::string& id) {
     EXPECT_TRUE(hs_test::install(packages_ + "/" + made, "/w/" + id + ".widget"));
@@ -237,6 +232,19 @@ TEST_F(WidgetPackage, SixthWidgetTakesSlotZero) {
   EXPECT_FALSE(hostExists(host("/w/w0/main.js")));
   EXPECT_EQ(read(&widgets[0], "main.js"), clockFile("main.js"));
   EXPECT_EQ(read(&widgets[0], "widget.manifest"), clockFile("widget.manifest"));
+
+  // A script over the table's limit is read from the package each time.
+  WidgetContext big = widget("bigscript.widget", "big");
+  ASSERT_EQ(makeSourceCache(&big, 0), 0);
+  EXPECT_EQ(bufferOf(&big), bufferOf(&big));  // main.js: kept
+  int length = 0;
+  void* a = readWidgetFile(&big, "big.js", &length);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(length, (5 << 20) + 4);
+  void* b = readWidgetFile(&big, "big.js", &length);
+  EXPECT_NE(a, b);
+  widget_release_file(a);
+  widget_release_file(b);
 
   // Ids and paths too long for their fields are refused, never cut.
   WidgetContext longId = widget("clock.widget", std::string(68, 'i'));

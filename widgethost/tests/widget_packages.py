@@ -59,6 +59,11 @@ with zipfile.ZipFile(os.path.join(out, "hostile.widget"), "w", zipfile.ZIP_DEFLA
     z.writestr("ok.txt", "inside\n")
     z.writestr("sub\\win.txt", "backslash\n")
 
+# A script above the file table's limit: served from the package, never kept in memory.
+with zipfile.ZipFile(os.path.join(out, "bigscript.widget"), "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("main.js", "function onStart() {}\n")
+    z.writestr("big.js", b"// " + b"x" * (5 << 20) + b"\n")
+
 # One flipped byte in the stored image: its CRC-32 no longer matches.
 flipped = os.path.join(out, "flipped.widget")
 zip_package(flipped, clock, files, options=("-0",))
