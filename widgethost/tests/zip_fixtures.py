@@ -4,6 +4,7 @@ and writes an index the reader's test walks:
 
   A <archive path>
   E <name> <ok|fail> <expected bytes path or ->
+  R <raw DEFLATE stream path> <original bytes path>
 
 Entries are listed in central directory order (zipfile.infolist)."""
 import os
@@ -11,6 +12,7 @@ import random
 import subprocess
 import sys
 import zipfile
+import zlib
 
 out = sys.argv[1]
 os.makedirs(out, exist_ok=True)
@@ -102,6 +104,26 @@ add(path)
 path = os.path.join(out, "empty.zip")
 zipfile.ZipFile(path, "w").close()
 add(path)
+
+# Raw DEFLATE streams of Python's zlib at every level and strategy, from text, a picture's
+# pixels and random bytes.
+samples = {"text": files["dir/b.js"] * 30 + files["a.txt"], "picture": files["dir/sub/pixels.raw"] * 4,
+           "random": files["dir/sub/c.bin"]}
+strategies = {"default": zlib.Z_DEFAULT_STRATEGY, "filtered": zlib.Z_FILTERED, "huffman": zlib.Z_HUFFMAN_ONLY,
+              "rle": zlib.Z_RLE, "fixed": zlib.Z_FIXED}
+raw_dir = os.path.join(out, "raw")
+os.makedirs(raw_dir, exist_ok=True)
+for sample, data in samples.items():
+    original = os.path.join(raw_dir, sample)
+    with open(original, "wb") as f:
+        f.write(data)
+    for level in range(10):
+        for strategy_name, strategy in strategies.items():
+            c = zlib.compressobj(level, zlib.DEFLATED, -15, 9, strategy)
+            stream = os.path.join(raw_dir, "%s.%d.%s" % (sample, level, strategy_name))
+            with open(stream, "wb") as f:
+                f.write(c.compress(data) + c.flush())
+            index.append("R %s %s" % (stream, original))
 
 with open(os.path.join(out, "index.txt"), "w") as f:
     f.write("\n".join(index) + "\n")

@@ -50,6 +50,7 @@ bool extract(ZipArchive* zip, const std::string& name, Bytes* out) {
   return true;
 }
 
+// Also inflates the raw streams of Python's zlib that the script writes.
 TEST(ZipArchives, MadeByZipAndZipfileExtractAsUnzipDoes) {
   std::string dir = ::testing::TempDir() + "zip_fixtures." + std::to_string(getpid());
   std::string command = std::string(ZIP_PYTHON) + " " + ZIP_SCRIPTS + "/zip_fixtures.py " + dir;
@@ -59,7 +60,7 @@ TEST(ZipArchives, MadeByZipAndZipfileExtractAsUnzipDoes) {
   Bytes archive;
   ZipArchive* zip = nullptr;
   std::vector<std::string> listed;
-  int archives = 0, entries = 0;
+  int archives = 0, entries = 0, streams = 0;
   auto finish = [&] {
     if (!zip) return;
     EXPECT_EQ(walk(zip), listed);
@@ -70,6 +71,17 @@ TEST(ZipArchives, MadeByZipAndZipfileExtractAsUnzipDoes) {
     std::istringstream words(line);
     std::string kind, name, expect, expected;
     words >> kind >> name;
+    if (kind == "R") {
+      std::string original;
+      words >> original;
+      Bytes stream = readFile(name), expected = readFile(original), out(expected.size() + 1);
+      size_t written = 0;
+      EXPECT_EQ(zip_inflate(stream.data(), stream.size(), out.data(), out.size(), &written), 0) << name;
+      out.resize(written);
+      EXPECT_TRUE(out == expected) << name;
+      ++streams;
+      continue;
+    }
     if (kind == "A") {
       finish();
       archive = readFile(name);
@@ -93,6 +105,7 @@ TEST(ZipArchives, MadeByZipAndZipfileExtractAsUnzipDoes) {
   std::system(("rm -rf " + dir).c_str());
   EXPECT_EQ(archives, 11);
   EXPECT_GT(entries, 30);
+  EXPECT_EQ(streams, 150);
 }
 
 // ---- Archives built here, entry by entry. ----
