@@ -267,8 +267,9 @@ TEST_F(WidgetPackage, HostileNamesStayOutAndDamagedEntriesAreRefused) {
     EXPECT_FALSE(hostExists(host(outside))) << outside;
   }
   std::string listing;
-  hs_test::run("cd '" + host("") + "' && find . -newer '" + host("/w/hostile.widget") + "' | sort", &listing);
-  EXPECT_EQ(listing, "./w\n./w/hostile\n./w/hostile/ok.txt\n./w/hostile/sub\n./w/hostile/sub/win.txt\n./w/hostile_info.dat\n");
+  hs_test::run("cd '" + host("") + "' && find w | LC_ALL=C sort", &listing);
+  EXPECT_EQ(listing, "w\nw/hostile\nw/hostile.widget\nw/hostile/ok.txt\nw/hostile/sub\nw/hostile/sub/win.txt\n"
+                     "w/hostile_info.dat\n");
   EXPECT_EQ(read(&w, "../x"), "<null>");
   EXPECT_EQ(read(&w, "main.js"), "function onStart() {}\n");
 
