@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -390,6 +391,11 @@ BOOL GetStoreInformation(STORE_INFORMATION* info) {
   uint64_t total = static_cast<uint64_t>(v.f_blocks) * v.f_frsize, avail = static_cast<uint64_t>(v.f_bavail) * v.f_frsize;
   info->dwStoreSize = total > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(total);
   info->dwFreeSize = avail > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(avail);
+  // The profile can stand for a fuller store ("store.free", bytes): free-space checks are tried on it.
+  std::string set = hs::profile("store.free");
+  char* end = nullptr;
+  unsigned long long n = set.empty() || set[0] == '-' ? 0 : std::strtoull(set.c_str(), &end, 10);
+  if (end && !*end) info->dwFreeSize = n > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(n);
   return TRUE;
 }
 

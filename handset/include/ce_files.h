@@ -60,5 +60,6 @@ BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes);
 HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
 BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data);
 BOOL FindClose(HANDLE find);
+// The store's size and free bytes; the profile's "store.free" (bytes), when set, is the free size.
 BOOL GetStoreInformation(STORE_INFORMATION* info);
 }

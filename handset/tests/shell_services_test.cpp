@@ -31,6 +31,29 @@ TEST(ShellServices, MemoryStatusFromTheProfile) {
   }
 }
 
+TEST(ShellServices, StoreFreeSizeFromTheProfile) {
+  hs_test::makeRoot();
+  STORE_INFORMATION real{};
+  ASSERT_TRUE(GetStoreInformation(&real));
+  const struct {
+    const char* free;  // "": unset
+    DWORD expected;
+  } cases[] = {{"", real.dwFreeSize}, {"102401", 102401u}, {"0", 0u}, {"-1", real.dwFreeSize},
+               {"9x", real.dwFreeSize}, {"99999999999", 0xFFFFFFFFu}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(HsProfileSet("store.free", c.free), 0);
+    STORE_INFORMATION s{};
+    ASSERT_TRUE(GetStoreInformation(&s));
+    // The real free size may move a little between calls; a set size is exact.
+    if (*c.free && c.expected != real.dwFreeSize) {
+      EXPECT_EQ(s.dwFreeSize, c.expected) << c.free;
+    } else {
+      EXPECT_NEAR(double(s.dwFreeSize), double(c.expected), 64.0 * 1024 * 1024) << c.free;
+    }
+    EXPECT_EQ(s.dwStoreSize, real.dwStoreSize);
+  }
+}
+
 TEST(ShellServices, MessageBoxesAndShellRequestsAreNoted) {
   hs_test::makeRoot();
   EXPECT_EQ(MessageBoxW(nullptr, u"본문", u"제목", MB_OK), IDOK);

@@ -1,0 +1,266 @@
+// The ZIP reader: end record, central directory index, lookup, walk and extraction.
+#include "zip.h"
+
+#include <cstring>
+
+#include "db_engine.h"
+#include "wp_runtime.h"
+
+namespace {
+
+constexpr uint32_t kEndSignature = 0x06054b50;
+constexpr uint32_t kCentralSignature = 0x02014b50;
+constexpr uint32_t kEndRecordSize = 22;
+constexpr uint32_t kCentralSize = 46;
+constexpr uint32_t kLocalSize = 30;
+constexpr uint32_t kFreeSlot = 0xFFFFFFFFu;
+
+uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
+
+unsigned log2of(uint32_t powerOfTwo) {
+  unsigned b = 0;
+  while ((1u << b) < powerOfTwo) ++b;
+  return b;
+}
+
+// The reader's own name hash: rotate-xor over the bytes, then fold by the table's bit width.
+uint32_t nameHash(const uint8_t* name, size_t length, uint32_t hashSize) {
+  unsigned b = log2of(hashSize);
+  uint32_t h = 0;
+  for (size_t i = 0; i < length && name[i]; ++i) h = ((h << b) | (h >> ((32 - b) & 31))) ^ name[i];
+  uint32_t r = 0;
+  while (h) {
+    r ^= h;
+    h >>= b;
+  }
+  return r & (hashSize - 1);
+}
+
+// Bytes of the central record at offset `at` of the directory, name to comment; 0 when it
+// does not lie inside the archive or lacks its signature.
+uint32_t recordLength(const ZipArchive* zip, uint32_t at) {
+  if (at > zip->directoryLength || zip->directoryLength - at < kCentralSize) return 0;
+  const uint8_t* r = zip->directory + at;
+  if (le32(r) != kCentralSignature) return 0;
+  uint32_t length = kCentralSize + le16(r + 28) + le16(r + 30) + le16(r + 32);
+  return zip->directoryLength - at < length ? 0 : length;
+}
+
+// Indexes the directory: every record checked, then two passes into the hash table.
+bool buildIndex(ZipArchive* zip, uint32_t count) {
+  uint32_t* offsets = count ? static_cast<uint32_t*>(dbport_malloc(size_t(count) * sizeof(uint32_t))) : nullptr;
+  if (count && !offsets) return false;
+  uint32_t at = 0, longest = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t length = recordLength(zip, at);
+    if (!length) {
+      dbport_mfree(offsets);
+      return false;
+    }
+    offsets[i] = at;
+    uint32_t nameLength = le16(zip->directory + at + 28);
+    if (nameLength > longest) longest = nameLength;
+    at += length;
+  }
+  uint32_t hashSize = 32;
+  while (hashSize < 2 * count) hashSize *= 2;
+  auto* hash = static_cast<ZipHashSlot*>(dbport_malloc(size_t(hashSize) * sizeof(ZipHashSlot)));
+  auto* colliding = count ? static_cast<uint8_t*>(dbport_malloc(count)) : nullptr;
+  if (!hash || (count && !colliding)) {
+    dbport_mfree(hash);
+    dbport_mfree(colliding);
+    dbport_mfree(offsets);
+    return false;
+  }
+  for (uint32_t s = 0; s < hashSize; ++s) hash[s] = {kFreeSlot, kFreeSlot};
+  auto homeOf = [&](uint32_t i) {
+    const uint8_t* r = zip->directory + offsets[i];
+    return nameHash(r + kCentralSize, le16(r + 28), hashSize);
+  };
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t home = homeOf(i);
+    colliding[i] = hash[home].entry != kFreeSlot;
+    if (!colliding[i]) hash[home].entry = offsets[i];
+  }
+  uint32_t cursor = 0;
+  bool ok = true;
+  for (uint32_t i = 0; i < count && ok; ++i) {
+    if (!colliding[i]) continue;
+    while (cursor < hashSize && hash[cursor].entry != kFreeSlot) ++cursor;
+    if (cursor == hashSize) {
+      ok = false;
+      break;
+    }
+    hash[cursor].entry = offsets[i];
+    uint32_t slot = homeOf(i);
+    while (hash[slot].next != kFreeSlot) slot = hash[slot].next;
+    hash[slot].next = cursor;
+  }
+  dbport_mfree(colliding);
+  dbport_mfree(offsets);
+  if (!ok) {
+    dbport_mfree(hash);
+    return false;
+  }
+  zip->hash = hash;
+  zip->hashSize = hashSize;
+  zip->entryCount = count;
+  zip->nameBufferSize = longest + 1;
+  return true;
+}
+
+// The entry's record when it is one of this archive's directory records.
+bool validEntry(const ZipArchive* zip, ZipEntry entry) {
+  if (!zip || !entry || !zip->hash || entry < zip->directory) return false;
+  auto at = static_cast<size_t>(entry - zip->directory);
+  return at <= UINT32_MAX && recordLength(zip, static_cast<uint32_t>(at)) != 0;
+}
+
+const uint32_t* crcTable() {
+  static const auto* table = [] {
+    static uint32_t t[8][256];
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[0][n] = c;
+    }
+    for (uint32_t n = 0; n < 256; ++n)
+      for (int k = 1; k < 8; ++k) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+    return &t[0][0];
+  }();
+  return table;
+}
+
+}  // namespace
+
+uint32_t zip_crc32(uint32_t crc, const uint8_t* data, size_t length) {
+  const uint32_t* t = crcTable();
+  crc = ~crc;
+  while (length >= 8) {
+    uint32_t a = crc ^ le32(data), b = le32(data + 4);
+    crc = t[7 * 256 + (a & 0xFF)] ^ t[6 * 256 + ((a >> 8) & 0xFF)] ^ t[5 * 256 + ((a >> 16) & 0xFF)] ^
+          t[4 * 256 + (a >> 24)] ^ t[3 * 256 + (b & 0xFF)] ^ t[2 * 256 + ((b >> 8) & 0xFF)] ^
+          t[1 * 256 + ((b >> 16) & 0xFF)] ^ t[b >> 24];
+    data += 8;
+    length -= 8;
+  }
+  while (length--) crc = t[(crc ^ *data++) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+int zip_init(int) { return 0; }
+void zip_finish(void) {}
+
+int zip_open(const void* buffer, size_t length, ZipArchive** archive) {
+  if (!archive) return ZIP_ERR_BAD_ARCHIVE;
+  *archive = nullptr;
+  // No file mode: a length of 0 (a path) and a buffer beyond 32-bit offsets are not archives here.
+  if (!buffer || length < kEndRecordSize || length > UINT32_MAX) return ZIP_ERR_BAD_ARCHIVE;
+  auto* zip = static_cast<ZipArchive*>(wp_zalloc(sizeof(ZipArchive)));
+  if (!zip) return ZIP_ERR_NO_MEMORY;
+  zip->data = static_cast<const uint8_t*>(buffer);
+  zip->flags = 1;
+  zip->size = static_cast<uint32_t>(length);
+  const uint8_t* end = nullptr;
+  for (uint32_t at = zip->size - kEndRecordSize + 1; at-- > 0;) {
+    const uint8_t* r = zip->data + at;
+    if (le32(r) == kEndSignature && uint64_t(at) + kEndRecordSize + le16(r + 20) == zip->size) {
+      end = r;
+      break;
+    }
+  }
+  uint32_t offset = end ? le32(end + 16) : 0;
+  if (!end || offset > zip->size) {
+    wp_free(zip);
+    return ZIP_ERR_BAD_ARCHIVE;
+  }
+  zip->directory = zip->data + offset;
+  zip->directoryLength = zip->size - offset;
+  if (!buildIndex(zip, le16(end + 10))) {
+    wp_free(zip);
+    return ZIP_ERR_BAD_ARCHIVE;
+  }
+  *archive = zip;
+  return 0;
+}
+
+void zip_close(ZipArchive* archive) {
+  if (!archive) return;
+  dbport_mfree(archive->hash);
+  wp_free(archive->path);
+  wp_free(archive);
+}
+
+int zip_locate(ZipArchive* archive, const char* name, ZipEntry* entry) {
+  if (entry) *entry = nullptr;
+  if (!archive || !archive->hash || !name || !entry) return ZIP_ERR_NOT_FOUND;
+  size_t length = std::strlen(name);
+  uint32_t slot = nameHash(reinterpret_cast<const uint8_t*>(name), length, archive->hashSize);
+  // A chain never holds more slots than the table; the bound guards the walk all the same.
+  for (uint32_t steps = 0; slot != kFreeSlot && steps < archive->hashSize; ++steps) {
+    const ZipHashSlot& s = archive->hash[slot];
+    if (s.entry == kFreeSlot) break;
+    const uint8_t* r = archive->directory + s.entry;
+    if (le16(r + 28) == length && std::memcmp(r + kCentralSize, name, length) == 0) {
+      *entry = r;
+      return 0;
+    }
+    slot = s.next;
+  }
+  return ZIP_ERR_NOT_FOUND;
+}
+
+int zip_get_info(ZipArchive* archive, ZipEntry entry, int field, uint32_t* value) {
+  static const uint8_t kAt[15] = {4, 6, 8, 10, 12, 16, 20, 24, 28, 30, 32, 34, 36, 38, 42};
+  static const uint8_t kWide[15] = {0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1};
+  if (field < 0 || field > 14 || !value || !validEntry(archive, entry)) return -1;
+  *value = kWide[field] ? le32(entry + kAt[field]) : le16(entry + kAt[field]);
+  return 0;
+}
+
+int64_t zip_read(ZipArchive* archive, ZipEntry entry, void* destination, size_t size, size_t offset) {
+  if (!destination || !validEntry(archive, entry)) return -1;
+  uint32_t flags = le16(entry + 8), method = le16(entry + 10), crc = le32(entry + 16);
+  uint32_t packed = le32(entry + 20), unpacked = le32(entry + 24), local = le32(entry + 42);
+  if (flags & 1) return -1;  // encrypted
+  if (offset > size || size - offset < unpacked) return -1;
+  if (local > archive->size || archive->size - local < kLocalSize) return -1;
+  const uint8_t* header = archive->data + local;
+  uint64_t start = uint64_t(local) + kLocalSize + le16(header + 26) + le16(header + 28);
+  if (start > archive->size || archive->size - start < packed) return -1;
+  const uint8_t* data = archive->data + start;
+  uint8_t* out = static_cast<uint8_t*>(destination) + offset;
+  if (method == 0) {
+    if (packed != unpacked) return -1;
+    std::memcpy(out, data, unpacked);
+  } else if (method == 8) {
+    size_t written = 0;
+    if (zip_inflate(data, packed, out, unpacked, &written) != 0 || written != unpacked) return -1;
+  } else {
+    return -1;
+  }
+  if (zip_crc32(0, out, unpacked) != crc) return -1;
+  return unpacked;
+}
+
+int zip_walk(ZipArchive* archive, ZipWalkCallback callback, void* argument) {
+  if (!archive || !archive->hash || !callback) return -1;
+  char* name = static_cast<char*>(dbport_malloc(archive->nameBufferSize));
+  if (!name) return -1;
+  uint32_t at = 0;
+  int handed = 0;
+  for (uint32_t i = 0; i < archive->entryCount; ++i) {
+    uint32_t length = recordLength(archive, at);
+    if (!length) break;
+    const uint8_t* r = archive->directory + at;
+    uint32_t nameLength = le16(r + 28);
+    std::memcpy(name, r + kCentralSize, nameLength);
+    name[nameLength] = '\0';
+    ++handed;
+    if (callback(name, argument) == -1) break;
+    at += length;
+  }
+  dbport_mfree(name);
+  return handed;
+}

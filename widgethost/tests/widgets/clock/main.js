@@ -1,0 +1,2 @@
+function onStart() { print("clock started"); }
+function onKey(e) { return e.code == "SELECT"; }
