@@ -15,12 +15,14 @@ namespace {
 constexpr size_t kModelChars = 127;
 constexpr DWORD kOpenRetryMs = 1000;
 
-// A system parameter's text in the active code page ("" when unavailable).
+// A system parameter's text in the active code page, cut to fit `out` ("" when unavailable).
 void readSystemText(UINT action, char* out, size_t size) {
   out[0] = 0;
   WCHAR wide[256] = {};
-  if (!SystemParametersInfoW(action, sizeof wide, wide, 0)) return;
-  if (WideCharToMultiByte(CP_ACP, 0, wide, -1, out, static_cast<int>(size), nullptr, nullptr) <= 0) out[0] = 0;
+  char narrow[2 * 256 + 1] = {};
+  if (!SystemParametersInfoW(action, sizeof wide - sizeof(WCHAR), wide, 0)) return;
+  if (WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr) <= 0) return;
+  std::strncpy(out, narrow, size - 1);
   out[size - 1] = 0;
 }
 
