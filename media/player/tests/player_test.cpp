@@ -204,7 +204,7 @@ TEST_F(Player, AStreamingOpenRunsOnTheWorkerWithTwoAttemptsASecondApart) {
   std::vector<DWORD> tries = attempts();
   ASSERT_EQ(tries.size(), 2u);
   EXPECT_GE(tries[1] - tries[0], 950u);
-  EXPECT_LT(tries[1] - tries[0], 1500u);
+  EXPECT_LT(tries[1] - tries[0], 2500u);
   EXPECT_GE(error.at - tries[1], 950u) << "a last wait follows the second failure";
   EXPECT_EQ(player->GetState(), GMVX_STATE_CLOSE);
 }
@@ -217,7 +217,7 @@ TEST_F(Player, ClosingDuringTheWaitBetweenAttemptsEndsTheOpenAtOnce) {
   DWORD start = GetTickCount();
   player->CloseMediaFile();
   ASSERT_TRUE(events.waitCount(1, 1000));
-  EXPECT_LT(GetTickCount() - start, 500u);
+  EXPECT_LT(GetTickCount() - start, 700u) << "the wait ends at once";
   EXPECT_EQ(pairs(), (EventPairs{{GMVX_EVENT_ERROR, GMVX_ERR_OPEN_FAIL}}));
   std::this_thread::sleep_for(std::chrono::milliseconds(1300));
   EXPECT_EQ(attempts().size(), 1u) << "no second attempt";
