@@ -27,9 +27,9 @@
 
 // Events handed to the client's callback, with their two parameters.
 #define GMVX_EVENT_OPEN_OK 0         // 0, 0
-#define GMVX_EVENT_PLAY_TIME 1       // playing time in ms, 0
 #define GMVX_EVENT_PLAY_END 6        // 0, 0
 #define GMVX_EVENT_BUFFERING 8       // progress in percent, 0
+#define GMVX_EVENT_PLAY_TIME 9       // playing time in ms (never past a known duration), 0
 #define GMVX_EVENT_ERROR 10          // error code below (0: the person closed the video window), 0
 #define GMVX_EVENT_SOURCE_NOTIFY 16  // 0, 0
 
