@@ -258,8 +258,13 @@ void CDShowPlayer::CloseMedia(bool cancelOpen) {
   // A streaming open between its attempts is closed already (its failed
   // attempt left the state closed): the cancel goes first.
   if (cancelOpen) CancelOpenWait();
-  if (m_eState == GMVX_STATE_CLOSE) return;
   PlayerLock lock(&m_lock);
+  // OpenMediaFile called directly leaves a graph in the closed state: it
+  // is released all the same.
+  if (m_eState == GMVX_STATE_CLOSE) {
+    if (m_pGraph) ReleaseDShowState();
+    return;
+  }
   if (m_eState != GMVX_STATE_STOP) StopPlayback(cancelOpen);
   ReleaseDShowState();
   m_eState = GMVX_STATE_CLOSE;

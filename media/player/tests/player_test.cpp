@@ -174,6 +174,14 @@ TEST_F(Player, ALocalOpenReportsBeforeItReturnsAndASecondUrlClosesTheFirst) {
   EXPECT_EQ(player->GetCurrentPosition(), 0u);
   EXPECT_EQ(player->GetDuration(), 60000u) << "kept after the close";
   EXPECT_EQ(player->Play(), GMVX_FAIL) << "no graph";
+
+  // One attempt, no event, and the state stays closed; the close still releases the graph.
+  EXPECT_EQ(player->OpenMediaFile(wav.c_str()), GMVX_OK);
+  EXPECT_EQ(player->GetState(), GMVX_STATE_CLOSE);
+  EXPECT_EQ(player->HasAudio(), 1);
+  EXPECT_EQ(events.size(), 2u);
+  player->CloseMediaFile();
+  EXPECT_EQ(player->HasAudio(), 0);
 }
 
 TEST_F(Player, AMissingFileFailsAfterOneAttemptAndANullContextHearsNothing) {
