@@ -162,12 +162,18 @@ TEST_F(Player, ALocalOpenReportsBeforeItReturnsAndASecondUrlClosesTheFirst) {
   EXPECT_EQ(player->HasAudio(), 1);
   EXPECT_EQ(player->HasVideo(), 0);
   EXPECT_EQ(player->IsSeekable(), 1);
+  // The volume goes to the graph's attenuation and back.
+  for (auto [set, got] : {std::pair<uint32_t, uint32_t>{50, 50}, {0, 0}, {150, 100}, {99, 99}}) {
+    player->SetVolume(set);
+    EXPECT_EQ(player->GetVolume(), got) << set;
+  }
 
   EXPECT_EQ(player->AsyncOpenFile(mp4.c_str()), GMVX_OK);
   EXPECT_EQ(pairs(1), (EventPairs{{GMVX_EVENT_OPEN_OK, 0}}));
   EXPECT_EQ(player->GetDuration(), 60000u);
   EXPECT_EQ(player->HasAudio(), 0) << "the WAV's graph is gone";
   EXPECT_EQ(player->HasVideo(), 1);
+  EXPECT_EQ(player->GetVolume(), 0u) << "no audio";
 
   player->CloseMediaFile();
   EXPECT_EQ(player->GetState(), GMVX_STATE_CLOSE);
