@@ -89,6 +89,8 @@ BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID data, UINT) {
     text = hs::profile("model");
   else if (action == SPI_GETPLATFORMTYPE)
     text = hs::profile("platform");
+  else if (action == SPI_GETPLATFORMNAME)
+    text = hs::profile("platform.name");
   else {
     hs::setError(ERROR_INVALID_PARAMETER);
     return FALSE;

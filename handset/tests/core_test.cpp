@@ -276,6 +276,12 @@ TEST_F(Core, ProfileAndSystemParameters) {
   EXPECT_EQ(std::u16string(oem), u"X1i");
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 240);
   EXPECT_FALSE(SystemParametersInfoW(SPI_GETOEMINFO, 4, oem, 0));
+  // The platform name is empty until the profile names one.
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETPLATFORMNAME, sizeof oem, oem, 0));
+  EXPECT_EQ(std::u16string(oem), u"");
+  ASSERT_EQ(hs_test::ctl("profile set platform.name KU9500"), 0);
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETPLATFORMNAME, sizeof oem, oem, 0));
+  EXPECT_EQ(std::u16string(oem), u"KU9500");
 }
 
 // Bias is the zone's standard bias in every season; daylight time is DaylightBias on top of it.
