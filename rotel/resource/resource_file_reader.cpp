@@ -168,8 +168,8 @@ bool TResourceFileReader::brokerFunction(TString name, void* arg1, void* arg2, v
 bool TResourceFileReader::open(const TString& name, int mode, int location) {
   Record* r = m_record;
   if (!r) return false;
+  close(false);  // by the mode the buffer was loaded with
   r->mode = mode;
-  close(false);
   TSystemHeapChecker heap(isSystemObject());
   TObjectRef<TFile> file(TFile::createFile(name.c_str(), location));
   if (file.isNull() || file->open(TFile::READ, location) != TFile::OK) return false;
@@ -392,21 +392,23 @@ TFont* TResourceFileReader::getFont(int id, bool cache) {
   Record* r = m_record;
   if (!r) return nullptr;
   return cachedLookup<TFont>(r->fonts, sf::kFonts, id, cache, [&](const Entry&, RecordScope& scope) -> TFont* {
+    // Styles and size classes beyond what the toolkit's enumerations hold are cut to them.
+    auto style = [](int v) { return static_cast<FontStyle>(v & 0xF); };
+    auto sizeClass = [](int v) { return static_cast<FontSize>(v < 0 || v > 31 ? 31 : v); };
     uint32_t kind = static_cast<uint32_t>(readInt32());
     TString face;
     readString(face);
     if (kind == sf::kFontByPixels) {
       readInt32();  // reserved
       int size = readInt32();
-      int style = readInt32();
+      int bits = readInt32();
       int fourth = readInt32();
-      return scope.damaged() ? nullptr : new TFont(face.c_str(), size, static_cast<FontStyle>(style), fourth);
+      return scope.damaged() ? nullptr : new TFont(face.c_str(), size, style(bits), fourth);
     }
     if (kind == sf::kFontBySizeClass) {
       int size = readInt32();
-      int style = readInt32();
-      return scope.damaged() ? nullptr
-                             : new TFont(face.c_str(), static_cast<FontSize>(size), static_cast<FontStyle>(style));
+      int bits = readInt32();
+      return scope.damaged() ? nullptr : new TFont(face.c_str(), sizeClass(size), style(bits));
     }
     return nullptr;
   });

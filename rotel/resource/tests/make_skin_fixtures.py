@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the skin files of the resource tests with respack: pictures drawn by ImageMagick, a raw bitmap written from
 its layout, Korean texts converted to CP949 by iconv, references into this and another package, arrays, raw data and
-the test delegate's style record. Usage: make_skin_fixtures.py RESPACK OUTPUT_DIR"""
+the test delegate's style record (also written alone, as the record fuzzer's seed). Usage: make_skin_fixtures.py RESPACK OUTPUT_DIR"""
 import json
 import os
 import struct
@@ -78,5 +78,12 @@ pack("three", {"package": 4, "images": [{"id": 1, "file": "a3x2.png"}],
                "texts": [{"id": 3, "text": "unseen"}],
                "components": [{"id": 4, "class": 2, "properties": [[4, ["rectangle", 0, 0, 10, 10]]]}],
                "layout": {"directory_size": 36}})
+# The style's fields alone, as respack encodes them: the record fuzzer's seed.
+sys.path.insert(0, os.path.dirname(os.path.abspath(respack)))
+sys.dont_write_bytecode = True
+import respack as packer  # noqa: E402
+fields = packer.Packer({"package": 1}, out)
+with open(os.path.join(out, "style_fields.bin"), "wb") as f:
+    f.write(b"".join(fields.field(x) for x in style_fields))
 with open(os.path.join(out, "manifest.txt"), "w") as f:
     f.write("skin_a skin_a2 skin_b skin_c skin_c2 three\n")

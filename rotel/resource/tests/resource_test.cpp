@@ -14,6 +14,7 @@
 #include "object_ref.h"
 #include "resource_format.h"
 #include "resource_reader.h"
+#include "style_probe_ui.h"
 #include "t_background.h"
 #include "t_file.h"
 #include "t_font.h"
@@ -38,49 +39,7 @@ int id(int package, int local) { return skin_format::makeId(package, local); }
 
 }  // namespace
 
-// A delegate whose style record holds one field of every kind, in this order.
-class TTestStyleUi : public TComponentUi {
-  JEP_DECLARE_CLASS()
-
- public:
-  bool readStyle(TResourceFileReader* r) override {
-    byte = r->readInt8();
-    word = r->readInt16();
-    number = r->readInt32();
-    flag = r->readBool();
-    colour = r->readColor();
-    r->readString(empty);
-    r->readString(korean);
-    r->readText(inlineText);
-    r->readText(localRef);
-    r->readText(otherRef);
-    local = r->readImageRef();
-    other = r->readImageRef();
-    unknown = r->readImageRef();
-    font = r->readFontRef();
-    noBackground = r->readBackground();
-    background = r->readBackground();
-    rect = r->readRectangle();
-    point = r->readPoint();
-    size = r->readDimension();
-    margin = r->readMargin();
-    tail = r->readInt32();
-    return true;
-  }
-  void copyFrom(TComponentUi* source) override { copied = static_cast<TTestStyleUi*>(source)->localRef; }
-
-  int byte = 0, word = 0, number = 0, colour = 0, tail = 0;
-  bool flag = false;
-  TString empty = "x", korean, inlineText, localRef, otherRef, copied;
-  TObjectRef<TImage> local, other, unknown;
-  TObjectRef<TFont> font;
-  TObjectRef<TBackground> noBackground, background;
-  TRectangle rect;
-  CJepPoint point;
-  TDimension size;
-  TMargin margin;
-};
-JEP_IMPLEMENT_CLASS(TTestStyleUi, TComponentUi)
+using TTestStyleUi = TStyleProbeUi;
 
 namespace {
 
@@ -199,6 +158,11 @@ TEST_F(SkinFiles, LookupsInEveryMode) {
     EXPECT_EQ((std::vector<int>{ui->margin.left, ui->margin.top, ui->margin.right, ui->margin.bottom}),
               (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(ui->tail, 0x7E57);
+
+    // Reloaded from the file system: the bytes of mode 0x4 were never the reader's to free.
+    ASSERT_TRUE(file->reopen(TString("skin_a2.res"), 0x300, 2));
+    EXPECT_STREQ(file->getString(s, id(1, 7), false).c_str(), "Skin A2");
+    EXPECT_EQ(ui->local->getSize(), TDimension(5, 4));
   }
 }
 
