@@ -12,6 +12,7 @@
 #include "component_ui.h"
 #include "handset_testkit.h"
 #include "object_ref.h"
+#include "port_bootstrap.h"
 #include "resource_format.h"
 #include "resource_reader.h"
 #include "style_probe_ui.h"
@@ -192,6 +193,21 @@ TEST_F(SkinFiles, DirectoryEdges) {
   EXPECT_FALSE(file->hasEntry(skin_format::kTexts, id(4, 3)));
   // Component records come with the component readers: none yet.
   EXPECT_EQ(owner->loadComponent(id(4, 4), true), nullptr);
+  // Without the cache every lookup makes a new image and the cache is left alone.
+  TObjectRef<TImage> one(file->getImage(id(4, 1), false, -1, -1)), two(file->getImage(id(4, 1), false, -1, -1));
+  ASSERT_FALSE(one.isNull() || two.isNull());
+  EXPECT_NE(one.get(), two.get());
+  TImage* kept = file->getImage(id(4, 1), true, -1, -1);
+  EXPECT_NE(kept, one.get());
+  EXPECT_EQ(file->getImage(id(4, 1), true, -1, -1), kept);
+  // The compact-record variant opens its file on construction (here one the port keeps in memory).
+  std::vector<unsigned char> three = fixture("three.res");
+  addMemoryFile("mem_three.res", three.data(), static_cast<int>(three.size()));
+  TObjectRef<TResourceFileReaderEx> ex(new TResourceFileReaderEx(nullptr, owner.get(), nullptr, TString("mem_three.res"), 0));
+  EXPECT_EQ(ex->getPackageNumber(), 4);
+  EXPECT_TRUE(ex->hasEntry(skin_format::kImages, id(4, 1)));
+  ex = nullptr;
+  removeMemoryFile("mem_three.res");
   ASSERT_TRUE(owner->addFile("skin_a.res", 0, 2));
   EXPECT_EQ(owner->getFileCount(), 2);
   EXPECT_TRUE(owner->addFile("skin_a.res", 0, 2));  // listed once
