@@ -64,6 +64,8 @@ fuzz_skin_file | fuzz_skin_record)
     exit 2 ;;
 esac
 
+# Leaks inside system libraries that the handset calls are theirs, not findings.
+export LSAN_OPTIONS="suppressions=$src/rotel/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "$work/findings"
 exec "$binary" -seed=1 -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 "$work/corpus"
