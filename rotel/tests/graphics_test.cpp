@@ -252,6 +252,54 @@ TEST_F(ToolkitGraphics, CreateImage) {
   EXPECT_EQ(TImage::createImage(reinterpret_cast<const unsigned char*>("GIF89a"), 6, -1, -1), nullptr);
 }
 
+// Images and backgrounds read from files of the handset by their paths: a PNG at its own and an asked size, a raw
+// bitmap, and files that hold no picture.
+TEST_F(ToolkitGraphics, ImagesFromFiles) {
+  char shared[] = "";
+  ASSERT_EQ(TFile::createDir(shared, 2), 0);
+  auto put = [](const char* name, const std::vector<unsigned char>& bytes) {
+    TObjectRef<TFile> f(new TFile(name, 2));
+    ASSERT_EQ(f->open(TFile::WRITE | TFile::CREATE | TFile::TRUNCATE, 2), 0);
+    if (!bytes.empty()) {
+      EXPECT_EQ(f->write(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
+    }
+    f->close();
+  };
+  put("tile.png", readFixture("scene/tile.png"));
+  put("raw1.raw", readFixture("scene/raw1.raw"));
+  put("empty.png", {});
+  put("junk.png", std::vector<unsigned char>(64, 0x5A));
+  auto path = [](const char* name) { return TString(TFile::fullPath(name, 2)); };
+  struct {
+    const char* name;
+    int w, h;
+    bool made;
+    TDimension size;
+  } cases[] = {{"tile.png", -1, -1, true, TDimension(12, 12)}, {"tile.png", 24, 24, true, TDimension(24, 24)},
+               {"raw1.raw", 50, 50, true, TDimension(4, 4)},   {"empty.png", -1, -1, false, TDimension()},
+               {"junk.png", -1, -1, false, TDimension()},      {"none.png", -1, -1, false, TDimension()}};
+  for (auto& c : cases) {
+    TObjectRef<TImage> image(TImage::createImage(path(c.name), c.w, c.h));
+    EXPECT_EQ(!image.isNull(), c.made) << c.name;
+    if (!image.isNull()) {
+      EXPECT_EQ(image->getSize(), c.size) << c.name;
+    }
+  }
+
+  // A background of the PNG: its own size, drawn whole; the tile's top-left pixel is #c02080.
+  TObjectRef<TBackground> bg(new TBackground(path("tile.png")));
+  ASSERT_NE(bg->getImage(), nullptr);
+  EXPECT_EQ(bg->getImage()->getSize(), TDimension(12, 12));
+  EXPECT_EQ(bg->getType(), 2);
+  TObjectRef<CJepGraphics> off(CJepGraphics::getGraphics(12, 12));
+  ASSERT_FALSE(off.isNull());
+  off->setAlpha(255);
+  off->drawBackground(bg.get(), TRectangle(0, 0, 12, 12));
+  EXPECT_EQ(off->getPixel(0, 0).getValue(), (0xC0u >> 3) << 16 | (0x20u >> 2) << 8 | 0x80u >> 3);
+  TObjectRef<TBackground> none(new TBackground(path("junk.png")));
+  EXPECT_EQ(none->getImage(), nullptr);
+}
+
 namespace {
 
 // An animated image whose frames take the given delay; counts its frames.
@@ -298,7 +346,9 @@ TEST_F(ToolkitGraphics, AnimationDriver) {
     EXPECT_EQ(image.startAnimation(&cb, false), c.started) << c.what;
     pump(120);
     EXPECT_EQ(cb.calls, c.callbacks) << c.what;
-    if (!c.animated) EXPECT_EQ(image.getAnimationTimer(), nullptr);
+    if (!c.animated) {
+      EXPECT_EQ(image.getAnimationTimer(), nullptr);
+    }
     EXPECT_FALSE(image.stopAnimation()) << c.what;  // ended by itself or never ran
   }
   // Only-if-stopped while running keeps the first callback; without it the animation restarts with the new one.
@@ -355,7 +405,8 @@ TEST_F(ToolkitGraphics, SceneOnTheScreen) {
       {0, TMargin(4, 4, 4, 4), TRectangle(0, 30, 40, 30)},
       {0, TMargin(0, 4, 0, 4), TRectangle(50, 30, 20, 30)},
       {1, TMargin(), TRectangle(80, 30, 30, 30)},
-      {2, TMargin(), TRectangle(120, 30, 24, 36)}};
+      {2, TMargin(), TRectangle(120, 30, 24, 36)},
+      {0, TMargin(4, 0, 4, 0), TRectangle(170, 0, 40, 20)}};
   for (auto& b : backgrounds) {
     TObjectRef<TBackground> bg(new TBackground());
     bg->setImage(tile.get(), b.margin);
@@ -369,6 +420,18 @@ TEST_F(ToolkitGraphics, SceneOnTheScreen) {
     ASSERT_FALSE(raw.isNull()) << raws[i];
     g->drawImage(CJepPoint(10 * i, 70), raw.get(), static_cast<IBackgroundAnimationTarget*>(nullptr), 0);
   }
+  // The tile made 24 x 24 by the platform (16-bit); the 32-bit picture plain at global alpha 255 and 200, made
+  // 16 x 12 by the platform, and stretched to 20 x 15 while drawing.
+  TObjectRef<TImage> bigTile = sceneImage("tile.png", 24, 24);
+  g->drawImage(CJepPoint(40, 70), bigTile.get(), static_cast<IBackgroundAnimationTarget*>(nullptr), 0);
+  TObjectRef<TImage> deep = sceneImage("deep.png"), bigDeep = sceneImage("deep.png", 16, 12);
+  ASSERT_FALSE(deep.isNull() || bigDeep.isNull() || bigTile.isNull());
+  g->drawImage(CJepPoint(70, 70), deep.get(), static_cast<IBackgroundAnimationTarget*>(nullptr), 0);
+  g->setAlpha(200);
+  g->drawImage(CJepPoint(80, 70), deep.get(), static_cast<IBackgroundAnimationTarget*>(nullptr), 0);
+  g->setAlpha(255);
+  g->drawImage(CJepPoint(90, 70), bigDeep.get(), static_cast<IBackgroundAnimationTarget*>(nullptr), 0);
+  g->drawImage(CJepPoint(110, 70), deep.get(), TRectangle(0, 0, 20, 15), 0, true);
   g->setColor(TColor(0x000000u));
   g->drawString(CJepPoint(0, 100), "Text\n\n", 6);
   const char korean[] = "\xC7\xD1\xB1\xDB";  // two Korean syllables in the toolkit's code page
@@ -395,4 +458,21 @@ TEST_F(ToolkitGraphics, SceneOnTheScreen) {
     for (int x = 0; x < 240; ++x) (x < 120 ? ascii : hangul) += rgb565At(shot, x, top + y) != 0xFFFF;
   EXPECT_GT(ascii, 20);
   EXPECT_GT(hangul, 20);
+
+  // The Korean words as the platform draws their UTF-8 form (made with iconv) with the same context: the toolkit's
+  // code-page text reaches the platform as the same characters.
+  TGC* gc = getWindowGC();
+  TFB* ref = TFB_CreateOffScreenFrameBuffer(120, 40);
+  ASSERT_NE(ref, nullptr);
+  TGC_SetClip(gc, 0, 0, 120, 40);
+  TGC_SetForeGroundColor(gc, 0xFFFF);
+  TGRP_FillRect(ref, 0, 0, 120, 40, gc);
+  TGC_SetForeGroundColor(gc, 0);
+  TGRP_DrawUTF8String(ref, 0, 0, "\xED\x95\x9C\xEA\xB8\x80", 6, gc);
+  int differ = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x)
+      differ += rgb565ToRaw(rgb565At(shot, 120 + x, top + 100 + y)) != getPlatformPixel(ref, x, y);
+  TFB_DestroyOffScreenFrameBuffer(ref);
+  EXPECT_EQ(differ, 0);
 }

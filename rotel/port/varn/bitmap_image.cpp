@@ -48,6 +48,10 @@ void TBitmapImage::swap(TImage* other) {
   std::swap(m_platform, o->m_platform);
   std::swap(m_raw, o->m_raw);
   std::swap(m_rawSize, o->m_rawSize);
+  // PNG data still encoded is part of the picture too: without it a swapped image would keep its old picture.
+  std::swap(m_png, o->m_png);
+  std::swap(m_pngLength, o->m_pngLength);
+  std::swap(m_scaled, o->m_scaled);
   swapAnimation(other);
 }
 

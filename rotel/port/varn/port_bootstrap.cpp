@@ -16,6 +16,11 @@
 #include "varn_status.h"
 #include "varn_timer.h"
 
+// Toolkit start and stop around the main window's life, when the program links them in. Declared weak here only,
+// so that code calling them elsewhere still links them.
+extern "C" int TJEP_Initialize(void) __attribute__((weak));
+extern "C" int TJEP_Finalize(void) __attribute__((weak));
+
 namespace {
 
 // Window events without a platform name: the system's close request, the text-entry dialog's cancel message,

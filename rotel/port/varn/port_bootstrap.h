@@ -13,9 +13,6 @@ struct TGC;
 // The application object the program provides (the widget host's, a test program's), made from the program's
 // arguments; null when the program has none. The port calls it when the main window is created.
 extern TApplication* getPlayerApplication(int argc, char** argv) __attribute__((weak));
-// Toolkit start and stop around the main window's life, when the program links them in.
-extern int TJEP_Initialize(void) __attribute__((weak));
-extern void TJEP_Finalize(void) __attribute__((weak));
 
 // Copies the arguments, creates the main window over display 0 with the title ("Application" when null) and
 // shows the status bar with it. 1, or 0 when the platform gives no window.

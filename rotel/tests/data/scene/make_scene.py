@@ -21,6 +21,18 @@ magick("-size", "12x12", "xc:#3060c0", "-fill", "#f0a000", "-draw", "rectangle 0
 rgb = magick("tile.png", "-depth", "8", "rgb:-")
 tile = [[tuple(rgb[(y * 12 + x) * 3:(y * 12 + x) * 3 + 3]) for x in range(12)] for y in range(12)]
 
+# An 8 x 6 picture with an alpha channel (no pixel fully transparent, so no encoder may drop its colour), written by
+# ImageMagick as a 32-bit PNG and read back the same way.
+DW, DH = 8, 6
+ALPHAS = [255, 200, 128, 60, 254, 8, 250, 100]
+deep_in = bytearray()
+for y in range(DH):
+    for x in range(DW):
+        deep_in += bytes([x * 32, 40 * y + 20, 200 - 20 * x, ALPHAS[(x + y) % 8]])
+magick("-size", f"{DW}x{DH}", "-depth", "8", "rgba:-", "PNG32:deep.png", data=bytes(deep_in))
+rgba = magick("deep.png", "-depth", "8", "rgba:-")
+deep = [[tuple(rgba[(y * DW + x) * 4:(y * DW + x) * 4 + 4]) for x in range(DW)] for y in range(DH)]
+
 
 def to565(c):
     r, g, b = c
@@ -84,6 +96,30 @@ sx, sy = (12 << 16) // 24, (12 << 16) // 36
 rect(120, 30, 24, 36, lambda x, y, d: to565(tile[(y * sy) >> 16][(x * sx) >> 16]))
 # Unscaled part (2, 2, 8, 6) of the image at (160, 30).
 rect(160, 30, 8, 6, lambda x, y, d: to565(tile[2 + y][2 + x]))
+
+# Horizontal three-slice, margins 4 left and right, into 40 x 20 at (170, 0): only the image's 12 rows.
+rect(170, 0, 40, 12, lambda x, y, d: to565(tile[y][band(x, 40, 4, 4, 12)]))
+
+
+def level(a):
+    return 32 if a >= 254 else (a >> 3 if a >= 0 else 0)
+
+
+def over(p, d, g):
+    """A 32-bit pixel over d with the global alpha g: skipped when its alpha less (255 - g) gives level 0."""
+    a = p[3] - (255 - g)
+    return d if a <= 0 or level(a) == 0 else blend(to565(p[:3]), d, level(a))
+
+
+# The tile made 24 x 24 by the platform (nearest neighbour, each pixel twice), a 16-bit picture copied.
+rect(40, 70, 24, 24, lambda x, y, d: to565(tile[y // 2][x // 2]))
+# The 32-bit picture unscaled at global alpha 255 and 200, made 16 x 12 by the platform (opaque, its colours only),
+# and stretched to 20 x 15 while drawing by 16.16 steps, blended.
+rect(70, 70, DW, DH, lambda x, y, d: over(deep[y][x], d, 255))
+rect(80, 70, DW, DH, lambda x, y, d: over(deep[y][x], d, 200))
+rect(90, 70, 16, 12, lambda x, y, d: to565(deep[y // 2][x // 2][:3]))
+dx, dy = (DW << 16) // 20, (DH << 16) // 15
+rect(110, 70, 20, 15, lambda x, y, d: over(deep[(y * dy) >> 16][(x * dx) >> 16], d, 255))
 
 # "RAW" bitmaps of 4 x 4 in modes 0, 1 and 2 at (0, 70), (10, 70), (20, 70).
 pixels = [0xF800, 0x07E0, 0x001F, 0x0000, 0x8410, 0xFFE0, 0x07FF, 0xF81F] * 2

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Writes the skin files of the resource tests with respack: pictures drawn by ImageMagick, a raw bitmap written from
+its layout, Korean texts converted to CP949 by iconv, references into this and another package, arrays, raw data and
+the test delegate's style record (also written alone, as the record fuzzer's seed). Usage: make_skin_fixtures.py RESPACK OUTPUT_DIR"""
+import json
+import os
+import struct
+import subprocess
+import sys
+
+respack, out = sys.argv[1], sys.argv[2]
+os.makedirs(out, exist_ok=True)
+
+
+def run(*args, data=None):
+    return subprocess.run(args, input=data, stdout=subprocess.PIPE, check=True).stdout
+
+
+def picture(name, size, colour):
+    run("convert", "-size", size, "xc:" + colour, "PNG24:" + os.path.join(out, name))
+
+
+def cp949(text):
+    return run("iconv", "-f", "UTF-8", "-t", "CP949", data=text.encode("utf-8")).hex()
+
+
+def pack(name, desc):
+    src = os.path.join(out, name + ".json")
+    with open(src, "w", encoding="utf-8") as f:
+        json.dump(desc, f, indent=1)
+    run(sys.executable, respack, src, "-o", os.path.join(out, name + ".res"))
+
+
+picture("a3x2.png", "3x2", "#ff0000")
+picture("a5x4.png", "5x4", "#00ff00")
+picture("b7x1.png", "7x1", "#0000ff")
+raw = b"RAW0" + struct.pack("<III", 2, 1, 20) + struct.pack("<2H", 0x001F, 0x07E0)
+
+B_TEXT = (2 << 22) | 1
+B_IMAGE = (2 << 22) | 2
+LABEL_STYLE = (1 << 22) | 10
+
+# The test delegate's style: every field kind in its order (see the test's TTestStyleUi::readStyle).
+style_fields = [
+    ["int8", 200], ["int16", -3], ["int32", 123456], ["bool", 1], ["color", "0x123456"],
+    ["string", ""], ["hexstring", cp949("스킨")], ["text", "inline"], ["textref", 7], ["textref", B_TEXT],
+    ["image", 1], ["image", B_IMAGE], ["image", 999], ["font", 4],
+    ["background", 999, 1, 2, 3, 4], ["background", 1, 1, 2, 3, 4],
+    ["rectangle", 0xFFFF, 0xFFFF, 1, 1], ["point", -5, 6], ["dimension", 7, 8], ["margin", 1, 2, 3, 4],
+    ["int32", 0x7E57]]
+
+
+def skin_a(texts, image, extra=None):
+    desc = {
+        "package": 1,
+        "images": [{"id": 1, "file": image}, {"id": 2, "hex": raw.hex()}],
+        "fonts": [{"id": 4, "kind": 0, "face": "Test Face", "size": 17, "style": 1, "fourth": 0},
+                  {"id": 5, "kind": 1, "face": "Test Face", "size_class": 8, "style": 2}],
+        "texts": [{"id": 6, "hex": cp949(texts[0])}, {"id": 7, "text": texts[1]}, {"id": 8, "text": ""}],
+        "data": [{"id": 9, "hex": "00010203fffe"}],
+        "int_arrays": [{"id": 10, "values": [1, -2, 300000]}],
+        "text_arrays": [{"id": 11, "texts": ["one", "", "three"]}],
+        "styles": [{"id": LABEL_STYLE, "class": 10, "fields": style_fields}],
+        # A directory entry of type 9 is ignored.
+        "layout": {"order": ["styles", "texts", "images"], "pad": 5, "directory_extra": [[9, 0, 1000]]}}
+    desc.update(extra or {})
+    return desc
+
+
+pack("skin_a", skin_a(["한글 스킨", "Skin A"], "a3x2.png"))
+pack("skin_a2", skin_a(["새 스킨", "Skin A2"], "a5x4.png", {"layout": {"reverse_records": True}}))
+pack("skin_b", {"package": 2, "texts": [{"id": 1, "text": "Skin B"}], "images": [{"id": 2, "file": "b7x1.png"}]})
+pack("skin_c", {"package": 3, "texts": [{"id": 1, "text": "C one"}]})
+pack("skin_c2", {"package": 3, "texts": [{"id": 1, "text": "C two"}]})
+# Four sections, but a directory size of 36: three entries are read (components, images, fonts; texts is not).
+pack("three", {"package": 4, "images": [{"id": 1, "file": "a3x2.png"}],
+               "fonts": [{"id": 2, "kind": 1, "face": "x", "size_class": 0, "style": 0}],
+               "texts": [{"id": 3, "text": "unseen"}],
+               "components": [{"id": 4, "class": 2, "properties": [[4, ["rectangle", 0, 0, 10, 10]]]}],
+               "layout": {"directory_size": 36}})
+# The style's fields alone, as respack encodes them: the record fuzzer's seed.
+sys.path.insert(0, os.path.dirname(os.path.abspath(respack)))
+sys.dont_write_bytecode = True
+import respack as packer  # noqa: E402
+fields = packer.Packer({"package": 1}, out)
+with open(os.path.join(out, "style_fields.bin"), "wb") as f:
+    f.write(b"".join(fields.field(x) for x in style_fields))
+with open(os.path.join(out, "manifest.txt"), "w") as f:
+    f.write("skin_a skin_a2 skin_b skin_c skin_c2 three\n")

@@ -1,0 +1,198 @@
+// The toolkit's start and stop.
+//
+// The class lists and the UI bindings name their classes: a row whose classes are not registered (the component,
+// delegate and reader classes arrive with their own modules) is skipped, so each module that adds classes makes
+// its rows work without changing this table.
+#include "toolkit_start.h"
+
+#include <cstring>
+
+#include "class_table.h"
+#include "format_print.h"
+#include "jep_graphics.h"
+#include "jeppl_memory.h"
+#include "jeppl_system.h"
+#include "resource_reader.h"
+#include "type_id.h"
+#include "ui_set.h"
+#include "windows.h"
+
+namespace {
+
+int g_startCount = 0;
+HMODULE g_imeModule = nullptr;
+
+struct Binding {
+  const char* component;
+  const char* ui;
+  bool preload;
+  int styleId;
+};
+
+// The UI set "mrxs": each component class with its skin delegate and the resource id of its style in the default
+// skin (package 1, the component's type code).
+const Binding kMrxsBindings[] = {
+    {"TContainer", "TComponentUi", true, 0},
+    {"TWindow", "MrxsUiWindow", true, 0x400002},
+    {"TLabel", "MrxsUiLabel", true, 0x40000A},
+    {"TScrollBar", "MrxsUiScrollBar", false, 0x40000B},
+    {"TScrollPane", "MrxsUiScrollPane", false, 0x40000C},
+    {"TList", "MrxsUiList", false, 0x40000D},
+    {"TFrame", "MrxsUiFrame", false, 0x400014},
+    {"TImageLabel", "MrxsUiImageLabel", false, 0x400019},
+    {"TDialog", "MrxsUiDialog", false, 0x400015},
+    {"TStandardDialog", "MrxsUiStandardDialog", false, 0x400033},
+    {"TProgressBar", "MrxsUiProgressBar", false, 0x400035},
+    {"TSlider", "MrxsUiSlider", false, 0x400036},
+    {"TTab", "MrxsUiTab", false, 0x40004D},
+    {"TButton", "MrxsUiButton", false, 0x40001A},
+    {"TTextField", "MrxsUiTextField", false, 0x40000E},
+    {"TTextArea", "MrxsUiTextArea", false, 0x40001E},
+    {"TSpin", "MrxsUiSpin", false, 0x40001D},
+    {"TCheckBox", "MrxsUiCheckBox", false, 0x40001B},
+    {"TRadioButton", "MrxsUiRadioButton", false, 0x40001C},
+    {"TMessageBox", "MrxsUiMessageBox", false, 0x400032},
+    {"TComboBox", "MrxsUiComboBox", false, 0x400034},
+    {"TMenu", "MrxsUiMenu", false, 0x400016},
+    {"TSearchField", "MrxsUiSearchField", false, 0x400047},
+    {"TSubTitle", "MrxsUiSubTitle", false, 0x400048},
+    {"TTitle", "MrxsUiTitle", false, 0x400049},
+    {"TMenubar", "MrxsUiMenubar", false, 0x40004A},
+    {"TTimePicker", "MrxsUiTimePicker", false, 0x40004C},
+    {"TCalendar", "MrxsUiCalendar", false, 0x40004E},
+    {"TLabelEx", "MrxsUiLabelEx", false, 0x400064},
+    {"TSlidingTab", "MrxsUiSlidingTab", false, 0x400065},
+    {"TMedia", "TComponentUi", true, 0},
+    {"TWheel", "MrxsUiWheel", false, 0x40004F},
+    {"TSoftkeyPane", "MrxsUiSoftkeyPane", true, 0x400003}};
+
+// The delegate and reader classes registered by name at the start. The skin delegates and the component readers
+// list their records here as they are built, in the order the start registers them.
+const TClass* const* uiClassRecords(int* count) {
+  *count = 0;
+  return nullptr;
+}
+const TClass* const* readerClassRecords(int* count) {
+  *count = 0;
+  return nullptr;
+}
+
+const char kVersion[] = "2.0";
+
+}  // namespace
+
+int initToolkitModules() {
+  TSystemHeapChecker heap(true);
+  initTypeIDs();
+  return initClassTable();
+}
+
+int finalizeToolkitModules() {
+  TSystemHeapChecker heap(true);
+  finalizeClassTable();
+  TPlugUiManager::destroy();
+  finalizeTypeIDs();
+  CJepGraphics::destroy();
+  JEPPL_finalizeMedia();
+  return 1;
+}
+
+int initUiSet() {
+  TObjectRef<TUiSet> set(new TUiSet(TString("mrxs")));
+  if (set.isNull()) return 0;
+  TObjectRef<TResourceReader> reader(new TResourceReader());
+  if (!reader.isNull()) {
+    // A skin that cannot be read leaves the set unstyled.
+    reader->addFile(TString(JEPPL_getFrameworkResName()), 0, 0);
+    set->setResourceReader(reader.get());
+  }
+  for (const Binding& b : kMrxsBindings) set->bind(b.component, b.ui, b.preload, b.styleId);
+  return TPlugUiManager::registerUiSet(set.get()) ? 1 : 0;
+}
+
+int finalizeUiSet() { return TPlugUiManager::removeUiSet(TString("mrxs")) ? 1 : 0; }
+
+int registerUiClasses() {
+  int n = 0;
+  const TClass* const* records = uiClassRecords(&n);
+  for (int i = 0; i < n; ++i) registerClass(records[i]);
+  return n;
+}
+
+int registerReaderClasses() {
+  int n = 0;
+  const TClass* const* records = readerClassRecords(&n);
+  for (int i = 0; i < n; ++i) registerClass(records[i]);
+  return n;
+}
+
+void* getImeResourceModule() { return g_imeModule; }
+
+extern "C" int TJEP_Initialize(void) {
+  TSystemHeapChecker heap(true);
+  if (g_startCount == 0) {
+    initToolkitModules();
+    initUiSet();
+    registerUiClasses();
+    registerReaderClasses();
+    // By its bare name: the handset looks for it in its own folders, never in the program's working folder.
+    g_imeModule = LoadLibraryW(u"rotelImeRes.dll");
+    if (!g_imeModule) GetLastError();
+    g_startCount = 1;
+  } else if (g_startCount > 0) {
+    ++g_startCount;
+  }
+  return g_startCount;
+}
+
+extern "C" int TJEP_Finalize(void) {
+  TSystemHeapChecker heap(true);
+  if (g_startCount == 1) {
+    finalizeUiSet();
+    finalizeToolkitModules();
+    if (g_imeModule) FreeLibrary(g_imeModule);
+    g_imeModule = nullptr;
+    g_startCount = 0;
+  } else if (g_startCount > 1) {
+    --g_startCount;
+  }
+  return g_startCount;
+}
+
+extern "C" void TJEP_getJepVersion(char* buffer, int size) {
+  if (!buffer || size < 1) return;
+  char text[32];
+  formatPrintf(text, sizeof text, "%s (%s %s)", kVersion, __DATE__, __TIME__);
+  size_t n = std::strlen(text);
+  if (n > static_cast<size_t>(size - 1)) n = static_cast<size_t>(size - 1);
+  std::memcpy(buffer, text, n);
+  buffer[n] = 0;
+}
+
+// ---- reader sets -----------------------------------------------------------------------------------------------
+
+TReaderSet::TReaderSet(const TString& name) : m_name(name) {}
+TReaderSet::~TReaderSet() = default;
+
+bool TReaderSet::addReader(const TClass* componentClass, const TClass* readerClass) {
+  if (!componentClass || !readerClass) return false;
+  TObjectRef<TObject> reader(TClass::newInstance(readerClass));
+  if (reader.isNull()) return false;
+  if (m_readers.isNull()) m_readers = new TReaderTable();
+  return !m_readers.isNull() && m_readers->put(componentClass, TObjectRef<IObject>(reader.get()));
+}
+
+TObject* TReaderSet::getReader(const TClass* componentClass) const {
+  if (m_readers.isNull()) return nullptr;
+  const TObjectRef<IObject>* found = m_readers->find(componentClass);
+  return found ? static_cast<TObject*>(found->get()) : nullptr;
+}
+
+TReaderSet* TReaderSet::makeStandardSet() {
+  auto* set = new TReaderSet(TString("std"));
+  if (!set) return nullptr;
+  const char* pairs[][2] = {{"TWindow", "StdReaderWindow"}, {"TTextField", "StdReaderTextField"},
+                            {"TTextArea", "StdReaderTextArea"}};
+  for (auto& p : pairs) set->addReader(findClass(p[0]), findClass(p[1]));
+  return set;
+}
