@@ -23,7 +23,8 @@ struct MovieRecord {
 // Seconds from the file format's epoch (1904-01-01) to 1970-01-01.
 constexpr uint32_t kM4EpochOffset = 2082758400u;
 
-MovieRecord* MovieOpen(ResourceImpl* source, uint8_t openMode);
+// Exported by the source filter library, like the reader API.
+extern "C" MovieRecord* MovieOpen(ResourceImpl* source, uint8_t openMode);
 // bPmpParsing is accepted and changes nothing.
 MovieRecord* MovieOpenEx(ResourceImpl* source, uint8_t openMode, int bPmpParsing);
 // Walks the top-level boxes; a box that runs past the data ends the walk as if the file ended
