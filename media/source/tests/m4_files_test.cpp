@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "m4_api.h"
 #include "m4_atom.h"
 #include "m4_movie.h"
 #include "m4_test_util.h"
@@ -162,7 +164,7 @@ TEST(M4Files, TreesAndTablesEqualAnIndependentWalk) {
     EXPECT_EQ(got, readAll(std::string(M4_FILES_DIR) + "/" + name + ".txt"));
     for (const Atom* a : roots) FreeAtom(const_cast<Atom*>(a));
   }
-  EXPECT_EQ(files, 6);
+  EXPECT_EQ(files, 7);
 }
 
 namespace {
@@ -247,7 +249,100 @@ TEST(M4Files, MoviesEqualAnIndependentReading) {
     EXPECT_EQ(movieLines(movie), readAll(std::string(M4_FILES_DIR) + "/" + name + ".movie.txt"));
     MovieClose(movie);
   }
-  EXPECT_EQ(movies, 8);
+  EXPECT_EQ(movies, 9);
+}
+
+namespace {
+
+struct Packet {
+  uint32_t size, dts;
+  int64_t pts;
+  uint32_t key;
+  uint64_t pos;
+};
+struct Stream {
+  uint32_t timeScale = 0, frames = 0, bitRate = 0;
+  uint64_t duration = 0;
+  std::string config;
+  std::vector<Packet> packets;
+};
+
+std::vector<Stream> readPackets(const std::string& path) {
+  std::istringstream in(readAll(path));
+  std::vector<Stream> streams;
+  std::string kind;
+  while (in >> kind) {
+    uint32_t index = 0;
+    in >> index;
+    if (kind == "stream") {
+      streams.resize(std::max<size_t>(streams.size(), index + 1));
+      Stream& s = streams[index];
+      in >> s.timeScale >> s.duration >> s.frames >> s.bitRate >> s.config;
+    } else {
+      Packet p{};
+      in >> p.size >> p.dts >> p.pts >> p.key >> p.pos;
+      streams.at(index).packets.push_back(p);
+    }
+  }
+  return streams;
+}
+
+}  // namespace
+
+// Every sample of every track, read in order and then backwards, has the size, times, sync flag
+// and file offset ffprobe reports, and the bytes there (whose hash m4_files.py checked against
+// ffprobe's); durations, time scales, counts, bit rates and decoder configurations agree too.
+TEST(M4Files, SamplesEqualFfprobePackets) {
+  std::istringstream manifest(readAll(std::string(M4_FILES_DIR) + "/manifest.txt"));
+  std::string name;
+  while (std::getline(manifest, name)) {
+    if (name.empty()) continue;
+    SCOPED_TRACE(name);
+    std::string bytes = readAll(std::string(M4_FILES_DIR) + "/" + name);
+    std::vector<Stream> streams = readPackets(std::string(M4_FILES_DIR) + "/" + name + ".packets.txt");
+    MemoryResource resource(Bytes(bytes.begin(), bytes.end()));
+    MovieRecord* movie = MovieOpen(&resource, 1);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_EQ(M4_GetTrackCount(movie), streams.size());
+    for (uint32_t track = 1; track <= streams.size(); ++track) {
+      const Stream& s = streams[track - 1];
+      SCOPED_TRACE(track);
+      EXPECT_EQ(M4_GetMediaTimeScale(movie, track), s.timeScale);
+      EXPECT_EQ(M4_GetMediaDuration(movie, track), s.duration);
+      ASSERT_EQ(M4_GetSampleCount(movie, track), s.packets.size());
+      EXPECT_EQ(s.frames, s.packets.size());
+      EXPECT_NEAR(double(M4_EXT_GetTrackBitRate(movie, track)), double(s.bitRate), 1.0);
+      uint8_t* config = nullptr;
+      uint32_t length = 0;
+      if (MP4_EXT_GetDecoderConfigData(movie, track, 1, &config, &length) == M4OK) {
+        if (s.config != "-") {
+          EXPECT_EQ(hex(config, length), s.config);
+        }
+        M4_Free(config);
+      } else {
+        EXPECT_EQ(s.config, "-");
+      }
+      const uint32_t count = static_cast<uint32_t>(s.packets.size());
+      for (uint32_t i = 0; i < 2 * count; ++i) {
+        uint32_t n = i < count ? i + 1 : 2 * count - i;
+        const Packet& p = s.packets[n - 1];
+        SampleRecord* r = nullptr;
+        uint32_t index = 0;
+        uint64_t offset = 0;
+        ASSERT_EQ(ReadMediaSample(GetTrack(movie, track)->media, n, &r, &index, false, &offset), M4OK) << n;
+        EXPECT_EQ(r->length, p.size) << n;
+        EXPECT_EQ(r->decodingTime, p.dts) << n;
+        EXPECT_EQ(int64_t{r->decodingTime} + r->compositionOffset, p.pts) << n;
+        EXPECT_EQ(r->syncFlag, p.key) << n;
+        EXPECT_EQ(offset, p.pos) << n;
+        EXPECT_EQ(index, 1u);
+        ASSERT_LE(p.pos + p.size, bytes.size());
+        EXPECT_EQ(std::memcmp(r->data, bytes.data() + p.pos, p.size), 0) << n;
+        M4_DeleteSample(r);
+      }
+    }
+    MovieClose(movie);
+  }
 }
 
 namespace {
