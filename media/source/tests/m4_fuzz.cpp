@@ -1,11 +1,14 @@
 // libFuzzer target over the MP4 reader. The first byte picks the path: even, the bytes are a file
 // walked box by box through a resource stream with the read cache on, read back through a file
-// map, and opened as a movie whose tracks, sample descriptions and descriptors are looked up; odd,
+// map, and opened as a movie whose tracks, sample descriptions and descriptors are looked up and
+// whose samples are read through the reader API, in order, backwards and by time in every search
+// mode; odd,
 // the rest is either the payload of one box (its code chosen by the byte), read through a memory
 // stream alone and inside a sample table, or an elementary-stream descriptor.
 #include <cstddef>
 #include <cstdint>
 
+#include "m4_api.h"
 #include "m4_atom.h"
 #include "m4_movie.h"
 #include "m4_test_util.h"
@@ -30,6 +33,40 @@ void walk(M4Stream* s) {
   }
 }
 
+void readSamples(MovieRecord* movie, uint32_t track) {
+  M4_GetMediaType(movie, track);
+  M4_GetMediaSubType(movie, track, 1);
+  M4_EXT_GetTrackBitRate(movie, track);
+  MP4_EXT_GetDecoderInfoObjectTypeIndication(movie, track, 1);
+  uint32_t w = 0, h = 0, referenced = 0;
+  M4_GetVisualEntrySize(movie, track, 1, &w, &h);
+  M4_GetTrackReference(movie, track, M4Code("dpnd"), 1, &referenced);
+  uint8_t* config = nullptr;
+  uint32_t length = 0;
+  if (MP4_EXT_GetDecoderConfigData(movie, track, 1, &config, &length) == M4OK) M4_Free(config);
+  // The first samples in order, then the last ones backwards.
+  uint32_t count = M4_GetSampleCount(movie, track);
+  for (uint32_t i = 0; i < 80 && i < 2 * uint64_t{count}; ++i) {
+    uint32_t n = i < 40 ? i + 1 : count - (i - 40);
+    SampleRecord r{};
+    M4_GetSample(movie, track, n, nullptr, &r);
+    M4_Free(r.data);
+  }
+  uint64_t duration = M4_GetMediaDuration(movie, track);
+  for (uint32_t step = 0; step <= 8; ++step) {
+    uint32_t time = static_cast<uint32_t>(duration * step / 7);
+    for (uint8_t mode = 0; mode <= 5; ++mode) {
+      SampleRecord* r = nullptr;
+      uint32_t index = 0, sample = 0;
+      M4_GetSampleForMovieTime(movie, track, time, &index, mode, &r, &sample);
+      M4_DeleteSample(r);
+      r = nullptr;
+      M4_GetSampleForMediaTime(movie, track, time, &index, mode, &r, &sample);
+      M4_DeleteSample(r);
+    }
+  }
+}
+
 void lookAround(MovieRecord* movie) {
   for (uint32_t n = 1; n <= 4; ++n) {
     TrackAtom* t = GetTrack(movie, n);
@@ -48,6 +85,7 @@ void lookAround(MovieRecord* movie) {
       IsSelfContained(t->media, i);
       SelectDataEntry(t->media, dataIndex);
     }
+    readSamples(movie, n);
     if (t->media && t->media->information && t->media->information->dataInformation) {
       uint32_t index = 0;
       FindDataReferenceIndex(t->media->information->dataInformation->dataReference, nullptr, nullptr, &index);
