@@ -27,10 +27,10 @@ enum M4SearchMode : uint8_t {
 };
 
 // Reader allocations: zero-filled, rounded up to a multiple of 4 bytes (at least 4).
-extern "C" void* M4_Alloc(uint32_t size);
-extern "C" void M4_Free(void* block);
-extern "C" SampleRecord* M4_NewSample();
-extern "C" void M4_DeleteSample(SampleRecord* sample);
+extern "C" M4_EXPORT void* M4_Alloc(uint32_t size);
+extern "C" M4_EXPORT void M4_Free(void* block);
+extern "C" M4_EXPORT SampleRecord* M4_NewSample();
+extern "C" M4_EXPORT void M4_DeleteSample(SampleRecord* sample);
 
 int GetSampleDecodingTime(TimeToSampleAtom* table, uint32_t sampleNumber, uint32_t* time);
 int GetSampleCompositionOffset(CompositionOffsetAtom* table, uint32_t sampleNumber, uint32_t* offset);

@@ -6,6 +6,9 @@
 
 class ResourceImpl;
 
+// What the source filter library exports; everything else stays inside it.
+#define M4_EXPORT __attribute__((visibility("default")))
+
 enum M4Result : int {
   M4OK = 0,
   M4DescUnexpected = 2,

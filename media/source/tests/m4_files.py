@@ -217,8 +217,9 @@ def packet_lines(path):
         f = dict(kv.split("=", 1) for kv in line.split("|")[1:] if "=" in kv)
         index = int(f["index"])
         config = extradata[index] if index < len(extradata) and extradata[index] else "-"
-        lines.append("stream %d %s %s %s %s %s" % (index, f["time_base"].split("/")[1], f["duration_ts"],
-                                                     f["nb_frames"], f["bit_rate"], config))
+        lines.append("stream %d %s %s %s %s %s %s %s" % (index, f["time_base"].split("/")[1], f["duration_ts"],
+                                                           f["nb_frames"], f["bit_rate"], config,
+                                                           f.get("sample_rate", "0"), f.get("channels", "0")))
     out = subprocess.run(["ffprobe", "-v", "quiet", "-ignore_editlist", "1", "-show_packets", "-show_data_hash",
                           "SHA256", "-of", "compact", path], capture_output=True, text=True, check=True).stdout
     for line in out.splitlines():
@@ -282,6 +283,13 @@ def main(out):
                     "-i", amr, "-c:v", "h263", "-c:a", "copy", "-shortest", os.path.join(out, "h263_amr.3gp")],
                    check=True)
     names.append("h263_amr.3gp")
+    # AAC alone at the two rates of the AAC information cases.
+    for rate in (44100, 22050):
+        name = "aac_%d.m4a" % rate
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "sine=frequency=440:sample_rate=%d:duration=0.5" % rate, "-ac", "2", "-c:a", "aac",
+                        "-b:a", "64k", os.path.join(out, name)], check=True)
+        names.append(name)
     data = open(os.path.join(out, "h264_aac.mp4"), "rb").read()
     open(os.path.join(out, "h264_aac_co64.mp4"), "wb").write(force_co64(data))
     names.append("h264_aac_co64.mp4")

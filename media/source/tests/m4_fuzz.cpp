@@ -4,10 +4,13 @@
 // whose samples are read through the reader API, in order, backwards and by time in every search
 // mode; odd,
 // the rest is either the payload of one box (its code chosen by the byte), read through a memory
-// stream alone and inside a sample table, or an elementary-stream descriptor.
+// stream alone and inside a sample table, an elementary-stream descriptor, or an AAC
+// configuration with a frame.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 
+#include "aac_info.h"
 #include "m4_api.h"
 #include "m4_atom.h"
 #include "m4_movie.h"
@@ -118,7 +121,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
   }
-  size_t pick = (data[0] >> 1) % (kBoxCount + 1);
+  size_t pick = (data[0] >> 1) % (kBoxCount + 2);
+  if (pick == kBoxCount + 1) {
+    // An AudioSpecificConfig, then a frame, for the AAC information.
+    // The first byte gives the configuration's length.
+    if (rest.empty()) return 0;
+    uint32_t configLength = std::min<uint32_t>(rest[0] & 15, static_cast<uint32_t>(rest.size() - 1));
+    const uint8_t* config = rest.data() + 1;
+    const uint8_t* frame = config + configLength;
+    uint32_t frameLength = static_cast<uint32_t>(rest.size() - 1 - configLength);
+    uint8_t type = 0, channels = 0, sbr = 0;
+    uint32_t rate = 0;
+    AacConfig parsed;
+    ParseAacConfig(config, configLength, &parsed);
+    AACExport_GetInfo(config, configLength, frame, frameLength, &type, &rate, &channels, &sbr);
+    DemuxAudioInfo info;
+    GetAACInfoFromConfig(config, configLength, &info);
+    return 0;
+  }
   if (pick == kBoxCount) {
     Descriptor* d = nullptr;
     if (!rest.empty() && ParseDescFromBuffer(rest.data(), static_cast<uint32_t>(rest.size()), &d) == M4OK) FreeDesc(d);
