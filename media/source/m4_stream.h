@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class ResourceImpl;
 
@@ -82,12 +83,19 @@ uint64_t M4Stream_Available(const M4Stream* stream);
 uint64_t M4Stream_GetSize(const M4Stream* stream);
 uint64_t M4Stream_GetPosition(const M4Stream* stream);
 
+// Small reads (samples) are served from a read-ahead window, so that reading samples in file
+// order costs a memory copy rather than a source read each.
+constexpr uint32_t kM4WindowSize = 65536;
+
 struct M4FileMap {
   uint8_t kind;  // 1: a stream over the resource
   uint64_t currentOffset;
   uint8_t mode;
   M4Stream* stream;
   ResourceImpl* resource;
+  std::vector<uint8_t> window;  // kM4WindowSize bytes once used
+  uint64_t windowStart;
+  uint32_t windowLength;
 };
 
 int M4FileMap_Open(ResourceImpl* resource, int mode, M4FileMap** out);

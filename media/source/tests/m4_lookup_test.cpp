@@ -214,6 +214,15 @@ TEST(M4Lookup, ReadsSamplesOfABuiltMovie) {
     M4_Free(r.data);
     r.data = nullptr;
   }
+  // In file order the samples come from one read-ahead of the source.
+  int reads = o.resource->reads;
+  for (uint32_t n = 1; n <= 10; ++n) {
+    ASSERT_EQ(M4_GetSample(o.movie, 1, n, &index, &r), 1);
+    EXPECT_EQ(r.data[9], n * 10 - 1);
+    M4_Free(r.data);
+    r.data = nullptr;
+  }
+  EXPECT_LE(o.resource->reads - reads, 1);
   // Sample 0 fails without touching the record; a sample past the count sets the error.
   r.length = 77;
   EXPECT_EQ(M4_GetSample(o.movie, 1, 0, &index, &r), 0);
