@@ -1,6 +1,7 @@
 // The MP4 reader's exported functions over the movie record and the sample lookup.
 #include "m4_api.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -36,6 +37,65 @@ void configOfExtension(const std::vector<uint8_t>& ext, const uint8_t** data, ui
   uint64_t end = size >= 8 && size <= ext.size() ? size : ext.size();
   *data = ext.data() + 8;
   *length = static_cast<uint32_t>(end - 8);
+}
+
+const UserDataAtom* userDataOf(MovieRecord* movie, uint32_t trackNumber) {
+  if (!movie || !movie->movieBox) return nullptr;
+  if (trackNumber == 0) return movie->movieBox->userData;
+  TrackAtom* t = GetTrack(movie, trackNumber);
+  return t ? t->userData : nullptr;
+}
+
+const UserDataRecord* recordOf(const UserDataAtom* u, uint32_t type, const uint8_t* extendedType) {
+  if (!u) return nullptr;
+  for (const UserDataRecord* r : u->records) {
+    if (r->boxType != type) continue;
+    if (type == M4Code("uuid") && (!extendedType || std::memcmp(r->extendedType, extendedType, 16) != 0)) continue;
+    return r;
+  }
+  return nullptr;
+}
+
+const UserDataRecord* userDataRecord(MovieRecord* movie, uint32_t trackNumber, uint32_t type,
+                                     const uint8_t* extendedType) {
+  return recordOf(userDataOf(movie, trackNumber), type, extendedType);
+}
+
+// The first box of the type in the movie's user data, else in the tracks' in order.
+const Atom* firstUserDataBox(MovieRecord* movie, uint32_t type) {
+  if (!movie || !movie->movieBox) return nullptr;
+  for (uint32_t n = 0; n <= movie->movieBox->tracks.size(); ++n) {
+    const UserDataAtom* u = n == 0 ? movie->movieBox->userData : movie->movieBox->tracks[n - 1]->userData;
+    const UserDataRecord* r = recordOf(u, type, nullptr);
+    if (r && !r->boxes.items.empty()) return r->boxes.items[0];
+  }
+  return nullptr;
+}
+
+// The data a user data box carries: the operator's boxes their data, other boxes their payload.
+void boxData(const Atom* a, const uint8_t** data, uint32_t* length) {
+  *data = nullptr;
+  *length = 0;
+  switch (a->type) {
+    case M4Code("lyrc"): {
+      auto* l = static_cast<const LYRCAtom*>(a);
+      *data = l->text.data();
+      *length = std::min<uint32_t>(l->textLength, static_cast<uint32_t>(l->text.size()));
+      return;
+    }
+    case M4Code("mxlf"): {
+      auto* m = static_cast<const MLFAtom*>(a);
+      *data = m->data.data();
+      *length = std::min<uint32_t>(m->dataLength, static_cast<uint32_t>(m->data.size()));
+      return;
+    }
+    default:
+      if (IsRawKind(a->type)) {
+        auto* e = static_cast<const EtcAtom*>(a);
+        *data = e->payload.data();
+        *length = static_cast<uint32_t>(e->payload.size());
+      }
+  }
 }
 
 }  // namespace
@@ -295,6 +355,102 @@ SampleRecord* M4_GetSampleInfo(MovieRecord* movie, uint32_t trackNumber, uint32_
 int M4_GetSampleForMediaTime(MovieRecord* movie, uint32_t trackNumber, uint32_t time, uint32_t* descriptionIndex,
                              uint8_t mode, SampleRecord** sample, uint32_t* sampleNumber) {
   return FindSampleByMediaTime(movie, trackNumber, time, descriptionIndex, mode, sample, sampleNumber);
+}
+
+uint32_t M4_GetTrackId(MovieRecord* movie, uint32_t trackNumber) {
+  if (!movie) return 0;
+  uint32_t id = 0;
+  int e = GetTrackIdOfNumber(movie, trackNumber, &id);
+  if (e != M4OK) movie->lastError = e;
+  return e == M4OK ? id : 0;
+}
+
+uint32_t M4_GetTrackNumberOfId(MovieRecord* movie, uint32_t trackId) { return GetTrackNumberOfId(movie, trackId); }
+
+uint32_t M4_IsTrackEnabled(MovieRecord* movie, uint32_t trackNumber) {
+  TrackAtom* t = GetTrack(movie, trackNumber);
+  return t && t->header ? (t->header->flags & 1) : 2;
+}
+
+int M4_GetBrands(MovieRecord* movie, uint32_t* majorBrand, uint32_t* minorVersion, uint32_t* brandCount) {
+  if (!movie || !majorBrand || !minorVersion || !brandCount) return M4BadParam;
+  const FileTypeAtom* f = movie->fileType;
+  *majorBrand = f ? f->majorBrand : 0;
+  *minorVersion = f ? f->minorVersion : 0;
+  *brandCount = f ? static_cast<uint32_t>(f->brands.size()) : 0;
+  return M4OK;
+}
+
+int M4_GetCompatibleBrand(MovieRecord* movie, uint32_t index, uint32_t* brand) {
+  if (!movie || !brand || !movie->fileType || index == 0 || index > movie->fileType->brands.size()) return M4BadParam;
+  *brand = movie->fileType->brands[index - 1];
+  return M4OK;
+}
+
+uint32_t M4_GetStreamType(MovieRecord* movie, uint32_t trackNumber, uint32_t descriptionIndex) {
+  ESDescriptor* es = nullptr;
+  if (GetESDescriptor(GetTrack(movie, trackNumber), descriptionIndex, &es, nullptr) != M4OK || !es->decoderConfig)
+    return 0;
+  return es->decoderConfig->streamType;
+}
+
+int M4_IsSelfContained(MovieRecord* movie, uint32_t trackNumber, uint32_t descriptionIndex) {
+  TrackAtom* t = GetTrack(movie, trackNumber);
+  return t ? IsSelfContained(t->media, descriptionIndex) : 0;
+}
+
+uint32_t M4_GetUserDataCount(MovieRecord* movie, uint32_t trackNumber, uint32_t type, const uint8_t* extendedType) {
+  const UserDataRecord* r = userDataRecord(movie, trackNumber, type, extendedType);
+  return r ? static_cast<uint32_t>(r->boxes.items.size()) : 0;
+}
+
+int M4_GetUserDataItem(MovieRecord* movie, uint32_t trackNumber, uint32_t type, const uint8_t* extendedType,
+                       uint32_t index, uint8_t** data, uint32_t* length) {
+  if (!data || *data || !length) return M4BadParam;
+  const UserDataRecord* r = userDataRecord(movie, trackNumber, type, extendedType);
+  if (!r || index == 0 || index > r->boxes.items.size()) return M4BadParam;
+  const uint8_t* bytes = nullptr;
+  uint32_t count = 0;
+  boxData(r->boxes.items[index - 1], &bytes, &count);
+  *data = static_cast<uint8_t*>(M4_Alloc(count));
+  if (!*data) return M4OutOfMem;
+  if (count) std::memcpy(*data, bytes, count);
+  *length = count;
+  return M4OK;
+}
+
+int MP4_EXT_GetOperatorUserData(MovieRecord* movie, uint32_t type, const uint8_t** data, uint32_t* length) {
+  if (!data || !length) return 0;
+  const Atom* a = firstUserDataBox(movie, type);
+  if (!a) return 0;
+  boxData(a, data, length);
+  return *data && *length ? 1 : 0;
+}
+
+int MP4_EXT_GetOperatorTextBox(MovieRecord* movie, uint32_t type, uint32_t* versionFlags, uint32_t* firstValue,
+                               uint32_t* entryCount, const uint32_t** entries, uint32_t* dataLength,
+                               const uint8_t** data) {
+  if (!versionFlags || !firstValue || !entryCount || !entries || !dataLength || !data) return 0;
+  const Atom* a = firstUserDataBox(movie, type);
+  if (!a || a->type != M4Code("vtnz")) return 0;
+  auto* box = static_cast<const VTNZAtom*>(a);
+  *versionFlags = (uint32_t{box->version} << 24) | (box->flags & 0xFFFFFF);
+  const VTSTAtom* values = nullptr;
+  const VDATAtom* bytes = nullptr;
+  for (const Atom* c : box->children.items) {
+    if (c->type == M4Code("vtst") && !values) values = static_cast<const VTSTAtom*>(c);
+    if (c->type == M4Code("vdat") && !bytes) bytes = static_cast<const VDATAtom*>(c);
+  }
+  if (values) {
+    *firstValue = values->firstValue;
+    *entryCount = static_cast<uint32_t>(values->entries.size());
+    *entries = values->entries.empty() ? nullptr : &values->entries[0].valueA;
+  }
+  if (bytes) {
+    *dataLength = std::min<uint32_t>(bytes->dataLength, static_cast<uint32_t>(bytes->data.size()));
+    *data = bytes->data.data();
+  }
+  return values && bytes ? 1 : 0;
 }
 
 }  // extern "C"

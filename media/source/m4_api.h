@@ -41,6 +41,28 @@ M4_EXPORT int M4_GetMediaTimeForMovieTime(MovieRecord* movie, uint32_t trackNumb
 // A new record with length, times and sync flag but no data; null on failure.
 M4_EXPORT SampleRecord* M4_GetSampleInfo(MovieRecord* movie, uint32_t trackNumber, uint32_t sampleNumber,
                                uint32_t* descriptionIndex, uint64_t* offset);
+// The movie's user data (track 0) or a track's: how many boxes of a type ('uuid' boxes matched by
+// their extended type), and a copy of the n-th one's payload (*data must be null on entry).
+M4_EXPORT uint32_t M4_GetUserDataCount(MovieRecord* movie, uint32_t trackNumber, uint32_t type,
+                                       const uint8_t* extendedType);
+M4_EXPORT int M4_GetUserDataItem(MovieRecord* movie, uint32_t trackNumber, uint32_t type, const uint8_t* extendedType,
+                                 uint32_t index, uint8_t** data, uint32_t* length);
+// The operator's boxes in user data ('midi', 'lyrc', 'mxlf'): the first box of the type, in the
+// movie's user data and then in each track's; 1 with its data (not a copy), else 0.
+M4_EXPORT int MP4_EXT_GetOperatorUserData(MovieRecord* movie, uint32_t type, const uint8_t** data, uint32_t* length);
+// The operator's text box ('vtnz'): version and flags, its 'vtst' values and entries (three words
+// each) and its 'vdat' data; 1 only when both children are there.
+M4_EXPORT int MP4_EXT_GetOperatorTextBox(MovieRecord* movie, uint32_t type, uint32_t* versionFlags,
+                                         uint32_t* firstValue, uint32_t* entryCount, const uint32_t** entries,
+                                         uint32_t* dataLength, const uint8_t** data);
+M4_EXPORT uint32_t M4_GetTrackId(MovieRecord* movie, uint32_t trackNumber);
+M4_EXPORT uint32_t M4_GetTrackNumberOfId(MovieRecord* movie, uint32_t trackId);
+// 1 enabled, 0 disabled, 2 for an unknown track.
+M4_EXPORT uint32_t M4_IsTrackEnabled(MovieRecord* movie, uint32_t trackNumber);
+M4_EXPORT int M4_GetBrands(MovieRecord* movie, uint32_t* majorBrand, uint32_t* minorVersion, uint32_t* brandCount);
+M4_EXPORT int M4_GetCompatibleBrand(MovieRecord* movie, uint32_t index, uint32_t* brand);
+M4_EXPORT uint32_t M4_GetStreamType(MovieRecord* movie, uint32_t trackNumber, uint32_t descriptionIndex);
+M4_EXPORT int M4_IsSelfContained(MovieRecord* movie, uint32_t trackNumber, uint32_t descriptionIndex);
 M4_EXPORT int M4_GetSampleForMediaTime(MovieRecord* movie, uint32_t trackNumber, uint32_t time, uint32_t* descriptionIndex,
                              uint8_t mode, SampleRecord** sample, uint32_t* sampleNumber);
 }

@@ -450,6 +450,33 @@ TEST(M4Files, OperatorBoxesOpenInAnFfmpegFile) {
   EXPECT_EQ(vtst->entries[249].valueC, 0x1234u);
   auto* vdat = static_cast<const VDATAtom*>(vtnz->children.items[1]);
   EXPECT_EQ(vdat->dataLength, 3u);
+
+  // The same through the reader API: the first box of a type counts, and an empty one finds none.
+  const uint8_t* data = nullptr;
+  uint32_t length = 0;
+  EXPECT_EQ(MP4_EXT_GetOperatorUserData(movie, M4Code("lyrc"), &data, &length), 0);
+  ASSERT_EQ(MP4_EXT_GetOperatorUserData(movie, M4Code("midi"), &data, &length), 1);
+  EXPECT_EQ(length, 992u);
+  EXPECT_EQ(data[991], 0x90);
+  ASSERT_EQ(MP4_EXT_GetOperatorUserData(movie, M4Code("mxlf"), &data, &length), 1);
+  EXPECT_EQ(std::string(data, data + length), "data");
+  EXPECT_EQ(MP4_EXT_GetOperatorUserData(movie, M4Code("abcd"), &data, &length), 0);
+  uint32_t versionFlags = 0, first = 0, count = 0, dataLength = 0;
+  const uint32_t* entries = nullptr;
+  ASSERT_EQ(MP4_EXT_GetOperatorTextBox(movie, M4Code("vtnz"), &versionFlags, &first, &count, &entries, &dataLength, &data), 1);
+  EXPECT_EQ(versionFlags, 3u);
+  EXPECT_EQ(first, 77u);
+  ASSERT_EQ(count, 250u);
+  EXPECT_EQ(entries[3 * 249 + 2], 0x1234u);
+  EXPECT_EQ(std::string(data, data + dataLength), "xyz");
+  EXPECT_EQ(M4_GetUserDataCount(movie, 0, M4Code("lyrc"), nullptr), 2u);
+  uint8_t* copy = nullptr;
+  ASSERT_EQ(M4_GetUserDataItem(movie, 0, M4Code("lyrc"), nullptr, 2, &copy, &length), M4OK);
+  EXPECT_EQ(std::string(copy, copy + length), std::string("hello\0", 6));
+  EXPECT_EQ(M4_GetUserDataItem(movie, 0, M4Code("lyrc"), nullptr, 1, &copy, &length), M4BadParam);  // *data not null
+  M4_Free(copy);
+  copy = nullptr;
+  EXPECT_EQ(M4_GetUserDataItem(movie, 0, M4Code("lyrc"), nullptr, 3, &copy, &length), M4BadParam);
   MovieClose(movie);
 
   // A text entry claiming 10 bytes with 4 left fails the operator box and with it the movie; two

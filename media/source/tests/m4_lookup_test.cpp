@@ -287,7 +287,9 @@ TEST(M4Lookup, SearchModesThroughEditLists) {
   plain.trackDuration = 600;
   TrackSpec noSync = plain;
   noSync.tables = tenSamples(false);
-  Opened o(movieFile(data, {s, plain, noSync}));
+  TrackSpec shadow = plain;
+  shadow.tables = cat({tenSamples(), fullBox("stsh", 0, 0, words({1, 4, 2}))});
+  Opened o(movieFile(data, {s, plain, noSync, shadow}));
   ASSERT_NE(o.movie, nullptr);
   struct Case {
     uint32_t track, time;
@@ -309,6 +311,9 @@ TEST(M4Lookup, SearchModesThroughEditLists) {
       // In the mapped edit: media time 850 - 500 = 350, times in the track's time line again.
       {1, 850, 0, M4OK, 4, 800}, {1, 850, 1, M4OK, 5, 900}, {1, 850, 4, M4OK, 1, 500},
       {1, 1600, 0, 1, 0, 0},
+      // Shadow sync: sample 4 has sample 2 as its stand-in; at 450 the sync sample before (1)
+      // lies before it, so sample 4 comes with sample 2's bytes; at 650 sync sample 6 is later.
+      {4, 450, 5, M4OK, 4, 300}, {4, 650, 5, M4OK, 6, 500},
   };
   for (const Case& c : cases) {
     SampleRecord* raw = nullptr;
@@ -322,10 +327,29 @@ TEST(M4Lookup, SearchModesThroughEditLists) {
     EXPECT_EQ(sample, c.sample) << what;
     ASSERT_NE(r, nullptr) << what;
     EXPECT_EQ(r->decodingTime, c.decodingTime) << what;
+    uint32_t bytesOf = c.track == 4 && c.sample == 4 ? 2 : c.sample;
     if (c.sample) {
-      EXPECT_EQ(r->data[0], (c.sample - 1) * 10) << what;
+      EXPECT_EQ(r->data[0], (bytesOf - 1) * 10) << what;
     }
   }
+  // A sample the shadow sync table names as a stand-in has sync flag 2.
+  SampleRecord named{};
+  ASSERT_EQ(M4_GetSample(o.movie, 4, 2, nullptr, &named), 1);
+  EXPECT_EQ(named.syncFlag, 2u);
+  M4_Free(named.data);
+  ShadowSyncAtom* table = GetTrack(o.movie, 4)->media->information->sampleTable->shadowSync;
+  table->entries = {{5, 1}, {12, 10}};
+  struct Shadow {
+    uint32_t sample, shadowed, sync;
+  } shadows[] = {{7, 5, 1}, {12, 12, 10}, {20, 12, 10}, {3, 3, 0}, {5, 5, 1}};
+  for (const Shadow& c : shadows) {
+    uint32_t n = c.sample, sync = 9;
+    EXPECT_EQ(LookupShadowSync(table, &n, &sync), M4OK);
+    EXPECT_EQ(n, c.shadowed) << c.sample;
+    EXPECT_EQ(sync, c.sync) << c.sample;
+  }
+  EXPECT_TRUE(InShadowSyncTable(table, 10));
+  EXPECT_FALSE(InShadowSyncTable(table, 5));
   // The empty edit's 300 movie units are 500 media units before sample 1.
   SampleRecord r{};
   ASSERT_EQ(M4_GetSample(o.movie, 1, 1, nullptr, &r), 1);
@@ -365,6 +389,15 @@ TEST(M4Api, QueriesOfBuiltMovies) {
   EXPECT_EQ(M4_GetMediaDuration(o.movie, 1), 180000u);
   EXPECT_EQ(M4_GetMediaTimeScale(o.movie, 2), 25u);
   EXPECT_EQ(M4_HasSyncPoints(o.movie, 1), 1u);
+  EXPECT_EQ(M4_GetTrackId(o.movie, 2), 2u);
+  EXPECT_EQ(M4_GetTrackNumberOfId(o.movie, 2), 2u);
+  EXPECT_EQ(M4_IsTrackEnabled(o.movie, 1), 1u);
+  EXPECT_EQ(M4_IsTrackEnabled(o.movie, 3), 2u);
+  EXPECT_EQ(M4_IsSelfContained(o.movie, 1, 1), 1);
+  EXPECT_EQ(M4_GetStreamType(o.movie, 2, 1), 4u);
+  uint32_t major = 1, minor = 1, brands = 1;
+  EXPECT_EQ(M4_GetBrands(o.movie, &major, &minor, &brands), M4OK);  // no file type box
+  EXPECT_EQ(major + minor + brands, 0u);
 
   uint8_t* config = nullptr;
   uint32_t length = 0;
