@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -451,6 +452,116 @@ int MP4_EXT_GetOperatorTextBox(MovieRecord* movie, uint32_t type, uint32_t* vers
     *data = bytes->data.data();
   }
   return values && bytes ? 1 : 0;
+}
+
+MovieRecord* M4_OpenMovieForRead(ResourceImpl* source, uint8_t openMode) {
+  return openMode == 1 ? MovieOpen(source, openMode) : nullptr;
+}
+
+uint64_t M4_GetMovieCreationTime(MovieRecord* movie) {
+  if (!movie) return static_cast<uint64_t>(int64_t{M4BadParam});
+  return movie->movieBox && movie->movieBox->header ? movie->movieBox->header->creationTime : 0;
+}
+
+uint64_t M4_GetMovieModificationTime(MovieRecord* movie) {
+  if (!movie) return static_cast<uint64_t>(int64_t{M4BadParam});
+  return movie->movieBox && movie->movieBox->header ? movie->movieBox->header->modificationTime : 0;
+}
+
+uint32_t M4_GetMovieBitRate(MovieRecord* movie) {
+  uint32_t scale = M4_GetMovieTimeScale(movie);
+  if (!scale || !movie->rootList) return 0;
+  uint64_t ms = static_cast<uint64_t>((unsigned __int128){M4_GetMovieDuration(movie)} * 1000 / scale);
+  if (ms == 0) return 0;
+  uint64_t total = 0;
+  for (uint32_t i = 0; i < ReaderList_Count(movie->rootList); ++i) {
+    auto* a = static_cast<const Atom*>(ReaderList_Get(movie->rootList, i));
+    if (a && a->type == M4Code("mdat")) total += a->size;
+  }
+  return static_cast<uint32_t>((unsigned __int128){total} * 8000 / ms);
+}
+
+uint32_t M4_GetMaxChunkDuration(MovieRecord* movie, uint32_t trackNumber) {
+  TrackAtom* t = GetTrack(movie, trackNumber);
+  const SampleTableAtom* table = tableOf(t);
+  uint32_t scale = M4_GetMediaTimeScale(movie, trackNumber);
+  if (!table || !table->timeToSample || !table->sampleToChunk || !scale) return 0;
+  uint64_t delta = 0, perChunk = 0;
+  for (const TimeToSampleEntry& e : table->timeToSample->entries)
+    if (e.sampleCount >= 2 && e.sampleDelta > delta) delta = e.sampleDelta;
+  for (const SampleToChunkEntry& e : table->sampleToChunk->entries)
+    if (e.samplesPerChunk > perChunk) perChunk = e.samplesPerChunk;
+  return static_cast<uint32_t>((unsigned __int128){delta} * perChunk * 1000 / scale);
+}
+
+int M4_GetHandlerName(MovieRecord* movie, uint32_t trackNumber, const uint8_t** name) {
+  TrackAtom* t = GetTrack(movie, trackNumber);
+  if (!t || !name || !t->media || !t->media->handler) return M4BadParam;
+  *name = t->media->handler->name.data();
+  return M4OK;
+}
+
+int32_t M4_GetReferenceCount(MovieRecord* movie, uint32_t trackNumber, uint32_t referenceType) {
+  if (!movie) return -1;
+  if (movie->openMode != 1) {
+    movie->lastError = M4WrongOpenMode;
+    return -1;
+  }
+  TrackAtom* t = GetTrack(movie, trackNumber);
+  if (!t) return -1;
+  TrackReferenceTypeAtom* ref = nullptr;
+  GetReferenceTypeBox(t, referenceType, &ref);
+  return ref ? static_cast<int32_t>(ref->trackIds.size()) : 0;
+}
+
+int M4_GetPaddingBits(MovieRecord* movie, uint32_t trackNumber, uint32_t sampleNumber, uint8_t* padding) {
+  const SampleTableAtom* table = tableOf(GetTrack(movie, trackNumber));
+  if (!table) return M4BadParam;
+  return GetPaddingBits(table->paddingBits, sampleNumber, padding);
+}
+
+int M4_HasPaddingBits(MovieRecord* movie, uint32_t trackNumber) {
+  const SampleTableAtom* table = tableOf(GetTrack(movie, trackNumber));
+  return table && table->paddingBits ? 1 : 0;
+}
+
+int M4_GetTrackDefaults(MovieRecord* movie, uint32_t trackNumber, uint32_t* sampleDelta, uint32_t* sampleSize,
+                        uint32_t* descriptionIndex, uint8_t* mostlySync, uint8_t* padding, uint16_t* priority) {
+  const SampleTableAtom* table = tableOf(GetTrack(movie, trackNumber));
+  if (!table || !sampleDelta || !sampleSize || !descriptionIndex || !mostlySync || !padding || !priority)
+    return M4BadParam;
+  *sampleDelta = 0;
+  if (table->timeToSample) {
+    uint32_t most = 0;
+    for (const TimeToSampleEntry& e : table->timeToSample->entries)
+      if (e.sampleCount > most) most = e.sampleCount, *sampleDelta = e.sampleDelta;
+  }
+  *sampleSize = table->sampleSize && table->sampleSize->type == M4Code("stsz") ? table->sampleSize->sampleSizeOrFieldSize : 0;
+  *descriptionIndex = 1;
+  if (table->sampleToChunk) {
+    uint64_t most = 0;
+    for (const SampleToChunkEntry& e : table->sampleToChunk->entries) {
+      uint64_t chunks = e.nextChunk > e.firstChunk ? e.nextChunk - e.firstChunk : 0;
+      if (chunks * e.samplesPerChunk > most) most = chunks * e.samplesPerChunk, *descriptionIndex = e.sampleDescriptionIndex;
+    }
+  }
+  uint32_t samples = table->sampleSize ? table->sampleSize->sampleCount : 0;
+  *mostlySync = !table->syncSample || uint64_t{table->syncSample->entryCount} * 2 >= samples ? 1 : 0;
+  // The most frequent values, counted once each (the first to reach the top count wins) rather
+  // than by comparing every pair, which a long table would make quadratic.
+  auto mostFrequent = [](const auto& values) {
+    std::map<uint32_t, uint64_t> counts;
+    uint32_t best = 0;
+    uint64_t bestCount = 0;
+    for (auto v : values) {
+      uint64_t c = ++counts[v];
+      if (c > bestCount) best = v, bestCount = c;
+    }
+    return best;
+  };
+  *padding = table->paddingBits ? static_cast<uint8_t>(mostFrequent(table->paddingBits->padding)) : 0;
+  *priority = table->degradationPriority ? static_cast<uint16_t>(mostFrequent(table->degradationPriority->priorities)) : 0;
+  return M4OK;
 }
 
 }  // extern "C"

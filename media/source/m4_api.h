@@ -63,6 +63,25 @@ M4_EXPORT int M4_GetBrands(MovieRecord* movie, uint32_t* majorBrand, uint32_t* m
 M4_EXPORT int M4_GetCompatibleBrand(MovieRecord* movie, uint32_t index, uint32_t* brand);
 M4_EXPORT uint32_t M4_GetStreamType(MovieRecord* movie, uint32_t trackNumber, uint32_t descriptionIndex);
 M4_EXPORT int M4_IsSelfContained(MovieRecord* movie, uint32_t trackNumber, uint32_t descriptionIndex);
+// MovieOpen for open mode 1, else null.
+M4_EXPORT MovieRecord* M4_OpenMovieForRead(ResourceImpl* source, uint8_t openMode);
+M4_EXPORT uint64_t M4_GetMovieCreationTime(MovieRecord* movie);
+M4_EXPORT uint64_t M4_GetMovieModificationTime(MovieRecord* movie);
+// All top-level media data × 8 × 1000 / the movie's duration in ms; 0 without a duration.
+M4_EXPORT uint32_t M4_GetMovieBitRate(MovieRecord* movie);
+// The largest delta of time-to-sample entries of two or more samples × the most samples per
+// chunk, in ms.
+M4_EXPORT uint32_t M4_GetMaxChunkDuration(MovieRecord* movie, uint32_t trackNumber);
+M4_EXPORT int M4_GetHandlerName(MovieRecord* movie, uint32_t trackNumber, const uint8_t** name);
+// -1 for an unknown track or a movie not open for reading.
+M4_EXPORT int32_t M4_GetReferenceCount(MovieRecord* movie, uint32_t trackNumber, uint32_t referenceType);
+M4_EXPORT int M4_GetPaddingBits(MovieRecord* movie, uint32_t trackNumber, uint32_t sampleNumber, uint8_t* padding);
+M4_EXPORT int M4_HasPaddingBits(MovieRecord* movie, uint32_t trackNumber);
+// Most common values: sample delta, constant size, description index (1 when none), mostly sync,
+// padding and degradation priority.
+M4_EXPORT int M4_GetTrackDefaults(MovieRecord* movie, uint32_t trackNumber, uint32_t* sampleDelta,
+                                  uint32_t* sampleSize, uint32_t* descriptionIndex, uint8_t* mostlySync,
+                                  uint8_t* padding, uint16_t* priority);
 M4_EXPORT int M4_GetSampleForMediaTime(MovieRecord* movie, uint32_t trackNumber, uint32_t time, uint32_t* descriptionIndex,
                              uint8_t mode, SampleRecord** sample, uint32_t* sampleNumber);
 }

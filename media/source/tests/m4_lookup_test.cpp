@@ -395,6 +395,21 @@ TEST(M4Api, QueriesOfBuiltMovies) {
   EXPECT_EQ(M4_IsTrackEnabled(o.movie, 3), 2u);
   EXPECT_EQ(M4_IsSelfContained(o.movie, 1, 1), 1);
   EXPECT_EQ(M4_GetStreamType(o.movie, 2, 1), 4u);
+  EXPECT_EQ(M4_GetMaxChunkDuration(o.movie, 1), 5u);  // 100 units × 5 samples at 90000 a second
+  EXPECT_EQ(M4_GetMaxChunkDuration(o.movie, 2), 20000u);
+  EXPECT_EQ(M4_GetReferenceCount(o.movie, 1, M4Code("dpnd")), 3);
+  EXPECT_EQ(M4_GetReferenceCount(o.movie, 2, M4Code("dpnd")), 0);
+  EXPECT_EQ(M4_GetReferenceCount(o.movie, 9, M4Code("dpnd")), -1);
+  uint32_t delta = 0, size = 0, description = 0;
+  uint8_t mostlySync = 9, padding = 9;
+  uint16_t priority = 9;
+  ASSERT_EQ(M4_GetTrackDefaults(o.movie, 1, &delta, &size, &description, &mostlySync, &padding, &priority), M4OK);
+  EXPECT_EQ(delta, 100u);
+  EXPECT_EQ(size, 10u);
+  EXPECT_EQ(description, 1u);
+  EXPECT_EQ(mostlySync, 0);  // two sync samples of ten
+  EXPECT_EQ(padding + priority, 0);
+  EXPECT_EQ(M4_OpenMovieForRead(o.resource.get(), 2), nullptr);
   uint32_t major = 1, minor = 1, brands = 1;
   EXPECT_EQ(M4_GetBrands(o.movie, &major, &minor, &brands), M4OK);  // no file type box
   EXPECT_EQ(major + minor + brands, 0u);
