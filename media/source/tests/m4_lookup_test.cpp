@@ -373,11 +373,15 @@ TEST(M4Api, QueriesOfBuiltMovies) {
   mp4v.tables = tenSamples();
   mp4v.mediaScale = 25;
   mp4v.mediaDuration = 50;  // 2 s
-  Opened o(movieFile(data, {avc, mp4v}));
+  // Ten samples of 1000 bytes over 2 s (the bytes need not be there for the bit rate).
+  TrackSpec thousands = mp4v;
+  thousands.tables = cat({fullBox("stts", 0, 0, words({1, 10, 5})), fullBox("stsc", 0, 0, words({1, 1, 10, 1})),
+                          fullBox("stsz", 0, 0, words({1000, 10})), fullBox("stco", 0, 0, words({1, kData}))});
+  Opened o(movieFile(data, {avc, mp4v, thousands}));
   ASSERT_NE(o.movie, nullptr);
   EXPECT_EQ(M4_GetMediaType(o.movie, 1), M4Code("vide"));
   EXPECT_EQ(M4_GetMediaType(o.movie, 0), static_cast<uint32_t>(M4BadParam));
-  EXPECT_EQ(M4_GetMediaType(o.movie, 3), static_cast<uint32_t>(M4BadParam));
+  EXPECT_EQ(M4_GetMediaType(o.movie, 4), static_cast<uint32_t>(M4BadParam));
   EXPECT_EQ(M4_GetMediaSubType(o.movie, 1, 1), M4Code("avc1"));  // held as a generic entry
   EXPECT_EQ(MP4_EXT_GetDecoderInfoObjectTypeIndication(o.movie, 1, 1), 0u);
   EXPECT_EQ(M4_GetMediaSubType(o.movie, 2, 1), M4Code("MPEG"));
@@ -386,13 +390,14 @@ TEST(M4Api, QueriesOfBuiltMovies) {
   // Ten samples of 10 bytes over 2 s, whatever the time scale.
   EXPECT_EQ(M4_EXT_GetTrackBitRate(o.movie, 1), 400u);
   EXPECT_EQ(M4_EXT_GetTrackBitRate(o.movie, 2), 400u);
+  EXPECT_EQ(M4_EXT_GetTrackBitRate(o.movie, 3), 40000u);
   EXPECT_EQ(M4_GetMediaDuration(o.movie, 1), 180000u);
   EXPECT_EQ(M4_GetMediaTimeScale(o.movie, 2), 25u);
   EXPECT_EQ(M4_HasSyncPoints(o.movie, 1), 1u);
   EXPECT_EQ(M4_GetTrackId(o.movie, 2), 2u);
   EXPECT_EQ(M4_GetTrackNumberOfId(o.movie, 2), 2u);
   EXPECT_EQ(M4_IsTrackEnabled(o.movie, 1), 1u);
-  EXPECT_EQ(M4_IsTrackEnabled(o.movie, 3), 2u);
+  EXPECT_EQ(M4_IsTrackEnabled(o.movie, 4), 2u);
   EXPECT_EQ(M4_IsSelfContained(o.movie, 1, 1), 1);
   EXPECT_EQ(M4_GetStreamType(o.movie, 2, 1), 4u);
   EXPECT_EQ(M4_GetMaxChunkDuration(o.movie, 1), 5u);  // 100 units × 5 samples at 90000 a second
