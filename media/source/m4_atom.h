@@ -311,7 +311,9 @@ struct TimeToSampleEntry {
 };
 struct TimeToSampleAtom : FullAtom {
   std::vector<TimeToSampleEntry> entries;
-  uint32_t lookupEntry = 0, lookupFirstSample = 0;
+  // Where the last lookup ended: entry index, its first sample (0: none yet) and that sample's time.
+  uint32_t lookupEntry = 0;
+  uint64_t lookupFirstSample = 0;
   uint64_t lookupFirstTime = 0;
 };
 
@@ -320,7 +322,8 @@ struct CompositionOffsetEntry {
 };
 struct CompositionOffsetAtom : FullAtom {
   std::vector<CompositionOffsetEntry> entries;
-  uint32_t lookupEntry = 0, lookupFirstSample = 0;
+  uint32_t lookupEntry = 0;
+  uint64_t lookupFirstSample = 0;  // 0: none yet
 };
 
 struct SampleToChunkEntry {
@@ -328,15 +331,20 @@ struct SampleToChunkEntry {
 };
 struct SampleToChunkAtom : FullAtom {
   std::vector<SampleToChunkEntry> entries;
+  // Where the last lookup ended: the entry, the first sample of its current chunk (0: none yet),
+  // that chunk's place in the entry (from 1) and the number of chunks the entry covers.
   uint32_t currentEntry = 0;
-  uint32_t counters[4] = {0, 0, 0, 0};
+  uint64_t chunkFirstSample = 0;
+  uint64_t chunkInEntry = 0;
+  uint64_t chunksInEntry = 0;
 };
 
 struct SampleSizeAtom : FullAtom {  // stsz and stz2
   uint32_t sampleSizeOrFieldSize = 0;
   uint32_t sampleCount = 0;
   std::vector<uint32_t> sizes;
-  std::vector<uint32_t> runningOffsets;  // stsz only
+  // Entry n-1 holds the total size of samples 1 to n-1 (per-sample tables only).
+  std::vector<uint64_t> runningOffsets;
 };
 
 struct ChunkOffsetAtom : FullAtom {
@@ -352,6 +360,7 @@ struct ChunkLargeOffsetAtom : FullAtom {
 struct SyncSampleAtom : FullAtom {
   uint32_t entryCount = 0;
   std::vector<uint32_t> sampleNumbers;  // entryCount + 1, the last 0
+  uint32_t lastSync = 0, lastIndex = 0;  // the last sync sample a lookup met (0: none) and its index
 };
 
 struct ShadowSyncEntry {
@@ -359,6 +368,7 @@ struct ShadowSyncEntry {
 };
 struct ShadowSyncAtom : FullAtom {
   std::vector<ShadowSyncEntry> entries;
+  uint32_t lastIndex = 0, lastShadowed = 0;  // the entry the last lookup used (0: none)
 };
 
 struct PaddingBitsAtom : FullAtom {

@@ -23,13 +23,14 @@ struct MovieRecord {
 // Seconds from the file format's epoch (1904-01-01) to 1970-01-01.
 constexpr uint32_t kM4EpochOffset = 2082758400u;
 
-MovieRecord* MovieOpen(ResourceImpl* source, uint8_t openMode);
+// Exported by the source filter library, like the reader API.
+extern "C" M4_EXPORT MovieRecord* MovieOpen(ResourceImpl* source, uint8_t openMode);
 // bPmpParsing is accepted and changes nothing.
 MovieRecord* MovieOpenEx(ResourceImpl* source, uint8_t openMode, int bPmpParsing);
 // Walks the top-level boxes; a box that runs past the data ends the walk as if the file ended
 // there. *bytesMissing is what that box still needed.
 int ParseMovieAtoms(MovieRecord* movie, uint64_t* bytesMissing);
-int MovieClose(MovieRecord* movie);
+extern "C" M4_EXPORT int MovieClose(MovieRecord* movie);
 
 // Tracks by 1-based number (the movie's last error becomes M4BadParam when there is none) and by
 // identifier.

@@ -115,8 +115,6 @@ int readStsc(Atom* atom, M4Stream* s, uint64_t* read) {
     if (i > 0) a->entries[i - 1].nextChunk = a->entries[i].firstChunk;
   });
   if (e != M4OK) return e;
-  a->currentEntry = 0;
-  for (uint32_t& c : a->counters) c = 0;
   return endCheck(a, *read);
 }
 
@@ -175,6 +173,9 @@ int readStz2(Atom* atom, M4Stream* s, uint64_t* read) {
       a->sizes[i] = field == 8 ? read8(s, read) : read16(s, read);
     }
   }
+  // Running offsets here too, so that a sample's place in its chunk never needs a sum.
+  a->runningOffsets.resize(a->sampleCount);
+  for (uint32_t i = 1; i < a->sampleCount; ++i) a->runningOffsets[i] = a->runningOffsets[i - 1] + a->sizes[i - 1];
   return endCheck(a, *read);
 }
 

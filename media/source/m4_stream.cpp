@@ -249,8 +249,9 @@ void M4FileMap_Close(M4FileMap* map) {
   delete map;
 }
 
-int64_t M4FileMap_ReadAt(M4FileMap* map, uint8_t* destination, uint64_t count, uint64_t offset) {
-  if (!map || !destination || map->kind != 1) return 0;
+namespace {
+
+int64_t readDirect(M4FileMap* map, uint8_t* destination, uint64_t count, uint64_t offset) {
   M4Stream* s = map->stream;
   if (offset > M4Stream_GetSize(s)) return 0;
   if (offset != map->currentOffset || M4Stream_GetPosition(s) != offset) {
@@ -272,6 +273,30 @@ int64_t M4FileMap_ReadAt(M4FileMap* map, uint8_t* destination, uint64_t count, u
   }
   map->currentOffset += done;
   return static_cast<int64_t>(done);
+}
+
+}  // namespace
+
+int64_t M4FileMap_ReadAt(M4FileMap* map, uint8_t* destination, uint64_t count, uint64_t offset) {
+  if (!map || !destination || map->kind != 1) return 0;
+  if (count == 0 || count > kM4WindowSize / 4) return readDirect(map, destination, count, offset);
+  auto inWindow = [map, count, offset] {
+    return offset >= map->windowStart && offset - map->windowStart <= map->windowLength &&
+           count <= map->windowLength - (offset - map->windowStart);
+  };
+  if (map->window.empty() || !inWindow()) {
+    if (map->window.empty()) map->window.resize(kM4WindowSize);
+    uint64_t size = M4Stream_GetSize(map->stream);
+    uint64_t want = offset < size ? size - offset : 0;
+    if (want > kM4WindowSize) want = kM4WindowSize;
+    int64_t got = want ? readDirect(map, map->window.data(), want, offset) : 0;
+    map->windowStart = offset;
+    map->windowLength = got > 0 ? static_cast<uint32_t>(got) : 0;
+    // A short window (the source failed, or the data ends): the caller gets the direct answer.
+    if (!inWindow()) return readDirect(map, destination, count, offset);
+  }
+  std::memcpy(destination, map->window.data() + (offset - map->windowStart), count);
+  return static_cast<int64_t>(count);
 }
 
 void* (*M4Calloc)(size_t count, size_t size) = std::calloc;

@@ -3,8 +3,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class ResourceImpl;
+
+// What the source filter library exports; everything else stays inside it.
+#define M4_EXPORT __attribute__((visibility("default")))
 
 enum M4Result : int {
   M4OK = 0,
@@ -12,11 +16,13 @@ enum M4Result : int {
   M4BadParam = -10,
   M4OutOfMem = -11,
   M4Unsupported = -13,
+  M4NoSuchTrack = -14,
   M4AtomSizeMismatch = -30,
   M4AtomBadSize = -32,
   M4UncompleteFile = -33,
   M4InvalidMP4File = -35,
   M4MissingEntry = -36,
+  M4WrongOpenMode = -37,
   M4DescBadSize = -50,
   M4DescNotAllowed = -52,
   M4DescTooLarge = -55,
@@ -77,12 +83,19 @@ uint64_t M4Stream_Available(const M4Stream* stream);
 uint64_t M4Stream_GetSize(const M4Stream* stream);
 uint64_t M4Stream_GetPosition(const M4Stream* stream);
 
+// Small reads (samples) are served from a read-ahead window, so that reading samples in file
+// order costs a memory copy rather than a source read each.
+constexpr uint32_t kM4WindowSize = 65536;
+
 struct M4FileMap {
   uint8_t kind;  // 1: a stream over the resource
   uint64_t currentOffset;
   uint8_t mode;
   M4Stream* stream;
   ResourceImpl* resource;
+  std::vector<uint8_t> window;  // kM4WindowSize bytes once used
+  uint64_t windowStart;
+  uint32_t windowLength;
 };
 
 int M4FileMap_Open(ResourceImpl* resource, int mode, M4FileMap** out);

@@ -6,6 +6,7 @@ For the movies (those files and some cut short) it also writes whether a movie o
 track its handler, its sample entries as the reader holds them and each elementary-stream
 descriptor (after ISO/IEC 14496-1 and -14), with the codec configuration ffprobe reports.
 Usage: m4_files.py OUT_DIR"""
+import hashlib
 import os
 import struct
 import subprocess
@@ -203,6 +204,34 @@ def ffprobe_extradata(path):
     return streams
 
 
+def packet_lines(path):
+    """Per stream its time base, duration, frame count and bit rate, and per packet (edit lists
+    ignored) its stream, size, times, key flag and position, as ffprobe reports them; each
+    packet's bytes in the file are checked against the hash ffprobe gives them."""
+    data = open(path, "rb").read()
+    lines = []
+    out = subprocess.run(["ffprobe", "-v", "quiet", "-ignore_editlist", "1", "-show_streams", "-of", "compact", path],
+                         capture_output=True, text=True, check=True).stdout
+    extradata = ffprobe_extradata(path)
+    for line in out.splitlines():
+        f = dict(kv.split("=", 1) for kv in line.split("|")[1:] if "=" in kv)
+        index = int(f["index"])
+        config = extradata[index] if index < len(extradata) and extradata[index] else "-"
+        lines.append("stream %d %s %s %s %s %s %s %s" % (index, f["time_base"].split("/")[1], f["duration_ts"],
+                                                           f["nb_frames"], f["bit_rate"], config,
+                                                           f.get("sample_rate", "0"), f.get("channels", "0")))
+    out = subprocess.run(["ffprobe", "-v", "quiet", "-ignore_editlist", "1", "-show_packets", "-show_data_hash",
+                          "SHA256", "-of", "compact", path], capture_output=True, text=True, check=True).stdout
+    for line in out.splitlines():
+        f = dict(kv.split("=", 1) for kv in line.split("|")[1:] if "=" in kv)
+        pos, size = int(f["pos"]), int(f["size"])
+        digest = hashlib.sha256(data[pos:pos + size]).hexdigest()
+        assert f["data_hash"] == "SHA256:" + digest, (path, pos)
+        lines.append("packet %s %d %s %s %d %d" % (f["stream_index"], size, f["dts"], f["pts"],
+                                                   1 if f["flags"].startswith("K") else 0, pos))
+    return lines
+
+
 def amr_file(path):
     """An AMR-NB stream of 12.2 kbit/s frames (ffmpeg here has no AMR encoder; the muxer only
     copies frames)."""
@@ -239,6 +268,8 @@ def main(out):
         "h264_aac.mp4": ["-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-c:a", "aac", "-b:a", "32k"],
         "h264_aac_faststart.mp4": ["-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-c:a", "aac",
                                    "-b:a", "32k", "-movflags", "faststart"],
+        "h264_bframes_aac.mp4": ["-c:v", "libx264", "-preset", "fast", "-g", "10", "-bf", "2", "-c:a", "aac",
+                                 "-b:a", "32k"],
         "mpeg4.mp4": ["-c:v", "mpeg4", "-c:a", "aac", "-b:a", "32k"],
         "h263_aac.3gp": ["-c:v", "h263", "-c:a", "aac", "-b:a", "32k", "-ac", "1"],
     }
@@ -252,12 +283,21 @@ def main(out):
                     "-i", amr, "-c:v", "h263", "-c:a", "copy", "-shortest", os.path.join(out, "h263_amr.3gp")],
                    check=True)
     names.append("h263_amr.3gp")
+    # AAC alone at the two rates of the AAC information cases.
+    for rate in (44100, 22050):
+        name = "aac_%d.m4a" % rate
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "sine=frequency=440:sample_rate=%d:duration=0.5" % rate, "-ac", "2", "-c:a", "aac",
+                        "-b:a", "64k", os.path.join(out, name)], check=True)
+        names.append(name)
     data = open(os.path.join(out, "h264_aac.mp4"), "rb").read()
     open(os.path.join(out, "h264_aac_co64.mp4"), "wb").write(force_co64(data))
     names.append("h264_aac_co64.mp4")
     for name in names:
         with open(os.path.join(out, name + ".txt"), "w") as f:
             f.write("\n".join(describe(os.path.join(out, name))) + "\n")
+        with open(os.path.join(out, name + ".packets.txt"), "w") as f:
+            f.write("\n".join(packet_lines(os.path.join(out, name))) + "\n")
     with open(os.path.join(out, "manifest.txt"), "w") as f:
         f.write("\n".join(names) + "\n")
 

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "aac_info.h"
+#include "m4_api.h"
 #include "m4_atom.h"
 #include "m4_movie.h"
 #include "m4_test_util.h"
@@ -162,7 +166,7 @@ TEST(M4Files, TreesAndTablesEqualAnIndependentWalk) {
     EXPECT_EQ(got, readAll(std::string(M4_FILES_DIR) + "/" + name + ".txt"));
     for (const Atom* a : roots) FreeAtom(const_cast<Atom*>(a));
   }
-  EXPECT_EQ(files, 6);
+  EXPECT_EQ(files, 9);
 }
 
 namespace {
@@ -247,7 +251,113 @@ TEST(M4Files, MoviesEqualAnIndependentReading) {
     EXPECT_EQ(movieLines(movie), readAll(std::string(M4_FILES_DIR) + "/" + name + ".movie.txt"));
     MovieClose(movie);
   }
-  EXPECT_EQ(movies, 8);
+  EXPECT_EQ(movies, 11);
+}
+
+namespace {
+
+struct Packet {
+  uint32_t size, dts;
+  int64_t pts;
+  uint32_t key;
+  uint64_t pos;
+};
+struct Stream {
+  uint32_t timeScale = 0, frames = 0, bitRate = 0;
+  uint64_t duration = 0;
+  std::string config;
+  uint32_t sampleRate = 0, channels = 0;
+  std::vector<Packet> packets;
+};
+
+std::vector<Stream> readPackets(const std::string& path) {
+  std::istringstream in(readAll(path));
+  std::vector<Stream> streams;
+  std::string kind;
+  while (in >> kind) {
+    uint32_t index = 0;
+    in >> index;
+    if (kind == "stream") {
+      streams.resize(std::max<size_t>(streams.size(), index + 1));
+      Stream& s = streams[index];
+      in >> s.timeScale >> s.duration >> s.frames >> s.bitRate >> s.config >> s.sampleRate >> s.channels;
+    } else {
+      Packet p{};
+      in >> p.size >> p.dts >> p.pts >> p.key >> p.pos;
+      streams.at(index).packets.push_back(p);
+    }
+  }
+  return streams;
+}
+
+// Calls check with each file of the manifest opened as a movie, its bytes and ffprobe's streams.
+void forEachFile(const std::function<void(const std::string&, MovieRecord*, const std::vector<Stream>&)>& check) {
+  std::istringstream manifest(readAll(std::string(M4_FILES_DIR) + "/manifest.txt"));
+  std::string name;
+  while (std::getline(manifest, name)) {
+    if (name.empty()) continue;
+    SCOPED_TRACE(name);
+    std::string bytes = readAll(std::string(M4_FILES_DIR) + "/" + name);
+    std::vector<Stream> streams = readPackets(std::string(M4_FILES_DIR) + "/" + name + ".packets.txt");
+    MemoryResource resource(Bytes(bytes.begin(), bytes.end()));
+    MovieRecord* movie = MovieOpen(&resource, 1);
+    EXPECT_NE(movie, nullptr);
+    if (movie) check(bytes, movie, streams);
+    MovieClose(movie);
+  }
+}
+
+}  // namespace
+
+// Every sample of every track, read in order and then backwards, has the size, times, sync flag
+// and file offset ffprobe reports, and the bytes there (whose hash m4_files.py checked against
+// ffprobe's); durations, time scales, counts, bit rates and decoder configurations agree too.
+TEST(M4Files, SamplesEqualFfprobePackets) {
+  forEachFile([](const std::string& bytes, MovieRecord* movie, const std::vector<Stream>& streams) {
+    ASSERT_EQ(M4_GetTrackCount(movie), streams.size());
+    for (uint32_t track = 1; track <= streams.size(); ++track) {
+      const Stream& s = streams[track - 1];
+      SCOPED_TRACE(track);
+      EXPECT_EQ(M4_GetMediaTimeScale(movie, track), s.timeScale);
+      EXPECT_EQ(M4_GetMediaDuration(movie, track), s.duration);
+      ASSERT_EQ(M4_GetSampleCount(movie, track), s.packets.size());
+      EXPECT_EQ(s.frames, s.packets.size());
+      // The reader divides by the duration in whole milliseconds, ffprobe by the exact one.
+      uint64_t total = 0;
+      for (const Packet& p : s.packets) total += p.size;
+      uint64_t ms = s.duration * 1000 / s.timeScale;
+      EXPECT_EQ(M4_EXT_GetTrackBitRate(movie, track), static_cast<uint32_t>(total * 8000 / ms));
+      EXPECT_NEAR(double(M4_EXT_GetTrackBitRate(movie, track)), double(s.bitRate), s.bitRate * 0.001);
+      uint8_t* config = nullptr;
+      uint32_t length = 0;
+      if (MP4_EXT_GetDecoderConfigData(movie, track, 1, &config, &length) == M4OK) {
+        if (s.config != "-") {
+          EXPECT_EQ(hex(config, length), s.config);
+        }
+        M4_Free(config);
+      } else {
+        EXPECT_EQ(s.config, "-");
+      }
+      const uint32_t count = static_cast<uint32_t>(s.packets.size());
+      for (uint32_t i = 0; i < 2 * count; ++i) {
+        uint32_t n = i < count ? i + 1 : 2 * count - i;
+        const Packet& p = s.packets[n - 1];
+        SampleRecord* r = nullptr;
+        uint32_t index = 0;
+        uint64_t offset = 0;
+        ASSERT_EQ(ReadMediaSample(GetTrack(movie, track)->media, n, &r, &index, false, &offset), M4OK) << n;
+        EXPECT_EQ(r->length, p.size) << n;
+        EXPECT_EQ(r->decodingTime, p.dts) << n;
+        EXPECT_EQ(int64_t{r->decodingTime} + r->compositionOffset, p.pts) << n;
+        EXPECT_EQ(r->syncFlag, p.key) << n;
+        EXPECT_EQ(offset, p.pos) << n;
+        EXPECT_EQ(index, 1u);
+        ASSERT_LE(p.pos + p.size, bytes.size());
+        EXPECT_EQ(std::memcmp(r->data, bytes.data() + p.pos, p.size), 0) << n;
+        M4_DeleteSample(r);
+      }
+    }
+  });
 }
 
 namespace {
@@ -340,6 +450,33 @@ TEST(M4Files, OperatorBoxesOpenInAnFfmpegFile) {
   EXPECT_EQ(vtst->entries[249].valueC, 0x1234u);
   auto* vdat = static_cast<const VDATAtom*>(vtnz->children.items[1]);
   EXPECT_EQ(vdat->dataLength, 3u);
+
+  // The same through the reader API: the first box of a type counts, and an empty one finds none.
+  const uint8_t* data = nullptr;
+  uint32_t length = 0;
+  EXPECT_EQ(MP4_EXT_GetOperatorUserData(movie, M4Code("lyrc"), &data, &length), 0);
+  ASSERT_EQ(MP4_EXT_GetOperatorUserData(movie, M4Code("midi"), &data, &length), 1);
+  EXPECT_EQ(length, 992u);
+  EXPECT_EQ(data[991], 0x90);
+  ASSERT_EQ(MP4_EXT_GetOperatorUserData(movie, M4Code("mxlf"), &data, &length), 1);
+  EXPECT_EQ(std::string(data, data + length), "data");
+  EXPECT_EQ(MP4_EXT_GetOperatorUserData(movie, M4Code("abcd"), &data, &length), 0);
+  uint32_t versionFlags = 0, first = 0, count = 0, dataLength = 0;
+  const uint32_t* entries = nullptr;
+  ASSERT_EQ(MP4_EXT_GetOperatorTextBox(movie, M4Code("vtnz"), &versionFlags, &first, &count, &entries, &dataLength, &data), 1);
+  EXPECT_EQ(versionFlags, 3u);
+  EXPECT_EQ(first, 77u);
+  ASSERT_EQ(count, 250u);
+  EXPECT_EQ(entries[3 * 249 + 2], 0x1234u);
+  EXPECT_EQ(std::string(data, data + dataLength), "xyz");
+  EXPECT_EQ(M4_GetUserDataCount(movie, 0, M4Code("lyrc"), nullptr), 2u);
+  uint8_t* copy = nullptr;
+  ASSERT_EQ(M4_GetUserDataItem(movie, 0, M4Code("lyrc"), nullptr, 2, &copy, &length), M4OK);
+  EXPECT_EQ(std::string(copy, copy + length), std::string("hello\0", 6));
+  EXPECT_EQ(M4_GetUserDataItem(movie, 0, M4Code("lyrc"), nullptr, 1, &copy, &length), M4BadParam);  // *data not null
+  M4_Free(copy);
+  copy = nullptr;
+  EXPECT_EQ(M4_GetUserDataItem(movie, 0, M4Code("lyrc"), nullptr, 3, &copy, &length), M4BadParam);
   MovieClose(movie);
 
   // A text entry claiming 10 bytes with 4 left fails the operator box and with it the movie; two
@@ -351,4 +488,122 @@ TEST(M4Files, OperatorBoxesOpenInAnFfmpegFile) {
   EXPECT_EQ(movieOpenResult(withOperatorBoxes(file, {}, box("mxdv", cat({Bytes{0, 1, 0, 2}, box("mxtm", menu), box("mxtm", menu)})))),
             M4AtomBadSize);
   EXPECT_EQ(movieOpenResult(withOperatorBoxes(file, box("vtst", words({0, 0x10000000})), {})), M4OK);
+}
+
+namespace {
+
+// The first sample and the decoder configuration of a file's first track.
+struct FirstFrame {
+  Bytes frame, config;
+};
+FirstFrame firstFrame(const std::string& name) {
+  std::string bytes = readAll(std::string(M4_FILES_DIR) + "/" + name);
+  MemoryResource resource(Bytes(bytes.begin(), bytes.end()));
+  MovieRecord* movie = MovieOpen(&resource, 1);
+  FirstFrame out;
+  SampleRecord r{};
+  uint8_t* config = nullptr;
+  uint32_t length = 0;
+  if (movie && M4_GetSample(movie, 1, 1, nullptr, &r) == 1 &&
+      MP4_EXT_GetDecoderConfigData(movie, 1, 1, &config, &length) == M4OK) {
+    out.frame.assign(r.data, r.data + r.length);
+    out.config.assign(config, config + length);
+  }
+  M4_Free(r.data);
+  M4_Free(config);
+  MovieClose(movie);
+  return out;
+}
+
+}  // namespace
+
+// AAC information of every AAC track of the ffmpeg-made files equals ffprobe's, by each of the
+// three ways; then worked configurations with frames of the two AAC-only files.
+TEST(M4Files, AacInformation) {
+  int tracks = 0;
+  forEachFile([&tracks](const std::string&, MovieRecord* movie, const std::vector<Stream>& streams) {
+    for (uint32_t track = 1; track <= streams.size(); ++track) {
+      if (M4_GetMediaSubType(movie, track, 1) != M4Code("MPEG") ||
+          MP4_EXT_GetDecoderInfoObjectTypeIndication(movie, track, 1) != 0x40)
+        continue;
+      ++tracks;
+      const Stream& s = streams[track - 1];
+      uint8_t* config = nullptr;
+      uint32_t length = 0;
+      ASSERT_EQ(MP4_EXT_GetDecoderConfigData(movie, track, 1, &config, &length), M4OK);
+      SampleRecord r{};
+      ASSERT_EQ(M4_GetSample(movie, track, 1, nullptr, &r), 1);
+      uint8_t type = 0, channels = 0, sbr = 9;
+      uint32_t rate = 0;
+      EXPECT_EQ(AACExport_GetInfo(config, length, r.data, r.length, &type, &rate, &channels, &sbr), 1);
+      EXPECT_EQ(type, 2);
+      EXPECT_EQ(rate, s.sampleRate);
+      EXPECT_EQ(channels, s.channels);
+      EXPECT_EQ(sbr, 0);
+      DemuxAudioInfo fromConfig, probed;
+      EXPECT_TRUE(GetAACInfoFromConfig(config, length, &fromConfig));
+      EXPECT_TRUE(ProbeAACInfo(config, length, r.data, r.length, &probed));
+      // FAAD2 reports mono at 24000 Hz and below as two channels (parametric stereo may follow),
+      // as the decoder will deliver them.
+      uint32_t delivered = s.channels == 1 && s.sampleRate <= 24000 ? 2 : s.channels;
+      for (const DemuxAudioInfo& info : {fromConfig, probed}) {
+        EXPECT_EQ(info.channelCount, delivered);
+        EXPECT_EQ(info.sampleRateField, s.sampleRate * delivered);
+        EXPECT_EQ(info.codecId, 14u);
+      }
+      M4_Free(config);
+      M4_Free(r.data);
+    }
+  });
+  EXPECT_EQ(tracks, 8);
+
+  FirstFrame at44 = firstFrame("aac_44100.m4a"), at22 = firstFrame("aac_22050.m4a");
+  ASSERT_FALSE(at44.frame.empty());
+  ASSERT_FALSE(at22.frame.empty());
+  Bytes garbage(at44.frame.size(), 0xA5);
+  struct Case {
+    const char* what;
+    Bytes config;
+    const Bytes* frame;
+    int result;
+    uint8_t type;
+    uint32_t rate;
+    uint8_t channels, sbr;
+  } cases[] = {
+      {"plain", {0x12, 0x10}, &at44.frame, 1, 2, 44100, 2, 0},
+      {"garbage frame", {0x12, 0x10}, &garbage, 0, 2, 44100, 2, 0},
+      {"explicit SBR", {0x2B, 0x92, 0x08, 0x00}, &at22.frame, 1, 2, 44100, 2, 1},
+      {"backward-compatible SBR", {0x13, 0x90, 0x56, 0xE5, 0xA0}, &at22.frame, 1, 2, 44100, 2, 1},
+      {"SBR extension marked absent", {0x13, 0x90, 0x56, 0xE5, 0x00}, &at22.frame, 1, 2, 22050, 2, 0},
+      {"one byte", {0x12}, &at44.frame, 0, 0, 0, 0, 0},
+      {"null frame", {0x12, 0x10}, nullptr, 0, 0, 0, 0, 0},
+      {"960-sample frames", {0x12, 0x14}, &at44.frame, 0, 0, 0, 0, 0},
+      {"core not AAC", {0x2B, 0x92, 0x20, 0x00}, &at44.frame, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint8_t type = 0, channels = 0, sbr = 9;
+    uint32_t rate = 0;
+    const uint8_t* frame = c.frame ? c.frame->data() : nullptr;
+    uint32_t frameLength = c.frame ? static_cast<uint32_t>(c.frame->size()) : 0;
+    EXPECT_EQ(AACExport_GetInfo(c.config.data(), static_cast<uint32_t>(c.config.size()), frame, frameLength, &type,
+                                &rate, &channels, &sbr),
+              c.result);
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(rate, c.rate);
+    EXPECT_EQ(channels, c.channels);
+    EXPECT_EQ(sbr, c.sbr);
+  }
+  // Channel configuration 0: the program config element lays out one channel pair.
+  AacConfig parsed;
+  const uint8_t pce[] = {0x12, 0x00, 0x05, 0x04, 0x00, 0x00, 0x20, 0x00};
+  ASSERT_TRUE(ParseAacConfig(pce, sizeof pce, &parsed));
+  EXPECT_EQ(parsed.channelCount, 2);
+  DemuxAudioInfo info;
+  EXPECT_TRUE(GetAACInfoFromConfig(pce, sizeof pce, &info));
+  EXPECT_EQ(info.sampleRateField, 88200u);
+  // The probe reports SBR as codec 15 for an SBR configuration.
+  const uint8_t sbrConfig[] = {0x2B, 0x92, 0x08, 0x00};
+  EXPECT_TRUE(ProbeAACInfo(sbrConfig, sizeof sbrConfig, at22.frame.data(), static_cast<uint32_t>(at22.frame.size()), &info));
+  EXPECT_EQ(info.codecId, 15u);
 }

@@ -346,7 +346,7 @@ TEST(M4SampleTable, Tables) {
   auto* t = as<SampleTableAtom>(p);
   EXPECT_EQ(t->timeToSample->entries.size(), 2u);
   EXPECT_EQ(t->timeToSample->entries[1].sampleDelta, 50u);
-  EXPECT_EQ(t->sampleSize->runningOffsets, (std::vector<uint32_t>{0, 10, 30}));
+  EXPECT_EQ(t->sampleSize->runningOffsets, (std::vector<uint64_t>{0, 10, 30}));
   ASSERT_EQ(t->sampleToChunk->entries.size(), 2u);
   EXPECT_EQ(t->sampleToChunk->entries[0].nextChunk, 3u);
   EXPECT_EQ(t->sampleToChunk->entries[1].nextChunk, 0u);
@@ -394,7 +394,9 @@ TEST(M4SampleTable, CompactSampleSizes) {
     if (c.result != M4OK) continue;
     EXPECT_EQ(as<SampleSizeAtom>(p)->sampleSizeOrFieldSize, c.fieldUsed);
     EXPECT_EQ(as<SampleSizeAtom>(p)->sizes, c.expected);
-    EXPECT_TRUE(as<SampleSizeAtom>(p)->runningOffsets.empty());
+    std::vector<uint64_t> running(c.expected.size());
+    for (size_t i = 1; i < running.size(); ++i) running[i] = running[i - 1] + c.expected[i - 1];
+    EXPECT_EQ(as<SampleSizeAtom>(p)->runningOffsets, running);
   }
 }
 

@@ -80,6 +80,10 @@ def main(out, files=None):
         "stsd": selector("stsd") + stsd[8:],
         "mxtm": selector("mxtm") + bytes.fromhex("0100000001000002036162630000"),
         "vtst": selector("vtst") + words(1, 3) + bytes(27),
+        # AAC configurations (length, bytes) and a frame: plain, explicit SBR, a program config element.
+        "aac": bytes([3 + 2 * len(BOXES), 2, 0x12, 0x10]) + bytes(range(64)),
+        "aac_sbr": bytes([3 + 2 * len(BOXES), 4, 0x2B, 0x92, 0x08, 0x00]) + bytes(range(64)),
+        "aac_pce": bytes([3 + 2 * len(BOXES), 8, 0x12, 0x00, 0x05, 0x04, 0x00, 0x00, 0x20, 0x00]) + bytes(16),
     }
     for name, data in seeds.items():
         with open(os.path.join(out, name), "wb") as f:

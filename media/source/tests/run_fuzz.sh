@@ -13,8 +13,8 @@ if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
     "$clangxx" -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
         -I"$src" -I"$include" "$src"/resource_impl.cpp "$src"/m4_stream.cpp "$src"/m4_atom_factory.cpp \
         "$src"/m4_movie_boxes.cpp "$src"/m4_sample_tables.cpp "$src"/m4_list.cpp "$src"/m4_desc.cpp \
-        "$src"/m4_sample_entries.cpp "$src"/m4_operator_boxes.cpp "$src"/m4_movie.cpp "$src"/tests/m4_fuzz.cpp \
-        -o "$binary"
+        "$src"/m4_sample_entries.cpp "$src"/m4_operator_boxes.cpp "$src"/m4_movie.cpp "$src"/m4_sample_lookup.cpp "$src"/m4_api.cpp \
+        "$src"/aac_info.cpp "$src"/tests/m4_fuzz.cpp -lfaad -o "$binary"
 fi
 "$python" "$src"/tests/m4_seeds.py "$work/corpus" $files
 

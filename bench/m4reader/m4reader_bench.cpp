@@ -1,0 +1,126 @@
+// The MP4 reader beside libavformat on one long ffmpeg-made file (ten minutes of MPEG-4 video
+// and AAC audio): open and index every sample, as ffprobe -show_packets does, and read every
+// sample's bytes in order, as ffmpeg -c copy -f null does. Both read the file from disk.
+extern "C" {
+#include <libavformat/avformat.h>
+}
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench_pairs.h"
+#include "m4_api.h"
+#include "resource_impl.h"
+
+namespace {
+
+// A file resource over POSIX reads, like libavformat's file protocol.
+class PosixResource : public ResourceImpl {
+ public:
+  explicit PosixResource(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
+    struct stat st {};
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
+      size_ = static_cast<uint32_t>(st.st_size);
+      open_ = 1;
+    }
+  }
+  ~PosixResource() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int ReadAt(void* buffer, uint32_t offset, uint32_t length) override {
+    ssize_t n = ::pread(fd_, buffer, length, offset);
+    return n < 0 ? -1 : static_cast<int>(n);
+  }
+
+ private:
+  int fd_;
+};
+
+const std::string& longFile() {
+  static const std::string path = [] {
+    char dir[] = "/tmp/m4bench.XXXXXX";
+    std::string file = std::string(mkdtemp(dir)) + "/long.mp4";
+    std::string command =
+        "ffmpeg -v error -y -f lavfi -i testsrc=size=176x144:rate=15:duration=600 -f lavfi -i "
+        "sine=frequency=440:sample_rate=16000:duration=600 -c:v mpeg4 -q:v 10 -g 15 -c:a aac -b:a 24k " + file;
+    if (std::system(command.c_str()) != 0) std::abort();
+    return file;
+  }();
+  return path;
+}
+
+// Opens the file and calls visit for every sample of every track, in order.
+template <typename Visit>
+void forEachSample(Visit visit) {
+  PosixResource resource(longFile());
+  MovieRecord* movie = MovieOpen(&resource, 1);
+  if (!movie) std::abort();
+  for (uint32_t track = 1; track <= M4_GetTrackCount(movie); ++track) {
+    uint32_t count = M4_GetSampleCount(movie, track);
+    for (uint32_t n = 1; n <= count; ++n) visit(movie, track, n);
+  }
+  MovieClose(movie);
+}
+
+void BM_M4OpenIndex(benchmark::State& state) {
+  longFile();  // made once, before any timing
+  for (auto _ : state) {
+    uint64_t total = 0;
+    forEachSample([&total](MovieRecord* movie, uint32_t track, uint32_t n) {
+      uint32_t index = 0;
+      uint64_t offset = 0;
+      SampleRecord* r = M4_GetSampleInfo(movie, track, n, &index, &offset);
+      total += r->length + offset + r->decodingTime;
+      M4_DeleteSample(r);
+    });
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_M4OpenIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What ffprobe -show_packets and ffmpeg -c copy -f null both do underneath: open the file and
+// take every packet with its bytes.
+void BM_AvformatPackets(benchmark::State& state) {
+  longFile();  // made once, before any timing
+  for (auto _ : state) {
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, longFile().c_str(), nullptr, nullptr) < 0) std::abort();
+    AVPacket* packet = av_packet_alloc();
+    uint64_t total = 0;
+    while (av_read_frame(context, packet) >= 0) {
+      total += packet->size + packet->pos + packet->dts;
+      av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&context);
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_AvformatPackets)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_M4ReadInOrder(benchmark::State& state) {
+  longFile();  // made once, before any timing
+  for (auto _ : state) {
+    uint64_t total = 0;
+    forEachSample([&total](MovieRecord* movie, uint32_t track, uint32_t n) {
+      SampleRecord r{};
+      if (M4_GetSample(movie, track, n, nullptr, &r) != 1) std::abort();
+      total += r.length + r.data[0];
+      M4_Free(r.data);
+    });
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_M4ReadInOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Opening and indexing no slower than ffprobe's demuxer; reading every sample at least as fast
+// as ffmpeg's copy to null.
+VARN_BENCH_PAIR("BM_M4OpenIndex/real_time", "BM_AvformatPackets/real_time", 1.0);
+VARN_BENCH_PAIR("BM_M4ReadInOrder/real_time", "BM_AvformatPackets/real_time", 1.0);
+
+}  // namespace
