@@ -473,7 +473,10 @@ int32_t PlanGeometry(const ImgConvDescriptor& target, const ImgConvDescriptor& s
     }
     // Block routines write whole groups and the sizes they cannot cover are left to the caller:
     // plan such sizes at a tier whose routine covers them whole.
-    if (tier == 4 && ((transpose ? H : W) % 8) != 0) tier = 3;
+    if (tier == 4 && ((transpose ? H : W) % 8) != 0) {
+        tier = 3;
+        if ((plan.smooth || packed) && !plan.unity) tier = 2;
+    }
     if (tier == 3 && (W % 4 != 0 || H % 4 != 0)) tier = 2;
     if (tier == 2 && (W % 2 != 0 || H % 2 != 0)) tier = 1;
     if (tier != 4) r.takesRecord = 0;
