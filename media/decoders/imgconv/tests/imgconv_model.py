@@ -1,0 +1,314 @@
+#!/usr/bin/env python3
+"""An independent model of the picture converter's arithmetic and sampling, used to make the
+expected pictures of the conversion tests. Usage: imgconv_model.py OUTDIR
+
+Sources are planar 4:2:0 frames of ffmpeg's test sources. For each case the manifest names the
+conversion and the file holding the expected target bytes (planes one after another, rows at
+their natural strides)."""
+import os
+import subprocess
+import sys
+
+SRC_W, SRC_H = 64, 48
+MATRIX = {0: 0x10001, 1: 0x10002, 2: 0x20001, 3: 0x20002}
+COEF = {
+    0x10001: (76605, 105048, 53510, 132796, 25788, 14671780, 8924535, 18223517),
+    0x10002: (65536, 89850, 45744, 113508, 22020, 11500782, 8673821, 14529069),
+    0x20001: (76605, 117952, 35062, 138982, 14031, 16323497, 5058226, 19015401),
+    0x20002: (65536, 103206, 30677, 121609, 12275, 13210380, 5497894, 15565901),
+}
+M32 = 0xFFFFFFFF
+
+
+def s32(v):
+    v &= M32
+    return v - (1 << 32) if v & 0x80000000 else v
+
+
+def mulfix8(a, v):
+    mag = (abs(a) * abs(v) + 128) // 256
+    return -mag if (a < 0) != (v < 0) else mag
+
+
+# Targets: name -> (format word, kind, details)
+#   rgb: (bytes per pixel, [(width, shift) for red, green, blue])
+TARGETS = {
+    "rgb565": (0x15000454, "rgb", (2, [(5, 11), (6, 5), (5, 0)])),
+    "bgr565": (0x15001454, "rgb", (2, [(5, 0), (6, 5), (5, 11)])),
+    "rgb24": (0x16001777, "rgb", (3, [(8, 0), (8, 8), (8, 16)])),
+    "bgr32": (0x17000777, "rgb", (4, [(8, 16), (8, 8), (8, 0)])),
+    "grey": (0x64000000, "grey", None),
+    "yuv420": (0x50000811, "planar", None),
+    "yuyv": (0x50000010, "yuyv", None),
+}
+
+
+class Tables:
+    """The YUV-to-RGB lookup: luma, U and V words and the clamp tables."""
+
+    def __init__(self, matrix, bits, widths, b=0, con=0, sat=0):
+        k = COEF[matrix]
+        con = con if con >= 0 else con // 2
+        sat = sat if sat >= 0 else sat // 2
+        p = 0x800000
+
+        def chroma(v):
+            return mulfix8(4 * (con + 64), mulfix8(4 * (sat + 64), v))
+
+        def offset(a, kk):
+            a2 = a - 2 * sat * kk
+            return a2 + mulfix8(-4 * con, p - a2)
+
+        m = mulfix8(4 * (con + 64), k[0])
+        r_v, g_v, b_u, g_u = chroma(k[1]), chroma(-k[2]), chroma(k[3]), chroma(-k[4])
+        off_r = offset(k[0] * b - k[5], k[1])
+        off_g = offset(k[0] * b + k[6] + 0x8000, -(k[2] + k[4]))
+        off_b = offset(k[0] * b - k[7], k[3])
+        self.geometry = [self.clamp_geometry(bits, w) for w in widths]
+        off_r += (self.geometry[0][1] << (16 + self.geometry[0][0])) + 0x8000
+        off_g += self.geometry[1][1] << (16 + self.geometry[1][0])
+        off_b += (self.geometry[2][1] << (16 + self.geometry[2][0])) + 0x8000
+        self.Y = [(16 * m * i) & M32 for i in range(256)]
+        self.U = [((16 * (off_b + i * b_u)) & 0xFFFF0000) | ((s32(i * g_u) >> 12) & 0xFFFF) for i in range(256)]
+        self.V = [((16 * (off_r + i * r_v)) & 0xFFFF0000) | ((s32(off_g + i * g_v) >> 12) & 0xFFFF)
+                  for i in range(256)]
+        self.bits, self.widths = bits, widths
+
+    @staticmethod
+    def clamp_geometry(bits, width):
+        if bits != 16:
+            return (0, 512, 8)
+        return (3, 64, 5) if width == 5 else (2, 288, 6)
+
+    def rgb(self, y, u, v):
+        Y, U, V = self.Y[y], self.U[u], self.V[v]
+        sums = [(Y + V) & M32, (Y + ((U + V) << 16)) & M32, (Y + U) & M32]
+        out = []
+        for c in range(3):
+            shift, base, tbits = self.geometry[c]
+            value = max(0, min((1 << tbits) - 1, (sums[c] >> (20 + shift)) - base))
+            out.append(value >> max(0, tbits - self.widths[c]))
+        return out
+
+
+def orientation_flags(option):
+    return {1: 5, 2: 3, 3: 6, 4: 2, 5: 4}.get(option, 0)
+
+
+def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0):
+    """Returns the expected target bytes, or None when the model does not cover the case."""
+    y_plane, u_plane, v_plane = src
+    word, kind, details = TARGETS[dst_name]
+    flags = orientation_flags(option)
+    transpose, mirror_h, mirror_v = flags & 1, flags & 2, flags & 4
+    W, H = (dh, dw) if transpose else (dw, dh)
+    sw, sh = SRC_W, SRC_H
+    rx_, ry_ = (sw << 16) // W, (sh << 16) // H
+    unity = rx_ == 0x10000 and ry_ == 0x10000
+    smooth = quality == 2
+    packed = kind == "yuyv"
+    if tier not in (2, 3, 4):
+        tier = 1
+    if tier == 4:
+        tier = 3  # the model covers tiers 1-3
+    if tier == 3 and (smooth or packed) and not unity:
+        tier = 2
+    ox = oy = 0
+    gx = gy = 0
+    if fit and rx_ != ry_:
+        g = {2: 2, 3: 4}.get(tier, 1)
+        if fit & 1:
+            if rx_ > ry_:
+                n = W * sh // sw // g * g
+                margin = -(-((H - n + 1) >> 1) // g) * g
+                oy += margin
+                H -= 2 * margin
+                ry_ = rx_
+            else:
+                n = H * sw // sh // g * g
+                margin = -(-((W - n + 1) >> 1) // g) * g
+                ox += margin
+                W -= 2 * margin
+                rx_ = ry_
+        elif rx_ < ry_:
+            n = H * sw // W // g * g
+            margin = ((sh - n + 1) >> 1) // g * g
+            gy += margin
+            sh -= 2 * margin
+            ry_ = rx_
+        else:
+            n = W * sh // H // g * g
+            margin = ((sw - n + 1) >> 1) // g * g
+            gx += margin
+            sw -= 2 * margin
+            rx_ = ry_
+    unity = rx_ == 0x10000 and ry_ == 0x10000
+    not_shrinking = rx_ <= 0x10000 and ry_ <= 0x10000
+    if tier == 3 and (W % 4 or H % 4):
+        tier = 2
+    if tier == 2 and (W % 2 or H % 2):
+        tier = 1
+    if tier == 3:
+        if unity or (kind == "rgb" and rx_ == 0x8000 and ry_ == 0x8000 and details[0] == 2):
+            routine = "block"
+        else:
+            routine = "scaled3"
+    elif tier == 2:
+        routine = "block" if unity else "scaled2"
+    else:
+        routine = "scaled1"
+    scaled_gen = routine in ("scaled1", "scaled2")
+    centre = scaled_gen and smooth
+    interp_x = scaled_gen and smooth and rx_ < 0x10000
+    interp_y = scaled_gen and smooth and ry_ < 0x10000
+    shared_chroma = routine != "scaled1" and not (routine == "scaled3" and not not_shrinking)
+    matrix = MATRIX[matrix_bits]
+
+    tables = Tables(matrix, details[0] * 8, [w for w, _ in details[1]]) if kind == "rgb" else None
+
+    # Target memory: plane sizes.
+    if kind == "rgb":
+        planes = [bytearray(dw * dh * details[0])]
+    elif kind == "grey":
+        planes = [bytearray(dw * dh)]
+    elif kind == "planar":
+        planes = [bytearray(dw * dh), bytearray(((dw + 1) // 2) * ((dh + 1) // 2)),
+                  bytearray(((dw + 1) // 2) * ((dh + 1) // 2))]
+    else:
+        planes = [bytearray(((dw + 1) // 2) * 4 * dh)]
+
+    area_w, area_h = (H, W) if transpose else (W, H)  # target axes
+    a_left, a_top = (oy, ox) if transpose else (ox, oy)
+
+    def pos(t, o, s, g):
+        if centre:
+            return s32(s * (t - o + 1) - (s >> 1) - 32768 + g * 65536)
+        return s32(s * (t - o) + g * 65536)
+
+    def clampi(v, lo, hi):
+        return max(lo, min(hi, v))
+
+    def luma(c, r):
+        return y_plane[r * SRC_W + c]
+
+    def chroma_at(px, py):
+        c = clampi(px >> 16, 0, SRC_W - 1) // 2
+        r = clampi(py >> 16, 0, SRC_H - 1) // 2
+        return u_plane[r * (SRC_W // 2) + c], v_plane[r * (SRC_W // 2) + c]
+
+    def sample_luma(px, py):
+        if not (interp_x or interp_y):
+            return luma(clampi(px >> 16, 0, SRC_W - 1), clampi(py >> 16, 0, SRC_H - 1))
+        c, fx = px >> 16, px & 0xFFFF
+        if c < 0:
+            c, fx = 0, 0
+        if c > SRC_W - 1:
+            c, fx = SRC_W - 1, 0
+        nc = c + 1 if c < SRC_W - 1 else SRC_W - 1
+        py = clampi(py, 0, (SRC_H - 1) * 65536)
+        r, fy = py >> 16, py & 0xFFFF
+        nr = r + 1 if fy else r
+        if not interp_x:
+            fx = 0
+        if not interp_y:
+            fy = 0
+        p, q, rr, t = luma(c, r), luma(nc, r), luma(c, nr), luma(nc, nr)
+        top = p + (((q - p) * fx) >> 16)
+        bottom = rr + (((t - rr) * fx) >> 16)
+        return top + (((bottom - top) * fy) >> 16)
+
+    # Routine axes: rx along the source's x.
+    r_left, r_top = ox, oy
+    out_w, out_h = dw, dh
+    chroma_written = set()
+    for ry in range(r_top, r_top + H):
+        for rx in range(r_left, r_left + W):
+            # Where this routine pixel lands on the target.
+            ux, uy = (ry, rx) if transpose else (rx, ry)
+            tx = (2 * a_left + area_w - 1 - ux) if mirror_h else ux
+            ty = (2 * a_top + area_h - 1 - uy) if mirror_v else uy
+            px, py = pos(rx, ox, rx_, gx), pos(ry, oy, ry_, gy)
+            yv = sample_luma(px, py)
+            if kind == "rgb":
+                cx, cy = rx, ry
+                if shared_chroma:
+                    cx = r_left + ((rx - r_left) & ~1)
+                    cy = r_top + ((ry - r_top) & ~1)
+                u, v = chroma_at(pos(cx, ox, rx_, gx), pos(cy, oy, ry_, gy))
+                rgb = tables.rgb(yv, u, v)
+                value = 0
+                for c in range(3):
+                    value |= rgb[c] << details[1][c][1]
+                bpp = details[0]
+                at = (ty * out_w + tx) * bpp
+                planes[0][at:at + bpp] = value.to_bytes(bpp, "little")
+                continue
+            if kind == "grey":
+                planes[0][ty * out_w + tx] = yv
+                continue
+            if kind == "planar":
+                planes[0][ty * out_w + tx] = yv
+            else:
+                planes[0][ty * ((out_w + 1) // 2) * 4 + (tx // 2) * 4 + (tx & 1) * 2] = yv
+            # Target chroma: blocks write it from the first pixel of each 2x2 group in routine
+            # axes; single-pixel routines from every pixel, the last one staying.
+            # (4:2:2 targets group pixels across the target only: down the routine when turned.)
+            group_x, group_y = 2, 2
+            if kind == "yuyv":
+                group_x, group_y = (1, 2) if transpose else (2, 1)
+            if routine != "scaled1" and ((rx - r_left) % group_x or (ry - r_top) % group_y):
+                continue
+            u, v = chroma_at(px, py)
+            if kind == "planar":
+                at = (ty // 2) * ((out_w + 1) // 2) + tx // 2
+                planes[1][at], planes[2][at] = u, v
+            else:
+                row = ty * ((out_w + 1) // 2) * 4 + (tx // 2) * 4
+                planes[0][row + 1], planes[0][row + 3] = u, v
+    return b"".join(bytes(p) for p in planes)
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    sources = {}
+    for name in ("testsrc", "testsrc2"):
+        path = os.path.join(out, name + ".yuv")
+        subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", f"{name}=size={SRC_W}x{SRC_H}:rate=1",
+                        "-frames:v", "1", "-pix_fmt", "yuv420p", "-f", "rawvideo", "-y", path], check=True)
+        data = open(path, "rb").read()
+        ys = SRC_W * SRC_H
+        cs = ys // 4
+        sources[name] = (data[:ys], data[ys:ys + cs], data[ys + cs:ys + 2 * cs])
+    cases = []
+    sizes = {"unity": (64, 48), "double": (128, 96), "half": (32, 24), "enlarge": (96, 72), "odd": (50, 30)}
+    for target in TARGETS:
+        for size_name, (w, h) in sizes.items():
+            for option in range(6):
+                turned = option in (1, 2)
+                dw, dh = (h, w) if turned else (w, h)
+                for quality in (1, 2):
+                    if quality == 2 and target not in ("rgb565", "yuv420"):
+                        continue
+                    for tier in (3, 1):
+                        cases.append(("testsrc", target, dw, dh, option, tier, quality, 0, 0))
+    for matrix in range(4):
+        for target in ("rgb565", "rgb24"):
+            cases.append(("testsrc2", target, 64, 48, 0, 3, 1, 0, matrix))
+            cases.append(("testsrc2", target, 96, 72, 2, 3, 1, 0, matrix))
+    for fit in (1, 2):
+        cases.append(("testsrc2", "rgb565", 48, 48, 0, 3, 1, fit, 0))
+        cases.append(("testsrc2", "rgb565", 48, 48, 2, 2, 1, fit, 0))
+    with open(os.path.join(out, "manifest.txt"), "w") as manifest:
+        for i, (source, target, dw, dh, option, tier, quality, fit, matrix) in enumerate(cases):
+            expected = convert(sources[source], target, dw, dh, option, tier, quality, fit, matrix)
+            name = f"case{i}.bin"
+            with open(os.path.join(out, name), "wb") as f:
+                f.write(expected)
+            src_word = 0x50000811 | (matrix << 12)
+            manifest.write(f"{name} {source}.yuv {src_word} {TARGETS[target][0]} {dw} {dh} {option} {tier} "
+                           f"{quality} {fit}\n")
+
+
+if __name__ == "__main__":
+    main()
