@@ -108,3 +108,52 @@ TEST(ConversionRun, BuffersThatCannotHoldThePictureAreRefused) {
     EXPECT_EQ(ImgConv_Convert(handle, &good, &upwards), kImgConvOk);
     ImgConv_Destroy(handle);
 }
+
+namespace {
+
+const std::string kModelDir = IMGCONV_MODEL_DIR;
+
+// Creates, converts and destroys as the decoder filters do; one-plane buffers.
+void ConvertOnce(uint32_t srcFormat, uint32_t sw, uint32_t sh, const ImgConvBuffer& in, uint32_t dstFormat,
+                 uint32_t dw, uint32_t dh, int32_t orientation, const ImgConvBuffer& out) {
+    const ImgConvDescriptor src{srcFormat, sw, sh, 0}, dst{dstFormat, dw, dh, 0};
+    const ImgConvOptions options{1, orientation, 3, 0, 0, 0, 0};
+    ImgConvHandle* handle = nullptr;
+    ASSERT_EQ(ImgConv_Create(&src, &dst, &options, &handle), kImgConvOk);
+    EXPECT_EQ(ImgConv_Convert(handle, &in, &out), kImgConvOk);
+    EXPECT_EQ(ImgConv_Destroy(handle), kImgConvOk);
+}
+
+}  // namespace
+
+TEST(ConversionRun, OrientationsEqualImageMagick) {
+    std::vector<uint8_t> picture = ReadFile(kModelDir + "/rgb320.rgb");
+    ASSERT_EQ(picture.size(), 320u * 240u * 3u);
+    const ImgConvBuffer in{picture.data(), 960, nullptr, 0, nullptr, 0};
+    for (int32_t orientation = 1; orientation <= 5; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const std::vector<uint8_t> expected = ReadFile(kModelDir + "/rotate" + std::to_string(orientation) + ".rgb");
+        ASSERT_EQ(expected.size(), picture.size());
+        const bool turned = orientation <= 2;
+        const uint32_t w = turned ? 240 : 320, h = turned ? 320 : 240;
+        std::vector<uint8_t> target(picture.size());
+        const ImgConvBuffer out{target.data(), static_cast<int32_t>(w * 3), nullptr, 0, nullptr, 0};
+        ConvertOnce(1, 320, 240, in, 1, w, h, orientation, out);
+        EXPECT_TRUE(target == expected);
+    }
+}
+
+TEST(ConversionRun, DecoderCallsGiveTheModelPicture) {
+    std::vector<uint8_t> frame = ReadFile(kModelDir + "/frame320.yuv");
+    ASSERT_EQ(frame.size(), 320u * 240u * 3u / 2u);
+    const std::vector<uint8_t> expected = ReadFile(kModelDir + "/decoder480x800.rgb565");
+    ASSERT_EQ(expected.size(), 480u * 800u * 2u);
+    std::vector<uint8_t> intermediate(expected.size()), output(expected.size());
+    const ImgConvBuffer decoded{frame.data(), 320, frame.data() + 320 * 240, 160,
+                                frame.data() + 320 * 240 + 160 * 120, 160};
+    const ImgConvBuffer middle{intermediate.data(), 960, nullptr, 0, nullptr, 0};
+    const ImgConvBuffer last{output.data(), 960, nullptr, 0, nullptr, 0};
+    ConvertOnce(15, 320, 240, decoded, 5, 480, 800, 2, middle);
+    ConvertOnce(5, 480, 800, middle, 5, 480, 800, 5, last);
+    EXPECT_TRUE(output == expected);
+}

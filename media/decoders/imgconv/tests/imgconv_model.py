@@ -308,6 +308,37 @@ def main():
             src_word = 0x50000811 | (matrix << 12)
             manifest.write(f"{name} {source}.yuv {src_word} {TARGETS[target][0]} {dw} {dh} {option} {tier} "
                            f"{quality} {fit}\n")
+    rotations(out)
+    decoder_calls(out)
+
+
+def rotations(out):
+    """A 320x240 RGB picture and ImageMagick's turns and mirrors of it, for orientations 1-5."""
+    picture = os.path.join(out, "rgb320.rgb")
+    subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=1", "-frames:v", "1",
+                    "-pix_fmt", "rgb24", "-f", "rawvideo", "-y", picture], check=True)
+    for option, args in ((1, ["-rotate", "270"]), (2, ["-rotate", "90"]), (3, ["-rotate", "180"]),
+                         (4, ["-flop"]), (5, ["-flip"])):
+        subprocess.run(["convert", "-size", "320x240", "-depth", "8", "rgb:" + picture] + args +
+                       ["-depth", "8", "rgb:" + os.path.join(out, f"rotate{option}.rgb")], check=True)
+
+
+def decoder_calls(out):
+    """The decoders' two calls: a 320x240 frame to RGB565 at 480x800 with orientation 2, then the
+    vertical mirror of that picture."""
+    global SRC_W, SRC_H
+    path = os.path.join(out, "frame320.yuv")
+    subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=1", "-frames:v",
+                    "1", "-pix_fmt", "yuv420p", "-f", "rawvideo", "-y", path], check=True)
+    data = open(path, "rb").read()
+    saved = SRC_W, SRC_H
+    SRC_W, SRC_H = 320, 240
+    ys, cs = 320 * 240, 160 * 120
+    picture = convert((data[:ys], data[ys:ys + cs], data[ys + cs:]), "rgb565", 480, 800, 2, 3, 1, 0)
+    SRC_W, SRC_H = saved
+    rows = [picture[i * 960:(i + 1) * 960] for i in range(800)]
+    with open(os.path.join(out, "decoder480x800.rgb565"), "wb") as f:
+        f.write(b"".join(reversed(rows)))
 
 
 if __name__ == "__main__":
