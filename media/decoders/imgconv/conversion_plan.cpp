@@ -299,13 +299,13 @@ void BuildRangeTables(ConversionPlan& plan) {
     const int32_t b = plan.options[kOptBrightness];
     int32_t lumaScale, lumaOffset, chromaScale, chromaOffset;
     if ((s & 2) && (t & 1)) {
-        lumaScale = 0xDB02; lumaOffset = (b + 16) << 16; chromaScale = 0xE000; chromaOffset = 0x100000;
+        lumaScale = 0xDB02; lumaOffset = (b + 16) * 65536; chromaScale = 0xE000; chromaOffset = 0x100000;
     } else if ((s & 1) && (t & 2)) {
-        lumaScale = 0x12B40; lumaOffset = (b << 16) - 0x12B400; chromaScale = 0x12495; chromaOffset = -1198372;
+        lumaScale = 0x12B40; lumaOffset = b * 65536 - 0x12B400; chromaScale = 0x12495; chromaOffset = -1198372;
     } else {
         s = (s & ~3) | 1;
         t = (t & ~3) | 1;
-        lumaScale = 0x10000; lumaOffset = b << 16; chromaScale = 0x10000; chromaOffset = 0;
+        lumaScale = 0x10000; lumaOffset = b * 65536; chromaScale = 0x10000; chromaOffset = 0;
     }
     lumaScale = MulFix8(4 * (con + 64), lumaScale);
     lumaOffset = AdjustOffset(con, sat, lumaOffset, 0x800000, 0);

@@ -208,16 +208,26 @@ void ReferenceKernel(const int32_t rect[4], const int32_t dstStrides[3], const i
     auto nearest = [&](int32_t pos, int axis) {
         return std::clamp(pos >> 16, area.first[axis], area.limit[axis] - 1);
     };
-    // Target displacement of a rectangle position, per component: routine x runs along the
-    // target's columns (its rows when transposing), routine y the other way. Single-pixel routines
-    // move a subsampled plane's row address only on the rows that end a group.
+    // Target displacement of a rectangle position, per component, in steps and strides from the
+    // rectangle's first pixel. Subsampled planes are indexed from the pixel's place on the target
+    // (mirrors undone), so a mirrored or odd-placed rectangle keeps each chroma sample in its plane.
+    const int32_t areaEnd[2] = {2 * r.dstOrigin[0] + r.dstSize[0] - 1, 2 * r.dstOrigin[1] + r.dstSize[1] - 1};
+    auto place = [&](int32_t x, int32_t y, int32_t& tx, int32_t& ty) {
+        tx = r.transpose ? y : x;
+        ty = r.transpose ? x : y;
+        if (r.mirrorH) tx = areaEnd[0] - tx;
+        if (r.mirrorV) ty = areaEnd[1] - ty;
+    };
+    int32_t startX, startY;
+    place(x0, y0, startX, startY);
     auto offset = [&](int c, int32_t x, int32_t y, int32_t& a, int32_t& b) {
+        int32_t tx, ty;
+        place(x, y, tx, ty);
         const int32_t h = r.dstHFactor[c], v = r.dstVFactor[c];
-        const int32_t alongX = r.transpose ? v : h, alongY = r.transpose ? h : v;
-        const int32_t ix = (x - x0) / alongX;
-        const int32_t iy = single ? FloorDiv(y, alongY) - FloorDiv(y0, alongY) : (y - y0) / alongY;
-        a = r.transpose ? iy : ix;
-        b = r.transpose ? ix : iy;
+        a = FloorDiv(tx, h) - FloorDiv(startX, h);
+        b = FloorDiv(ty, v) - FloorDiv(startY, v);
+        if (r.mirrorH) a = -a;
+        if (r.mirrorV) b = -b;
     };
 
     for (int32_t y = y0; y < y1; ++y) {
@@ -249,7 +259,9 @@ void ReferenceKernel(const int32_t rect[4], const int32_t dstStrides[3], const i
                         rgb[c] = GeneratedLerp(in.Component(p, c), in.Component(q, c), in.Component(s, c),
                                                in.Component(t, c), fx, fy);
                     if (dstRgb) {
-                        for (int c = 0; c < 3; ++c) v.c[c] = rgb[c] >> (8 - dm.width[c]);
+                        // Components wider than 8 bits keep the 8 bits at their top.
+                        for (int c = 0; c < 3; ++c)
+                            v.c[c] = dm.width[c] <= 8 ? rgb[c] >> (8 - dm.width[c]) : rgb[c] << (dm.width[c] - 8);
                     } else {
                         const Yuv yuv = RgbToYuv(k.dstMatrix, rgb[0], rgb[1], rgb[2]);
                         v.c[0] = yuv.y; v.c[1] = yuv.u; v.c[2] = yuv.v;

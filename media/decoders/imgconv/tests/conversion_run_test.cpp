@@ -2,6 +2,7 @@
 // (imgconv_model.py), and the buffer checks of the conversion run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -156,4 +157,19 @@ TEST(ConversionRun, DecoderCallsGiveTheModelPicture) {
     ConvertOnce(15, 320, 240, decoded, 5, 480, 800, 2, middle);
     ConvertOnce(5, 480, 800, middle, 5, 480, 800, 5, last);
     EXPECT_TRUE(output == expected);
+}
+
+TEST(ConversionRun, MirroredOddTargetsKeepChromaInsideTheirRows) {
+    // Packed 4:2:2 of an odd width, turned and mirrored, in split mode: every chroma sample of
+    // every region lands inside the target's rows (exact-size planes; the sanitizer build checks).
+    const ImgConvDescriptor src{0x50000800, 25, 32, 0}, dst{12, 37, 64, 0};
+    const ImgConvOptions options{2, 2, 256, 2, 0, 0, 0};
+    ImgConvHandle* handle = nullptr;
+    ASSERT_EQ(ImgConv_Create(&src, &dst, &options, &handle), kImgConvOk);
+    std::vector<uint8_t> y(25 * 32, 128), u(25 * 32, 128), v(25 * 32, 128), out(19 * 4 * 64, 0);
+    const ImgConvBuffer in{y.data() + 25 * 31, -25, u.data() + 25 * 31, -25, v.data() + 25 * 31, -25};
+    const ImgConvBuffer target{out.data(), 19 * 4, nullptr, 0, nullptr, 0};
+    EXPECT_EQ(ImgConv_Convert(handle, &in, &target), kImgConvOk);
+    ImgConv_Destroy(handle);
+    EXPECT_NE(std::count(out.begin(), out.end(), 0), static_cast<long>(out.size()));
 }
