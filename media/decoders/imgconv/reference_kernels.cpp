@@ -176,11 +176,69 @@ private:
     const int32_t* stride_;
 };
 
+// The decoders' path, unscaled planar 4:2:0 into a 16-bit RGB target in any orientation, with
+// each 2x2 block on one chroma sample: the same arithmetic as the general kernel below, with the
+// addressing reduced to two byte steps and the chroma taken once per block. Returns false when the
+// rectangle does not fit that shape.
+bool FastBlock420To16(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
+                      uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine& r) {
+    const KernelSettings& k = r.kernel;
+    if (k.kind != kBlockRoutine || !k.unity || r.dst.bits != 16 || r.code == nullptr ||
+        (r.src.classCode != 1025 && r.src.classCode != 769))
+        return false;
+    const int32_t x0 = rect[0], y0 = rect[1], x1 = rect[2], y1 = rect[3];
+    const int32_t sx0 = x0 - r.dstOriginT[0] + r.srcOriginK[0], sy0 = y0 - r.dstOriginT[1] + r.srcOriginK[1];
+    const Area area = ReadableArea(r);
+    if ((sx0 & 1) || (sy0 & 1) || ((x1 - x0) & 1) || ((y1 - y0) & 1) || sx0 < area.first[0] ||
+        sy0 < area.first[1] || sx0 + (x1 - x0) > area.limit[0] || sy0 + (y1 - y0) > area.limit[1])
+        return false;
+    // Byte steps of the target along the routine's x and y.
+    const intptr_t alongX = r.transpose ? dstStrides[0] : r.dst.step[0];
+    const intptr_t alongY = r.transpose ? r.dst.step[0] : dstStrides[0];
+    const auto* words = reinterpret_cast<const uint32_t*>(r.code->base);
+    const uint32_t* Y = words + k.tableIndex[2];
+    const uint32_t* U = words + k.tableIndex[0];
+    const uint32_t* V = words + k.tableIndex[1];
+    const uint8_t* clamp = r.code->base;
+    int32_t shift[3], down[3], base[3];
+    for (int c = 0; c < 3; ++c) {
+        const int32_t tableBits = k.dstMasks.width[c] == 5 ? 5 : 6;
+        shift[c] = k.dstMasks.width[c] == 5 ? 23 : 22;
+        down[c] = std::max(0, tableBits - k.dstMasks.width[c]);
+        base[c] = k.dstMasks.shift[c];
+    }
+    auto pixel = [&](uint32_t luma, uint32_t u, uint32_t v) {
+        const uint32_t sums[3] = {luma + v, luma + ((u + v) << 16), luma + u};
+        uint32_t word = 0;
+        for (int c = 0; c < 3; ++c)
+            word |= uint32_t{clamp[std::min(sums[c] >> shift[c], 479u)]} >> down[c] << base[c];
+        return static_cast<uint16_t>(word);
+    };
+    auto store = [](uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); };
+    for (int32_t y = 0; y < y1 - y0; y += 2) {
+        const uint8_t* luma0 = src[0] + intptr_t{sy0 + y} * srcStrides[0] + sx0;
+        const uint8_t* luma1 = luma0 + srcStrides[0];
+        const intptr_t chromaRow = intptr_t{(sy0 + y) / 2};
+        const uint8_t* u = src[1] + chromaRow * srcStrides[1] + sx0 / 2;
+        const uint8_t* v = src[2] + chromaRow * srcStrides[2] + sx0 / 2;
+        uint8_t* out = dst[0] + y * alongY;
+        for (int32_t x = 0; x < x1 - x0; x += 2, out += 2 * alongX) {
+            const uint32_t cu = U[u[x / 2]], cv = V[v[x / 2]];
+            store(out, pixel(Y[luma0[x]], cu, cv));
+            store(out + alongX, pixel(Y[luma0[x + 1]], cu, cv));
+            store(out + alongY, pixel(Y[luma1[x]], cu, cv));
+            store(out + alongX + alongY, pixel(Y[luma1[x + 1]], cu, cv));
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void ReferenceKernel(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
                      uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine* routine) {
     const ConversionRoutine& r = *routine;
+    if (FastBlock420To16(rect, dstStrides, srcStrides, dst, src, r)) return;
     const KernelSettings& k = r.kernel;
     const SourceReader in(r, src, srcStrides);
     const TargetWriter out(r, dst, dstStrides);
