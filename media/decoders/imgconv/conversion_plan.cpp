@@ -152,6 +152,14 @@ bool AllocTables(ConversionPlan& plan, uint32_t bytes) {
 
 }  // namespace
 
+// Strong brightness and contrast push sums past the ends of a component's clamp table; such an
+// index is held at the table's ends, which hold the component's black and full values.
+void ClampRange(int32_t targetBits, int32_t width, uint32_t& first, uint32_t& last) {
+    if (targetBits != 16) { first = 0; last = 1279; }
+    else if (width == 5) { first = 0; last = 159; }
+    else { first = 160; last = 479; }
+}
+
 int32_t MulFix8(int32_t a, int32_t v) {
     const int64_t magnitude = (std::llabs(int64_t{a}) * std::llabs(int64_t{v}) + 128) / 256;
     return static_cast<int32_t>(((a < 0) != (v < 0)) ? -magnitude : magnitude);
@@ -280,12 +288,12 @@ void TableRgb(const uint8_t* tables, const int32_t tableIndex[3], int32_t target
     const auto* words = reinterpret_cast<const uint32_t*>(tables);
     const uint32_t Y = words[tableIndex[2] + y], U = words[tableIndex[0] + u], V = words[tableIndex[1] + v];
     const uint32_t sums[3] = {Y + V, Y + ((U + V) << 16), Y + U};
-    const uint32_t limit = ClampBytes(targetBits);
     for (int c = 0; c < 3; ++c) {
         int32_t shift = 0, base = 0;
         ClampGeometry(targetBits, widths[c], shift, base);
-        // The tables keep every sum inside the clamp area; the guard only keeps a stray index in it.
-        const uint32_t index = std::min(sums[c] >> (20 + shift), limit - 1);
+        uint32_t first = 0, last = 0;
+        ClampRange(targetBits, widths[c], first, last);
+        const uint32_t index = std::clamp(sums[c] >> (20 + shift), first, last);
         const int32_t tableBits = targetBits != 16 ? 8 : (widths[c] == 5 ? 5 : 6);
         rgb[c] = tables[index] >> std::max(0, tableBits - widths[c]);
     }

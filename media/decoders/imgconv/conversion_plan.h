@@ -171,6 +171,7 @@ void BuildYuvToRgbTables(ConversionPlan& plan, int32_t targetBits);
 void BuildRangeTables(ConversionPlan& plan);
 struct Yuv { int32_t y, u, v; };
 Yuv RgbToYuv(int32_t matrix, int32_t r, int32_t g, int32_t b);
+void ClampRange(int32_t targetBits, int32_t width, uint32_t& first, uint32_t& last);
 // Red, green and blue through the tables, each reduced to its clamp table's width.
 void TableRgb(const uint8_t* tables, const int32_t tableIndex[3], int32_t targetBits, const int32_t widths[3],
               int32_t y, int32_t u, int32_t v, int32_t rgb[3]);

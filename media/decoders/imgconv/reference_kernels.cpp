@@ -201,7 +201,9 @@ bool FastBlock420To16(const int32_t rect[4], const int32_t dstStrides[3], const 
     const uint32_t* V = words + k.tableIndex[1];
     const uint8_t* clamp = r.code->base;
     int32_t shift[3], down[3], base[3];
+    uint32_t first[3], last[3];
     for (int c = 0; c < 3; ++c) {
+        ClampRange(16, k.dstMasks.width[c], first[c], last[c]);
         const int32_t tableBits = k.dstMasks.width[c] == 5 ? 5 : 6;
         shift[c] = k.dstMasks.width[c] == 5 ? 23 : 22;
         down[c] = std::max(0, tableBits - k.dstMasks.width[c]);
@@ -211,7 +213,7 @@ bool FastBlock420To16(const int32_t rect[4], const int32_t dstStrides[3], const 
         const uint32_t sums[3] = {luma + v, luma + ((u + v) << 16), luma + u};
         uint32_t word = 0;
         for (int c = 0; c < 3; ++c)
-            word |= uint32_t{clamp[std::min(sums[c] >> shift[c], 479u)]} >> down[c] << base[c];
+            word |= uint32_t{clamp[std::clamp(sums[c] >> shift[c], first[c], last[c])]} >> down[c] << base[c];
         return static_cast<uint16_t>(word);
     };
     auto store = [](uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); };

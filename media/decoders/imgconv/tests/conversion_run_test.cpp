@@ -58,14 +58,15 @@ TEST(ConversionRun, TestPicturesEqualTheModel) {
         std::istringstream fields(line);
         std::string expectedName, sourceName;
         uint32_t srcWord, dstWord, w, h;
-        int32_t orientation, tier, quality, fit;
-        fields >> expectedName >> sourceName >> srcWord >> dstWord >> w >> h >> orientation >> tier >> quality >> fit;
+        int32_t orientation, tier, quality, fit, brightness, contrast, saturation;
+        fields >> expectedName >> sourceName >> srcWord >> dstWord >> w >> h >> orientation >> tier >> quality >> fit >>
+            brightness >> contrast >> saturation;
         SCOPED_TRACE(line);
         std::vector<uint8_t> source = ReadFile(dir + "/" + sourceName);
         ASSERT_EQ(source.size(), 64u * 48u * 3u / 2u);
         const std::vector<uint8_t> expected = ReadFile(dir + "/" + expectedName);
         const ImgConvDescriptor src{srcWord, 64, 48, 0}, dst{dstWord, w, h, 0};
-        const ImgConvOptions options{quality, orientation, tier, fit, 0, 0, 0};
+        const ImgConvOptions options{quality, orientation, tier, fit, brightness, contrast, saturation};
         ImgConvHandle* handle = nullptr;
         ASSERT_EQ(ImgConv_Create(&src, &dst, &options, &handle), kImgConvOk);
         const Layout l = TargetLayout(dstWord, w, h);
@@ -83,7 +84,7 @@ TEST(ConversionRun, TestPicturesEqualTheModel) {
                                   << int(expected[first]);
         ++cases;
     }
-    EXPECT_GT(cases, 500);
+    EXPECT_GT(cases, 600);
 }
 
 TEST(ConversionRun, BuffersThatCannotHoldThePictureAreRefused) {

@@ -95,8 +95,10 @@ def orientation_flags(option):
     return {1: 5, 2: 3, 3: 6, 4: 2, 5: 4}.get(option, 0)
 
 
-def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0):
-    """Returns the expected target bytes, or None when the model does not cover the case."""
+def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bcs=(0, 0, 0), rect=None,
+            planes=None, result=None):
+    """Returns the expected target bytes. With rect (target coordinates), only that part is
+    converted, into planes when given; result receives the planes and the target area."""
     y_plane, u_plane, v_plane = src
     word, kind, details = TARGETS[dst_name]
     flags = orientation_flags(option)
@@ -164,10 +166,12 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0):
     shared_chroma = routine != "scaled1" and not (routine == "scaled3" and not not_shrinking)
     matrix = MATRIX[matrix_bits]
 
-    tables = Tables(matrix, details[0] * 8, [w for w, _ in details[1]]) if kind == "rgb" else None
+    tables = Tables(matrix, details[0] * 8, [w for w, _ in details[1]], *bcs) if kind == "rgb" else None
 
     # Target memory: plane sizes.
-    if kind == "rgb":
+    if planes is not None:
+        pass
+    elif kind == "rgb":
         planes = [bytearray(dw * dh * details[0])]
     elif kind == "grey":
         planes = [bytearray(dw * dh)]
@@ -218,11 +222,20 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0):
         return top + (((bottom - top) * fy) >> 16)
 
     # Routine axes: rx along the source's x.
-    r_left, r_top = ox, oy
+    # The rectangle in routine axes: mirrored inside the area, then turned.
+    left, top, right, bottom = rect if rect else (a_left, a_top, a_left + area_w, a_top + area_h)
+    if mirror_h:
+        left, right = 2 * a_left + area_w - right, 2 * a_left + area_w - left
+    if mirror_v:
+        top, bottom = 2 * a_top + area_h - bottom, 2 * a_top + area_h - top
+    if transpose:
+        left, top, right, bottom = top, left, bottom, right
+    if result is not None:
+        result.update(planes=planes, area=(a_left, a_top, a_left + area_w, a_top + area_h))
+    r_left, r_top = left, top
     out_w, out_h = dw, dh
-    chroma_written = set()
-    for ry in range(r_top, r_top + H):
-        for rx in range(r_left, r_left + W):
+    for ry in range(top, bottom):
+        for rx in range(left, right):
             # Where this routine pixel lands on the target.
             ux, uy = (ry, rx) if transpose else (rx, ry)
             tx = (2 * a_left + area_w - 1 - ux) if mirror_h else ux
@@ -299,17 +312,61 @@ def main():
     for fit in (1, 2):
         cases.append(("testsrc2", "rgb565", 48, 48, 0, 3, 1, fit, 0))
         cases.append(("testsrc2", "rgb565", 48, 48, 2, 2, 1, fit, 0))
+    cases = [c + ((0, 0, 0),) for c in cases]
+    for target in ("rgb565", "rgb24", "yuv420", "grey"):
+        for size_name in ("unity", "double", "enlarge", "odd"):
+            w, h = sizes[size_name]
+            for option in (0, 2, 3):
+                dw, dh = (h, w) if option == 2 else (w, h)
+                for quality in (1, 2):
+                    cases.append(("testsrc2", target, dw, dh, option, 256, quality, 0, 0, (0, 0, 0)))
+    for bcs in ((20, 30, -40), (-50, -128, 100), (128, 127, -128)):
+        for target in ("rgb565", "rgb24"):
+            cases.append(("testsrc2", target, 64, 48, 0, 3, 1, 0, 1, bcs))
+            cases.append(("testsrc2", target, 50, 30, 2, 2, 2, 0, 2, bcs))
     with open(os.path.join(out, "manifest.txt"), "w") as manifest:
-        for i, (source, target, dw, dh, option, tier, quality, fit, matrix) in enumerate(cases):
-            expected = convert(sources[source], target, dw, dh, option, tier, quality, fit, matrix)
+        for i, (source, target, dw, dh, option, tier, quality, fit, matrix, bcs) in enumerate(cases):
+            if tier == 256:
+                expected = split(sources[source], target, dw, dh, option, quality, matrix, bcs)
+            else:
+                expected = convert(sources[source], target, dw, dh, option, tier, quality, fit, matrix, bcs)
             name = f"case{i}.bin"
             with open(os.path.join(out, name), "wb") as f:
                 f.write(expected)
             src_word = 0x50000811 | (matrix << 12)
             manifest.write(f"{name} {source}.yuv {src_word} {TARGETS[target][0]} {dw} {dh} {option} {tier} "
-                           f"{quality} {fit}\n")
+                           f"{quality} {fit} {bcs[0]} {bcs[1]} {bcs[2]}\n")
     rotations(out)
     decoder_calls(out)
+
+
+def split(src, dst_name, dw, dh, option, quality, matrix_bits, bcs):
+    """Split mode: the aligned interior by the tier-3 routine (4-aligned, no mirrors) or the
+    tier-2 routine, then the bands above, below, left and right of it by the tier-1 routine."""
+    state = {}
+    convert(src, dst_name, dw, dh, option, 1, quality, 0, matrix_bits, bcs, rect=(0, 0, 0, 0), result=state)
+    planes, area = state["planes"], state["area"]
+    kind = TARGETS[dst_name][1]
+    if kind == "rgb":
+        stride = dw * TARGETS[dst_name][2][0]
+    elif kind == "yuyv":
+        stride = (dw + 1) // 2 * 4
+    else:
+        stride = dw
+    four = stride % 4 == 0 and (orientation_flags(option) & 6) == 0
+    g = 4 if four else 2
+    inner = [-(-area[0] // g) * g, -(-area[1] // g) * g, area[2] // g * g, area[3] // g * g]
+    inner[2] = max(inner[2], inner[0])
+    inner[3] = max(inner[3], inner[1])
+    if inner[2] > inner[0] and inner[3] > inner[1]:
+        convert(src, dst_name, dw, dh, option, 3 if four else 2, quality, 0, matrix_bits, bcs, rect=tuple(inner),
+                planes=planes)
+    for edge in ((area[0], area[1], area[2], inner[1]), (area[0], inner[3], area[2], area[3]),
+                 (area[0], inner[1], inner[0], inner[3]), (inner[2], inner[1], area[2], inner[3])):
+        clipped = (max(edge[0], area[0]), max(edge[1], area[1]), min(edge[2], area[2]), min(edge[3], area[3]))
+        if clipped[2] > clipped[0] and clipped[3] > clipped[1]:
+            convert(src, dst_name, dw, dh, option, 1, quality, 0, matrix_bits, bcs, rect=clipped, planes=planes)
+    return b"".join(bytes(p) for p in planes)
 
 
 def rotations(out):
