@@ -112,7 +112,10 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
     if tier not in (2, 3, 4):
         tier = 1
     if tier == 4:
-        tier = 3  # the model covers tiers 1-3
+        packed_axis = H if transpose else W
+        if smooth and kind == "planar" and flags in (0, 3, 5) and not unity and packed_axis % 8 == 0 and not fit:
+            return tier4(src, dw, dh, flags, rx_, ry_)
+        tier = 3
     if tier == 3 and (smooth or packed) and not unity:
         tier = 2
     ox = oy = 0
@@ -320,6 +323,10 @@ def main():
                 dw, dh = (h, w) if option == 2 else (w, h)
                 for quality in (1, 2):
                     cases.append(("testsrc2", target, dw, dh, option, 256, quality, 0, 0, (0, 0, 0)))
+    for w, h in ((128, 96), (96, 72), (32, 24), (80, 40)):
+        for option in (0, 1, 2):
+            dw, dh = (h, w) if option else (w, h)
+            cases.append(("testsrc2", "yuv420", dw, dh, option, 4, 2, 0, 0, (0, 0, 0)))
     for bcs in ((20, 30, -40), (-50, -128, 100), (128, 127, -128)):
         for target in ("rgb565", "rgb24"):
             cases.append(("testsrc2", target, 64, 48, 0, 3, 1, 0, 1, bcs))
@@ -338,6 +345,52 @@ def main():
                            f"{quality} {fit} {bcs[0]} {bcs[1]} {bcs[2]}\n")
     rotations(out)
     decoder_calls(out)
+
+
+def tier4(src, dw, dh, flags, sx, sy):
+    """The fixed planar 4:2:0 routines: interpolated luma at centre-aligned positions with the
+    ends held, nearest chroma at the halved top-left positions; turned by a quarter either way."""
+    y_plane, u_plane, v_plane = src
+    transpose, mirror_h, mirror_v = flags & 1, flags & 2, flags & 4
+    W, H = (dh, dw) if transpose else (dw, dh)
+    out = [bytearray(dw * dh), bytearray((dw // 2) * (dh // 2)), bytearray((dw // 2) * (dh // 2))]
+
+    def held(pos, limit):
+        col = pos >> 16
+        if pos < 0:
+            return 0, 0, pos & 0xFFFF
+        if col >= limit - 1:
+            return limit - 1, limit - 1, pos & 0xFFFF
+        return col, col + 1, pos & 0xFFFF
+
+    def place(rx, ry, w, h):
+        if not transpose:
+            return rx, ry
+        tx, ty = ry, rx
+        if mirror_h:
+            tx = w - 1 - tx
+        if mirror_v:
+            ty = h - 1 - ty
+        return tx, ty
+
+    for ry in range(H):
+        r0, r1, fy = held(s32(sy * (ry + 1) - (sy >> 1) - 32768), SRC_H)
+        for rx in range(W):
+            c0, c1, fx = held(s32(sx * (rx + 1) - (sx >> 1) - 32768), SRC_W)
+            p, q = y_plane[r0 * SRC_W + c0], y_plane[r0 * SRC_W + c1]
+            r, t = y_plane[r1 * SRC_W + c0], y_plane[r1 * SRC_W + c1]
+            top = p * 65536 + (q - p) * fx
+            bottom = r * 65536 + (t - r) * fx
+            tx, ty = place(rx, ry, dw, dh)
+            out[0][ty * dw + tx] = (top + ((bottom >> 16) - (top >> 16)) * fy) >> 16
+    for cry in range(H // 2):
+        row = max(0, min(SRC_H // 2 - 1, s32(((-sy) >> 1) + (cry + 1) * sy) >> 16))
+        for crx in range(W // 2):
+            col = max(0, min(SRC_W // 2 - 1, s32(((-sx) >> 1) + (crx + 1) * sx) >> 16))
+            tx, ty = place(crx, cry, dw // 2, dh // 2)
+            out[1][ty * (dw // 2) + tx] = u_plane[row * (SRC_W // 2) + col]
+            out[2][ty * (dw // 2) + tx] = v_plane[row * (SRC_W // 2) + col]
+    return b"".join(bytes(p) for p in out)
 
 
 def split(src, dst_name, dw, dh, option, quality, matrix_bits, bcs):
