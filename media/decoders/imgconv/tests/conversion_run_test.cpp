@@ -63,7 +63,8 @@ TEST(ConversionRun, TestPicturesEqualTheModel) {
             brightness >> contrast >> saturation;
         SCOPED_TRACE(line);
         std::vector<uint8_t> source = ReadFile(dir + "/" + sourceName);
-        ASSERT_EQ(source.size(), 64u * 48u * 3u / 2u);
+        const Layout sl = TargetLayout(srcWord, 64, 48);
+        ASSERT_EQ(source.size(), sl.sizes[0] + sl.sizes[1] + sl.sizes[2]);
         const std::vector<uint8_t> expected = ReadFile(dir + "/" + expectedName);
         const ImgConvDescriptor src{srcWord, 64, 48, 0}, dst{dstWord, w, h, 0};
         const ImgConvOptions options{quality, orientation, tier, fit, brightness, contrast, saturation};
@@ -72,7 +73,8 @@ TEST(ConversionRun, TestPicturesEqualTheModel) {
         const Layout l = TargetLayout(dstWord, w, h);
         ASSERT_EQ(expected.size(), l.sizes[0] + l.sizes[1] + l.sizes[2]);
         std::vector<uint8_t> target(expected.size(), 0);
-        const ImgConvBuffer in{source.data(), 64, source.data() + 64 * 48, 32, source.data() + 64 * 48 + 32 * 24, 32};
+        const ImgConvBuffer in{source.data(), sl.strides[0], source.data() + sl.sizes[0], sl.strides[1],
+                               source.data() + sl.sizes[0] + sl.sizes[1], sl.strides[2]};
         const ImgConvBuffer out{target.data(), l.strides[0], target.data() + l.sizes[0], l.strides[1],
                                 target.data() + l.sizes[0] + l.sizes[1], l.strides[2]};
         ASSERT_EQ(ImgConv_Convert(handle, &in, &out), kImgConvOk);
@@ -84,7 +86,7 @@ TEST(ConversionRun, TestPicturesEqualTheModel) {
                                   << int(expected[first]);
         ++cases;
     }
-    EXPECT_GT(cases, 600);
+    EXPECT_GT(cases, 800);
 }
 
 TEST(ConversionRun, BuffersThatCannotHoldThePictureAreRefused) {

@@ -96,10 +96,11 @@ def orientation_flags(option):
 
 
 def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bcs=(0, 0, 0), rect=None,
-            planes=None, result=None):
+            planes=None, result=None, src_format=None):
     """Returns the expected target bytes. With rect (target coordinates), only that part is
     converted, into planes when given; result receives the planes and the target area."""
     y_plane, u_plane, v_plane = src
+    src_rgb = src_format is not None
     word, kind, details = TARGETS[dst_name]
     flags = orientation_flags(option)
     transpose, mirror_h, mirror_v = flags & 1, flags & 2, flags & 4
@@ -154,7 +155,7 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
     if tier == 2 and (W % 2 or H % 2):
         tier = 1
     if tier == 3:
-        if unity or (kind == "rgb" and rx_ == 0x8000 and ry_ == 0x8000 and details[0] == 2):
+        if unity or (kind == "rgb" and not src_rgb and rx_ == 0x8000 and ry_ == 0x8000 and details[0] == 2):
             routine = "block"
         else:
             routine = "scaled3"
@@ -203,9 +204,9 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
         r = clampi(py >> 16, 0, SRC_H - 1) // 2
         return u_plane[r * (SRC_W // 2) + c], v_plane[r * (SRC_W // 2) + c]
 
-    def sample_luma(px, py):
+    def sample(px, py, fetch):
         if not (interp_x or interp_y):
-            return luma(clampi(px >> 16, 0, SRC_W - 1), clampi(py >> 16, 0, SRC_H - 1))
+            return fetch(clampi(px >> 16, 0, SRC_W - 1), clampi(py >> 16, 0, SRC_H - 1))
         c, fx = px >> 16, px & 0xFFFF
         if c < 0:
             c, fx = 0, 0
@@ -219,10 +220,27 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
             fx = 0
         if not interp_y:
             fy = 0
-        p, q, rr, t = luma(c, r), luma(nc, r), luma(c, nr), luma(nc, nr)
+        p, q, rr, t = fetch(c, r), fetch(nc, r), fetch(c, nr), fetch(nc, nr)
         top = p + (((q - p) * fx) >> 16)
         bottom = rr + (((t - rr) * fx) >> 16)
         return top + (((bottom - top) * fy) >> 16)
+
+    def sample_luma(px, py):
+        return sample(px, py, luma)
+
+    if src_rgb:
+        src_bpp, src_fields = src_format
+
+        def raw(c, r):
+            at = (r * SRC_W + c) * src_bpp
+            return int.from_bytes(y_plane[at:at + src_bpp], "little")
+
+        def component(k):
+            w, sh = src_fields[k]
+            return lambda c, r: ((raw(c, r) >> sh) & ((1 << w) - 1)) << (8 - w)
+
+        fetchers = [component(k) for k in range(3)]
+        whole = kind == "rgb" and details == (src_bpp, src_fields) and not (interp_x or interp_y)
 
     # Routine axes: rx along the source's x.
     # The rectangle in routine axes: mirrored inside the area, then turned.
@@ -244,7 +262,25 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
             tx = (2 * a_left + area_w - 1 - ux) if mirror_h else ux
             ty = (2 * a_top + area_h - 1 - uy) if mirror_v else uy
             px, py = pos(rx, ox, rx_, gx), pos(ry, oy, ry_, gy)
-            yv = sample_luma(px, py)
+            if src_rgb:
+                if whole:
+                    value = raw(clampi(px >> 16, 0, SRC_W - 1), clampi(py >> 16, 0, SRC_H - 1))
+                    at = (ty * out_w + tx) * src_bpp
+                    planes[0][at:at + src_bpp] = value.to_bytes(src_bpp, "little")
+                    continue
+                rgb8 = [sample(px, py, f) for f in fetchers]
+                if kind == "rgb":
+                    value = 0
+                    for c in range(3):
+                        value |= (rgb8[c] >> (8 - details[1][c][0])) << details[1][c][1]
+                    at = (ty * out_w + tx) * details[0]
+                    planes[0][at:at + details[0]] = value.to_bytes(details[0], "little")
+                    continue
+                r8, g8, b8 = rgb8
+                yv = (65 * r8 + 129 * g8 + 25 * b8 + 4096) >> 8
+                rgb_chroma = ((-19 * r8 - 37 * g8 + 56 * b8 + 16384) >> 7, (56 * r8 - 47 * g8 - 9 * b8 + 16384) >> 7)
+            else:
+                yv = sample_luma(px, py)
             if kind == "rgb":
                 cx, cy = rx, ry
                 if shared_chroma:
@@ -274,7 +310,7 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
                 group_x, group_y = (1, 2) if transpose else (2, 1)
             if routine != "scaled1" and ((rx - r_left) % group_x or (ry - r_top) % group_y):
                 continue
-            u, v = chroma_at(px, py)
+            u, v = rgb_chroma if src_rgb else chroma_at(px, py)
             if kind == "planar":
                 at = (ty // 2) * ((out_w + 1) // 2) + tx // 2
                 planes[1][at], planes[2][at] = u, v
@@ -323,6 +359,20 @@ def main():
                 dw, dh = (h, w) if option == 2 else (w, h)
                 for quality in (1, 2):
                     cases.append(("testsrc2", target, dw, dh, option, 256, quality, 0, 0, (0, 0, 0)))
+    rgb_sources = {"rgb24": (0x16001777, "rgb24"), "rgb565": (0x15000454, "rgb565le")}
+    for name, (_, pix_fmt) in rgb_sources.items():
+        path = os.path.join(out, name + ".raw")
+        subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", f"testsrc=size={SRC_W}x{SRC_H}:rate=1",
+                        "-frames:v", "1", "-pix_fmt", pix_fmt, "-f", "rawvideo", "-y", path], check=True)
+        sources[name] = (open(path, "rb").read(), b"", b"")
+    for source in rgb_sources:
+        for target in ("rgb565", "bgr32", "rgb24", "yuv420", "grey", "yuyv"):
+            for size_name in ("unity", "half", "enlarge", "odd"):
+                w, h = sizes[size_name]
+                for option in (0, 2, 3):
+                    dw, dh = (h, w) if option == 2 else (w, h)
+                    for quality, tier in ((1, 3), (2, 2), (1, 1)):
+                        cases.append((source, target, dw, dh, option, tier, quality, 0, 0, (0, 0, 0)))
     for w, h in ((128, 96), (96, 72), (32, 24), (80, 40)):
         for option in (0, 1, 2):
             dw, dh = (h, w) if option else (w, h)
@@ -335,13 +385,17 @@ def main():
         for i, (source, target, dw, dh, option, tier, quality, fit, matrix, bcs) in enumerate(cases):
             if tier == 256:
                 expected = split(sources[source], target, dw, dh, option, quality, matrix, bcs)
+            elif source in rgb_sources:
+                expected = convert(sources[source], target, dw, dh, option, tier, quality, fit, matrix, bcs,
+                                   src_format=TARGETS[source][2])
             else:
                 expected = convert(sources[source], target, dw, dh, option, tier, quality, fit, matrix, bcs)
             name = f"case{i}.bin"
             with open(os.path.join(out, name), "wb") as f:
                 f.write(expected)
-            src_word = 0x50000811 | (matrix << 12)
-            manifest.write(f"{name} {source}.yuv {src_word} {TARGETS[target][0]} {dw} {dh} {option} {tier} "
+            src_word = rgb_sources[source][0] if source in rgb_sources else 0x50000811 | (matrix << 12)
+            source_file = source + (".raw" if source in rgb_sources else ".yuv")
+            manifest.write(f"{name} {source_file} {src_word} {TARGETS[target][0]} {dw} {dh} {option} {tier} "
                            f"{quality} {fit} {bcs[0]} {bcs[1]} {bcs[2]}\n")
     rotations(out)
     decoder_calls(out)
