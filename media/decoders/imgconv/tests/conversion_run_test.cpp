@@ -21,29 +21,51 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// Natural plane layout of a target: strides and plane sizes.
+// Natural plane layout of a side: strides, plane sizes, and where each plane starts.
 struct Layout {
     int32_t strides[3] = {};
     size_t sizes[3] = {};
+    size_t starts[3] = {};
 };
 
-Layout TargetLayout(uint32_t word, uint32_t w, uint32_t h) {
+Layout TargetLayout(uint32_t format, uint32_t w, uint32_t h) {
     Layout l;
-    const uint32_t cls = word >> 28;
-    if (cls == 1) {
-        const int bytes = ((word >> 24) & 0xF) == 5 ? 2 : ((word >> 24) & 0xF) == 6 ? 3 : 4;
-        l.strides[0] = static_cast<int32_t>(w) * bytes;
-    } else if (cls == 6) {
-        l.strides[0] = static_cast<int32_t>(w);
-    } else if ((word & 0x800) != 0) {
-        l.strides[0] = static_cast<int32_t>(w);
-        l.strides[1] = l.strides[2] = static_cast<int32_t>((w + 1) / 2);
-        l.sizes[1] = l.sizes[2] = static_cast<size_t>(l.strides[1]) * ((h + 1) / 2);
-    } else {
+    PlannerDescriptor d;
+    EXPECT_EQ(NormaliseDescriptor({ImgConv_FormatWord(format), w, h, 0}, d), kPlanOk);
+    size_t rows[3] = {h, 0, 0};
+    if (d.classCode == kClassRgb) {
+        l.strides[0] = static_cast<int32_t>(w) * d.depthOrMatrix / 8;
+    } else if (IsPacked422(d.classCode)) {
         l.strides[0] = static_cast<int32_t>((w + 1) / 2 * 4);
+    } else if (IsPlanar(d.classCode)) {
+        l.strides[0] = static_cast<int32_t>(w);
+        for (int c = 1; c < 3; ++c) {
+            l.strides[c] = static_cast<int32_t>((w + d.maskOrHFactor[c] - 1) / d.maskOrHFactor[c]);
+            rows[c] = (h + d.vFactor[c] - 1) / d.vFactor[c];
+        }
+    } else if (d.classCode == kClassSemiPlanar) {
+        l.strides[0] = static_cast<int32_t>(w);
+        l.strides[1] = static_cast<int32_t>((w + 1) / 2 * 2);
+        rows[1] = (h + 1) / 2;
+    } else {
+        l.strides[0] = static_cast<int32_t>(w);
     }
-    l.sizes[0] = static_cast<size_t>(l.strides[0]) * h;
+    for (int c = 0; c < 3; ++c) {
+        l.sizes[c] = static_cast<size_t>(l.strides[c]) * rows[c];
+        if (c > 0) l.starts[c] = l.starts[c - 1] + l.sizes[c - 1];
+    }
+    if (d.classCode == kClassSemiPlanar) {  // U and V interleaved in plane 1
+        l.strides[2] = l.strides[1];
+        l.starts[2] = l.starts[1] + 1;
+    }
     return l;
+}
+
+size_t TotalSize(const Layout& l) { return l.sizes[0] + l.sizes[1] + l.sizes[2]; }
+
+ImgConvBuffer BufferOf(std::vector<uint8_t>& bytes, const Layout& l) {
+    return {bytes.data() + l.starts[0], l.strides[0], bytes.data() + l.starts[1], l.strides[1],
+            bytes.data() + l.starts[2], l.strides[2]};
 }
 
 }  // namespace
@@ -64,19 +86,17 @@ TEST(ConversionRun, TestPicturesEqualTheModel) {
         SCOPED_TRACE(line);
         std::vector<uint8_t> source = ReadFile(dir + "/" + sourceName);
         const Layout sl = TargetLayout(srcWord, 64, 48);
-        ASSERT_EQ(source.size(), sl.sizes[0] + sl.sizes[1] + sl.sizes[2]);
+        ASSERT_EQ(source.size(), TotalSize(sl));
         const std::vector<uint8_t> expected = ReadFile(dir + "/" + expectedName);
         const ImgConvDescriptor src{srcWord, 64, 48, 0}, dst{dstWord, w, h, 0};
         const ImgConvOptions options{quality, orientation, tier, fit, brightness, contrast, saturation};
         ImgConvHandle* handle = nullptr;
         ASSERT_EQ(ImgConv_Create(&src, &dst, &options, &handle), kImgConvOk);
         const Layout l = TargetLayout(dstWord, w, h);
-        ASSERT_EQ(expected.size(), l.sizes[0] + l.sizes[1] + l.sizes[2]);
+        ASSERT_EQ(expected.size(), TotalSize(l));
         std::vector<uint8_t> target(expected.size(), 0);
-        const ImgConvBuffer in{source.data(), sl.strides[0], source.data() + sl.sizes[0], sl.strides[1],
-                               source.data() + sl.sizes[0] + sl.sizes[1], sl.strides[2]};
-        const ImgConvBuffer out{target.data(), l.strides[0], target.data() + l.sizes[0], l.strides[1],
-                                target.data() + l.sizes[0] + l.sizes[1], l.strides[2]};
+        const ImgConvBuffer in = BufferOf(source, sl);
+        const ImgConvBuffer out = BufferOf(target, l);
         ASSERT_EQ(ImgConv_Convert(handle, &in, &out), kImgConvOk);
         ImgConv_Destroy(handle);
         size_t mismatches = 0, first = 0;
@@ -86,7 +106,7 @@ TEST(ConversionRun, TestPicturesEqualTheModel) {
                                   << int(expected[first]);
         ++cases;
     }
-    EXPECT_GT(cases, 800);
+    EXPECT_GT(cases, 1200);
 }
 
 TEST(ConversionRun, BuffersThatCannotHoldThePictureAreRefused) {

@@ -96,11 +96,12 @@ def orientation_flags(option):
 
 
 def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bcs=(0, 0, 0), rect=None,
-            planes=None, result=None, src_format=None):
+            planes=None, result=None, src_format=None, src_layout="yuv420"):
     """Returns the expected target bytes. With rect (target coordinates), only that part is
     converted, into planes when given; result receives the planes and the target area."""
     y_plane, u_plane, v_plane = src
     src_rgb = src_format is not None
+    src_sub = {"yuv420": (2, 2), "yuv422p": (2, 1), "yuv444p": (1, 1), "nv12": (2, 2), "yuyv": (2, 1)}[src_layout]
     word, kind, details = TARGETS[dst_name]
     flags = orientation_flags(option)
     transpose, mirror_h, mirror_v = flags & 1, flags & 2, flags & 4
@@ -109,7 +110,8 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
     rx_, ry_ = (sw << 16) // W, (sh << 16) // H
     unity = rx_ == 0x10000 and ry_ == 0x10000
     smooth = quality == 2
-    packed = kind == "yuyv"
+    packed = kind == "yuyv" or src_layout == "yuyv"
+    semi = src_layout == "nv12"
     if tier not in (2, 3, 4):
         tier = 1
     if tier == 4:
@@ -117,7 +119,7 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
         if smooth and kind == "planar" and flags in (0, 3, 5) and not unity and packed_axis % 8 == 0 and not fit:
             return tier4(src, dw, dh, flags, rx_, ry_)
         tier = 3
-    if tier == 3 and (smooth or packed) and not unity:
+    if tier == 3 and (((smooth or packed) and not unity) or semi):
         tier = 2
     ox = oy = 0
     gx = gy = 0
@@ -196,13 +198,29 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
     def clampi(v, lo, hi):
         return max(lo, min(hi, v))
 
+    # Source layouts other than planar 4:2:0 come as one block of bytes in y_plane.
+    ys = SRC_W * SRC_H
+
     def luma(c, r):
+        if src_layout == "yuyv":
+            return y_plane[r * SRC_W * 2 + 2 * c]
         return y_plane[r * SRC_W + c]
 
     def chroma_at(px, py):
-        c = clampi(px >> 16, 0, SRC_W - 1) // 2
-        r = clampi(py >> 16, 0, SRC_H - 1) // 2
-        return u_plane[r * (SRC_W // 2) + c], v_plane[r * (SRC_W // 2) + c]
+        c = clampi(px >> 16, 0, SRC_W - 1)
+        r = clampi(py >> 16, 0, SRC_H - 1)
+        if src_layout == "yuv420":
+            return u_plane[(r // 2) * (SRC_W // 2) + c // 2], v_plane[(r // 2) * (SRC_W // 2) + c // 2]
+        if src_layout == "yuv422p":
+            at = r * (SRC_W // 2) + c // 2
+            return y_plane[ys + at], y_plane[ys + ys // 2 + at]
+        if src_layout == "yuv444p":
+            return y_plane[ys + r * SRC_W + c], y_plane[2 * ys + r * SRC_W + c]
+        if src_layout == "nv12":
+            at = ys + (r // 2) * SRC_W + (c // 2) * 2
+            return y_plane[at], y_plane[at + 1]
+        at = r * SRC_W * 2 + (c // 2) * 4
+        return y_plane[at + 1], y_plane[at + 3]
 
     def sample(px, py, fetch):
         if not (interp_x or interp_y):
@@ -284,8 +302,10 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
             if kind == "rgb":
                 cx, cy = rx, ry
                 if shared_chroma:
-                    cx = r_left + ((rx - r_left) & ~1)
-                    cy = r_top + ((ry - r_top) & ~1)
+                    if src_sub[0] > 1:
+                        cx = r_left + ((rx - r_left) & ~1)
+                    if src_sub[1] > 1:
+                        cy = r_top + ((ry - r_top) & ~1)
                 u, v = chroma_at(pos(cx, ox, rx_, gx), pos(cy, oy, ry_, gy))
                 rgb = tables.rgb(yv, u, v)
                 value = 0
@@ -373,6 +393,20 @@ def main():
                     dw, dh = (h, w) if option == 2 else (w, h)
                     for quality, tier in ((1, 3), (2, 2), (1, 1)):
                         cases.append((source, target, dw, dh, option, tier, quality, 0, 0, (0, 0, 0)))
+    yuv_sources = {"yuv422p": 20, "yuv444p": 21, "nv12": 0x70000002, "yuyv": 8}
+    for name in yuv_sources:
+        path = os.path.join(out, name + ".raw")
+        pix_fmt = "yuyv422" if name == "yuyv" else name
+        subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", f"testsrc2=size={SRC_W}x{SRC_H}:rate=1",
+                        "-frames:v", "1", "-pix_fmt", pix_fmt, "-f", "rawvideo", "-y", path], check=True)
+        sources[name] = (open(path, "rb").read(), b"", b"")
+        for target in ("rgb565", "rgb24", "yuv420", "grey"):
+            for size_name in ("unity", "double", "half", "odd"):
+                w, h = sizes[size_name]
+                for option in (0, 2, 3):
+                    dw, dh = (h, w) if option == 2 else (w, h)
+                    for quality, tier in ((1, 3), (2, 2), (1, 1)):
+                        cases.append((name, target, dw, dh, option, tier, quality, 0, 0, (0, 0, 0)))
     for w, h in ((128, 96), (96, 72), (32, 24), (80, 40)):
         for option in (0, 1, 2):
             dw, dh = (h, w) if option else (w, h)
@@ -388,13 +422,17 @@ def main():
             elif source in rgb_sources:
                 expected = convert(sources[source], target, dw, dh, option, tier, quality, fit, matrix, bcs,
                                    src_format=TARGETS[source][2])
+            elif source in yuv_sources:
+                expected = convert(sources[source], target, dw, dh, option, tier, quality, fit, matrix, bcs,
+                                   src_layout=source)
             else:
                 expected = convert(sources[source], target, dw, dh, option, tier, quality, fit, matrix, bcs)
             name = f"case{i}.bin"
             with open(os.path.join(out, name), "wb") as f:
                 f.write(expected)
             src_word = rgb_sources[source][0] if source in rgb_sources else 0x50000811 | (matrix << 12)
-            source_file = source + (".raw" if source in rgb_sources else ".yuv")
+            src_word = yuv_sources.get(source, src_word)
+            source_file = source + (".raw" if source in rgb_sources or source in yuv_sources else ".yuv")
             manifest.write(f"{name} {source_file} {src_word} {TARGETS[target][0]} {dw} {dh} {option} {tier} "
                            f"{quality} {fit} {bcs[0]} {bcs[1]} {bcs[2]}\n")
     rotations(out)
