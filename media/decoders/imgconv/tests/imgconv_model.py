@@ -40,7 +40,28 @@ TARGETS = {
     "grey": (0x64000000, "grey", None),
     "yuv420": (0x50000811, "planar", None),
     "yuyv": (0x50000010, "yuyv", None),
+    "yuv420full": (0x50001811, "planar", None),
 }
+
+
+def range_maps(s, t, b, con, sat):
+    """Luma and chroma maps between the ranges of two YUV sides, with the picture adjustments."""
+    con = con if con >= 0 else con // 2
+    sat = sat if sat >= 0 else sat // 2
+    if (s & 2) and (t & 1):
+        ls, lo, cs, co = 0xDB02, (b + 16) * 65536, 0xE000, 0x100000
+    elif (s & 1) and (t & 2):
+        ls, lo, cs, co = 0x12B40, b * 65536 - 0x12B400, 0x12495, -1198372
+    else:
+        ls, lo, cs, co = 0x10000, b * 65536, 0x10000, 0
+    luma_scale = mulfix8(4 * (con + 64), ls)
+    luma_offset = lo + mulfix8(-4 * con, 0x800000 - lo)
+    chroma_scale = mulfix8(4 * (con + 64), mulfix8(4 * (sat + 64), cs))
+    a = co - 2 * sat * cs
+    chroma_offset = a + mulfix8(-4 * con, 0x800000 - a)
+    luma = [max(0, min(255, (luma_offset + 0x8000 + i * luma_scale) >> 16)) for i in range(256)]
+    chroma = [max(0, min(255, (chroma_offset + 0x8000 + i * chroma_scale) >> 16)) for i in range(256)]
+    return luma, chroma
 
 
 class Tables:
@@ -171,6 +192,11 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
     interp_y = scaled_gen and smooth and ry_ < 0x10000
     shared_chroma = routine != "scaled1" and not (routine == "scaled3" and not not_shrinking)
     matrix = MATRIX[matrix_bits]
+    maps = None
+    if not src_rgb and kind != "rgb":
+        target_matrix = MATRIX[(word >> 12) & 3]
+        if any(bcs) or (matrix ^ target_matrix) & 3:
+            maps = range_maps(matrix, target_matrix, *bcs)
 
     tables = Tables(matrix, details[0] * 8, [w for w, _ in details[1]], *bcs) if kind == "rgb" else None
 
@@ -299,6 +325,8 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
                 rgb_chroma = ((-19 * r8 - 37 * g8 + 56 * b8 + 16384) >> 7, (56 * r8 - 47 * g8 - 9 * b8 + 16384) >> 7)
             else:
                 yv = sample_luma(px, py)
+                if maps and kind != "rgb":
+                    yv = maps[0][yv]
             if kind == "rgb":
                 cx, cy = rx, ry
                 if shared_chroma:
@@ -331,6 +359,8 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
             if routine != "scaled1" and ((rx - r_left) % group_x or (ry - r_top) % group_y):
                 continue
             u, v = rgb_chroma if src_rgb else chroma_at(px, py)
+            if maps and not src_rgb:
+                u, v = maps[1][u], maps[1][v]
             if kind == "planar":
                 at = (ty // 2) * ((out_w + 1) // 2) + tx // 2
                 planes[1][at], planes[2][at] = u, v
@@ -407,6 +437,13 @@ def main():
                     dw, dh = (h, w) if option == 2 else (w, h)
                     for quality, tier in ((1, 3), (2, 2), (1, 1)):
                         cases.append((name, target, dw, dh, option, tier, quality, 0, 0, (0, 0, 0)))
+    for matrix in range(4):
+        for target in ("yuv420", "yuv420full", "grey"):
+            for bcs in ((0, 0, 0), (10, 0, 0), (20, 30, -40), (-100, -128, 128)):
+                for size_name in ("unity", "half"):
+                    w, h = sizes[size_name]
+                    cases.append(("testsrc2", target, w, h, 0, 3, 1, 0, matrix, bcs))
+                    cases.append(("testsrc2", target, h, w, 2, 1, 1, 0, matrix, bcs))
     for w, h in ((128, 96), (96, 72), (32, 24), (80, 40)):
         for option in (0, 1, 2):
             dw, dh = (h, w) if option else (w, h)
