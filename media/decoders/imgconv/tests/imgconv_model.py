@@ -5,6 +5,7 @@ expected pictures of the conversion tests. Usage: imgconv_model.py OUTDIR
 Sources are planar 4:2:0 frames of ffmpeg's test sources. For each case the manifest names the
 conversion and the file holding the expected target bytes (planes one after another, rows at
 their natural strides)."""
+import multiprocessing
 import os
 import subprocess
 import sys
@@ -39,7 +40,8 @@ TARGETS = {
     "bgr32": (0x17000777, "rgb", (4, [(8, 16), (8, 8), (8, 0)])),
     "grey": (0x64000000, "grey", None),
     "yuv420": (0x50000811, "planar", None),
-    "yuyv": (0x50000010, "yuyv", None),
+    "yuyv": (0x50000010, "yuyv", (0, 2, 1, 3)),
+    "vyuy531": (0x50000710, "yuyv", (3, 1, 2, 0)),
     "yuv420full": (0x50001811, "planar", None),
 }
 
@@ -62,6 +64,11 @@ def range_maps(s, t, b, con, sat):
     luma = [max(0, min(255, (luma_offset + 0x8000 + i * luma_scale) >> 16)) for i in range(256)]
     chroma = [max(0, min(255, (chroma_offset + 0x8000 + i * chroma_scale) >> 16)) for i in range(256)]
     return luma, chroma
+
+
+# Packed 4:2:2 sources: byte positions of Y (even pixel), Y (odd pixel), U and V in a unit. The
+# "uyvy530" source is ffmpeg's UYVY bytes read as U Y1 V Y0.
+PACKED_UNITS = {"yuyv": (0, 2, 1, 3), "uyvy530": (3, 1, 0, 2)}
 
 
 class Tables:
@@ -122,7 +129,7 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
     converted, into planes when given; result receives the planes and the target area."""
     y_plane, u_plane, v_plane = src
     src_rgb = src_format is not None
-    src_sub = {"yuv420": (2, 2), "yuv422p": (2, 1), "yuv444p": (1, 1), "nv12": (2, 2), "yuyv": (2, 1)}[src_layout]
+    src_sub = {"yuv420": (2, 2), "yuv422p": (2, 1), "yuv444p": (1, 1), "nv12": (2, 2)}.get(src_layout, (2, 1))
     word, kind, details = TARGETS[dst_name]
     flags = orientation_flags(option)
     transpose, mirror_h, mirror_v = flags & 1, flags & 2, flags & 4
@@ -131,7 +138,7 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
     rx_, ry_ = (sw << 16) // W, (sh << 16) // H
     unity = rx_ == 0x10000 and ry_ == 0x10000
     smooth = quality == 2
-    packed = kind == "yuyv" or src_layout == "yuyv"
+    packed = kind == "yuyv" or src_layout in PACKED_UNITS
     semi = src_layout == "nv12"
     if tier not in (2, 3, 4):
         tier = 1
@@ -227,9 +234,11 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
     # Source layouts other than planar 4:2:0 come as one block of bytes in y_plane.
     ys = SRC_W * SRC_H
 
+    unit = PACKED_UNITS.get(src_layout)
+
     def luma(c, r):
-        if src_layout == "yuyv":
-            return y_plane[r * SRC_W * 2 + 2 * c]
+        if unit:
+            return y_plane[r * SRC_W * 2 + (c // 2) * 4 + unit[c & 1]]
         return y_plane[r * SRC_W + c]
 
     def chroma_at(px, py):
@@ -246,7 +255,7 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
             at = ys + (r // 2) * SRC_W + (c // 2) * 2
             return y_plane[at], y_plane[at + 1]
         at = r * SRC_W * 2 + (c // 2) * 4
-        return y_plane[at + 1], y_plane[at + 3]
+        return y_plane[at + unit[2]], y_plane[at + unit[3]]
 
     def sample(px, py, fetch):
         if not (interp_x or interp_y):
@@ -349,7 +358,7 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
             if kind == "planar":
                 planes[0][ty * out_w + tx] = yv
             else:
-                planes[0][ty * ((out_w + 1) // 2) * 4 + (tx // 2) * 4 + (tx & 1) * 2] = yv
+                planes[0][ty * ((out_w + 1) // 2) * 4 + (tx // 2) * 4 + details[tx & 1]] = yv
             # Target chroma: blocks write it from the first pixel of each 2x2 group in routine
             # axes; single-pixel routines from every pixel, the last one staying.
             # (4:2:2 targets group pixels across the target only: down the routine when turned.)
@@ -366,8 +375,30 @@ def convert(src, dst_name, dw, dh, option, tier, quality, fit, matrix_bits=0, bc
                 planes[1][at], planes[2][at] = u, v
             else:
                 row = ty * ((out_w + 1) // 2) * 4 + (tx // 2) * 4
-                planes[0][row + 1], planes[0][row + 3] = u, v
+                planes[0][row + details[2]], planes[0][row + details[3]] = u, v
     return b"".join(bytes(p) for p in planes)
+
+
+def source_kind(source, rgb_sources, yuv_sources):
+    if source in rgb_sources:
+        return ("rgb", TARGETS[source][2])
+    if source in yuv_sources:
+        return ("layout", source)
+    return ("yuv420", None)
+
+
+def write_case(job):
+    i, (source, target, dw, dh, option, tier, quality, fit, matrix, bcs), data, (kind, detail), out = job
+    if tier == 256:
+        expected = split(data, target, dw, dh, option, quality, matrix, bcs)
+    elif kind == "rgb":
+        expected = convert(data, target, dw, dh, option, tier, quality, fit, matrix, bcs, src_format=detail)
+    elif kind == "layout":
+        expected = convert(data, target, dw, dh, option, tier, quality, fit, matrix, bcs, src_layout=detail)
+    else:
+        expected = convert(data, target, dw, dh, option, tier, quality, fit, matrix, bcs)
+    with open(os.path.join(out, f"case{i}.bin"), "wb") as f:
+        f.write(expected)
 
 
 def main():
@@ -423,14 +454,14 @@ def main():
                     dw, dh = (h, w) if option == 2 else (w, h)
                     for quality, tier in ((1, 3), (2, 2), (1, 1)):
                         cases.append((source, target, dw, dh, option, tier, quality, 0, 0, (0, 0, 0)))
-    yuv_sources = {"yuv422p": 20, "yuv444p": 21, "nv12": 0x70000002, "yuyv": 8}
+    yuv_sources = {"yuv422p": 20, "yuv444p": 21, "nv12": 0x70000002, "yuyv": 8, "uyvy530": 40}
     for name in yuv_sources:
         path = os.path.join(out, name + ".raw")
-        pix_fmt = "yuyv422" if name == "yuyv" else name
+        pix_fmt = {"yuyv": "yuyv422", "uyvy530": "uyvy422"}.get(name, name)
         subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i", f"testsrc2=size={SRC_W}x{SRC_H}:rate=1",
                         "-frames:v", "1", "-pix_fmt", pix_fmt, "-f", "rawvideo", "-y", path], check=True)
         sources[name] = (open(path, "rb").read(), b"", b"")
-        for target in ("rgb565", "rgb24", "yuv420", "grey"):
+        for target in ("rgb565", "rgb24", "yuv420", "grey", "vyuy531"):
             for size_name in ("unity", "double", "half", "odd"):
                 w, h = sizes[size_name]
                 for option in (0, 2, 3):
@@ -452,25 +483,16 @@ def main():
         for target in ("rgb565", "rgb24"):
             cases.append(("testsrc2", target, 64, 48, 0, 3, 1, 0, 1, bcs))
             cases.append(("testsrc2", target, 50, 30, 2, 2, 2, 0, 2, bcs))
+    jobs = [(i, case, sources[case[0]], source_kind(case[0], rgb_sources, yuv_sources), out)
+            for i, case in enumerate(cases)]
+    with multiprocessing.Pool(min(3, os.cpu_count() or 1)) as pool:
+        pool.map(write_case, jobs, chunksize=16)
     with open(os.path.join(out, "manifest.txt"), "w") as manifest:
         for i, (source, target, dw, dh, option, tier, quality, fit, matrix, bcs) in enumerate(cases):
-            if tier == 256:
-                expected = split(sources[source], target, dw, dh, option, quality, matrix, bcs)
-            elif source in rgb_sources:
-                expected = convert(sources[source], target, dw, dh, option, tier, quality, fit, matrix, bcs,
-                                   src_format=TARGETS[source][2])
-            elif source in yuv_sources:
-                expected = convert(sources[source], target, dw, dh, option, tier, quality, fit, matrix, bcs,
-                                   src_layout=source)
-            else:
-                expected = convert(sources[source], target, dw, dh, option, tier, quality, fit, matrix, bcs)
-            name = f"case{i}.bin"
-            with open(os.path.join(out, name), "wb") as f:
-                f.write(expected)
             src_word = rgb_sources[source][0] if source in rgb_sources else 0x50000811 | (matrix << 12)
             src_word = yuv_sources.get(source, src_word)
             source_file = source + (".raw" if source in rgb_sources or source in yuv_sources else ".yuv")
-            manifest.write(f"{name} {source_file} {src_word} {TARGETS[target][0]} {dw} {dh} {option} {tier} "
+            manifest.write(f"case{i}.bin {source_file} {src_word} {TARGETS[target][0]} {dw} {dh} {option} {tier} "
                            f"{quality} {fit} {bcs[0]} {bcs[1]} {bcs[2]}\n")
     rotations(out)
     decoder_calls(out)
