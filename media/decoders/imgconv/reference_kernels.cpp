@@ -1,0 +1,467 @@
+// Reference kernels: plain C++ routines computing, pixel for pixel, what the generated conversion
+// routines compute (sampling positions, clamping, interpolation, chroma plan, colour tables,
+// truncation, store layout). On a host that is not an ARM processor they are the routines' entries.
+//
+// Every sample position is clamped to the source's readable area before it is read, so a plan
+// whose fixed-point positions stray cannot make a kernel read outside the source planes.
+#include <algorithm>
+#include <cstring>
+
+#include "conversion_plan.h"
+
+namespace imgconv {
+
+namespace {
+
+int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+uint32_t LoadLe(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= uint32_t{p[i]} << (8 * i);
+    return v;
+}
+
+void StoreLe(uint8_t* p, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The readable source area: the clip rectangle inside the picture.
+struct Area {
+    int32_t first[2], limit[2];
+};
+
+Area ReadableArea(const ConversionRoutine& r) {
+    Area a;
+    const int32_t size[2] = {r.kernel.srcWidth, r.kernel.srcHeight};
+    for (int i = 0; i < 2; ++i) {
+        a.limit[i] = std::clamp(r.clip[2 + i], 1, size[i]);
+        a.first[i] = std::clamp(r.clip[i], 0, a.limit[i] - 1);
+    }
+    return a;
+}
+
+// Column (or row), its neighbour and the fraction, clamped as the generated edge code clamps.
+struct Tap {
+    int32_t at, next, fraction;
+};
+
+Tap GeneratedColumn(int32_t pos, int32_t first, int32_t limit) {
+    Tap t{pos >> 16, 0, pos & 0xFFFF};
+    if (t.at < first) { t.at = first; t.fraction = 0; }
+    if (t.at > limit - 1) { t.at = limit - 1; t.fraction = 0; }
+    t.next = t.at < limit - 1 ? t.at + 1 : limit - 1;
+    return t;
+}
+
+Tap GeneratedRow(int32_t pos, int32_t first, int32_t limit) {
+    const int32_t clamped = std::clamp(pos, first * 65536, (limit - 1) * 65536);
+    Tap t{clamped >> 16, 0, clamped & 0xFFFF};
+    t.next = t.fraction != 0 ? t.at + 1 : t.at;
+    return t;
+}
+
+// The fixed routines clamp a negative position to the first column and one at or past the last.
+Tap FixedTap(int32_t pos, int32_t first, int32_t limit) {
+    Tap t{pos >> 16, 0, pos & 0xFFFF};
+    if (pos < 0 || t.at < first) t.at = t.next = first;
+    else if (t.at >= limit - 1) t.at = t.next = limit - 1;
+    else t.next = t.at + 1;
+    return t;
+}
+
+int32_t GeneratedLerp(int32_t p, int32_t q, int32_t r, int32_t t, int32_t fx, int32_t fy) {
+    const int32_t top = p + (((q - p) * fx) >> 16);
+    const int32_t bottom = r + (((t - r) * fx) >> 16);
+    return top + (((bottom - top) * fy) >> 16);
+}
+
+int32_t FixedLerp(int32_t p, int32_t q, int32_t r, int32_t t, int32_t fx, int32_t fy) {
+    const int32_t top = p * 65536 + (q - p) * fx;
+    const int32_t bottom = r * 65536 + (t - r) * fx;
+    return (top + ((bottom >> 16) - (top >> 16)) * fy) >> 16;
+}
+
+// Reads samples of one side through its bound component addresses.
+class SourceReader {
+public:
+    SourceReader(const ConversionRoutine& r, uint8_t* const* base, const int32_t* stride)
+        : r_(r), info_(r.src), base_(base), stride_(stride) {}
+
+    bool Rgb() const { return info_.classCode == kClassRgb; }
+    bool OnePlane() const { return info_.planeMode == 1 && !info_.packed; }
+
+    uint32_t Raw(int32_t col, int32_t row) const {
+        const int bytes = info_.bits / 8;
+        return LoadLe(base_[0] + static_cast<intptr_t>(row) * stride_[0] + static_cast<intptr_t>(col) * bytes, bytes);
+    }
+
+    // Component c (red, green, blue) of an RGB pixel, its top bit on bit 7.
+    int32_t Component(uint32_t raw, int c) const {
+        const MaskRecord& m = r_.kernel.srcMasks;
+        const uint32_t mask = ((1u << m.width[c]) - 1) << m.shift[c];
+        const int32_t down = m.shift[c] + m.width[c] - 8;
+        const uint32_t v = raw & mask;
+        return static_cast<int32_t>((down > 0 ? v >> down : v << -down) & 0xFF);
+    }
+
+    int32_t Luma(int32_t col, int32_t row) const {
+        if (info_.classCode >= 528 && info_.classCode <= 531) col ^= 1;
+        return base_[0][static_cast<intptr_t>(row) * stride_[0] + static_cast<intptr_t>(col) * info_.step[0]];
+    }
+
+    int32_t Chroma(int c, int32_t col, int32_t row) const {
+        if (OnePlane() || base_[c] == nullptr) return 128;
+        const Subsampling& sub = r_.kernel.srcSub;
+        return base_[c][static_cast<intptr_t>(row / sub.v[c]) * stride_[c] +
+                        static_cast<intptr_t>(col / sub.h[c]) * info_.step[c]];
+    }
+
+private:
+    const ConversionRoutine& r_;
+    const FormatInfo& info_;
+    uint8_t* const* base_;
+    const int32_t* stride_;
+};
+
+// One target pixel before packing: RGB components at the target widths, or Y, U, V.
+struct Value {
+    int32_t c[3];
+    bool raw;  // c[0] holds a whole source pixel to copy unchanged
+};
+
+class TargetWriter {
+public:
+    TargetWriter(const ConversionRoutine& r, uint8_t* const* start, const int32_t* stride)
+        : r_(r), info_(r.dst), start_(start), stride_(stride) {}
+
+    // a, b: displacement from the rectangle's first pixel along the target's columns and rows,
+    // already divided per component by the caller's rule in `Offset`.
+    uint8_t* At(int c, int32_t a, int32_t b) const {
+        return start_[c] + static_cast<intptr_t>(a) * info_.step[c] + static_cast<intptr_t>(b) * stride_[c];
+    }
+
+    void Pixel(const Value& v, int32_t a, int32_t b) const {
+        if (info_.classCode == kClassRgb) {
+            uint32_t word = static_cast<uint32_t>(v.c[0]);
+            if (!v.raw) {
+                const MaskRecord& m = r_.kernel.dstMasks;
+                word = 0;
+                for (int k = 0; k < 3; ++k) word |= static_cast<uint32_t>(v.c[k]) << m.shift[k];
+            }
+            StoreLe(At(0, a, b), word, info_.bits / 8);
+            return;
+        }
+        uint8_t* luma = At(0, a, b);
+        if (info_.classCode >= 528 && info_.classCode <= 531) luma = Swapped(luma);
+        *luma = static_cast<uint8_t>(v.c[0]);
+    }
+
+    void Chroma(const Value& v, int32_t a, int32_t b) const {
+        if (info_.classCode == kClassGrey || info_.classCode == kClassRgb) return;
+        for (int c = 1; c < 3; ++c)
+            if (start_[c] != nullptr) *At(c, a, b) = static_cast<uint8_t>(v.c[c]);
+    }
+
+private:
+    // The two luma samples of a unit trade places: the sample at unit offset o moves to o ^ 2.
+    uint8_t* Swapped(uint8_t* luma) const {
+        const intptr_t fromBase = luma - (info_.address[0]);
+        return info_.address[0] + (fromBase ^ 2);
+    }
+
+    const ConversionRoutine& r_;
+    const FormatInfo& info_;
+    uint8_t* const* start_;
+    const int32_t* stride_;
+};
+
+// The decoders' path, unscaled planar 4:2:0 into a 16-bit RGB target in any orientation, with
+// each 2x2 block on one chroma sample: the same arithmetic as the general kernel below, with the
+// addressing reduced to two byte steps and the chroma taken once per block. Returns false when the
+// rectangle does not fit that shape.
+bool FastBlock420To16(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
+                      uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine& r) {
+    const KernelSettings& k = r.kernel;
+    if (k.kind != kBlockRoutine || !k.unity || r.dst.bits != 16 || r.code == nullptr ||
+        (r.src.classCode != 1025 && r.src.classCode != 769))
+        return false;
+    const int32_t x0 = rect[0], y0 = rect[1], x1 = rect[2], y1 = rect[3];
+    const int32_t sx0 = x0 - r.dstOriginT[0] + r.srcOriginK[0], sy0 = y0 - r.dstOriginT[1] + r.srcOriginK[1];
+    const Area area = ReadableArea(r);
+    if ((sx0 & 1) || (sy0 & 1) || ((x1 - x0) & 1) || ((y1 - y0) & 1) || sx0 < area.first[0] ||
+        sy0 < area.first[1] || sx0 + (x1 - x0) > area.limit[0] || sy0 + (y1 - y0) > area.limit[1])
+        return false;
+    // Byte steps of the target along the routine's x and y.
+    const intptr_t alongX = r.transpose ? dstStrides[0] : r.dst.step[0];
+    const intptr_t alongY = r.transpose ? r.dst.step[0] : dstStrides[0];
+    const auto* words = reinterpret_cast<const uint32_t*>(r.code->base);
+    const uint32_t* Y = words + k.tableIndex[2];
+    const uint32_t* U = words + k.tableIndex[0];
+    const uint32_t* V = words + k.tableIndex[1];
+    const uint8_t* clamp = r.code->base;
+    int32_t shift[3], down[3], base[3];
+    uint32_t first[3], last[3];
+    for (int c = 0; c < 3; ++c) {
+        ClampRange(16, k.dstMasks.width[c], first[c], last[c]);
+        const int32_t tableBits = k.dstMasks.width[c] == 5 ? 5 : 6;
+        shift[c] = k.dstMasks.width[c] == 5 ? 23 : 22;
+        down[c] = std::max(0, tableBits - k.dstMasks.width[c]);
+        base[c] = k.dstMasks.shift[c];
+    }
+    auto pixel = [&](uint32_t luma, uint32_t u, uint32_t v) {
+        const uint32_t sums[3] = {luma + v, luma + ((u + v) << 16), luma + u};
+        uint32_t word = 0;
+        for (int c = 0; c < 3; ++c)
+            word |= uint32_t{clamp[std::clamp(sums[c] >> shift[c], first[c], last[c])]} >> down[c] << base[c];
+        return static_cast<uint16_t>(word);
+    };
+    auto store = [](uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); };
+    for (int32_t y = 0; y < y1 - y0; y += 2) {
+        const uint8_t* luma0 = src[0] + intptr_t{sy0 + y} * srcStrides[0] + sx0;
+        const uint8_t* luma1 = luma0 + srcStrides[0];
+        const intptr_t chromaRow = intptr_t{(sy0 + y) / 2};
+        const uint8_t* u = src[1] + chromaRow * srcStrides[1] + sx0 / 2;
+        const uint8_t* v = src[2] + chromaRow * srcStrides[2] + sx0 / 2;
+        uint8_t* out = dst[0] + y * alongY;
+        for (int32_t x = 0; x < x1 - x0; x += 2, out += 2 * alongX) {
+            const uint32_t cu = U[u[x / 2]], cv = V[v[x / 2]];
+            store(out, pixel(Y[luma0[x]], cu, cv));
+            store(out + alongX, pixel(Y[luma0[x + 1]], cu, cv));
+            store(out + alongY, pixel(Y[luma1[x]], cu, cv));
+            store(out + alongX + alongY, pixel(Y[luma1[x + 1]], cu, cv));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void ReferenceKernel(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
+                     uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine* routine) {
+    const ConversionRoutine& r = *routine;
+    if (FastBlock420To16(rect, dstStrides, srcStrides, dst, src, r)) return;
+    const KernelSettings& k = r.kernel;
+    const SourceReader in(r, src, srcStrides);
+    const TargetWriter out(r, dst, dstStrides);
+    const Area area = ReadableArea(r);
+    const int32_t x0 = rect[0], y0 = rect[1], x1 = rect[2], y1 = rect[3];
+    const bool scaled = k.kind == kScaled1x1Routine || k.kind == kScaled2x2Routine;
+    const bool single = k.kind == kScaled1x1Routine;
+    const bool centre = scaled && k.smooth;
+    const bool interpX = scaled && k.interpolateAcross, interpY = scaled && k.interpolateDown;
+    // Chroma of a subsampled source is read once per group of the block, at its first pixel.
+    const bool sharedChroma = !single && !(k.kind == kScaledRgbRoutine && !k.notShrinking);
+    const bool dstRgb = r.dst.classCode == kClassRgb;
+    const MaskRecord& dm = k.dstMasks;
+    const bool whole = in.Rgb() && dstRgb && r.src.bits == r.dst.bits &&
+                       std::equal(k.srcMasks.width, k.srcMasks.width + 3, dm.width) &&
+                       std::equal(k.srcMasks.shift, k.srcMasks.shift + 3, dm.shift) && !interpX && !interpY;
+    const uint8_t* tables = r.code != nullptr ? r.code->base : nullptr;
+
+    auto position = [&](int32_t t, int axis) {
+        const int64_t s = axis == 0 ? r.ratioX : r.ratioY;
+        const int64_t o = r.dstOriginT[axis], g = r.srcOriginK[axis];
+        if (centre) return Wrap(s * (t - o + 1) - (s >> 1) - 32768 + g * 65536);
+        return Wrap(s * (t - o) + g * 65536);
+    };
+    auto nearest = [&](int32_t pos, int axis) {
+        return std::clamp(pos >> 16, area.first[axis], area.limit[axis] - 1);
+    };
+    // Target displacement of a rectangle position, per component, in steps and strides from the
+    // rectangle's first pixel. Subsampled planes are indexed from the pixel's place on the target
+    // (mirrors undone), so a mirrored or odd-placed rectangle keeps each chroma sample in its plane.
+    const int32_t areaEnd[2] = {2 * r.dstOrigin[0] + r.dstSize[0] - 1, 2 * r.dstOrigin[1] + r.dstSize[1] - 1};
+    auto place = [&](int32_t x, int32_t y, int32_t& tx, int32_t& ty) {
+        tx = r.transpose ? y : x;
+        ty = r.transpose ? x : y;
+        if (r.mirrorH) tx = areaEnd[0] - tx;
+        if (r.mirrorV) ty = areaEnd[1] - ty;
+    };
+    int32_t startX, startY;
+    place(x0, y0, startX, startY);
+    auto offset = [&](int c, int32_t x, int32_t y, int32_t& a, int32_t& b) {
+        int32_t tx, ty;
+        place(x, y, tx, ty);
+        const int32_t h = r.dstHFactor[c], v = r.dstVFactor[c];
+        a = FloorDiv(tx, h) - FloorDiv(startX, h);
+        b = FloorDiv(ty, v) - FloorDiv(startY, v);
+        if (r.mirrorH) a = -a;
+        if (r.mirrorV) b = -b;
+    };
+
+    for (int32_t y = y0; y < y1; ++y) {
+        const int32_t py = position(y, 1);
+        const Tap row = GeneratedRow(py, area.first[1], area.limit[1]);
+        const int32_t fy = interpY ? row.fraction : 0;
+        for (int32_t x = x0; x < x1; ++x) {
+            const int32_t px = position(x, 0);
+            const Tap col = GeneratedColumn(px, area.first[0], area.limit[0]);
+            const int32_t fx = interpX ? col.fraction : 0;
+            const int32_t sx = (interpX || interpY) ? col.at : nearest(px, 0);
+            const int32_t sy = (interpX || interpY) ? row.at : nearest(py, 1);
+            const int32_t nx = fx != 0 ? col.next : sx, ny = fy != 0 ? row.next : sy;
+
+            // Does this pixel write target chroma, and from which source pixel is it taken?
+            const bool dstChroma = !dstRgb && r.dst.classCode != kClassGrey;
+            bool storeChroma = dstChroma;
+            if (dstChroma && !single)
+                storeChroma = (x - x0) % k.dstSub.h[1] == 0 && (y - y0) % k.dstSub.v[1] == 0;
+            Value v{};
+            if (in.Rgb()) {
+                if (whole) {
+                    v.c[0] = static_cast<int32_t>(in.Raw(sx, sy));
+                    v.raw = true;
+                } else {
+                    int32_t rgb[3];
+                    const uint32_t p = in.Raw(sx, sy), q = in.Raw(nx, sy), s = in.Raw(sx, ny), t = in.Raw(nx, ny);
+                    for (int c = 0; c < 3; ++c)
+                        rgb[c] = GeneratedLerp(in.Component(p, c), in.Component(q, c), in.Component(s, c),
+                                               in.Component(t, c), fx, fy);
+                    if (dstRgb) {
+                        // Components wider than 8 bits keep the 8 bits at their top.
+                        for (int c = 0; c < 3; ++c)
+                            v.c[c] = dm.width[c] <= 8 ? rgb[c] >> (8 - dm.width[c]) : rgb[c] << (dm.width[c] - 8);
+                    } else {
+                        const Yuv yuv = RgbToYuv(k.dstMatrix, rgb[0], rgb[1], rgb[2]);
+                        v.c[0] = yuv.y; v.c[1] = yuv.u; v.c[2] = yuv.v;
+                    }
+                }
+            } else {
+                const int32_t luma = GeneratedLerp(in.Luma(sx, sy), in.Luma(nx, sy), in.Luma(sx, ny),
+                                                   in.Luma(nx, ny), fx, fy);
+                int32_t ux = sx, uy = sy;
+                if (dstRgb && sharedChroma) {
+                    // The block's first pixel of the source's chroma group loads the chroma.
+                    const int32_t gx = k.srcSub.h[1] > 1 ? x0 + ((x - x0) & ~1) : x;
+                    const int32_t gy = k.srcSub.v[1] > 1 ? y0 + ((y - y0) & ~1) : y;
+                    ux = nearest(position(gx, 0), 0);
+                    uy = nearest(position(gy, 1), 1);
+                }
+                int32_t u = 128, w = 128;
+                if (dstRgb || storeChroma) {
+                    u = in.Chroma(1, ux, uy);
+                    w = in.Chroma(2, ux, uy);
+                }
+                if (dstRgb) {
+                    TableRgb(tables, k.tableIndex, r.dst.bits, dm.width, luma, u, w, v.c);
+                } else if (k.adjust) {
+                    v.c[0] = tables[luma];
+                    const bool mapChroma = !in.OnePlane();
+                    v.c[1] = mapChroma ? tables[256 + u] : u;
+                    v.c[2] = mapChroma ? tables[256 + w] : w;
+                } else {
+                    v.c[0] = luma; v.c[1] = u; v.c[2] = w;
+                }
+            }
+            int32_t a, b;
+            offset(0, x, y, a, b);
+            out.Pixel(v, a, b);
+            if (storeChroma) {
+                offset(1, x, y, a, b);
+                out.Chroma(v, a, b);
+            }
+        }
+    }
+}
+
+namespace {
+
+// Tier-4 luma and chroma of planar 4:2:0 with interpolated luma and nearest chroma. turn: 0 none,
+// 1 turn right (first row in the highest byte, words leftwards), 2 turn left (first row lowest).
+void Planar420(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
+               uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine& r, int turn) {
+    const Area area = ReadableArea(r);
+    const int64_t sx = r.ratioX, sy = r.ratioY;
+    const int64_t ox = r.dstOriginT[0], oy = r.dstOriginT[1], gx = r.srcOriginK[0], gy = r.srcOriginK[1];
+    const int32_t x0 = rect[0], y0 = rect[1], x1 = rect[2], y1 = rect[3];
+    const int32_t startX = Wrap(sx * (x0 - ox) - (sx >> 1) - 32768 + gx * 65536);
+    const int32_t startY = Wrap(sy * (y0 - oy) - (sy >> 1) - 32768 + gy * 65536);
+    auto luma = [&](int32_t col, int32_t row) { return int32_t{src[0][intptr_t{row} * srcStrides[0] + col]}; };
+    auto lumaAt = [&](int32_t px, int32_t py) {
+        const Tap c = FixedTap(px, area.first[0], area.limit[0]);
+        const Tap w = FixedTap(py, area.first[1], area.limit[1]);
+        return FixedLerp(luma(c.at, w.at), luma(c.next, w.at), luma(c.at, w.next), luma(c.next, w.next),
+                         c.fraction, w.fraction);
+    };
+    // Chroma positions: the top-left start halved, stepped by the whole luma step.
+    const int32_t chromaX = Wrap((sx * (x0 - ox - 1) + gx * 65536) >> 1);
+    const int32_t chromaY = Wrap((sy * (y0 - oy - 1) + gy * 65536) >> 1);
+    const int32_t chromaCols = (area.limit[0] + 1) / 2, chromaRows = (area.limit[1] + 1) / 2;
+    auto chroma = [&](int c, int32_t px, int32_t py) {
+        const int32_t col = std::clamp(px >> 16, 0, chromaCols - 1), row = std::clamp(py >> 16, 0, chromaRows - 1);
+        return int32_t{src[c][intptr_t{row} * srcStrides[c] + col]};
+    };
+    auto storeWord = [](uint8_t* p, const int32_t v[4], bool highFirst) {
+        for (int i = 0; i < 4; ++i) p[highFirst ? 3 - i : i] = static_cast<uint8_t>(v[i]);
+    };
+
+    if (turn == 0) {
+        for (int32_t j = 0; j < y1 - y0; ++j) {
+            const int32_t py = Wrap(startY + int64_t{j + 1} * sy);
+            uint8_t* line = dst[0] + intptr_t{j} * dstStrides[0];
+            for (int32_t g = 0; g < (x1 - x0 + 3) / 4; ++g) {
+                int32_t v[4];
+                for (int i = 0; i < 4; ++i) v[i] = lumaAt(Wrap(startX + int64_t{4 * g + i + 1} * sx), py);
+                storeWord(line + 4 * g, v, false);
+            }
+        }
+        for (int c = 1; c < 3; ++c) {
+            if (x1 - x0 <= 1) break;
+            for (int32_t j = 0; j < (y1 - y0) / 2; ++j) {
+                const int32_t py = Wrap(chromaY + int64_t{j + 1} * sy);
+                uint8_t* line = dst[c] + intptr_t{j} * dstStrides[c];
+                for (int32_t g = 0; g < ((x1 - x0) / 2 + 3) / 4; ++g) {
+                    int32_t v[4];
+                    for (int i = 0; i < 4; ++i) v[i] = chroma(c, Wrap(chromaX + int64_t{4 * g + i + 1} * sx), py);
+                    storeWord(line + 4 * g, v, false);
+                }
+            }
+        }
+        return;
+    }
+    const bool right = turn == 1;
+    for (int32_t g = 0; g < (y1 - y0 + 3) / 4; ++g) {
+        int32_t py[4];
+        for (int i = 0; i < 4; ++i) py[i] = Wrap(startY + int64_t{4 * g + i + 1} * sy);
+        for (int32_t j = 0; j < x1 - x0; ++j) {
+            const int32_t px = Wrap(startX + int64_t{j + 1} * sx);
+            int32_t v[4];
+            for (int i = 0; i < 4; ++i) v[i] = lumaAt(px, py[i]);
+            uint8_t* column = dst[0] + intptr_t{j} * dstStrides[0];
+            storeWord(right ? column - 4 * g - 3 : column + 4 * g, v, right);
+        }
+    }
+    for (int c = 1; c < 3; ++c) {
+        for (int32_t g = 0; g < ((y1 - y0) / 2 + 3) / 4; ++g) {
+            int32_t py[4];
+            for (int i = 0; i < 4; ++i) py[i] = Wrap(chromaY + int64_t{4 * g + i + 1} * sy);
+            for (int32_t j = 0; j < (x1 - x0) / 2; ++j) {
+                const int32_t px = Wrap(chromaX + int64_t{j + 1} * sx);
+                int32_t v[4];
+                for (int i = 0; i < 4; ++i) v[i] = chroma(c, px, py[i]);
+                uint8_t* column = dst[c] + intptr_t{j} * dstStrides[c];
+                storeWord(right ? column - 4 * g - 3 : column + 4 * g, v, right);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void ScalePlanar420(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
+                    uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine* routine) {
+    Planar420(rect, dstStrides, srcStrides, dst, src, *routine, 0);
+}
+
+void ScalePlanar420TurnRight(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
+                             uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine* routine) {
+    Planar420(rect, dstStrides, srcStrides, dst, src, *routine, 1);
+}
+
+void ScalePlanar420TurnLeft(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
+                            uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine* routine) {
+    Planar420(rect, dstStrides, srcStrides, dst, src, *routine, 2);
+}
+
+}  // namespace imgconv

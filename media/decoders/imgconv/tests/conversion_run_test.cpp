@@ -1,0 +1,198 @@
+// Conversions of ffmpeg test pictures compared byte for byte with the independent model
+// (imgconv_model.py), and the buffer checks of the conversion run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "conversion_plan.h"
+#include "img_conv.h"
+
+using namespace imgconv;
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Natural plane layout of a side: strides, plane sizes, and where each plane starts.
+struct Layout {
+    int32_t strides[3] = {};
+    size_t sizes[3] = {};
+    size_t starts[3] = {};
+};
+
+Layout TargetLayout(uint32_t format, uint32_t w, uint32_t h) {
+    Layout l;
+    PlannerDescriptor d;
+    EXPECT_EQ(NormaliseDescriptor({ImgConv_FormatWord(format), w, h, 0}, d), kPlanOk);
+    size_t rows[3] = {h, 0, 0};
+    if (d.classCode == kClassRgb) {
+        l.strides[0] = static_cast<int32_t>(w) * d.depthOrMatrix / 8;
+    } else if (IsPacked422(d.classCode)) {
+        l.strides[0] = static_cast<int32_t>((w + 1) / 2 * 4);
+    } else if (IsPlanar(d.classCode)) {
+        l.strides[0] = static_cast<int32_t>(w);
+        for (int c = 1; c < 3; ++c) {
+            l.strides[c] = static_cast<int32_t>((w + d.maskOrHFactor[c] - 1) / d.maskOrHFactor[c]);
+            rows[c] = (h + d.vFactor[c] - 1) / d.vFactor[c];
+        }
+    } else if (d.classCode == kClassSemiPlanar) {
+        l.strides[0] = static_cast<int32_t>(w);
+        l.strides[1] = static_cast<int32_t>((w + 1) / 2 * 2);
+        rows[1] = (h + 1) / 2;
+    } else {
+        l.strides[0] = static_cast<int32_t>(w);
+    }
+    for (int c = 0; c < 3; ++c) {
+        l.sizes[c] = static_cast<size_t>(l.strides[c]) * rows[c];
+        if (c > 0) l.starts[c] = l.starts[c - 1] + l.sizes[c - 1];
+    }
+    if (d.classCode == kClassSemiPlanar) {  // U and V interleaved in plane 1
+        l.strides[2] = l.strides[1];
+        l.starts[2] = l.starts[1] + 1;
+    }
+    return l;
+}
+
+size_t TotalSize(const Layout& l) { return l.sizes[0] + l.sizes[1] + l.sizes[2]; }
+
+ImgConvBuffer BufferOf(std::vector<uint8_t>& bytes, const Layout& l) {
+    return {bytes.data() + l.starts[0], l.strides[0], bytes.data() + l.starts[1], l.strides[1],
+            bytes.data() + l.starts[2], l.strides[2]};
+}
+
+}  // namespace
+
+TEST(ConversionRun, TestPicturesEqualTheModel) {
+    const std::string dir = IMGCONV_MODEL_DIR;
+    std::ifstream manifest(dir + "/manifest.txt");
+    ASSERT_TRUE(manifest) << "no model pictures in " << dir;
+    std::string line;
+    int cases = 0;
+    while (std::getline(manifest, line)) {
+        std::istringstream fields(line);
+        std::string expectedName, sourceName;
+        uint32_t srcWord, dstWord, w, h;
+        int32_t orientation, tier, quality, fit, brightness, contrast, saturation;
+        fields >> expectedName >> sourceName >> srcWord >> dstWord >> w >> h >> orientation >> tier >> quality >> fit >>
+            brightness >> contrast >> saturation;
+        SCOPED_TRACE(line);
+        std::vector<uint8_t> source = ReadFile(dir + "/" + sourceName);
+        const Layout sl = TargetLayout(srcWord, 64, 48);
+        ASSERT_EQ(source.size(), TotalSize(sl));
+        const std::vector<uint8_t> expected = ReadFile(dir + "/" + expectedName);
+        const ImgConvDescriptor src{srcWord, 64, 48, 0}, dst{dstWord, w, h, 0};
+        const ImgConvOptions options{quality, orientation, tier, fit, brightness, contrast, saturation};
+        ImgConvHandle* handle = nullptr;
+        ASSERT_EQ(ImgConv_Create(&src, &dst, &options, &handle), kImgConvOk);
+        const Layout l = TargetLayout(dstWord, w, h);
+        ASSERT_EQ(expected.size(), TotalSize(l));
+        std::vector<uint8_t> target(expected.size(), 0);
+        const ImgConvBuffer in = BufferOf(source, sl);
+        const ImgConvBuffer out = BufferOf(target, l);
+        ASSERT_EQ(ImgConv_Convert(handle, &in, &out), kImgConvOk);
+        ImgConv_Destroy(handle);
+        size_t mismatches = 0, first = 0;
+        for (size_t i = 0; i < target.size(); ++i)
+            if (target[i] != expected[i] && mismatches++ == 0) first = i;
+        EXPECT_EQ(mismatches, 0u) << "first at byte " << first << ": " << int(target[first]) << " against "
+                                  << int(expected[first]);
+        ++cases;
+    }
+    EXPECT_GT(cases, 1200);
+}
+
+TEST(ConversionRun, BuffersThatCannotHoldThePictureAreRefused) {
+    const ImgConvDescriptor src{15, 16, 16, 0}, dst{5, 16, 16, 0};
+    ImgConvHandle* handle = nullptr;
+    ASSERT_EQ(ImgConv_CreateRotated(&src, &dst, 0, &handle), kImgConvOk);
+    std::vector<uint8_t> y(256), u(64), v(64), out(512);
+    const ImgConvBuffer good{y.data(), 16, u.data(), 8, v.data(), 8};
+    const ImgConvBuffer target{out.data(), 32, nullptr, 0, nullptr, 0};
+    EXPECT_EQ(ImgConv_Convert(handle, &good, &target), kImgConvOk);
+    const ImgConvBuffer shortLuma{y.data(), 15, u.data(), 8, v.data(), 8};
+    const ImgConvBuffer noChroma{y.data(), 16, nullptr, 8, v.data(), 8};
+    const ImgConvBuffer shortChroma{y.data(), 16, u.data(), 7, v.data(), 8};
+    const ImgConvBuffer shortTarget{out.data(), 31, nullptr, 0, nullptr, 0};
+    const ImgConvBuffer noTarget{nullptr, 32, nullptr, 0, nullptr, 0};
+    EXPECT_EQ(ImgConv_Convert(handle, &shortLuma, &target), kImgConvNullArgument);
+    EXPECT_EQ(ImgConv_Convert(handle, &noChroma, &target), kImgConvNullArgument);
+    EXPECT_EQ(ImgConv_Convert(handle, &shortChroma, &target), kImgConvNullArgument);
+    EXPECT_EQ(ImgConv_Convert(handle, &good, &shortTarget), kImgConvNullArgument);
+    EXPECT_EQ(ImgConv_Convert(handle, &good, &noTarget), kImgConvNullArgument);
+    // Negative strides count by their size.
+    const ImgConvBuffer upwards{out.data() + 480, -32, nullptr, 0, nullptr, 0};
+    EXPECT_EQ(ImgConv_Convert(handle, &good, &upwards), kImgConvOk);
+    ImgConv_Destroy(handle);
+}
+
+namespace {
+
+const std::string kModelDir = IMGCONV_MODEL_DIR;
+
+// Creates, converts and destroys as the decoder filters do; one-plane buffers.
+void ConvertOnce(uint32_t srcFormat, uint32_t sw, uint32_t sh, const ImgConvBuffer& in, uint32_t dstFormat,
+                 uint32_t dw, uint32_t dh, int32_t orientation, const ImgConvBuffer& out) {
+    const ImgConvDescriptor src{srcFormat, sw, sh, 0}, dst{dstFormat, dw, dh, 0};
+    const ImgConvOptions options{1, orientation, 3, 0, 0, 0, 0};
+    ImgConvHandle* handle = nullptr;
+    ASSERT_EQ(ImgConv_Create(&src, &dst, &options, &handle), kImgConvOk);
+    EXPECT_EQ(ImgConv_Convert(handle, &in, &out), kImgConvOk);
+    EXPECT_EQ(ImgConv_Destroy(handle), kImgConvOk);
+}
+
+}  // namespace
+
+TEST(ConversionRun, OrientationsEqualImageMagick) {
+    std::vector<uint8_t> picture = ReadFile(kModelDir + "/rgb320.rgb");
+    ASSERT_EQ(picture.size(), 320u * 240u * 3u);
+    const ImgConvBuffer in{picture.data(), 960, nullptr, 0, nullptr, 0};
+    for (int32_t orientation = 1; orientation <= 5; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const std::vector<uint8_t> expected = ReadFile(kModelDir + "/rotate" + std::to_string(orientation) + ".rgb");
+        ASSERT_EQ(expected.size(), picture.size());
+        const bool turned = orientation <= 2;
+        const uint32_t w = turned ? 240 : 320, h = turned ? 320 : 240;
+        std::vector<uint8_t> target(picture.size());
+        const ImgConvBuffer out{target.data(), static_cast<int32_t>(w * 3), nullptr, 0, nullptr, 0};
+        ConvertOnce(1, 320, 240, in, 1, w, h, orientation, out);
+        EXPECT_TRUE(target == expected);
+    }
+}
+
+TEST(ConversionRun, DecoderCallsGiveTheModelPicture) {
+    std::vector<uint8_t> frame = ReadFile(kModelDir + "/frame320.yuv");
+    ASSERT_EQ(frame.size(), 320u * 240u * 3u / 2u);
+    const std::vector<uint8_t> expected = ReadFile(kModelDir + "/decoder480x800.rgb565");
+    ASSERT_EQ(expected.size(), 480u * 800u * 2u);
+    std::vector<uint8_t> intermediate(expected.size()), output(expected.size());
+    const ImgConvBuffer decoded{frame.data(), 320, frame.data() + 320 * 240, 160,
+                                frame.data() + 320 * 240 + 160 * 120, 160};
+    const ImgConvBuffer middle{intermediate.data(), 960, nullptr, 0, nullptr, 0};
+    const ImgConvBuffer last{output.data(), 960, nullptr, 0, nullptr, 0};
+    ConvertOnce(15, 320, 240, decoded, 5, 480, 800, 2, middle);
+    ConvertOnce(5, 480, 800, middle, 5, 480, 800, 5, last);
+    EXPECT_TRUE(output == expected);
+}
+
+TEST(ConversionRun, MirroredOddTargetsKeepChromaInsideTheirRows) {
+    // Packed 4:2:2 of an odd width, turned and mirrored, in split mode: every chroma sample of
+    // every region lands inside the target's rows (exact-size planes; the sanitizer build checks).
+    const ImgConvDescriptor src{0x50000800, 25, 32, 0}, dst{12, 37, 64, 0};
+    const ImgConvOptions options{2, 2, 256, 2, 0, 0, 0};
+    ImgConvHandle* handle = nullptr;
+    ASSERT_EQ(ImgConv_Create(&src, &dst, &options, &handle), kImgConvOk);
+    std::vector<uint8_t> y(25 * 32, 128), u(25 * 32, 128), v(25 * 32, 128), out(19 * 4 * 64, 0);
+    const ImgConvBuffer in{y.data() + 25 * 31, -25, u.data() + 25 * 31, -25, v.data() + 25 * 31, -25};
+    const ImgConvBuffer target{out.data(), 19 * 4, nullptr, 0, nullptr, 0};
+    EXPECT_EQ(ImgConv_Convert(handle, &in, &target), kImgConvOk);
+    ImgConv_Destroy(handle);
+    EXPECT_NE(std::count(out.begin(), out.end(), 0), static_cast<long>(out.size()));
+}
