@@ -1,0 +1,14 @@
+# The downloader's steps linked into a test on a fresh handset root: the store
+# answers, the request addresses, the connect types, the binding against a
+# stub download library that lacks two exports, and the event machine.
+add_library(dl_stub_agent SHARED ${CMAKE_CURRENT_SOURCE_DIR}/tests/stub_agent.cpp)
+set_target_properties(dl_stub_agent PROPERTIES PREFIX "" SUFFIX ".dll" CXX_VISIBILITY_PRESET hidden)
+target_include_directories(dl_stub_agent PRIVATE ${PROJECT_SOURCE_DIR}/download/omadl_src/include)
+
+varn_test(downloader_core_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/downloader_core_test.cpp
+  LIBS downloader_core varn_platform_internal cebase handset_testkit)
+target_include_directories(downloader_core_test PRIVATE "${PROJECT_SOURCE_DIR}/platform/tests"
+  "${PROJECT_SOURCE_DIR}/download/omadl_src/tests")
+target_compile_definitions(downloader_core_test PRIVATE STUB_AGENT="$<TARGET_FILE:dl_stub_agent>"
+  PLATFORM_FIXTURES="${PROJECT_SOURCE_DIR}/platform/tests/fixtures")
+add_dependencies(downloader_core_test dl_stub_agent l000xmlscn l0000dlagt)
