@@ -11,6 +11,7 @@
 #include "dl_binding.h"
 #include "dl_endpoint.h"
 #include "dl_instance.h"
+#include "dl_screen.h"
 #include "dl_trace.h"
 #include "handset.h"
 #include "handset_testkit.h"
@@ -287,6 +288,35 @@ TEST_F(DownloaderCore, BindingToALibraryWithoutTwoExports) {
        at = trace.find("OMAdl_EventHandler()", at + 1))
     ++lines;
   EXPECT_EQ(lines, 2u) << trace;
+}
+
+// Uncovered after a call: the progress screen drawn again with the last
+// percentage and title, the status bar hidden, the covered mark cleared.
+TEST_F(DownloaderCore, UncoverRedrawsTheScreen) {
+  if (TfsFileHandle* f = TFS_Fopen("SetDebugMode.dat", "wb")) TFS_Fclose(f);
+  DL_TraceInit();
+  DLInstance d{};
+  d.EState = STATE_DOWNLOAD;
+  d.hScreen = UICreateScreen(0, "gothic", 1, OpenCancelPopup);
+  ASSERT_GT(d.hScreen, 0);
+  d.nLastPercent = 37;
+  char title[] = "Puzzle";
+  d.pszMOTitle = title;
+  d.bCovered = 1;
+  g_ptInstance = &d;
+  testing::internal::CaptureStderr();
+  DLEventProc(TM_WM_UNCOVER, 0, 0);
+  // Reserved codes change nothing.
+  for (uint32_t reserved : {0x60009u, 0x6000Bu, 0x6000Cu, 0x6000Eu, 0x6000Fu, 0x60012u, 0x60013u, 0x60014u})
+    EXPECT_EQ(DLEventProc(reserved, 1, 2), 0);
+  std::string trace = testing::internal::GetCapturedStderr();
+  g_ptInstance = nullptr;
+  EXPECT_NE(trace.find("UIDrawScreen()_[hScreen:1, nPercent:37]"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("UIDrawScreen() title [Puzzle]"), std::string::npos) << trace;
+  EXPECT_EQ(d.bCovered, 0);
+  EXPECT_EQ(d.EState, STATE_DOWNLOAD);
+  EXPECT_EQ(d.nLastPercent, 37);
+  UIDestroyScreen(d.hScreen);
 }
 
 }  // namespace
