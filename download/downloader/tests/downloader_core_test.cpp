@@ -14,6 +14,7 @@
 #include "dl_screen.h"
 #include "dl_trace.h"
 #include "handset.h"
+#include "handset_setup.h"
 #include "handset_testkit.h"
 #include "home_folders.h"
 #include "varn_fs.h"
@@ -24,15 +25,8 @@
 
 namespace {
 
-void setText(const char16_t* path, const char16_t* name, const std::string& value) {
-  HKEY key = nullptr;
-  DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, 0, nullptr, &key, &disposition), ERROR_SUCCESS);
-  std::u16string wide(value.begin(), value.end());
-  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
-                 static_cast<DWORD>((wide.size() + 1) * 2));
-  RegCloseKey(key);
-}
+using downloader_test::setText;
+
 
 void setWifi(DWORD value) {
   HKEY key = nullptr;
@@ -50,10 +44,8 @@ class DownloaderCore : public ::testing::Test {
     root = hs_test::makeRoot();
     omadl_test::makeHomeFolders();
     if (HasFatalFailure()) return;
-    ASSERT_EQ(HsProfileSet("model", "SCH-M710"), 0);
-    for (const auto& f : std::filesystem::directory_iterator(PLATFORM_FIXTURES "/system/SCH-M710"))
-      ASSERT_TRUE(hs_test::install(f.path().string(), "\\VARN\\system\\SCH-M710\\" + f.path().filename().string()));
-    setText(u"Software\\Morvane\\Phone", u"Number", "01012345678");
+    downloader_test::useDefaultModel();
+    if (HasFatalFailure()) return;
     char min[130] = {};
     ASSERT_GE(TSS_GetSystemStatus("DEV_SYSTEM", "MIN", min, 129), 0);
     this->min = min;

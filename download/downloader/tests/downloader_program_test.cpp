@@ -15,6 +15,7 @@
 #include <string>
 
 #include "handset.h"
+#include "handset_setup.h"
 #include "handset_testkit.h"
 #include "loopback_server.h"
 #include "nginx_server.h"
@@ -22,6 +23,8 @@
 #include "windows.h"
 
 namespace {
+
+using downloader_test::setText;
 
 using omadl_test::LoopbackServer;
 using omadl_test::NginxServer;
@@ -31,15 +34,6 @@ const char16_t kProgram[] = u"\\VARN\\app\\l0000zeldl\\l0000zeldl.exe";
 const char16_t kTitle[] = u"Kivo store Downloader";
 const char kAnswer[] = "HTTP/1.1 200 OK\r\nContent-Length: 31\r\n\r\n<result><code>1</code></result>";
 
-void setText(const char16_t* path, const char16_t* name, const std::string& value) {
-  HKEY key = nullptr;
-  DWORD disposition = 0;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, 0, nullptr, &key, &disposition), ERROR_SUCCESS);
-  std::u16string wide(value.begin(), value.end());
-  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
-                 static_cast<DWORD>((wide.size() + 1) * 2));
-  RegCloseKey(key);
-}
 
 std::u16string wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -48,10 +42,8 @@ class DownloaderProgram : public ::testing::Test {
   void SetUp() override {
     root_ = hs_test::makeRoot();
     home_ = root_ + "/fs/VARN/app/l0000zeldl";
-    ASSERT_EQ(HsProfileSet("model", "SCH-M710"), 0);
-    for (const auto& f : std::filesystem::directory_iterator(PLATFORM_FIXTURES "/system/SCH-M710"))
-      ASSERT_TRUE(hs_test::install(f.path().string(), "\\VARN\\system\\SCH-M710\\" + f.path().filename().string()));
-    setText(u"Software\\Morvane\\Phone", u"Number", "01012345678");
+    downloader_test::useDefaultModel();
+    if (HasFatalFailure()) return;
     char min[130] = {};
     ASSERT_GE(TSS_GetSystemStatus("DEV_SYSTEM", "MIN", min, 129), 0);
     min_ = min;

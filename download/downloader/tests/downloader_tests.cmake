@@ -26,3 +26,13 @@ if(DOWNLOADER_NGINX AND "appmanager" IN_LIST VARN_MODULES)
     LOOPBACK_SERVER="${PROJECT_SOURCE_DIR}/download/omadl_src/tests/loopback_server.py" NGINX="${DOWNLOADER_NGINX}")
   add_dependencies(downloader_program_test Downloader ambroker handsetctl l0000dlagt l000xmlscn)
 endif()
+
+# The store answers' readers under libFuzzer (clang), bounded and seeded.
+find_program(DOWNLOADER_CLANGXX NAMES clang++ clang++-14)
+find_path(DOWNLOADER_IRRXML_INCLUDE irrXML.h PATH_SUFFIXES irrlicht)
+if(DOWNLOADER_CLANGXX AND DOWNLOADER_IRRXML_INCLUDE)
+  add_test(NAME downloader_answer_fuzz
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/run_fuzz.sh ${DOWNLOADER_CLANGXX} ${PROJECT_SOURCE_DIR}/download
+            ${PROJECT_SOURCE_DIR}/platform/include ${CMAKE_CURRENT_BINARY_DIR}/fuzz_answer 25 ${DOWNLOADER_IRRXML_INCLUDE})
+  set_tests_properties(downloader_answer_fuzz PROPERTIES TIMEOUT 600)
+endif()
