@@ -19,6 +19,8 @@
 #include "handset_testkit.h"
 #include "loopback_server.h"
 #include "nginx_server.h"
+#include "popup_composite.h"
+#include "screen_image.h"
 #include "varn_status.h"
 #include "windows.h"
 
@@ -102,6 +104,42 @@ class DownloaderProgram : public ::testing::Test {
     EXPECT_TRUE(exited(p, kSlowMs));
   }
 
+  // The button-less popup of two lines at row 150: the screenshot shows the
+  // popup's pictures as ImageMagick composites them, and its lines centred
+  // inside it.
+  void expectPidNotice() {
+    using namespace dlui_test;
+    std::vector<uint16_t> expected = composite(background(150, false));
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kW * kH));
+    const int top = 150, bottom = 150 + 130 + 100 + 44;
+    hs_test::RgbImage shot;
+    std::string file = root_ + "/pid.png";
+    int left = kW, right = -1, first = kH, last = -1;
+    // The screen shows the popup once its flush has reached it.
+    ASSERT_TRUE(hs_test::waitFor(
+        [&] {
+          if (hs_test::ctl("screenshot '" + file + "'") != 0 || !hs_test::readPng(file, shot) || shot.width != kW ||
+              shot.height != kH)
+            return false;
+          left = kW, right = -1, first = kH, last = -1;
+          for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < kW; ++x) {
+              const uint8_t* px = &shot.rgb[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 3];
+              uint16_t got = static_cast<uint16_t>((px[0] & 0xF8) << 8 | (px[1] & 0xFC) << 3 | px[2] >> 3);
+              if (near565(got, expected[static_cast<size_t>(y) * kW + x])) continue;
+              left = std::min(left, x), right = std::max(right, x), first = std::min(first, y), last = std::max(last, y);
+            }
+          return last >= 0;
+        },
+        kSlowMs));
+    // Only the two lines differ from the pictures: inside the popup, below its top, centred.
+    EXPECT_GT(first, top + 20);
+    EXPECT_LT(last, bottom - 20);
+    EXPECT_GT(last - first, 40) << "two lines";
+    EXPECT_NEAR(left, kW - 1 - right, 3);
+    EXPECT_GT(left, 10);
+  }
+
   std::string root_, home_, min_;
   size_t traceFrom_ = 0;
   hs_test::Programs programs_;
@@ -174,6 +212,7 @@ TEST_F(DownloaderProgram, CommandLinesReachTheirStoreRequests) {
                            "&B=FREE1000000000000000&TYPE=M&RT=D&PLT=WM");
     buy.answer(answer);
     EXPECT_NE(traceText().find("ConnectType: 1"), std::string::npos);
+    expectPidNotice();
     endNow(p);
   }
   {  // Any other service: the pending products from the agent, plain on cellular, secure on Wi-Fi.

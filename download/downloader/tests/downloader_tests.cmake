@@ -18,10 +18,11 @@ add_dependencies(downloader_core_test dl_stub_agent l000xmlscn l0000dlagt)
 find_program(DOWNLOADER_NGINX nginx PATHS /usr/sbin)
 if(DOWNLOADER_NGINX AND "appmanager" IN_LIST VARN_MODULES)
   varn_test(downloader_program_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/downloader_program_test.cpp
-    LIBS varn_platform_internal cebase handset_testkit TIMEOUT 300)
+    LIBS varn_platform_internal cebase handset_testkit handset_screen_testkit TIMEOUT 300)
   target_include_directories(downloader_program_test PRIVATE "${PROJECT_SOURCE_DIR}/download/omadl_src/tests")
   target_compile_definitions(downloader_program_test PRIVATE
     PLATFORM_FIXTURES="${PROJECT_SOURCE_DIR}/platform/tests/fixtures"
+    DLUI_PICTURES="${CMAKE_CURRENT_SOURCE_DIR}/pictures"
     MAKE_CERTS="${PROJECT_SOURCE_DIR}/download/omadl_src/tests/make_certs.sh"
     LOOPBACK_SERVER="${PROJECT_SOURCE_DIR}/download/omadl_src/tests/loopback_server.py" NGINX="${DOWNLOADER_NGINX}")
   add_dependencies(downloader_program_test Downloader ambroker handsetctl l0000dlagt l000xmlscn)
