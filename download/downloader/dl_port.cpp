@@ -1,0 +1,113 @@
+// The downloader's port hooks used by the start and the end: the network
+// kind, the staging servers, the power policies held during a download and
+// the END key. The installation thread and the installed content's launch are
+// stand-ins until the installation step exists.
+#include <cstring>
+#include <initializer_list>
+
+#include "dl_instance.h"
+#include "dl_trace.h"
+#include "varn_fs.h"
+#include "varn_kernel.h"
+#include "varn_status.h"
+#include "windows.h"
+
+namespace {
+
+constexpr const char* kSource = "..\\..\\source\\DLPort";
+int g_lastResult = 0;
+
+void setPolicy(const char* key, int32_t value) {
+  int32_t record[2] = {value, 0};
+  int rc = TSS_SetSystemStatus("DEV_POWER", key, record, sizeof record);
+  if (rc < 0) DL_ErrTrace(kSource, __LINE__, "setPolicy()_[%s:%d] \n", key, rc);
+}
+
+bool readText(const char16_t* path, const char16_t* name, char* out, size_t size, bool* keyFound) {
+  HKEY key = nullptr;
+  *keyFound = false;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, 0, &key) != ERROR_SUCCESS) return false;
+  char16_t value[64] = {};
+  DWORD type = 0, bytes = sizeof value - sizeof(char16_t);
+  bool ok = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes) == ERROR_SUCCESS &&
+            type == REG_SZ;
+  RegCloseKey(key);
+  if (!ok) return false;
+  *keyFound = true;
+  size_t n = 0;
+  for (const char16_t* c = value; *c && n + 1 < size; ++c) out[n++] = *c < 0x80 ? static_cast<char>(*c) : '?';
+  out[n] = 0;
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+int porting_IsWiFiConnected(void) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"System\\State\\Hardware", 0, 0, &key) != ERROR_SUCCESS) return 0;
+  DWORD value = 0, type = 0, bytes = sizeof value;
+  bool ok = RegQueryValueExW(key, u"WiFi", nullptr, &type, reinterpret_cast<BYTE*>(&value), &bytes) == ERROR_SUCCESS &&
+            type == REG_DWORD;
+  RegCloseKey(key);
+  return ok && (value & 0x10) ? 1 : 0;
+}
+
+int porting_CheckStagingServer(void) {
+  char server[64] = {};
+  bool found = false;
+  if (readText(u"Software\\Morvane\\Package", u"SERVER", server, sizeof server, &found)) {
+    DL_Trace("1.porting_CheckStagingServer Reg key value = %s\n", server);
+    return std::strcmp(server, "ST") == 0 ? 1 : 0;
+  }
+  for (const char* name : {"ServerMode.dat", "Server.dat"}) {
+    if (TfsFileHandle* f = TFS_Fopen(name, "r")) {
+      TFS_Fclose(f);
+      DL_Trace("2.porting_CheckStagingServer File name = %s\n", name);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int porting_SetStartInfo(void) {
+  setPolicy("PolicyLCDDim", -1);
+  setPolicy("PolicyPhoneSleep", 1);
+  return 1;
+}
+
+int porting_SetEndInfo(int lastResult) {
+  g_lastResult = lastResult;
+  if ((lastResult == 200 || lastResult == 206) && g_ptInstance && g_ptInstance->bDownloaded) {
+    setPolicy("PolicyLCDDim", 0);
+    setPolicy("PolicyPhoneSleep", 0);
+  }
+  return 1;
+}
+
+int porting_ProcEndKey(void) {
+  // Without an installation thread in this build the END key ends the downloader.
+  // DestroyDownloader ends the loop itself; without an instance the END key still ends the program.
+  bool running = g_ptInstance != nullptr;
+  DestroyDownloader();
+  if (!running) TKNL_Exit();
+  return 1;
+}
+
+int porting_StartInstallThread(void) {
+  DL_ErrTrace(kSource, __LINE__, "porting_StartInstallThread()_[no installation step in this build] \n");
+  return -1;
+}
+
+int porting_LaunchInstalled(void) {
+  DL_Trace("porting_LaunchInstalled()\n");
+  return 1;
+}
+
+void OpenCancelPopup(void) {
+  // The cancel question comes with the error and cancellation step.
+  DL_Trace("OpenCancelPopup()\n");
+}
+
+}  // extern "C"

@@ -1,0 +1,23 @@
+# The program Downloader, installed where the store client and the upgrader
+# start it: VARN/app/l0000zeldl/l0000zeldl.exe. It loads the download and XML
+# libraries by name and never links them. Its steps are one static library,
+# linked into the program and into the tests.
+add_library(downloader_core STATIC dl_main.cpp dl_process.cpp dl_binding.cpp dl_store_answer.cpp dl_endpoint.cpp
+  dl_port.cpp
+  dl_screen_seam.cpp) # SEAM: goes when dlui carries the progress screen and the selector
+target_include_directories(downloader_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
+  ${PROJECT_SOURCE_DIR}/download/omadl_src/include ${PROJECT_SOURCE_DIR}/download/xmlparse/include)
+target_link_libraries(downloader_core PUBLIC dlui libVARN coredll)
+
+add_executable(Downloader downloader_main.cpp)
+target_link_libraries(Downloader PRIVATE downloader_core widgethost_startup ce_entry)
+set_target_properties(Downloader PROPERTIES
+  SUFFIX ".exe" OUTPUT_NAME "l0000zeldl"
+  RUNTIME_OUTPUT_DIRECTORY "${VARN_HOME_DIR}/app/l0000zeldl"
+  BUILD_WITH_INSTALL_RPATH ON
+  INSTALL_RPATH "$ORIGIN/../../lib;$ORIGIN/../../../Windows")
+add_dependencies(Downloader l0000dlagt l000xmlscn)
+
+if(VARN_BUILD_TESTS)
+  include(tests/downloader_tests.cmake)
+endif()

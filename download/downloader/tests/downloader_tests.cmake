@@ -1,0 +1,39 @@
+# The downloader's steps linked into a test on a fresh handset root: the store
+# answers, the request addresses, the connect types, the binding against a
+# stub download library that lacks two exports, and the event machine.
+add_library(dl_stub_agent SHARED ${CMAKE_CURRENT_SOURCE_DIR}/tests/stub_agent.cpp)
+set_target_properties(dl_stub_agent PROPERTIES PREFIX "" SUFFIX ".dll" CXX_VISIBILITY_PRESET hidden)
+target_include_directories(dl_stub_agent PRIVATE ${PROJECT_SOURCE_DIR}/download/omadl_src/include)
+
+varn_test(downloader_core_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/downloader_core_test.cpp
+  LIBS downloader_core varn_platform_internal cebase handset_testkit)
+target_include_directories(downloader_core_test PRIVATE "${PROJECT_SOURCE_DIR}/platform/tests"
+  "${PROJECT_SOURCE_DIR}/download/omadl_src/tests")
+target_compile_definitions(downloader_core_test PRIVATE STUB_AGENT="$<TARGET_FILE:dl_stub_agent>"
+  PLATFORM_FIXTURES="${PROJECT_SOURCE_DIR}/platform/tests/fixtures")
+add_dependencies(downloader_core_test dl_stub_agent l000xmlscn l0000dlagt)
+
+# The program on a handset root with the application manager, against python
+# loopback servers (plain and TLS) and nginx.
+find_program(DOWNLOADER_NGINX nginx PATHS /usr/sbin)
+if(DOWNLOADER_NGINX AND "appmanager" IN_LIST VARN_MODULES)
+  varn_test(downloader_program_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/downloader_program_test.cpp
+    LIBS varn_platform_internal cebase handset_testkit handset_screen_testkit TIMEOUT 300)
+  target_include_directories(downloader_program_test PRIVATE "${PROJECT_SOURCE_DIR}/download/omadl_src/tests")
+  target_compile_definitions(downloader_program_test PRIVATE
+    PLATFORM_FIXTURES="${PROJECT_SOURCE_DIR}/platform/tests/fixtures"
+    DLUI_PICTURES="${CMAKE_CURRENT_SOURCE_DIR}/pictures"
+    MAKE_CERTS="${PROJECT_SOURCE_DIR}/download/omadl_src/tests/make_certs.sh"
+    LOOPBACK_SERVER="${PROJECT_SOURCE_DIR}/download/omadl_src/tests/loopback_server.py" NGINX="${DOWNLOADER_NGINX}")
+  add_dependencies(downloader_program_test Downloader ambroker handsetctl l0000dlagt l000xmlscn)
+endif()
+
+# The store answers' readers under libFuzzer (clang), bounded and seeded.
+find_program(DOWNLOADER_CLANGXX NAMES clang++ clang++-14)
+find_path(DOWNLOADER_IRRXML_INCLUDE irrXML.h PATH_SUFFIXES irrlicht)
+if(DOWNLOADER_CLANGXX AND DOWNLOADER_IRRXML_INCLUDE)
+  add_test(NAME downloader_answer_fuzz
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/run_fuzz.sh ${DOWNLOADER_CLANGXX} ${PROJECT_SOURCE_DIR}/download
+            ${PROJECT_SOURCE_DIR}/platform/include ${CMAKE_CURRENT_BINARY_DIR}/fuzz_answer 25 ${DOWNLOADER_IRRXML_INCLUDE})
+  set_tests_properties(downloader_answer_fuzz PROPERTIES TIMEOUT 600)
+endif()

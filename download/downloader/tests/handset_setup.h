@@ -1,0 +1,33 @@
+// What the downloader's tests set on their handset root: registry texts and
+// the default model's device files with a subscriber number.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "handset.h"
+#include "handset_testkit.h"
+#include "windows.h"
+
+namespace downloader_test {
+
+inline void setText(const char16_t* path, const char16_t* name, const std::string& value) {
+  HKEY key = nullptr;
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, 0, nullptr, &key, &disposition), ERROR_SUCCESS);
+  std::u16string wide(value.begin(), value.end());
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                 static_cast<DWORD>((wide.size() + 1) * 2));
+  RegCloseKey(key);
+}
+
+// The model SCH-M710 (vendor "SS", model "M710", provider "MRX") with the number 01012345678.
+inline void useDefaultModel() {
+  ASSERT_EQ(HsProfileSet("model", "SCH-M710"), 0);
+  for (const auto& f : std::filesystem::directory_iterator(PLATFORM_FIXTURES "/system/SCH-M710"))
+    ASSERT_TRUE(hs_test::install(f.path().string(), "\\VARN\\system\\SCH-M710\\" + f.path().filename().string()));
+  setText(u"Software\\Morvane\\Phone", u"Number", "01012345678");
+}
+
+}  // namespace downloader_test
