@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "dl_instance.h"
+#include "dl_screen.h"
 #include "dl_trace.h"
 #include "varn_fs.h"
 #include "varn_kernel.h"
@@ -109,5 +110,7 @@ void OpenCancelPopup(void) {
   // The cancel question comes with the error and cancellation step.
   DL_Trace("OpenCancelPopup()\n");
 }
+
+void OnScreenResult(HSCREEN) { OpenCancelPopup(); }
 
 }  // extern "C"

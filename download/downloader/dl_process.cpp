@@ -218,7 +218,7 @@ int StartUI(DLInstance* d, int startType, int scenType) {
   }
   std::memcpy(g_dlui.szFontName, d->szFontName, sizeof g_dlui.szFontName);
   const char* service = arg(d, 2);
-  d->hScreen = UICreateScreen(d->hWin, d->szFontName, is(service, "DL_RETURN") ? 2 : 1, OpenCancelPopup);
+  d->hScreen = UICreateScreen(d->hWin, d->szFontName, is(service, "DL_RETURN") ? 2 : 1, OnScreenResult);
   if (d->hScreen < 1) {
     d->hScreen = 0;
     DL_ErrTrace(kSource, __LINE__, "StartUI():UICreateScreen()_[hScreen == NULL] \n");

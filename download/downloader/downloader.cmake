@@ -3,8 +3,7 @@
 # libraries by name and never links them. Its steps are one static library,
 # linked into the program and into the tests.
 add_library(downloader_core STATIC dl_main.cpp dl_process.cpp dl_binding.cpp dl_store_answer.cpp dl_endpoint.cpp
-  dl_port.cpp
-  dl_screen_seam.cpp) # SEAM: goes when dlui carries the progress screen and the selector
+  dl_port.cpp)
 target_include_directories(downloader_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
   ${PROJECT_SOURCE_DIR}/download/omadl_src/include ${PROJECT_SOURCE_DIR}/download/xmlparse/include)
 target_link_libraries(downloader_core PUBLIC dlui libVARN coredll)

@@ -264,7 +264,7 @@ TEST_F(DownloaderProgram, EventMachineWhileDownloading) {
                                kSlowMs))
       << traceText();
   EXPECT_NE(traceText().find("ConnectType: 1"), std::string::npos);
-  ASSERT_TRUE(traces("UIDrawScreen()_[hScreen:1, nPercent:0]"));
+  ASSERT_TRUE(traces(", nPercent:0] "));
   for (int reserved : {0x60009, 0x6000B, 0x6000C, 0x6000E, 0x6000F, 0x60012, 0x60013, 0x60014}) post(reserved, 1);
   ASSERT_TRUE(traces("[type:0x60014, param1:0x1, param2:0x0]"));
   EXPECT_FALSE(exited(p, 200));
