@@ -18,7 +18,14 @@ namespace {
 // One handset root for the process, made before any handset call (every test runs in this one process).
 class RootEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { hs_test::makeRoot("widget_runtime_test"); }
+    // Named after the filter, so that tests run one per process in parallel get roots of their own.
+    void SetUp() override {
+        std::string name = "widget_runtime_test." + ::testing::GTEST_FLAG(filter);
+        for (char& c : name) {
+            if (c == '/' || c == '*' || c == ':' || c == '?') c = '_';
+        }
+        hs_test::makeRoot(name);
+    }
 };
 const auto* const g_rootEnvironment = ::testing::AddGlobalTestEnvironment(new RootEnvironment);
 
@@ -487,6 +494,30 @@ TEST_F(WidgetRuntimeTest, ServicesReachTheInstanceAndTheHost) {
     EXPECT_EQ(eval(w, "include('a\\\\b.js')"), "false");
     EXPECT_EQ(eval(w, "include('/abspath/x.js')"), "false");
     EXPECT_EQ(eval(w, "include()"), "false");
+}
+
+TEST_F(WidgetRuntimeTest, StartsFromAPackage) {
+    // The checked-in clock widget, packed with zip: "main.xml" and "main.js" come through the package layer.
+    ASSERT_TRUE(hs_test::install(std::string(PACKAGE_DIR) + "/clock.widget", "/w/clock.widget"));
+    instances_.emplace_back(new WidgetInstance("/w/clock.widget"));
+    WidgetInstance* w = instances_.back().get();
+    TComponent* root = widget_start(w);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(w->state, kWidgetRunning);
+    EXPECT_EQ(eval(w, "name + ':' + typeof onStart + ':' + typeof onKey"), "clock:function:function");
+    testing::internal::CaptureStdout();
+    eval(w, "onStart()");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "clock started\n");
+    EXPECT_TRUE(widget_stop(w));
+    // A restart takes a new serial: tags of the earlier run no longer match.
+    TComponent* again = widget_start(w);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->getTag(), root->getTag());
+    EXPECT_EQ(again->getTag() & 0x3FFF, 1);
+    // A package without its markup does not start.
+    instances_.emplace_back(new WidgetInstance("/w/absent.widget"));
+    EXPECT_EQ(widget_start(instances_.back().get()), nullptr);
+    EXPECT_EQ(instances_.back()->state, kWidgetStopped);
 }
 
 }  // namespace
