@@ -7,3 +7,4 @@ void audioport_init(void) {}
 void audioport_init_hook(void) {}
 void audioport_release(void) {}
 void audioport_release_hook(void) {}
+void audioport_suspend(int) {}

@@ -27,6 +27,8 @@ void audioport_init(void);
 void audioport_init_hook(void);
 void audioport_release(void);
 void audioport_release_hook(void);
+// Playback held (0) before a widget pauses and let go again (1) before it resumes.
+void audioport_suspend(int resume);
 
 enum {
   WIDGET_PKG_NULL_CONTEXT = -9,

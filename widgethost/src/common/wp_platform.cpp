@@ -14,27 +14,17 @@ void* wpplat_realloc(void* block, size_t size) { return TMEM_Realloc(block, size
 
 void wpplat_free(void* block) { TMEM_Free(block); }
 
+// The handset's own memory figures (its profile sets them), as the handset reports them to programs.
 uint64_t wpplat_available_memory(void) {
-    // The memory the system can still give without swapping.
-    if (FILE* f = std::fopen("/proc/meminfo", "r")) {
-        char line[128];
-        unsigned long long kb = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, f)) {
-            found = std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1;
-        }
-        std::fclose(f);
-        if (found) return uint64_t(kb) * 1024;
-    }
-    long pages = sysconf(_SC_AVPHYS_PAGES);
-    long size = sysconf(_SC_PAGESIZE);
-    return pages > 0 && size > 0 ? uint64_t(pages) * uint64_t(size) : 0;
+    MEMORYSTATUS status{};
+    GlobalMemoryStatus(&status);
+    return status.dwAvailPhys;
 }
 
 uint64_t wpplat_total_memory(void) {
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long size = sysconf(_SC_PAGESIZE);
-    return pages > 0 && size > 0 ? uint64_t(pages) * uint64_t(size) : 0;
+    MEMORYSTATUS status{};
+    GlobalMemoryStatus(&status);
+    return status.dwTotalPhys;
 }
 
 void wpplat_system_time(int64_t* seconds, int* milliseconds) {
