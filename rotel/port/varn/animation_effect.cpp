@@ -5,11 +5,23 @@
 #include <algorithm>
 
 #include "animator.h"
+#include "platform_draw.h"
+#include "port_graphics.h"
+#include "varn_window.h"
 
 // Pixel surfaces.
 
 TPixelSurface TPixelSurface::of(CJepGraphics* g) {
   if (!g || g->getBitsPerPixel() != 16 || !g->getBuffer()) return TPixelSurface();
+  // The port's contexts report the window's size whatever their frame's: the frame itself gives the rows, and a
+  // frame whose rows are padded is not a plain 16-bit surface.
+  if (auto* port = dynamic_cast<CPortGraphics*>(g)) {
+    TFB* fb = port->getFrameBuffer();
+    TDimension size;
+    getPlatformFrameBufferSize(fb, &size);
+    if (TFB_GetBPL(fb) != size.width * 2) return TPixelSurface();
+    return TPixelSurface(static_cast<uint16_t*>(g->getBuffer()), size.width, size.height);
+  }
   TRectangle b = g->getBounds();
   return TPixelSurface(static_cast<uint16_t*>(g->getBuffer()), b.getWidth(), b.getHeight());
 }

@@ -115,7 +115,8 @@ void TAnimator::prepareBackground() {
   TObjectRef<TObjectVector> list(m_effects);
   for (int i = 0; i < list->size(); ++i) static_cast<TAnimationEffect*>(list->elementAt(i))->hideTargets(false);
   paintBackgroundWindow(m_stack->getTopWindow());
-  for (int i = 0; i < list->size(); ++i) static_cast<TAnimationEffect*>(list->elementAt(i))->restoreTargets();
+  // Backwards, so that two effects on one component give it back the visibility the first one found.
+  for (int i = list->size() - 1; i >= 0; --i) static_cast<TAnimationEffect*>(list->elementAt(i))->restoreTargets();
 }
 
 void TAnimator::onTimer(void*) {

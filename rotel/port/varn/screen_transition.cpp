@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "animation_effect.h"
 #include "jep_graphics.h"
 #include "jeppl_system.h"
 #include "t_window_stack.h"
@@ -87,18 +88,16 @@ void TScreenTransition::setTiming(int duration, int frames) {
 namespace {
 // The screen's pixels when they are a 16-bit frame of the given size.
 uint16_t* screenPixels(CJepGraphics* g, int width, int height) {
-  if (!g || g->getBitsPerPixel() != 16) return nullptr;
-  TRectangle b = g->getBounds();
-  if (b.getWidth() != width || b.getHeight() != height) return nullptr;
-  return static_cast<uint16_t*>(g->getBuffer());
+  TPixelSurface s = TPixelSurface::of(g);
+  if (s.isEmpty() || s.getWidth() != width || s.getHeight() != height) return nullptr;
+  return s.getPixels();
 }
 }  // namespace
 
 void TScreenTransition::captureSource(CJepGraphics* g) {
   m_state.sourceCaptured = false;
-  if (!g || g->getBitsPerPixel() != 16) return;
-  TRectangle b = g->getBounds();
-  if (!m_state.ensureFrames(b.getWidth(), b.getHeight())) return;
+  TPixelSurface screen = TPixelSurface::of(g);
+  if (screen.isEmpty() || !m_state.ensureFrames(screen.getWidth(), screen.getHeight())) return;
   uint16_t* pixels = screenPixels(g, m_state.frameWidth, m_state.frameHeight);
   if (!pixels) return;
   std::memcpy(m_state.source, pixels, static_cast<size_t>(m_state.frameWidth) * m_state.frameHeight * 2);
@@ -123,9 +122,7 @@ void TScreenTransition::start(TWindow*, int kind, int duration, int frames, uint
   s.stack->paint(bounds, false);
   CJepGraphics* g = s.stack->getGraphics();
   // Only 16-bit screens of the size the old screen was captured at animate; anything else shows the new screen.
-  bool sameSize = g && s.sourceCaptured && g->getBounds().getWidth() == s.frameWidth &&
-                  g->getBounds().getHeight() == s.frameHeight;
-  uint16_t* pixels = sameSize ? screenPixels(g, s.frameWidth, s.frameHeight) : nullptr;
+  uint16_t* pixels = s.sourceCaptured ? screenPixels(g, s.frameWidth, s.frameHeight) : nullptr;
   s.sourceCaptured = false;
   if (!pixels || s.timer.isNull()) {
     flushNewScreen(g);
