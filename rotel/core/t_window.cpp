@@ -180,6 +180,8 @@ bool TWindow::paintWindow(CJepGraphics* g, const TRectangle&) { return TContaine
 
 bool TWindow::onRemoved() {
   setWflag(WFLAG_OPEN, false);
+  // Effects of a window no longer shown would draw over the screen of others.
+  dropAnimator();
   return true;
 }
 

@@ -238,6 +238,35 @@ TEST_F(Runner, FadeZoomOutLeavesItsComponentHidden) {
   EXPECT_EQ(at(20, 15), kWhite);
 }
 
+// Every effect on components half off the screen's left and bottom edges runs to its end drawing only on the
+// screen, and leaves the visible part as a plain paint shows it.
+TEST_F(Runner, EveryEffectOnComponentsHalfOffTheScreen) {
+  int h = stack->getGraphics()->getBounds().getHeight();
+  for (CJepPoint at : {CJepPoint(-20, 40), CJepPoint(30, h - 10)}) {
+    TContainer* one = coloured(at.x, at.y, 40, 20, 0xFF0000);
+    TContainer* two = coloured(at.x, at.y, 40, 20, 0x0000FF);
+    window->add(one);
+    window->add(two);
+    stack->paint(stack->getScreenBounds(), false);
+    std::vector<uint16_t> plain = screen();
+    for (int type = 0; type < TAnimator::TYPE_COUNT; ++type) {
+      TAnimationEffect* e = make(type, one);
+      ASSERT_NE(e, nullptr) << type;
+      for (int id : {2000, 4000, 5000, 6000}) e->setParam(TComponentEffectParam(id, two));
+      e->setParam(TEffectParam(3000, 1));
+      e->setParam(TEffectParam(2001, 1));
+      e->setParam(TEffectParam(0, 6));
+      ASSERT_TRUE(e->start(type)) << type;
+      EXPECT_GT(runToEnd(), 0) << type;
+      // The pop-up leaves its own picture standing (a dialog's, on top), the fade-zoom-out the background.
+      if (type != TAnimator::FADE_ZOOM_OUT && type != TAnimator::POPUP) EXPECT_EQ(screen(), plain) << type;
+      one->setVisible(true);
+    }
+    window->remove(one);
+    window->remove(two);
+  }
+}
+
 // The worked values of the effects, one table: each row sets up an effect, then checks after some ticks.
 TEST_F(Runner, EffectWorkedValues) {
   // Zoom on a 100 x 60 area at (10, 10): the frames drawn and frame 10 drawn as 10 x 6 at (55, 37).

@@ -125,6 +125,25 @@ TEST(TransitionTest, WorkedValues) {
   EXPECT_EQ(countRowsOf(screen, w, 0), h);
 }
 
+// The cross-fade's wide path (sixteen pixels a step) and its tail give the blend of every pixel at every level.
+TEST(TransitionTest, CrossFadeAtEveryLevel) {
+  const int w = 37, h = 3;
+  Frame next(w * h), old(w * h), screen(w * h);
+  uint32_t seed = 30;
+  for (int i = 0; i < w * h; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    next[i] = static_cast<uint16_t>(seed >> 8);
+    seed = seed * 1103515245u + 12345u;
+    old[i] = static_cast<uint16_t>(seed >> 8);
+  }
+  next[0] = 0xFFFF, old[0] = 0;
+  next[1] = 0, old[1] = 0xFFFF;
+  for (int level = 1; level < 32; ++level) {
+    builtinTransitionEffect(kTransitionCrossFade)->draw(screen.data(), next.data(), old.data(), w, h, level, 32);
+    for (int i = 0; i < w * h; ++i) ASSERT_EQ(screen[i], blendSigned(next[i], old[i], level)) << level << " " << i;
+  }
+}
+
 TEST(TransitionTest, BouncePushRightOvershootsAndRests) {
   const int w = 240, h = 4;
   Frame next(w * h, 0xFFFF), old(w * h, 0), screen(w * h);

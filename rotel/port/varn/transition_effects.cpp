@@ -6,6 +6,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 typedef void (*KindFn)(uint16_t* d, const uint16_t* n, const uint16_t* o, int w, int h, int f, int F);
@@ -217,10 +221,66 @@ void k27(uint16_t* d, const uint16_t* N, const uint16_t* O, int w, int h, int f,
   for (int i = 0; i < m; ++i) faceCol(d, i, N, i * w / m, (h - r) + r * i / m, w, h);
   for (int i = 0; i < w - m; ++i) faceCol(d, m + i, O, i * w / (w - m), h - b * i / (w - m), w, h);
 }
+// The blend of blendSigned written out in a loop the compiler can run on several pixels at once; the signed
+// division by 32 is the arithmetic shift of the value raised by 31 when it is negative.
+inline uint16_t blendInline(uint32_t s, uint32_t d, uint32_t level) {
+  uint32_t S = (s | s << 16) & 0x07E0F81Fu, D = (d | d << 16) & 0x07E0F81Fu;
+  int32_t p = static_cast<int32_t>((S - D) * level);
+  int32_t q = (p + ((p >> 31) & 31)) >> 5;
+  uint32_t r = (static_cast<uint32_t>(q) + D) & 0x07E0F81Fu;
+  return static_cast<uint16_t>(r | r >> 16);
+}
+
+__attribute__((optimize("tree-vectorize"))) void crossFadeRun(uint16_t* __restrict d, const uint16_t* __restrict N,
+                                                               const uint16_t* __restrict O, size_t count,
+                                                               uint32_t a) {
+  for (size_t i = 0; i < count; ++i) d[i] = blendInline(N[i], O[i], a);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Sixteen pixels a step in 256-bit registers, the same arithmetic on eight 32-bit split pixels at a time. The split
+// pixel is the red and blue bits in its low half and the green bits in its high half, so the two unpacks of the
+// masked halves make it, and the pack of the joined results gives the pixels back in order. The level is at most
+// 32, so the low 32 bits of the product come from two 16-bit multiplications.
+__attribute__((target("avx2"))) inline __m256i blend8(__m256i S, __m256i D, __m256i level) {
+  const __m256i mask = _mm256_set1_epi32(0x07E0F81F);
+  __m256i x = _mm256_sub_epi32(S, D);
+  __m256i p = _mm256_add_epi32(_mm256_mullo_epi16(x, level), _mm256_slli_epi32(_mm256_mulhi_epu16(x, level), 16));
+  __m256i q = _mm256_srai_epi32(_mm256_add_epi32(p, _mm256_and_si256(_mm256_srai_epi32(p, 31), _mm256_set1_epi32(31))), 5);
+  __m256i r = _mm256_and_si256(_mm256_add_epi32(q, D), mask);
+  return _mm256_or_si256(_mm256_and_si256(r, _mm256_set1_epi32(0xFFFF)), _mm256_srli_epi32(r, 16));
+}
+
+__attribute__((target("avx2"))) void crossFadeAvx2(uint16_t* d, const uint16_t* N, const uint16_t* O, size_t count,
+                                                   uint32_t a) {
+  // The level in every 16-bit half: the low halves' full products and the high halves' low 16 bits make the sum.
+  const __m256i level = _mm256_set1_epi16(static_cast<short>(a));
+  const __m256i redBlue = _mm256_set1_epi16(static_cast<short>(0xF81F)), green = _mm256_set1_epi16(0x07E0);
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(N + i));
+    __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(O + i));
+    __m256i nrb = _mm256_and_si256(n, redBlue), ng = _mm256_and_si256(n, green);
+    __m256i orb = _mm256_and_si256(o, redBlue), og = _mm256_and_si256(o, green);
+    __m256i lo = blend8(_mm256_unpacklo_epi16(nrb, ng), _mm256_unpacklo_epi16(orb, og), level);
+    __m256i hi = blend8(_mm256_unpackhi_epi16(nrb, ng), _mm256_unpackhi_epi16(orb, og), level);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi32(lo, hi));
+  }
+  crossFadeRun(d + i, N + i, O + i, count - i, a);
+}
+#endif
+
 void k28(uint16_t* d, const uint16_t* N, const uint16_t* O, int w, int h, int f, int F) {
-  int a = f * 32 / F;
+  uint32_t a = static_cast<uint32_t>(f * 32 / F);
   size_t count = static_cast<size_t>(w) * h;
-  for (size_t i = 0; i < count; ++i) d[i] = blendSigned(N[i], O[i], a);
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    crossFadeAvx2(d, N, O, count, a);
+    return;
+  }
+#endif
+  crossFadeRun(d, N, O, count, a);
 }
 // The card flip: the old screen narrows to an edge-on line, then the new one widens from it, the receding edge
 // shorter than the near one; composed on a black scratch frame.
@@ -290,14 +350,7 @@ TTransitionEffect* builtinTransitionEffect(int kind) {
                        26, 27, 28, 29>::get(kind);
 }
 
-uint16_t blendSigned(uint16_t s, uint16_t d, int level) {
-  uint32_t S = (s | static_cast<uint32_t>(s) << 16) & 0x07E0F81Fu;
-  uint32_t D = (d | static_cast<uint32_t>(d) << 16) & 0x07E0F81Fu;
-  uint32_t product = (S - D) * static_cast<uint32_t>(level);
-  int32_t q = static_cast<int32_t>(product) / 32;
-  uint32_t r = (static_cast<uint32_t>(q) + D) & 0x07E0F81Fu;
-  return static_cast<uint16_t>((r | r >> 16) & 0xFFFF);
-}
+uint16_t blendSigned(uint16_t s, uint16_t d, int level) { return blendInline(s, d, static_cast<uint32_t>(level)); }
 
 // The bounce motion.
 
