@@ -1,6 +1,8 @@
 // Windows and notification handlers.
 #include "t_window.h"
 
+#include "animator.h"
+
 #include "boxed_values.h"
 #include "t_window_stack.h"
 
@@ -36,6 +38,7 @@ struct TWindow::Record {
   uint32_t wflags = WFLAG_COVERS_INDICATOR;
   TTransitionSettings transition;
   TObjectRef<TComponentUi> softkeyUi;
+  TObjectRef<TAnimator> animator;
 };
 
 const TClass* TWindow::staticClass() {
@@ -59,6 +62,7 @@ TWindow::TWindow() : m_wrecord(new Record()) {
 TWindow::~TWindow() {
   // The children leave while this is still a window, and no stack is told: a window that ends is on none.
   m_wrecord->stack = nullptr;
+  dropAnimator();
   TContainer::removeAll();
   delete m_wrecord;
   m_wrecord = nullptr;
@@ -128,6 +132,14 @@ void TWindow::setNotificationHandler(TNotificationHandler* handler) { m_wrecord-
 TWindowStack* TWindow::getWindowStack() { return m_wrecord->stack; }
 void TWindow::leaveStack(TWindowStack* stack) {
   if (m_wrecord->stack == stack) m_wrecord->stack = nullptr;
+  if (!m_wrecord->animator.isNull() && m_wrecord->animator->getWindowStack() == stack) dropAnimator();
+}
+
+void TWindow::dropAnimator() {
+  if (m_wrecord->animator.isNull()) return;
+  // A run in progress stops with the window; its effects let go of their components.
+  m_wrecord->animator->shutdown();
+  m_wrecord->animator = nullptr;
 }
 bool TWindow::isSoftkeyShown() { return wflag(WFLAG_SOFTKEY_SHOWN); }
 void TWindow::setSoftkeyShown(bool on) { setWflag(WFLAG_SOFTKEY_SHOWN, on); }
@@ -142,7 +154,18 @@ void TWindow::setCloseOnOutsideTouch(bool on) { setWflag(WFLAG_CLOSE_ON_OUTSIDE,
 void TWindow::setTransition(const TTransitionSettings& settings) { m_wrecord->transition = settings; }
 void TWindow::getTransition(TTransitionSettings& settings) { settings = m_wrecord->transition; }
 bool TWindow::isOpen() { return wflag(WFLAG_OPEN); }
-TAnimator* TWindow::getAnimator() { return nullptr; }
+TAnimator* TWindow::getAnimator() {
+  TWindowStack* stack = m_wrecord->stack;
+  if (!stack) return nullptr;
+  if (!m_wrecord->animator.isNull() && m_wrecord->animator->getWindowStack() != stack) dropAnimator();
+  if (m_wrecord->animator.isNull()) m_wrecord->animator = new TAnimator(stack);
+  return m_wrecord->animator.get();
+}
+
+TAnimator* TWindow::findAnimator() const {
+  TAnimator* runner = m_wrecord->animator.get();
+  return runner && runner->getWindowStack() == m_wrecord->stack ? runner : nullptr;
+}
 IBehaviorHandler* TWindow::getBehaviorHandler() { return m_wrecord->behaviorHandler; }
 void TWindow::setBehaviorHandler(IBehaviorHandler* handler) { m_wrecord->behaviorHandler = handler; }
 
@@ -157,6 +180,8 @@ bool TWindow::paintWindow(CJepGraphics* g, const TRectangle&) { return TContaine
 
 bool TWindow::onRemoved() {
   setWflag(WFLAG_OPEN, false);
+  // Effects of a window no longer shown would draw over the screen of others.
+  dropAnimator();
   return true;
 }
 
@@ -185,6 +210,9 @@ bool TWindow::onPushed(TWindowStack* stack) {
 
 bool TWindow::handleKeyEvent(TEvent* event) {
   if (!event) return false;
+  // Keys wait for the window's blocking effects to end: they are taken and dropped.
+  if (TAnimator* runner = findAnimator())
+    if (runner->isBlocking() && runner->getRunningCount() > 0) return true;
   TObject::DispatchScope hold(this);
   bool handled = isFocused() ? TContainer::handleKeyEvent(event) : false;
   if (handled) {

@@ -90,8 +90,10 @@ class TWindow : public TContainer {
   virtual bool onPushed(TWindowStack* stack);
   virtual bool handleComponentEvent(TEvent* event);
 
-  // The window's runner of component animation effects; none until effects exist.
+  // The window's runner of component animation effects, made on first use for the stack the window is on; null on
+  // no stack. findAnimator gives it only when it exists.
   TAnimator* getAnimator();
+  TAnimator* findAnimator() const;
   IBehaviorHandler* getBehaviorHandler();
   void setBehaviorHandler(IBehaviorHandler* handler);
 
@@ -100,6 +102,7 @@ class TWindow : public TContainer {
 
  private:
   bool wflag(uint32_t bit) const;
+  void dropAnimator();
   void setWflag(uint32_t bit, bool on);
 
   struct Record;

@@ -2,7 +2,9 @@
 // closing, the release queue, the dirty rectangle and the composition of the screen.
 #include "t_window_stack.h"
 
+#include "animator.h"
 #include "jep_graphics.h"
+#include "screen_transition.h"
 #include "t_application.h"
 
 namespace {
@@ -29,11 +31,13 @@ struct TWindowStack::Record {
   bool skipPaint = false;
   bool lastWindowClosable = true;
   int dispatchDepth = 0;
+  TObjectRef<TScreenTransition> transition;
 };
 
 TWindowStack::TWindowStack(int screen) : m_record(new Record()) {
   m_record->screen = screen;
   if (CJepGraphics* g = getGraphics()) m_record->screenBounds = g->getBounds();
+  TAnimator::holdSharedOffscreenGraphics(m_record->screenBounds);
 }
 
 TWindowStack::~TWindowStack() {
@@ -42,6 +46,8 @@ TWindowStack::~TWindowStack() {
   if (!m_record->releaseQueue.isNull())
     for (int i = 0; i < m_record->releaseQueue->size(); ++i)
       static_cast<TWindow*>(m_record->releaseQueue->elementAt(i))->leaveStack(this);
+  if (!m_record->transition.isNull()) m_record->transition->stop();
+  TAnimator::releaseSharedOffscreenGraphics();
   delete m_record;
   m_record = nullptr;
 }
@@ -60,11 +66,13 @@ TWindow* TWindowStack::getTopWindow() const { return getWindow(size() - 1); }
 
 // Pushing and popping.
 
-int TWindowStack::push(TWindow* window, const TTransitionSettings*) {
+int TWindowStack::push(TWindow* window, const TTransitionSettings* settings) {
   if (!window) return size() - 1;
   TObjectRef<TWindow> hold(window);
   TObjectRef<TWindow> old(getTopWindow());
-  // Screen transitions and the soft-key pane join the push once they exist; until then no effect runs.
+  TTransitionSettings use = transitionFor(window, settings);
+  beginTransition(use.pushEffect);
+  // The soft-key pane joins the push once it exists.
   addElement(window);
   int index = size() - 1;
   if (!window->onPushed(this)) {
@@ -77,15 +85,52 @@ int TWindowStack::push(TWindow* window, const TTransitionSettings*) {
     window->requestFocus(0);
   }
   invalidateScreen();
+  endTransition(window, use.pushEffect, use);
   return index;
 }
 
-int TWindowStack::pop(const TTransitionSettings*, bool releaseNow) {
+TTransitionSettings TWindowStack::transitionFor(TWindow* window, const TTransitionSettings* settings) {
+  if (settings) return *settings;
+  TTransitionSettings own;
+  if (window) window->getTransition(own);
+  bool windowNames = own.pushEffect != -1 || own.popEffect != -1;
+  return windowNames ? own : m_record->defaultTransition;
+}
+
+TScreenTransition* TWindowStack::getScreenTransition() {
+  if (m_record->transition.isNull()) m_record->transition = new TScreenTransition(this);
+  return m_record->transition.get();
+}
+
+bool TWindowStack::isTransitionRunning() const {
+  return !m_record->transition.isNull() && m_record->transition->isRunning();
+}
+
+bool TWindowStack::isAnimating() {
+  if (isTransitionRunning()) return true;
+  TWindow* top = getTopWindow();
+  TAnimator* runner = top ? top->findAnimator() : nullptr;
+  return runner && runner->getRunningCount() > 0;
+}
+
+void TWindowStack::beginTransition(int kind) {
+  if (isTransitionRunning()) m_record->transition->stop();
+  if (kind != -1) getScreenTransition()->captureSource(getGraphics());
+}
+
+void TWindowStack::endTransition(TWindow* window, int kind, const TTransitionSettings& use) {
+  if (kind == -1 || size() == 0) return;
+  getScreenTransition()->start(window, kind, use.duration, use.frames, use.option);
+}
+
+int TWindowStack::pop(const TTransitionSettings* settings, bool releaseNow) {
   if (size() == 0) return -1;
   Record& r = *m_record;
   r.dragOwner = nullptr;
   r.touchCapture = nullptr;
   TObjectRef<TWindow> old(getTopWindow());
+  TTransitionSettings use = transitionFor(old.get(), settings);
+  beginTransition(use.popEffect);
   TEvent closed;
   closed.setComponentEvent(old.get(), JEP_EV_WINDOW_CLOSED, 0);
   old->handleComponentEvent(&closed);
@@ -112,6 +157,7 @@ int TWindowStack::pop(const TTransitionSettings*, bool releaseNow) {
   }
   invalidateScreen();
   r.hook = nullptr;
+  endTransition(old.get(), use.popEffect, use);
   return size() - 1;
 }
 
@@ -157,7 +203,13 @@ void TWindowStack::emptyReleaseQueue() {
 
 bool TWindowStack::dispatchEvent(TEvent* event) {
   if (!event || size() == 0) return false;
-  // Screen transitions and blocking animation effects drop events here once they exist.
+  // Input meant for a screen that is still changing is dropped: during a transition, and while a blocking
+  // runner's effects run on the top window.
+  if (isTransitionRunning()) return true;
+  if (TWindow* top = getTopWindow()) {
+    TAnimator* runner = top->findAnimator();
+    if (runner && runner->isBlocking() && runner->getRunningCount() > 0) return true;
+  }
   TObject::DispatchScope hold(this);
   ++m_record->dispatchDepth;
   bool used = event->getType() == TEvent::TOUCH_EVENT ? routeTouch(event) : dispatchKeyEvent(event);
@@ -296,6 +348,7 @@ bool TWindowStack::paint(const TRectangle& rect, bool flush) {
     r.skipPaint = false;
     return false;
   }
+  if (isAnimating()) return false;
   int n = size();
   if (n == 0) return false;
   TObject::DispatchScope hold(this);
@@ -350,7 +403,7 @@ bool TWindowStack::paint(const TRectangle& rect, bool flush) {
 }
 
 bool TWindowStack::repaintDirty(bool flush) {
-  if (!m_record->dirty.isValid()) return false;
+  if (!m_record->dirty.isValid() || isAnimating()) return false;
   TRectangle dirty = m_record->dirty;
   bool painted = paint(dirty, flush);
   clearDirtyRect();

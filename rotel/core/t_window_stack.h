@@ -9,6 +9,7 @@
 
 class TApplication;
 class TSoftkeyPane;
+class TScreenTransition;
 
 class TWindowStack : public TObjectVector {
  public:
@@ -52,6 +53,12 @@ class TWindowStack : public TObjectVector {
   TComponent* getTouchCapture();
   void setListener(TApplication* listener);
 
+  // The stack's screen transition, made on first use; whether it runs; whether the screen is being animated (a
+  // transition, or running effects on the top window), during which the stack does not paint.
+  TScreenTransition* getScreenTransition();
+  bool isTransitionRunning() const;
+  bool isAnimating();
+
   TWindow* getWindow(int index) const;
   TWindow* getTopWindow() const;
   // A component is leaving its window: every pointer the stack keeps to it or below it is dropped.
@@ -62,6 +69,9 @@ class TWindowStack : public TObjectVector {
   bool routeTouch(TEvent* event);
   void emptyReleaseQueue();
   void notifyEmpty();
+  TTransitionSettings transitionFor(TWindow* window, const TTransitionSettings* settings);
+  void beginTransition(int kind);
+  void endTransition(TWindow* window, int kind, const TTransitionSettings& use);
 
   struct Record;
   Record* m_record;

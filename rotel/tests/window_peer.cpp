@@ -2,37 +2,16 @@
 // white window of three coloured containers (tags 1-3, yellow while pressed); the key "2" pushes a dimming
 // window over it. The notification handlers write the component events they hear to ROOT/events as
 // "code tag" lines. Popping the last window ends the program.
-#include <cstdio>
-#include <cstring>
 #include <string>
 
-#include "cebase.h"
-#include "class_table.h"
-#include "handset.h"
-#include "kernel_windows.h"
-#include "port_bootstrap.h"
+#include "peer_kit.h"
 #include "t_application.h"
-#include "t_window.h"
 #include "t_window_stack.h"
-#include "ui_set.h"
-#include "varn_kernel.h"
-#include "windows.h"
 
 namespace {
 
-void note(const std::string& line) {
-  FILE* f = std::fopen((std::string(HsRoot()) + "/events").c_str(), "a");
-  if (!f) return;
-  std::fprintf(f, "%s\n", line.c_str());
-  std::fclose(f);
-}
-
-TBackground* colour(uint32_t rgb) {
-  auto* bg = new TBackground();
-  bg->setType(1);
-  bg->setColor(TColor(rgb), 255);
-  return bg;
-}
+using peer_kit::colour;
+using peer_kit::note;
 
 class DimWindow : public TWindow {
  public:
@@ -87,11 +66,7 @@ class PeerApp : public TApplication {
  public:
   void start() override {
     TApplication::start();
-    initClassTable();
-    auto* set = new TUiSet(TString("peer"));
-    set->addUi(TContainer::staticClass(), TComponentUi::staticClass(), false, 0);
-    set->addUi(TWindow::staticClass(), TComponentUi::staticClass(), false, 0);
-    TPlugUiManager::registerUiSet(set);
+    peer_kit::registerPlainUi();
     auto* window = new TWindow();
     window->setBackground(colour(0xFFFFFF), TComponent::BG_NORMAL);
     window->setNotificationHandler(&g_listener);
@@ -113,12 +88,4 @@ class PeerApp : public TApplication {
 
 TApplication* getPlayerApplication(int, char**) { return new PeerApp(); }
 
-int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
-  if (TKNL_coreInit(instance) == 0) return 1;
-  char name[256] = {};
-  if (xcegetprocessname(name, sizeof name) != 0) return 1;
-  varn::registerPlatformClass(std::u16string(name, name + std::strlen(name)));
-  if (!createMainWindow(0, nullptr, 0, "WindowsTest")) return 1;
-  runMessageLoop();
-  return 0;
-}
+int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) { return peer_kit::run(instance, "WindowsTest"); }

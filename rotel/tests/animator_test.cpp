@@ -1,0 +1,381 @@
+// The effect runner and the component effects on the screen of a fresh handset: the runner's protocol (creation, runs, the
+// background pass, statistics, the shared picture), input and painting held off while effects run, and the
+// effects' worked values, checked on the screen's pixels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "animation_effects.h"
+#include "animator.h"
+#include "component_ui.h"
+#include "handset_testkit.h"
+#include "jep_graphics.h"
+#include "port_bootstrap.h"
+#include "port_fixture.h"
+#include "t_application.h"
+#include "t_background.h"
+#include "t_container.h"
+#include "t_window.h"
+#include "t_window_stack.h"
+#include "transition_effects.h"
+
+namespace {
+
+const uint16_t kWhite = 0xFFFF, kRed = 0xF800, kBlue = 0x001F;
+
+class TestApp : public TApplication {
+ public:
+  void terminate() override {}
+};
+
+class Listener : public IEffectListener {
+ public:
+  std::vector<std::string> heard;
+  void onEffectStart(int v) override { heard.push_back("start " + std::to_string(v)); }
+  void onEffectFinish(int v) override { heard.push_back("finish " + std::to_string(v)); }
+};
+
+class KeyLog : public TNotificationHandler {
+ public:
+  int keys = 0;
+  bool handleKeyEvent(TEvent*) override {
+    ++keys;
+    return true;
+  }
+};
+
+// The plain delegate paints a component's background.
+TComponentUi* plainUi() {
+  static TObjectRef<TComponentUi> ui(new TComponentUi());
+  return ui.get();
+}
+
+TContainer* coloured(int x, int y, int w, int h, uint32_t rgb) {
+  auto* c = new TContainer();
+  c->setComponentUi(plainUi(), true);
+  c->setBounds(x, y, w, h);
+  TObjectRef<TBackground> bg(new TBackground());
+  bg->setType(1);
+  bg->setColor(TColor(rgb | 0xFF000000u), 255);
+  c->setBackground(bg.get(), 1);
+  return c;
+}
+
+class Runner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Painting goes through the platform's drawing paths, hence a handset of its own per test.
+    port_fixture::startHandset(&root);
+    char a0[] = "animator";
+    char* argv[] = {a0};
+    ASSERT_EQ(createMainWindow(1, argv, 0, "AnimatorTest"), 1);
+    port_fixture::pump(100);
+    CJepGraphics* g = CJepGraphics::getGraphics(0, false);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->getBitsPerPixel(), 16);
+    kW = g->getBounds().getWidth();
+    ASSERT_GE(kW, 240);
+    ASSERT_GE(g->getBounds().getHeight(), 200);
+    app = new TestApp();
+    app->addRef();
+    stack = app->getWindowStack(0);
+    window = new TWindow();
+    TRectangle b = g->getBounds();
+    window->setBounds(0, 0, b.getWidth(), b.getHeight());
+    window->getContentPane()->setBounds(0, 0, b.getWidth(), b.getHeight());
+    TObjectRef<TBackground> bg(new TBackground());
+    bg->setType(1);
+    bg->setColor(TColor(0xFFFFFFFFu), 255);
+    window->setBackground(bg.get(), 1);
+    window->setComponentUi(plainUi(), true);
+    red = coloured(10, 10, 40, 20, 0xFF0000);
+    blue = coloured(10, 10, 40, 20, 0x0000FF);
+    blue->setVisible(false);
+    window->add(red);
+    window->add(blue);
+    window->setNotificationHandler(&keys);
+    stack->push(window, nullptr);
+    stack->paint(stack->getScreenBounds(), false);
+    runner = window->getAnimator();
+  }
+  void TearDown() override {
+    if (!app) return;
+    window->setNotificationHandler(nullptr);
+    app->setExitWhenEmpty(true);
+    app->release();
+    CJepGraphics::destroy();
+  }
+  uint16_t at(int x, int y) { return static_cast<uint16_t*>(stack->getGraphics()->getBuffer())[y * kW + x]; }
+  std::vector<uint16_t> screen() {
+    auto* p = static_cast<uint16_t*>(stack->getGraphics()->getBuffer());
+    return std::vector<uint16_t>(p, p + kW * kH);
+  }
+  // Ticks until the run ends; the number of ticks.
+  int runToEnd(int limit = 1000) {
+    int ticks = 0;
+    while (runner->isTimerRunning() && ticks < limit) {
+      runner->onTimer(nullptr);
+      ++ticks;
+    }
+    return ticks;
+  }
+  TAnimationEffect* make(int type, TComponent* target, bool autoRemove = true) {
+    return runner->createEffect(type, target, autoRemove);
+  }
+
+  std::string root;
+  int kW = 0;
+  const int kH = 200;
+  TestApp* app = nullptr;
+  TWindowStack* stack = nullptr;
+  TWindow* window = nullptr;
+  TContainer* red = nullptr;
+  TContainer* blue = nullptr;
+  TAnimator* runner = nullptr;
+  KeyLog keys;
+};
+
+TEST_F(Runner, CreationAndTheRunProtocol) {
+  ASSERT_NE(runner, nullptr);
+  EXPECT_EQ(window->getAnimator(), runner);
+  ASSERT_EQ(at(20, 15), kRed);
+  EXPECT_EQ(at(60, 15), kWhite);
+  // Unknown type codes give nothing and list nothing.
+  EXPECT_EQ(make(12, red), nullptr);
+  EXPECT_EQ(make(-1, red), nullptr);
+  EXPECT_EQ(make(TAnimator::MOVE, nullptr), nullptr);
+  EXPECT_EQ(runner->getEffects()->size(), 0);
+
+  // A move from the right: blocks input and painting while it runs, tells the listener once each, and ends with
+  // the screen as before.
+  std::vector<uint16_t> before = screen();
+  TAnimationEffect* move = make(TAnimator::MOVE, red);
+  ASSERT_NE(move, nullptr);
+  Listener heard;
+  move->setListener(&heard);
+  move->setListener(nullptr);  // keeps the listener
+  EXPECT_TRUE(move->setParam(TEffectParam(3000, 1)));
+  EXPECT_FALSE(move->setParam(TEffectParam(3000, 2)));
+  EXPECT_FALSE(move->setParam(TEffectParam(3002, 1)));
+  ASSERT_TRUE(move->start(7));
+  EXPECT_EQ(runner->getRunningCount(), 1);
+  EXPECT_TRUE(stack->isAnimating());
+  EXPECT_FALSE(stack->paint(stack->getScreenBounds(), false));
+  TEvent key;
+  key.setKeyEvent(TEvent::KEY_PRESSED, static_cast<JepKeyValue>('5'), 0);
+  EXPECT_TRUE(app->dispatchEvent(&key));
+  EXPECT_EQ(keys.keys, 0);
+  runner->onTimer(nullptr);
+  // Frame 1 of 30: the picture still 38 pixels to the right of its place, cut to its area.
+  EXPECT_EQ(at(20, 15), kWhite);
+  EXPECT_EQ(at(48, 15), kRed);
+  EXPECT_EQ(at(50, 15), kWhite);
+  EXPECT_EQ(runToEnd(), 29);
+  EXPECT_EQ(heard.heard, (std::vector<std::string>{"start 7", "finish 7"}));
+  EXPECT_EQ(runner->getEffects()->size(), 0);
+  EXPECT_FALSE(stack->isAnimating());
+  EXPECT_FALSE(runner->isBackgroundPrepared());
+  EXPECT_FALSE(stack->getDirtyRect().isValid());
+  EXPECT_EQ(screen(), before);
+  EXPECT_TRUE(red->isVisible());
+  EXPECT_TRUE(app->dispatchEvent(&key));
+  EXPECT_EQ(keys.keys, 1);
+}
+
+TEST_F(Runner, SharedRunsKeptEffectsAndStatistics) {
+  // Two effects started before the first tick share one run; one kept after it ends is not counted.
+  TAnimationEffect* kept = make(TAnimator::FADE, red, false);
+  TAnimationEffect* wipe = make(TAnimator::WIPE, red);
+  ASSERT_TRUE(kept->setParam(TEffectParam(0, 3)));
+  ASSERT_TRUE(wipe->setParam(TEffectParam(0, 5)));
+  ASSERT_TRUE(kept->start(1));
+  ASSERT_TRUE(wipe->start(2));
+  EXPECT_EQ(runner->getRunningCount(), 2);
+  EXPECT_EQ(runToEnd(), 5);
+  EXPECT_EQ(runner->getEffects()->size(), 1);
+  EXPECT_EQ(kept->getState(), 0);
+  EXPECT_EQ(runner->getRunningCount(), 0);
+  EXPECT_EQ(at(20, 15), kRed);
+
+  // A run ending in its first tick still stops, repaints and clears.
+  ASSERT_TRUE(kept->setParam(TEffectParam(0, 1)));
+  ASSERT_TRUE(kept->start(3));
+  stack->addDirtyRect(TRectangle(0, 0, 5, 5));
+  EXPECT_EQ(runToEnd(), 1);
+  EXPECT_FALSE(runner->isTimerRunning());
+  EXPECT_FALSE(runner->isBackgroundPrepared());
+  EXPECT_FALSE(stack->getDirtyRect().isValid());
+
+  // A run of 400 ticks records the first 333.
+  ASSERT_TRUE(kept->setParam(TEffectParam(0, 400)));
+  ASSERT_TRUE(kept->start(4));
+  EXPECT_EQ(runToEnd(), 400);
+  std::string stats = runner->getStatistics().c_str();
+  EXPECT_EQ(std::count(stats.begin(), stats.end(), ','), 333);
+  EXPECT_EQ(std::count(stats.begin(), stats.end(), ':'), 333);
+  EXPECT_EQ(std::count(stats.begin(), stats.end(), '>'), 333);
+}
+
+TEST_F(Runner, SharedPictureFollowsTheRotation) {
+  CJepGraphics* before = TAnimator::getSharedOffscreenGraphics();
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(TAnimator::getSharedOffscreenGraphics(), before);
+  CJepGraphics::setRotateGraphics(true, false);
+  CJepGraphics* after = TAnimator::getSharedOffscreenGraphics();
+  CJepGraphics::setRotateGraphics(false, false);
+  EXPECT_NE(after, nullptr);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after->getBounds().getWidth(), kW);
+}
+
+TEST_F(Runner, FadeZoomOutLeavesItsComponentHidden) {
+  TAnimationEffect* out = make(TAnimator::FADE_ZOOM_OUT, red);
+  ASSERT_TRUE(out->setParam(TEffectParam(0, 4)));
+  ASSERT_TRUE(out->start(0));
+  EXPECT_EQ(runToEnd(), 4);
+  EXPECT_FALSE(red->isVisible());
+  EXPECT_EQ(at(20, 15), kWhite);
+}
+
+// Every effect on components half off the screen's left and bottom edges runs to its end drawing only on the
+// screen, and leaves the visible part as a plain paint shows it.
+TEST_F(Runner, EveryEffectOnComponentsHalfOffTheScreen) {
+  int h = stack->getGraphics()->getBounds().getHeight();
+  for (CJepPoint at : {CJepPoint(-20, 40), CJepPoint(30, h - 10)}) {
+    TContainer* one = coloured(at.x, at.y, 40, 20, 0xFF0000);
+    TContainer* two = coloured(at.x, at.y, 40, 20, 0x0000FF);
+    window->add(one);
+    window->add(two);
+    stack->paint(stack->getScreenBounds(), false);
+    std::vector<uint16_t> plain = screen();
+    for (int type = 0; type < TAnimator::TYPE_COUNT; ++type) {
+      TAnimationEffect* e = make(type, one);
+      ASSERT_NE(e, nullptr) << type;
+      for (int id : {2000, 4000, 5000, 6000}) e->setParam(TComponentEffectParam(id, two));
+      e->setParam(TEffectParam(3000, 1));
+      e->setParam(TEffectParam(2001, 1));
+      e->setParam(TEffectParam(0, 6));
+      ASSERT_TRUE(e->start(type)) << type;
+      EXPECT_GT(runToEnd(), 0) << type;
+      // The pop-up leaves its own picture standing (a dialog's, on top), the fade-zoom-out the background.
+      if (type != TAnimator::FADE_ZOOM_OUT && type != TAnimator::POPUP) EXPECT_EQ(screen(), plain) << type;
+      one->setVisible(true);
+    }
+    window->remove(one);
+    window->remove(two);
+  }
+}
+
+// The worked values of the effects, one table: each row sets up an effect, then checks after some ticks.
+TEST_F(Runner, EffectWorkedValues) {
+  // Zoom on a 100 x 60 area at (10, 10): the frames drawn and frame 10 drawn as 10 x 6 at (55, 37).
+  TContainer* big = coloured(10, 10, 100, 60, 0x00FF00);
+  window->add(big);
+  TZoomEffect* zoom = static_cast<TZoomEffect*>(make(TAnimator::ZOOM, big, false));
+  ASSERT_TRUE(zoom->start(0));
+  std::vector<int> frames;
+  TRectangle drawn10;
+  while (runner->isTimerRunning()) {
+    runner->onTimer(nullptr);
+    if (zoom->getState() == 1) frames.push_back(zoom->getFrame());
+    if (zoom->getFrame() == 10) drawn10 = zoom->getDrawn();
+  }
+  EXPECT_EQ(frames, (std::vector<int>{1, 3, 5, 10, 18, 34, 61}));
+  EXPECT_EQ(drawn10, TRectangle(55, 37, 10, 6));
+  EXPECT_EQ(at(12, 12), 0x07E0);
+  big->setVisible(false);
+
+  // Fade with 4 frames: levels 8, 16, 24 each over the previous frame, then the picture opaque.
+  blue->setVisible(true);
+  TAnimationEffect* fade = make(TAnimator::FADE, blue);
+  ASSERT_TRUE(fade->setParam(TEffectParam(0, 4)));
+  red->setVisible(false);
+  stack->paint(stack->getScreenBounds(), false);
+  ASSERT_TRUE(fade->start(0));
+  uint16_t expect = kWhite;
+  for (int level : {8, 16, 24}) {
+    runner->onTimer(nullptr);
+    expect = blendSigned(kBlue, expect, level);
+    EXPECT_EQ(at(20, 15), expect) << level;
+  }
+  runner->onTimer(nullptr);
+  EXPECT_EQ(at(20, 15), kBlue);
+  red->setVisible(true);
+  blue->setVisible(false);
+  stack->paint(stack->getScreenBounds(), false);
+
+  // Wipe from the right on a 40-wide area with 4 frames: strips of 10, 20 and 30 anchored at the right edge.
+  TAnimationEffect* wipe = make(TAnimator::WIPE, red);
+  ASSERT_TRUE(wipe->setParam(TEffectParam(0, 4)));
+  ASSERT_TRUE(wipe->setParam(TEffectParam(3000, 1)));
+  ASSERT_TRUE(wipe->start(0));
+  for (int strip : {10, 20, 30}) {
+    runner->onTimer(nullptr);
+    EXPECT_EQ(at(50 - strip, 15), kRed) << strip;
+    EXPECT_EQ(at(49 - strip, 15), kWhite) << strip;
+  }
+  runToEnd();
+
+  // Refused parameters keep the old values.
+  TBounceSlideEffect* bounce = static_cast<TBounceSlideEffect*>(make(TAnimator::BOUNCE_SLIDE, red, false));
+  EXPECT_FALSE(bounce->setParam(TFloatEffectParam(7001, 0.5f)));
+  EXPECT_EQ(bounce->getAcceleration(), 1.0f);
+  EXPECT_TRUE(bounce->setParam(TFloatEffectParam(7001, 1.0f)));
+  EXPECT_FALSE(bounce->setParam(TEffectParam(7000, 0)));
+  TAnimationEffect* flip = make(TAnimator::FLIP, red, false);
+  EXPECT_FALSE(flip->setParam(TEffectParam(2001, 2)));
+  EXPECT_FALSE(flip->setParam(TComponentEffectParam(2000, nullptr)));
+  EXPECT_TRUE(flip->setParam(TComponentEffectParam(2999, nullptr)));
+  TAnimationEffect* cube = make(TAnimator::CUBE, red, false);
+  EXPECT_FALSE(cube->setParam(TComponentEffectParam(2999, blue)));
+  EXPECT_FALSE(cube->setParam(TEffectParam(6001, 0)));
+  // A flip or cube without a second component, or with one of other bounds, does not start.
+  EXPECT_FALSE(flip->start(0));
+  TObjectRef<TContainer> odd(coloured(10, 10, 41, 20, 0x0000FF));
+  ASSERT_TRUE(cube->setParam(TComponentEffectParam(6000, odd.get())));
+  EXPECT_FALSE(cube->start(0));
+  EXPECT_FALSE(runner->isTimerRunning());
+
+  // Bounce slide over a 240-wide component: 10 to 250 in steps of 10, then back to 240.
+  TContainer* wide = coloured(0, 100, 240, 20, 0xFF0000);
+  TContainer* wide2 = coloured(0, 100, 240, 20, 0x0000FF);
+  window->add(wide);
+  window->add(wide2);
+  TBounceSlideEffect* slide = static_cast<TBounceSlideEffect*>(make(TAnimator::BOUNCE_SLIDE, wide, false));
+  ASSERT_TRUE(slide->setParam(TComponentEffectParam(4000, wide2)));
+  ASSERT_TRUE(slide->setParam(TEffectParam(3000, 1)));
+  ASSERT_TRUE(slide->start(0));
+  std::vector<int> positions;
+  while (runner->isTimerRunning()) {
+    runner->onTimer(nullptr);
+    positions.push_back(slide->getState() == 1 ? slide->getPosition() : -1);
+  }
+  std::vector<int> expected;
+  for (int p = 10; p <= 250; p += 10) expected.push_back(p);
+  expected.push_back(-1);
+  EXPECT_EQ(positions, expected);
+
+  // Flip of 30 frames: halves of 15, frame 15 edge-on (nothing changes); cube joints at 25, 50, 75 of 100.
+  TFlipEffect* card = static_cast<TFlipEffect*>(make(TAnimator::FLIP, big, false));
+  TCubeEffect* turn = static_cast<TCubeEffect*>(make(TAnimator::CUBE, big, false));
+  TPixelSurface s = TPixelSurface::of(stack->getGraphics());
+  std::vector<uint16_t> a(100 * 60, kRed), b(100 * 60, kBlue);
+  TPixelSurface pa(a.data(), 100, 60), pb(b.data(), 100, 60);
+  TObjectRef<TContainer> twin(coloured(10, 10, 100, 60, 0x0000FF));
+  ASSERT_TRUE(card->setParam(TComponentEffectParam(2000, twin.get())));
+  ASSERT_TRUE(card->setParam(TEffectParam(2001, 1)));
+  ASSERT_TRUE(card->reset());
+  EXPECT_FALSE(card->renderFlip(s, pb, pa, TRectangle(10, 10, 100, 60), 15));
+  EXPECT_TRUE(card->renderFlip(s, pb, pa, TRectangle(10, 10, 100, 60), 14));
+  ASSERT_TRUE(turn->setParam(TComponentEffectParam(6000, twin.get())));
+  ASSERT_TRUE(turn->setParam(TEffectParam(0, 4)));
+  ASSERT_TRUE(turn->reset());
+  for (int f : {1, 2, 3}) {
+    ASSERT_TRUE(turn->renderCube(s, pb, pa, TRectangle(10, 10, 100, 60), f));
+    EXPECT_EQ(at(10 + 25 * f - 1, 40), kRed) << f;
+    EXPECT_EQ(at(10 + 25 * f, 40), kBlue) << f;
+  }
+}
+
+}  // namespace
