@@ -10,9 +10,11 @@
 #include "resource_format.h"
 #include "resource_reader.h"
 #include "skin_test_kit.h"
+#include "style_probe_ui.h"
 #include "t_background.h"
 #include "t_container.h"
 #include "t_window.h"
+#include "ui_set.h"
 
 namespace {
 
@@ -24,7 +26,10 @@ class ComponentTrees : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(skin_test::startWithFiles({"tree.res"}));
     initClassTable();
   }
-  void TearDown() override { finalizeClassTable(); }
+  void TearDown() override {
+    TPlugUiManager::destroy();
+    finalizeClassTable();
+  }
 };
 
 void expectBounds(TComponent* c, int x, int y, int w, int h) {
@@ -154,4 +159,33 @@ TEST_F(ComponentTrees, CompactFormWithClassMap) {
   ASSERT_FALSE(root.isNull());
   expectWindowTree(root.get());
   EXPECT_EQ(ex->getComponent(id(8), true), root.get());
+}
+
+// A record's style: the standard form gives the component its own copy of the bound delegate, styled by the style
+// record (cached, so records of one style share it); the compact form without a style takes the bound delegate.
+TEST_F(ComponentTrees, StyledDelegates) {
+  TObjectRef<TUiSet> set(new TUiSet(TString("mrxs")));
+  set->addUi(TWindow::staticClass(), TStyleProbeUi::staticClass(), false, 0);
+  ASSERT_TRUE(TPlugUiManager::registerUiSet(set.get()));
+  ASSERT_TRUE(TPlugUiManager::setCurrentUiSet(TString("mrxs")));
+  TComponentUi* bound = TPlugUiManager::getUi(TWindow::staticClass());
+  ASSERT_NE(dynamic_cast<TStyleProbeUi*>(bound), nullptr);
+
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  TObjectRef<TComponent> one(owner->getComponent(id(9), false)), two(owner->getComponent(id(9), false));
+  ASSERT_FALSE(one.isNull() || two.isNull());
+  auto* styled = dynamic_cast<TStyleProbeUi*>(one->getComponentUi());
+  ASSERT_NE(styled, nullptr);
+  EXPECT_NE(styled, bound);
+  EXPECT_EQ(styled->tail, 0x7E57);
+  EXPECT_EQ(static_cast<TStyleProbeUi*>(bound)->tail, 0);
+  EXPECT_EQ(two->getComponentUi(), styled);
+
+  TObjectRef<TResourceFileReaderEx> ex(
+      new TResourceFileReaderEx(nullptr, owner.get(), nullptr, TString("tree.res"), 0));
+  ASSERT_TRUE(ex->open(TString("tree.res"), 0, 2));
+  TObjectRef<TComponent> plain(ex->getComponent(id(10), false));
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_EQ(plain->getComponentUi(), bound);
 }

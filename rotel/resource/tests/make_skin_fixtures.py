@@ -116,7 +116,11 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                   {"id": 5, "class": 1, "flags": 1, "properties": [[4, ["bytes", "0100"]]], "tags": [[0, 1], [1, 0], [2, 1]]},
                   {"id": 6, "class": 1, "flags": 1, "children": [nested(80)]},
                   {"id": 7, "class": 1, "flags": 1, "children": [nested(20)]},
-                  compact(dict(window, id=8))]})
+                  compact(dict(window, id=8)),
+                  # Styled by record (6, 2); its compact twin takes the bound delegate itself.
+                  {"id": 9, "class": 2, "flags": 1, "style": (6 << 22) | 2, "children": [dict(leaf, style=(6 << 22) | 2)]},
+                  {"id": 10, "class": 2, "flags": 1, "form": "compact"}],
+              "styles": [{"id": 2, "class": 2, "fields": style_fields}]})
 # The style's fields alone, as respack encodes them: the record fuzzer's seed.
 sys.path.insert(0, os.path.dirname(os.path.abspath(respack)))
 sys.dont_write_bytecode = True
