@@ -12,11 +12,15 @@
 #include <new>
 
 #include "bitmap_image.h"
+#include "component_reader.h"
 #include "component_ui.h"
+#include "creator_table.h"
 #include "jeppl_memory.h"
 #include "resource_format.h"
 #include "resource_reader.h"
 #include "t_background.h"
+#include "t_component.h"
+#include "t_container.h"
 #include "t_file.h"
 #include "t_font.h"
 #include "t_image.h"
@@ -85,6 +89,7 @@ struct TResourceFileReader::Record {
   int64_t position = 0;
   int64_t limit = 0;
   bool damaged = false;
+  int depth = 0;  // nesting of the component records being read
   TObjectRef<TIntObjectTable> components, images, fonts, uis, readers;
   TObjectRef<TIntStringTable> texts;
 };
@@ -558,18 +563,104 @@ TComponentUi* TResourceFileReader::getComponentUi(int id, bool cache, TComponent
   });
 }
 
-TComponentReader* TResourceFileReader::createComponentReader(int) { return nullptr; }
-TComponent* TResourceFileReader::readComponent() { return nullptr; }
+namespace {
+
+// Component trees nest no deeper than this; a deeper record is refused rather than read on an exhausted stack.
+const int kMaxComponentDepth = 64;
+
+// The record's delegate: the bound one itself, or, with a style, its own copy styled by the style record.
+void attachUi(TResourceFileReader* file, TComponent* c, TComponentUi* bound, int styleId, bool useUnstyled) {
+  if (!bound) return;
+  if (styleId > 0) {
+    TObjectRef<TComponentUi> copy(bound->getUnshared(true));
+    TComponentUi* styled = copy.isNull() ? nullptr : file->getComponentUi(styleId, true, copy.get());
+    if (styled) c->setComponentUi(styled, true);
+  } else if (useUnstyled) {
+    c->setComponentUi(bound, true);
+  }
+}
+
+// Counts one level of component nesting while it lives; refuses levels beyond the limit.
+class DepthScope {
+ public:
+  explicit DepthScope(int& depth) : m_depth(depth) { ++m_depth; }
+  ~DepthScope() { --m_depth; }
+  DepthScope(const DepthScope&) = delete;
+  DepthScope& operator=(const DepthScope&) = delete;
+  bool tooDeep() const { return m_depth > kMaxComponentDepth; }
+
+ private:
+  int& m_depth;
+};
+
+}  // namespace
+
+TComponentReader* TResourceFileReader::createComponentReader(int typeCode) {
+  Record* r = m_record;
+  if (!r) return nullptr;
+  if (TComponentReader* hit = cached<TComponentReader>(r->readers, typeCode)) return hit;
+  TComponentReader* reader = nullptr;
+  if (TComponentReaderCreator creator = findCreator(typeCode)) reader = creator();
+  if (!reader) reader = makeBuiltInComponentReader(typeCode);
+  if (reader) putCached(r->readers, typeCode, reader);
+  return reader;
+}
+
+// Reads the children and the delegate of a component whose reader has read its properties; the component is
+// dropped when its record or a child's was damaged.
+TComponent* TResourceFileReader::finishComponent(TComponentReader* reader, TComponent* c, int childCount) {
+  if (!c) return nullptr;
+  if (childCount != 0 && !isDamaged()) {
+    auto* containerReader = dynamic_cast<TContainerReader*>(reader);
+    auto* container = dynamic_cast<TContainer*>(c);
+    if (containerReader && container) containerReader->readChildren(this, container, childCount);
+  }
+  if (!isDamaged()) return c;
+  TObjectRef<TComponent> drop(c);  // unreferenced until now: this destroys it with what it holds
+  return nullptr;
+}
+
+TComponent* TResourceFileReader::readComponent() {
+  Record* r = m_record;
+  if (!r) return nullptr;
+  DepthScope depth(r->depth);
+  if (depth.tooDeep()) {
+    r->damaged = true;
+    return nullptr;
+  }
+  uint32_t classWord = 0, childCount = 0, flags = 0;
+  for (int i = 0; i < 3; ++i) {
+    uint32_t tag = static_cast<uint32_t>(readInt32());
+    if (tag == 0) classWord = static_cast<uint32_t>(readInt32());
+    else if (tag == 1) childCount = static_cast<uint32_t>(readInt32());
+    else if (tag == 2) flags = static_cast<uint32_t>(readInt32());
+  }
+  if (isDamaged()) return nullptr;
+  TComponentReader* reader = createComponentReader(static_cast<int>(classWord & sf::kLocalMask));
+  if (!reader) return nullptr;
+  reader->setFlags(flags);
+  int styleId = 0;
+  if (readInt32() == 3) styleId = readInt32();
+  else stepBack(4);
+  TComponent* c = reader->read(this);
+  if (!c) return nullptr;
+  if (styleId > 0 && !isDamaged()) attachUi(this, c, TPlugUiManager::getUi(c->getClass()), styleId, false);
+  return finishComponent(reader, c, static_cast<int>(childCount & 0x7FFFFFFF));
+}
 
 TComponent* TResourceFileReader::getComponent(int id, bool cache) {
-  // Component records come with the component readers; until then no record yields a component, so the component
-  // cache stays empty.
-  (void)cache;
-  Entry e;
-  if (!findEntry(sf::kComponents, id, &e)) return nullptr;
-  RecordScope scope(this, e);
-  return readComponent();
+  Record* r = m_record;
+  if (!r) return nullptr;
+  // A damaged tree is refused whole: none of its components is handed out or cached.
+  return cachedLookup<TComponent>(r->components, sf::kComponents, id, cache,
+                                  [&](const Entry&, RecordScope&) -> TComponent* { return readComponent(); });
 }
+
+bool TResourceFileReader::isDamaged() const { return m_record && m_record->damaged; }
+void TResourceFileReader::markDamaged() {
+  if (m_record) m_record->damaged = true;
+}
+int* TResourceFileReader::componentDepth() { return m_record ? &m_record->depth : nullptr; }
 
 // ---- field readers ---------------------------------------------------------------------------------------------
 
@@ -655,5 +746,41 @@ bool TResourceFileReaderEx::brokerFunction(TString name, void* arg1, void* arg2,
   return TObject::brokerFunction(name, arg1, arg2, result);
 }
 
-TComponentReader* TResourceFileReaderEx::createComponentReader(int) { return nullptr; }
-TComponent* TResourceFileReaderEx::readComponent() { return nullptr; }
+TComponentReader* TResourceFileReaderEx::createComponentReader(int typeCode) {
+  if (auto* hit = cached<TComponentReader>(m_readers, typeCode)) return hit;
+  const TClass* const* cls = m_classMap.isNull() ? nullptr : m_classMap->find(typeCode);
+  if (cls && *cls) {
+    TObject* made = TClass::newInstance(*cls);
+    auto* reader = dynamic_cast<TComponentReader*>(made);
+    if (!reader) {
+      TObjectRef<TObject> drop(made);  // a class that makes no component reader reads nothing
+      return nullptr;
+    }
+    putCached(m_readers, typeCode, reader);
+    return reader;
+  }
+  return TResourceFileReader::createComponentReader(typeCode);
+}
+
+TComponent* TResourceFileReaderEx::readComponent() {
+  int* depthCount = componentDepth();
+  if (!depthCount) return nullptr;
+  DepthScope depth(*depthCount);
+  if (depth.tooDeep()) {
+    markDamaged();
+    return nullptr;
+  }
+  int16_t code = readInt16();
+  int16_t childCount = readInt16();
+  uint32_t flags = static_cast<uint32_t>(readInt32());
+  int styleId = readInt32();
+  if (isDamaged()) return nullptr;
+  TComponentReader* reader = createComponentReader(code);
+  if (!reader) return nullptr;
+  reader->setFlags(flags);
+  TComponent* c = reader->read(this);
+  if (!c) return nullptr;
+  // The delegate the current UI set binds to the component's class.
+  if (!isDamaged()) attachUi(this, c, TPlugUiManager::getUi(c->getClass()), styleId, true);
+  return finishComponent(reader, c, childCount > 0 ? childCount : 0);
+}

@@ -42,8 +42,11 @@ class TResourceFileReader : public TObject {
   bool brokerFunction(TString name, void* arg1, void* arg2, void* result) override;
 
   // The operations the file adds, in their table order.
-  // Component readers and component records come with the component classes; until then both answer null.
+  // The reader of a type code, one per code and file (creator tables first, then the built-in readers); null
+  // for a code that has none.
   virtual TComponentReader* createComponentReader(int typeCode);
+  // One component record at the file position with its delegate and children; null when it cannot be read, and
+  // null for a record (or a child's record) that does not lie inside its extent.
   virtual TComponent* readComponent();
   // New arrays (delete[]) with their count; null when there is no entry or the record is damaged.
   virtual int* getIntArray(int id, int* count);
@@ -93,7 +96,10 @@ class TResourceFileReader : public TObject {
   // 0x100 (texts), 0x200 (images), 0x800 (delegates), 0x400 (fonts) and 0x1000 (drop components) bits.
   bool reopen(const TString& name, int mode, int location);
 
+  // The component tree of the id; the cached one when caching. A damaged tree is refused whole.
   TComponent* getComponent(int id, bool cache);
+  // True when a field read of the current record crossed its end.
+  bool isDamaged() const;
   bool hasEntry(int section, int id) const;
   // The entry of the id in the section; false when there is none or it does not lie inside the file.
   bool findEntry(int section, int id, Entry* entry) const;
@@ -128,6 +134,10 @@ class TResourceFileReader : public TObject {
   };
 
   bool take(void* out, int n);
+  void markDamaged();
+  // The nesting count of component records being read; null without a loaded file.
+  int* componentDepth();
+  TComponent* finishComponent(TComponentReader* reader, TComponent* c, int childCount);
   void seekTo(int64_t position);
   bool loadResourceDirectory();
   bool effectiveCache(bool cache) const;

@@ -7,6 +7,7 @@
 #include "object_vector.h"
 #include "resource_format.h"
 #include "t_file.h"
+#include "t_window.h"
 #include "ui_set.h"
 
 namespace sf = skin_format;
@@ -186,8 +187,8 @@ TComponent* TResourceReader::loadComponent(int resourceId, bool cache) {
   m_nestedCache = cache ? 1 : 0;
   TComponent* component = getComponent(resourceId, cache);
   m_nestedLoad = 0;
-  // A window made here gets this reader as its behaviour handler once windows exist (they come with the
-  // component classes).
+  // A window loads further trees through this reader.
+  if (auto* window = dynamic_cast<TWindow*>(component)) window->setBehaviorHandler(this);
   return component;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "class_table.h"
+#include "component_reader.h"
 #include "format_print.h"
 #include "jep_graphics.h"
 #include "jeppl_memory.h"
@@ -73,8 +74,9 @@ const TClass* const* uiClassRecords(int* count) {
   return nullptr;
 }
 const TClass* const* readerClassRecords(int* count) {
-  *count = 0;
-  return nullptr;
+  static const TClass* const records[] = {StdReaderWindow::staticClass()};
+  *count = static_cast<int>(sizeof records / sizeof records[0]);
+  return records;
 }
 
 const char kVersion[] = "2.0";

@@ -78,6 +78,49 @@ pack("three", {"package": 4, "images": [{"id": 1, "file": "a3x2.png"}],
                "texts": [{"id": 3, "text": "unseen"}],
                "components": [{"id": 4, "class": 2, "properties": [[4, ["rectangle", 0, 0, 10, 10]]]}],
                "layout": {"directory_size": 36}})
+# Component trees (package 6): a window with a container and its children; a plain container root; a code with no
+# reader; damaged records; nesting beyond the reader's limit; the same window in the compact form.
+def nested(depth):
+    node = {"class": 1, "flags": 1}
+    for _ in range(depth):
+        node = {"class": 1, "flags": 1, "children": [node]}
+    return node
+
+
+window_props = [[4, ["rectangle", 0, 0, 240, 320]], [10, ["int32", 7]], [7, ["int8", 2]], [8, ["int16", 3]],
+                [9, ["int16", 4]], [12, ["int8", 1]], [13, ["color", "0x00FF00"]], [14, ["int32", 0x1FF]],
+                [15, ["background", 1, 0, 0, 0, 0]], [3], [500],
+                [11, ["keytable", [[256, "s:Menu;Back"], [0x1FB, "go"], [257, "x"], [0x35, "five"]]]],
+                [19, ["text", "Left"]], [23, ["textref", 1]],
+                [1500], [2500]]
+leaf = {"class": 1, "flags": 0, "properties": [[4, ["rectangle", 5, 6, 7, 8]], [10, ["int32", 9]],
+                                                [12, ["int8", 4]], [5, ["rectangle", 1, 1, 1, 1]]]}
+inner = {"class": 1, "flags": 0x80F, "properties": [[4, ["rectangle", 10, 20, 100, 50]], [10, ["int32", 8]],
+                                                     [5, ["rectangle", 1, 2, 3, 4]], [6, ["rectangle", 0xFFFF, 0xFFFF, 9, 9]]],
+         "children": [leaf, {"class": 1, "flags": 1, "properties": [[10, ["int32", 10]]]}]}
+window = {"id": 1, "class": 2, "flags": 0x7, "properties": window_props, "children": [inner]}
+
+
+def compact(node):
+    return dict(node, form="compact", children=[compact(c) for c in node.get("children", [])])
+
+
+pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": [{"id": 1, "text": "Right"}],
+              "components": [
+                  window,
+                  {"id": 2, "class": 1, "flags": 1, "properties": [[4, ["rectangle", 1, 2, 3, 4]]]},
+                  {"id": 3, "class": 99, "flags": 1},
+                  # Two children announced, one present: the second record runs past the end.
+                  {"id": 4, "class": 2, "flags": 1, "tags": [[0, 2], [1, 2], [2, 1]], "children": [leaf]},
+                  # A rectangle whose payload is cut short by the record's end.
+                  {"id": 5, "class": 1, "flags": 1, "properties": [[4, ["bytes", "0100"]]], "tags": [[0, 1], [1, 0], [2, 1]]},
+                  {"id": 6, "class": 1, "flags": 1, "children": [nested(80)]},
+                  {"id": 7, "class": 1, "flags": 1, "children": [nested(20)]},
+                  compact(dict(window, id=8)),
+                  # Styled by record (6, 2); its compact twin takes the bound delegate itself.
+                  {"id": 9, "class": 2, "flags": 1, "style": (6 << 22) | 2, "children": [dict(leaf, style=(6 << 22) | 2)]},
+                  {"id": 10, "class": 2, "flags": 1, "form": "compact"}],
+              "styles": [{"id": 2, "class": 2, "fields": style_fields}]})
 # The style's fields alone, as respack encodes them: the record fuzzer's seed.
 sys.path.insert(0, os.path.dirname(os.path.abspath(respack)))
 sys.dont_write_bytecode = True
@@ -86,4 +129,4 @@ fields = packer.Packer({"package": 1}, out)
 with open(os.path.join(out, "style_fields.bin"), "wb") as f:
     f.write(b"".join(fields.field(x) for x in style_fields))
 with open(os.path.join(out, "manifest.txt"), "w") as f:
-    f.write("skin_a skin_a2 skin_b skin_c skin_c2 three\n")
+    f.write("skin_a skin_a2 skin_b skin_c skin_c2 three tree\n")

@@ -15,8 +15,10 @@
 #include "port_bootstrap.h"
 #include "resource_format.h"
 #include "resource_reader.h"
+#include "skin_test_kit.h"
 #include "style_probe_ui.h"
 #include "t_background.h"
+#include "t_component.h"
 #include "t_file.h"
 #include "t_font.h"
 #include "t_image.h"
@@ -26,10 +28,7 @@
 
 namespace {
 
-std::vector<unsigned char> fixture(const std::string& name) {
-  std::ifstream in(std::string(SKIN_FIXTURES) + "/" + name, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
+using skin_test::fixture;
 
 // The text in CP949 (what iconv makes of the UTF-8 words).
 const char kKorean[] = "\xC7\xD1\xB1\xDB \xBD\xBA\xC5\xB2";   // 한글 스킨
@@ -50,12 +49,8 @@ const TClass kLabelClass = {"TLabel", nullptr};
 class SkinFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    hs_test::makeRoot();
-    ASSERT_NE(TKNL_coreInit(GetModuleHandleW(nullptr)), 0);
-    char shared[] = "";
-    ASSERT_EQ(TFile::createDir(shared, 2), 0);
-    for (const char* name : {"skin_a.res", "skin_a2.res", "skin_b.res", "skin_c.res", "skin_c2.res", "three.res"})
-      put(name, fixture(name));
+    ASSERT_NO_FATAL_FAILURE(skin_test::startWithFiles(
+        {"skin_a.res", "skin_a2.res", "skin_b.res", "skin_c.res", "skin_c2.res", "three.res"}));
     initClassTable();
     registerClass(&kLabelClass);
     TObjectRef<TUiSet> set(new TUiSet(TString("mrxs")));
@@ -66,12 +61,7 @@ class SkinFiles : public ::testing::Test {
     TPlugUiManager::destroy();
     finalizeClassTable();
   }
-  static void put(const char* name, const std::vector<unsigned char>& bytes) {
-    TObjectRef<TFile> f(new TFile(name, 2));
-    ASSERT_EQ(f->open(TFile::WRITE | TFile::CREATE | TFile::TRUNCATE, 2), 0);
-    ASSERT_EQ(f->write(bytes.data(), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
-    f->close();
-  }
+  static void put(const char* name, const std::vector<unsigned char>& bytes) { skin_test::put(name, bytes); }
 };
 
 }  // namespace
@@ -191,8 +181,10 @@ TEST_F(SkinFiles, DirectoryEdges) {
   EXPECT_TRUE(file->hasEntry(skin_format::kImages, id(4, 1)));
   EXPECT_TRUE(file->hasEntry(skin_format::kFonts, id(4, 2)));
   EXPECT_FALSE(file->hasEntry(skin_format::kTexts, id(4, 3)));
-  // Component records come with the component readers: none yet.
-  EXPECT_EQ(owner->loadComponent(id(4, 4), true), nullptr);
+  // The components section is the first of the three read.
+  TObjectRef<TComponent> window(owner->loadComponent(id(4, 4), true));
+  ASSERT_FALSE(window.isNull());
+  EXPECT_EQ(window->getBounds().getWidth(), 10);
   // Without the cache every lookup makes a new image and the cache is left alone.
   TObjectRef<TImage> one(file->getImage(id(4, 1), false, -1, -1)), two(file->getImage(id(4, 1), false, -1, -1));
   ASSERT_FALSE(one.isNull() || two.isNull());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "class_table.h"
+#include "component_reader.h"
 #include "handset_testkit.h"
 #include "jeppl_system.h"
 #include "object_ref.h"
@@ -45,6 +46,12 @@ TEST(ToolkitStart, StartsAndStopsCountedWithTheDefaultSkin) {
     void* ime = getImeResourceModule();
     EXPECT_NE(ime, nullptr);
     EXPECT_NE(findClass("TComponentUi"), nullptr);
+    // The reader classes that exist are registered by name, and the standard reader set finds them.
+    EXPECT_EQ(findClass("StdReaderWindow"), StdReaderWindow::staticClass());
+    {
+      TObjectRef<TReaderSet> standard(TReaderSet::makeStandardSet());
+      EXPECT_NE(dynamic_cast<StdReaderWindow*>(standard->getReader(findClass("TWindow"))), nullptr);
+    }
     EXPECT_STREQ(TPlugUiManager::getCurrentUiSetName().c_str(), "mrxs");
     TUiSet* set = TPlugUiManager::getUiSet(TString("mrxs"));
     ASSERT_NE(set, nullptr);
@@ -63,6 +70,7 @@ TEST(ToolkitStart, StartsAndStopsCountedWithTheDefaultSkin) {
     EXPECT_EQ(TJEP_Finalize(), 0);
     EXPECT_EQ(getImeResourceModule(), nullptr);
     EXPECT_EQ(findClass("TComponentUi"), nullptr);
+    EXPECT_EQ(findClass("StdReaderWindow"), nullptr);
     EXPECT_EQ(TPlugUiManager::getUiSet(TString("mrxs")), nullptr);
     EXPECT_EQ(TResourceReaderRegistry::get(false), nullptr);  // the skin's reader went with the set
   }

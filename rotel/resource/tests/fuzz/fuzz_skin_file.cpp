@@ -9,7 +9,9 @@
 #include "object_ref.h"
 #include "port_bootstrap.h"
 #include "resource_format.h"
+#include "resource_file_reader.h"
 #include "resource_reader.h"
+#include "t_component.h"
 #include "skin_fuzz_common.h"
 #include "t_file.h"
 
@@ -52,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::memcpy(&named, &bytes[at], 4);
       ids.push_back(named);
     }
+    // The same bytes read as a file of compact component records.
+    TObjectRef<TResourceFileReaderEx> compact;
+    if (!(mode & sf::kModeOwnMemory))
+      compact = new TResourceFileReaderEx(nullptr, owner.get(), nullptr, TString("fuzz.res"), mode);
     for (int round = 0; round < 2; ++round) {
       for (int id : ids) {
         bool cache = (id & 1) != 0;
@@ -65,12 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         delete[] reader->getStringArray(id, &n);
         delete[] reader->getData(id, &n);
         TObjectRef<TComponentUi> ui(reader->getComponentUi(id, cache, nullptr));
-        owner->loadComponent(id, cache);
+        TObjectRef<TComponent> tree(owner->loadComponent(id, cache));
+        if (!compact.isNull()) TObjectRef<TComponent> compactTree(compact->getComponent(id, cache));
       }
       // Reloaded over the same bytes: every cached object refreshed in place, components dropped.
       if (round == 0 && !(mode & sf::kModeOwnMemory))
         reader->reopen(TString("fuzz.res"), mode | 0x1F00, 0);
     }
+    compact = nullptr;
   }
   owner->removePackage(reader->getPackageNumber());
   reader = nullptr;

@@ -1,0 +1,246 @@
+// Component readers: the TComponent level every component shares, the container level with its children, and the
+// window reader.
+#include "component_reader.h"
+
+#include "behavior.h"
+#include "boxed_values.h"
+#include "resource_file_reader.h"
+#include "t_background.h"
+#include "t_container.h"
+#include "t_window.h"
+
+#define ROTEL_IMPLEMENT_READER(Cls, Base)                                                      \
+  const TClass* Cls::staticClass() {                                                           \
+    static const TClass record = {#Cls, &Cls::createInstance};                                 \
+    return &record;                                                                            \
+  }                                                                                            \
+  TObject* Cls::createInstance() { return new Cls(); }                                         \
+  const TClass* Cls::getClass() const { return staticClass(); }                                \
+  bool Cls::isKindOf(const TClass* cls) const {                                                \
+    return cls == Base::staticClass() || Base::isKindOf(cls);                                  \
+  }
+
+namespace {
+
+// The toolkit key value of a key table entry, by the low byte of its platform key code.
+int keyValueOfEntry(int key) {
+  int low = key & 0xFF;
+  if (low == 35 || low == 42 || (low >= 48 && low <= 57)) return low;
+  static const int kHigh[] = {/*239*/ 16, /*240*/ 3, /*241*/ 0, /*242*/ 13, /*243*/ 12, /*244*/ 4, /*245*/ 2,
+                              /*246*/ 1,  /*247*/ 0, /*248*/ 0, /*249*/ 11, /*250*/ 10, /*251*/ 9, /*252*/ 8,
+                              /*253*/ 7,  /*254*/ 6, /*255*/ 5};
+  return low >= 239 ? kHigh[low - 239] : 0;
+}
+
+// The three soft-key texts of a key-256 definition ("s" then one character, then parts cut at ";"): a part with no
+// ";" after it is the rest of the text, and so is every part after it.
+void cutSoftkeys(const TString& text, TString parts[3]) {
+  const char* s = text.c_str();
+  int n = text.length();
+  int at = n < 2 ? n : 2;
+  for (int i = 0; i < 3; ++i) {
+    int end = at;
+    while (end < n && s[end] != ';') ++end;
+    if (end >= n) {
+      for (int j = i; j < 3; ++j) parts[j] = text.substring(at);
+      return;
+    }
+    parts[i] = text.substring(at, end);
+    at = end + 1;
+  }
+}
+
+// A background of kind 1 (colour), or an image background of kind 2 or 3 set up from the stream's values.
+void applyBackground(TComponent* c, int kind, TBackground* image, int colour, int alpha, int mode, int centre,
+                     int alignment) {
+  if (kind == 1) {
+    TObjectRef<TBackground> bg(new TBackground());
+    if (bg.isNull()) return;
+    bg->setColor(static_cast<TColor>(colour), alpha & 0xFF);
+    bg->setType(1);
+    c->setBackground(bg.get(), 1);
+  } else if ((kind == 2 || kind == 3) && image) {
+    image->setImageMode(mode);
+    image->setCenterFilled(centre != 0);
+    image->setAlignment(alignment);
+    image->setColor(static_cast<TColor>(colour), alpha & 0xFF);
+    image->setType(kind);
+    c->setBackground(image, 1);
+  } else if (kind == 4) {
+    c->put(TString("bg.shows"), TObjectRef<IObject>(new TObjTString(TString("false"))));
+  }
+}
+
+// A new component of the class with the reader's properties read into it. A new object is unreferenced: the
+// caller takes the first reference.
+template <class Component>
+TComponent* makeAndRead(TComponentReader* reader, TResourceFileReader* file) {
+  auto* c = new Component();
+  if (!c) return nullptr;
+  reader->readProperties(file, c);
+  return c;
+}
+
+}  // namespace
+
+// ---- TComponent level --------------------------------------------------------------------------------------------
+
+const TClass* TComponentReader::staticClass() {
+  static const TClass record = {"TComponentReader", &TComponentReader::createInstance};
+  return &record;
+}
+TObject* TComponentReader::createInstance() { return new TComponentReader(); }
+const TClass* TComponentReader::getClass() const { return staticClass(); }
+bool TComponentReader::isKindOf(const TClass*) const { return false; }
+
+TComponentReader::TComponentReader() = default;
+TComponentReader::~TComponentReader() = default;
+
+TComponent* TComponentReader::read(TResourceFileReader*) { return nullptr; }
+
+template <class Apply>
+void TComponentReader::readLevel(TResourceFileReader* file, int low, Apply apply) {
+  while (!m_ended) {
+    int id = file->readInt32();
+    if (file->isDamaged()) {
+      m_ended = true;  // nothing more can be read from this record
+      return;
+    }
+    if (static_cast<uint32_t>(id) == kEndMarker) {
+      m_ended = true;
+      return;
+    }
+    if (id > low + 999) {
+      file->stepBack(4);
+      return;
+    }
+    if (id >= low) apply(id);
+  }
+}
+
+TComponent* TComponentReader::readProperties(TResourceFileReader* file, TComponent* c) {
+  if (!c || !file) return nullptr;
+  m_ended = false;
+  c->setVisible(m_flags & 0x1);
+  c->setFocusable(m_flags & 0x2);
+  c->setEnabled(m_flags & 0x4);
+  c->setAutoSize(m_flags & 0x8);
+
+  int layout = 0, gapW = 0, gapH = 0, kind = 2, colour = 0, alpha = 255, mode = 0, centre = 0, alignment = 18;
+  TObjectRef<TBackground> image;
+  TString texts[3];
+  TObjectRef<TBackground> keyBackgrounds[3];
+  readLevel(file, 0, [&](int id) {
+    switch (id) {
+      case 4: c->setBounds(file->readRectangle()); break;
+      case 5:
+      case 6: {
+        TRectangle r = file->readRectangle();
+        if (!c->isAutoSize()) break;
+        if (id == 5) c->setMinimumBounds(r);
+        else c->setMaximumBounds(r);
+        c->setSizeChanged(true, false);
+        break;
+      }
+      case 7: layout = file->readInt8(); break;
+      case 8: gapW = file->readInt16(); break;
+      case 9: gapH = file->readInt16(); break;
+      case 10: c->setTag(file->readInt32()); break;
+      case 11: {
+        int count = file->readInt32();
+        TObjectRef<TBehavior> behavior;
+        if (count >= 1) behavior = new TBehavior();
+        // Each entry takes at least 8 bytes, so a damaged count ends at the record's end.
+        for (int i = 0; i < count && !file->isDamaged(); ++i) {
+          int key = file->readInt32();
+          TString text;
+          file->readString(text);
+          if (file->isDamaged()) break;
+          if (key == 256) {
+            if (text.length() > 0 && text.c_str()[0] == 's') {
+              TString parts[3];
+              cutSoftkeys(text, parts);
+              c->setSoftkeys(parts[0], parts[1], parts[2]);
+            }
+          } else if (key != 257 && !behavior.isNull()) {
+            behavior->setAction(keyValueOfEntry(key), text, 0);
+          }
+        }
+        if (!behavior.isNull()) c->setBehavior(behavior.get());
+        break;
+      }
+      case 12: kind = file->readInt8(); break;
+      case 13: colour = file->readColor(); break;
+      case 14: alpha = file->readInt32(); break;
+      case 15: image = file->readBackground(); break;
+      case 16: mode = file->readInt8(); break;
+      case 17: centre = file->readInt8(); break;
+      case 18: alignment = file->readInt8(); break;
+      case 19:
+      case 21:
+      case 23: file->readText(texts[(id - 19) / 2]); break;
+      case 20:
+      case 22:
+      case 24: keyBackgrounds[(id - 20) / 2] = file->readBackground(); break;
+      default: break;
+    }
+  });
+  c->setLayout(layout, TDimension(gapW, gapH));
+  applyBackground(c, kind, image.get(), colour, alpha, mode, centre, alignment);
+  // Soft-key backgrounds are shown by image labels, which come with the widget classes; until then a background
+  // read here gives no soft-key component.
+  c->setSoftkeys(texts[0], texts[1], texts[2]);
+  c->setSoftkeyComponents(TObjectRef<TComponent>(), TObjectRef<TComponent>(), TObjectRef<TComponent>(), true);
+  return c;
+}
+
+// ---- containers --------------------------------------------------------------------------------------------------
+
+ROTEL_IMPLEMENT_READER(TContainerReader, TComponentReader)
+
+TComponent* TContainerReader::read(TResourceFileReader* file) {
+  return makeAndRead<TContainer>(this, file);
+}
+
+TComponent* TContainerReader::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TComponentReader::readProperties(file, component)) return nullptr;
+  auto* container = static_cast<TContainer*>(component);
+  uint32_t flags = getFlags();
+  container->setTraversable(flags & 0x800);
+  container->setFlowLayout(flags & 0x1000);
+  container->setSelectHandled(flags & 0x2000);
+  // The container level's own properties come with the container classes' readers; its ids are passed over.
+  readLevel(file, 1000, [](int) {});
+  return component;
+}
+
+void TContainerReader::readChildren(TResourceFileReader* file, TContainer* container, int count) {
+  if (!file || !container) return;
+  for (int i = 0; i < count; ++i) {
+    TObjectRef<TComponent> child(file->readComponent());
+    if (child.isNull()) return;
+    container->add(child.get());
+  }
+}
+
+// ---- windows -----------------------------------------------------------------------------------------------------
+
+ROTEL_IMPLEMENT_READER(StdReaderWindow, TContainerReader)
+
+TComponent* StdReaderWindow::read(TResourceFileReader* file) {
+  return makeAndRead<TWindow>(this, file);
+}
+
+TComponent* StdReaderWindow::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TContainerReader::readProperties(file, component)) return nullptr;
+  readLevel(file, 2000, [](int) {});
+  return component;
+}
+
+TComponentReader* makeBuiltInComponentReader(int typeCode) {
+  switch (typeCode) {
+    case 1: return new TContainerReader();
+    case 2: return new StdReaderWindow();
+    default: return nullptr;
+  }
+}

@@ -1,0 +1,76 @@
+// Component readers: one per component type code and file reader, each makes a component of its class and reads
+// the property stream of a component record level by level, from TComponent's ids (0-999) up to its own class's
+// range (type code N: N*1000 to N*1000+999). The end marker 0xFFFFFFFF ends the whole stream; an id above a level's
+// range is stepped back for the next level.
+#pragma once
+#include <cstdint>
+
+#include "object_hash.h"
+#include "t_class.h"
+
+class TComponent;
+class TContainer;
+class TResourceFileReader;
+
+// The class-level operations of a reader class: its record (made by the default constructor), its instances'
+// getClass and the instance type test.
+#define ROTEL_READER_CLASS()                 \
+ public:                                     \
+  static const TClass* staticClass();        \
+  static TObject* createInstance();          \
+  const TClass* getClass() const override;   \
+  bool isKindOf(const TClass* cls) const override;
+
+class TComponentReader : public TObjectHash {
+ public:
+  static const TClass* staticClass();
+  static TObject* createInstance();
+  const TClass* getClass() const override;
+  // True for the records of the reader's ancestor reader classes, never its own.
+  virtual bool isKindOf(const TClass* cls) const;
+
+  TComponentReader();
+  ~TComponentReader() override;
+
+  virtual TComponent* read(TResourceFileReader* file);
+  // Reads the TComponent level into the component; null for a null component.
+  virtual TComponent* readProperties(TResourceFileReader* file, TComponent* component);
+
+  void setFlags(uint32_t flags) { m_flags = flags; }
+  uint32_t getFlags() const { return m_flags; }
+  bool isEnded() const { return m_ended; }
+
+  static const uint32_t kEndMarker = 0xFFFFFFFFu;
+
+ protected:
+  // Reads ids of [low, low+999] until the end marker (ended) or an id above the range (stepped back); every id
+  // the level does not know is passed over without a payload. A damaged stream ends the level.
+  template <class Apply>
+  void readLevel(TResourceFileReader* file, int low, Apply apply);
+  void setEnded(bool ended) { m_ended = ended; }
+
+ private:
+  uint32_t m_flags = 0;
+  bool m_ended = false;
+};
+
+// Type code 1: a plain container, and the base of the container classes' readers.
+class TContainerReader : public TComponentReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+  // Reads count records with the file reader's readComponent and adds each; stops at the first that gives none.
+  virtual void readChildren(TResourceFileReader* file, TContainer* container, int count);
+};
+
+// Type code 2: a window.
+class StdReaderWindow : public TContainerReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// The built-in reader of a type code (those whose component classes exist); null for any other code.
+TComponentReader* makeBuiltInComponentReader(int typeCode);

@@ -1,0 +1,191 @@
+// Component trees read from a file made by respack (make_skin_fixtures.py, package 6): a window with a container and
+// its children read back with their properties, in both record forms; the component cache; windows handed the
+// reader that loads further trees; records that cannot be read or are damaged refused.
+#include <gtest/gtest.h>
+
+#include "behavior.h"
+#include "class_table.h"
+#include "component_reader.h"
+#include "object_ref.h"
+#include "resource_format.h"
+#include "resource_reader.h"
+#include "skin_test_kit.h"
+#include "style_probe_ui.h"
+#include "t_background.h"
+#include "t_container.h"
+#include "t_window.h"
+#include "ui_set.h"
+
+namespace {
+
+int id(int local) { return skin_format::makeId(6, local); }
+
+class ComponentTrees : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(skin_test::startWithFiles({"tree.res"}));
+    initClassTable();
+  }
+  void TearDown() override {
+    TPlugUiManager::destroy();
+    finalizeClassTable();
+  }
+};
+
+void expectBounds(TComponent* c, int x, int y, int w, int h) {
+  TRectangle r = c->getBounds();
+  EXPECT_EQ(r.getX(), x);
+  EXPECT_EQ(r.getY(), y);
+  EXPECT_EQ(r.getWidth(), w);
+  EXPECT_EQ(r.getHeight(), h);
+}
+
+// The window of record 1 (standard form) or 8 (compact form): every TComponent property, the container level's
+// flags and the tree under it.
+void expectWindowTree(TComponent* root) {
+  auto* window = dynamic_cast<TWindow*>(root);
+  ASSERT_NE(window, nullptr);
+  expectBounds(window, 0, 0, 240, 320);
+  EXPECT_EQ(window->getTag(), 7);
+  EXPECT_TRUE(window->isVisible() && window->isFocusable() && window->isEnabled());
+  EXPECT_FALSE(window->isAutoSize());
+  int layout = -1;
+  TDimension gap;
+  window->getLayout(layout, gap);
+  EXPECT_EQ(layout, 2);
+  EXPECT_EQ(gap.getWidth(), 3);
+  EXPECT_EQ(gap.getHeight(), 4);
+  // Kind 1: a colour background, the alpha's low byte; property 15's image is ignored.
+  TBackground* bg = window->getBackground(1);
+  ASSERT_NE(bg, nullptr);
+  EXPECT_EQ(bg->getType(), 1);
+  EXPECT_EQ(bg->getAlpha(), 0xFF);
+  ASSERT_NE(window->getBehavior(), nullptr);
+  // Properties 19 and 23 decide the texts after the key table's "s:Menu;Back"; the absent centre text is empty.
+  TString left, centre, right;
+  window->getSoftkeys(left, centre, right);
+  EXPECT_STREQ(left.c_str(), "Left");
+  EXPECT_STREQ(centre.c_str(), "");
+  EXPECT_STREQ(right.c_str(), "Right");
+
+  // Children go to the window's content pane.
+  TContainer* pane = window->getContentPane();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_EQ(pane->getComponentCount(), 1);
+  auto* inner = dynamic_cast<TContainer*>(pane->getComponent(0));
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->getTag(), 8);
+  expectBounds(inner, 10, 20, 100, 50);
+  EXPECT_TRUE(inner->isAutoSize());
+  EXPECT_TRUE(inner->isTraversable());
+  EXPECT_EQ(inner->getMaximumBounds().getWidth(), 9);
+  EXPECT_EQ(inner->getMaximumBounds().getX(), 65535);
+  ASSERT_EQ(inner->getComponentCount(), 2);
+  TComponent* leaf = inner->getComponent(0);
+  EXPECT_EQ(leaf->getTag(), 9);
+  expectBounds(leaf, 5, 6, 7, 8);
+  // A flags word of 0: invisible, not focusable, disabled (a container is auto-size whatever the word says).
+  EXPECT_FALSE(leaf->isVisible());
+  EXPECT_FALSE(leaf->isFocusable());
+  EXPECT_FALSE(leaf->isEnabled());
+  // Kind 4 hides the background.
+  EXPECT_NE(leaf->get(TString("bg.shows")), nullptr);
+  EXPECT_EQ(leaf->getBackground(1), nullptr);
+  EXPECT_EQ(inner->getComponent(1)->getTag(), 10);
+  EXPECT_EQ(window->findComponentByTag(10), inner->getComponent(1));
+}
+
+}  // namespace
+
+TEST_F(ComponentTrees, WindowTreeReadBackWithHandlerAndCache) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  TObjectRef<TComponent> root(owner->loadComponent(id(1), true));
+  ASSERT_FALSE(root.isNull());
+  expectWindowTree(root.get());
+  EXPECT_EQ(static_cast<TWindow*>(root.get())->getBehaviorHandler(), owner.get());
+  // Cached: the same tree again; without the cache, a new one.
+  EXPECT_EQ(owner->loadComponent(id(1), true), root.get());
+  TObjectRef<TComponent> fresh(owner->getComponent(id(1), false));
+  ASSERT_FALSE(fresh.isNull());
+  EXPECT_NE(fresh.get(), root.get());
+  expectWindowTree(fresh.get());
+  // A root that is not a window gets no handler; one reader per type code serves the whole file.
+  TObjectRef<TComponent> plain(owner->loadComponent(id(2), false));
+  ASSERT_NE(dynamic_cast<TContainer*>(plain.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<TWindow*>(plain.get()), nullptr);
+  expectBounds(plain.get(), 1, 2, 3, 4);
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  TComponentReader* reader = file->createComponentReader(1);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(file->createComponentReader(1), reader);
+  EXPECT_EQ(file->createComponentReader(99), nullptr);
+  EXPECT_TRUE(reader->isKindOf(TComponentReader::staticClass()));
+  // Twenty levels of nesting are read.
+  EXPECT_NE(TObjectRef<TComponent>(owner->getComponent(id(7), false)).get(), nullptr);
+}
+
+// Records that cannot be read give null, and a damaged tree is refused whole and never cached.
+TEST_F(ComponentTrees, UnreadableAndDamagedRecordsRefused) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  for (int local : {3, 4, 5, 6, 99}) {
+    SCOPED_TRACE(local);
+    EXPECT_EQ(owner->loadComponent(id(local), true), nullptr);
+    EXPECT_EQ(owner->getComponent(id(local), true), nullptr);
+  }
+  // The file reader is left fit for the next record.
+  TObjectRef<TComponent> ok(owner->loadComponent(id(2), true));
+  EXPECT_FALSE(ok.isNull());
+}
+
+// The compact form through the reader made with a class map: the map's reader class is made for its code and kept
+// in the reader's own cache; codes the map lacks fall back to the built-in readers.
+TEST_F(ComponentTrees, CompactFormWithClassMap) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  TObjectRef<TClassByCodeTable> map(new TClassByCodeTable());
+  map->put(1, TContainerReader::staticClass());
+  map->put(50, TContainer::staticClass());  // not a reader class: reads nothing
+  TObjectRef<TResourceFileReaderEx> ex(
+      new TResourceFileReaderEx(nullptr, owner.get(), map.get(), TString("tree.res"), 0));
+  ASSERT_TRUE(ex->open(TString("tree.res"), 0, 2));  // made on the shared folder, not the program's
+  ASSERT_EQ(ex->getPackageNumber(), 6);
+  TComponentReader* containers = ex->createComponentReader(1);
+  ASSERT_NE(containers, nullptr);
+  EXPECT_EQ(ex->createComponentReader(1), containers);
+  EXPECT_EQ(ex->createComponentReader(50), nullptr);
+  TObjectRef<TComponent> root(ex->getComponent(id(8), true));
+  ASSERT_FALSE(root.isNull());
+  expectWindowTree(root.get());
+  EXPECT_EQ(ex->getComponent(id(8), true), root.get());
+}
+
+// A record's style: the standard form gives the component its own copy of the bound delegate, styled by the style
+// record (cached, so records of one style share it); the compact form without a style takes the bound delegate.
+TEST_F(ComponentTrees, StyledDelegates) {
+  TObjectRef<TUiSet> set(new TUiSet(TString("mrxs")));
+  set->addUi(TWindow::staticClass(), TStyleProbeUi::staticClass(), false, 0);
+  ASSERT_TRUE(TPlugUiManager::registerUiSet(set.get()));
+  ASSERT_TRUE(TPlugUiManager::setCurrentUiSet(TString("mrxs")));
+  TComponentUi* bound = TPlugUiManager::getUi(TWindow::staticClass());
+  ASSERT_NE(dynamic_cast<TStyleProbeUi*>(bound), nullptr);
+
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  TObjectRef<TComponent> one(owner->getComponent(id(9), false)), two(owner->getComponent(id(9), false));
+  ASSERT_FALSE(one.isNull() || two.isNull());
+  auto* styled = dynamic_cast<TStyleProbeUi*>(one->getComponentUi());
+  ASSERT_NE(styled, nullptr);
+  EXPECT_NE(styled, bound);
+  EXPECT_EQ(styled->tail, 0x7E57);
+  EXPECT_EQ(static_cast<TStyleProbeUi*>(bound)->tail, 0);
+  EXPECT_EQ(two->getComponentUi(), styled);
+
+  TObjectRef<TResourceFileReaderEx> ex(
+      new TResourceFileReaderEx(nullptr, owner.get(), nullptr, TString("tree.res"), 0));
+  ASSERT_TRUE(ex->open(TString("tree.res"), 0, 2));
+  TObjectRef<TComponent> plain(ex->getComponent(id(10), false));
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_EQ(plain->getComponentUi(), bound);
+}
