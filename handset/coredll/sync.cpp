@@ -76,13 +76,25 @@ HandleObj* lookup(HANDLE h) {
   return handles().count(o) ? o : nullptr;
 }
 
+HandleObj* hold(HANDLE h) {
+  auto* o = static_cast<HandleObj*>(h);
+  std::lock_guard<std::mutex> g(g_handleLock);
+  if (!handles().count(o)) return nullptr;
+  ++o->uses;  // the handle's own use keeps it above zero until here
+  return o;
+}
+
+void unhold(HandleObj* o) {
+  if (--o->uses == 0) delete o;
+}
+
 bool closeHandle(HANDLE h) {
   auto* o = static_cast<HandleObj*>(h);
   {
     std::lock_guard<std::mutex> g(g_handleLock);
     if (!handles().erase(o)) return false;
   }
-  delete o;
+  unhold(o);
   return true;
 }
 
@@ -349,16 +361,29 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     hs::setError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
   }
-  std::vector<hs::HandleObj*> objs;
+  // Each object is held for the whole wait: another thread may close the
+  // handle meanwhile, and the object lives on until this wait returns.
+  struct Held {
+    std::vector<hs::HandleObj*> objs;
+    ~Held() {
+      for (auto* o : objs) hs::unhold(o);
+    }
+  } held;
+  std::vector<hs::HandleObj*>& objs = held.objs;
+  objs.reserve(count);
   bool polls = false;
   for (DWORD i = 0; i < count; ++i) {
-    hs::HandleObj* o = hs::lookup(handles[i]);
-    if (!o || o->kind == Kind::File || o->kind == Kind::Find || o->kind == Kind::Mapping) {
+    hs::HandleObj* o = hs::hold(handles[i]);
+    if (!o) {
+      hs::setError(ERROR_INVALID_HANDLE);
+      return WAIT_FAILED;
+    }
+    objs.push_back(o);
+    if (o->kind == Kind::File || o->kind == Kind::Find || o->kind == Kind::Mapping) {
       hs::setError(ERROR_INVALID_HANDLE);
       return WAIT_FAILED;
     }
     polls |= o->kind == Kind::Process || o->kind == Kind::Mutex;
-    objs.push_back(o);
   }
   uint32_t start = hs::ticks();
   for (;;) {

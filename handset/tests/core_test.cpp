@@ -266,6 +266,47 @@ TEST_F(Core, EventsMutexesAndWaits) {
   for (HANDLE h : {autoEv, manual, t, mx, mx2}) EXPECT_TRUE(CloseHandle(h));
 }
 
+// Closing a handle another thread waits on ends the handle, not the wait: the
+// object lives on, and a signal through another handle of it ends the wait.
+TEST_F(Core, AHandleClosedDuringAWaitLeavesTheWaitOnTheObject) {
+  struct Ctx {
+    HANDLE ev;
+    DWORD result, error;
+  };
+  bool waitedThrough = false;
+  for (int round = 0; round < 8 && !waitedThrough; ++round) {
+    HANDLE ev = CreateEventW(nullptr, FALSE, FALSE, u"WaitCloseEvent");
+    HANDLE other = CreateEventW(nullptr, FALSE, FALSE, u"WaitCloseEvent");  // the same event
+    ASSERT_NE(ev, nullptr);
+    ASSERT_NE(other, nullptr);
+    Ctx ctx{ev, 0, 0};
+    HANDLE t = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+          auto* c = static_cast<Ctx*>(p);
+          c->result = WaitForSingleObject(c->ev, 10000);
+          c->error = GetLastError();
+          return 0;
+        },
+        &ctx, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    // A head start for the waiter; a round where the close came first is tried again with a longer one.
+    Sleep(20u << round);
+    EXPECT_TRUE(CloseHandle(ev));
+    EXPECT_TRUE(SetEvent(other));
+    ASSERT_EQ(WaitForSingleObject(t, 15000), WAIT_OBJECT_0);
+    if (ctx.result == WAIT_FAILED) {
+      EXPECT_EQ(ctx.error, static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    } else {
+      EXPECT_EQ(ctx.result, WAIT_OBJECT_0);
+      waitedThrough = true;
+    }
+    EXPECT_TRUE(CloseHandle(t));
+    EXPECT_TRUE(CloseHandle(other));
+  }
+  EXPECT_TRUE(waitedThrough);
+}
+
 TEST_F(Core, ProfileAndSystemParameters) {
   WCHAR oem[64];
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETOEMINFO, sizeof oem, oem, 0));

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr const char* kPeerPath = "\\VARN\\app\\gdipeer\\gdipeer.exe";
+// How long a note of the peer, or its end, may take: on a loaded machine a peer under the
+// sanitizers may not run for seconds. The waits end as soon as what they wait for is there.
+constexpr int kWaitMs = 30000;
 
 class Input : public ::testing::Test {
  protected:
@@ -29,7 +32,7 @@ class Input : public ::testing::Test {
     return programs.start(hs::utf8ToUtf16(kPeerPath),
                           hs::utf8ToUtf16(cls + " " + rect + (extra.empty() ? "" : " " + extra) + " " + out));
   }
-  bool noted(const std::string& line) { return hs_test::waitForLine(out, line); }
+  bool noted(const std::string& line) { return hs_test::waitForLine(out, line, kWaitMs); }
   // The notes since the window was ready.
   std::string notes() {
     std::string all = hs_test::readFile(out);
@@ -108,17 +111,19 @@ TEST_F(Input, ANewWindowTakesTheFocusAndAKilledOneLeavesNothingToTakeKeys) {
   EXPECT_EQ(GetForegroundWindow(), b);
   EXPECT_EQ(GetFocus(), b);
   // The first program was told it lost the activation.
-  EXPECT_TRUE(hs_test::waitFor([&] { return hs_test::readFile(firstOut).find("activate 0\n") != std::string::npos; }));
+  EXPECT_TRUE(hs_test::waitFor(
+      [&] { return hs_test::readFile(firstOut).find("activate 0\n") != std::string::npos; }, kWaitMs));
   ASSERT_EQ(hs_test::ctl("key tap select"), 0);
   ASSERT_TRUE(noted("keyup 41 0"));
   ASSERT_TRUE(TerminateProcess(second, 9));
-  ASSERT_EQ(WaitForSingleObject(second, 5000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(second, kWaitMs), WAIT_OBJECT_0);
   // Keys go to the window left in front.
   ASSERT_EQ(hs_test::ctl("key tap down"), 0);
-  EXPECT_TRUE(hs_test::waitFor([&] { return hs_test::readFile(firstOut).find("keydown 40 ") != std::string::npos; }));
+  EXPECT_TRUE(hs_test::waitFor(
+      [&] { return hs_test::readFile(firstOut).find("keydown 40 ") != std::string::npos; }, kWaitMs));
   EXPECT_TRUE(IsWindow(a));
   ASSERT_TRUE(TerminateProcess(first, 9));
-  ASSERT_EQ(WaitForSingleObject(first, 5000), WAIT_OBJECT_0);
+  ASSERT_EQ(WaitForSingleObject(first, kWaitMs), WAIT_OBJECT_0);
   std::string err;
   EXPECT_EQ(hs_test::ctl("key press up 2>&1", &err), 1);
   EXPECT_NE(err.find("no window takes keys"), std::string::npos) << err;
