@@ -7,20 +7,9 @@
 #include <cstdint>
 
 #include "dshow.h"
+#include "mvx_filter.h"
 
 class CDShowPlayer;
-
-// The screen block every filter's initialisation gets: three reserved
-// words, then left, top, right, bottom and rotation.
-struct MvxFilterCanvas {
-  int32_t m_nReserved[3];
-  int32_t m_nLeft;
-  int32_t m_nTop;
-  int32_t m_nRight;
-  int32_t m_nBottom;
-  int32_t m_nRotation;
-};
-static_assert(sizeof(MvxFilterCanvas) == 32, "eight 32-bit words");
 
 // Whether the URL is the system's own content, from the URL alone.
 bool IsMvxGBContens(LPCWSTR url);
