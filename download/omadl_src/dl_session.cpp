@@ -37,6 +37,21 @@ int32_t g_lastHandle = 0;
 // The table is also filled from the lookup thread.
 std::mutex g_recordsLock;
 
+// A closed session's queued records can only be dropped when their messages
+// arrive; a program that ends first would leave them allocated.
+void dropRecordsOf(int sessionId) {
+  if (sessionId <= 0) return;
+  std::lock_guard<std::mutex> g(g_recordsLock);
+  for (auto it = outstanding().begin(); it != outstanding().end();) {
+    if (it->second->session == sessionId) {
+      TMEM_Free(it->second);
+      it = outstanding().erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 int32_t nextHandle() {
   for (;;) {
     g_lastHandle = g_lastHandle == INT32_MAX ? 1 : g_lastHandle + 1;
@@ -474,6 +489,7 @@ void CloseAllConnection(OMAdl_Session* session, int freeAll) {
     g_lib.networkId = 0;
   }
   DLlist_RemoveData(g_lib.sessions, session, false);
+  dropRecordsOf(DL_SessionId(session));
   freeSession(session);
 }
 

@@ -114,6 +114,23 @@ TEST_F(OmadlCore, FailuresEndTheRequestOrPauseItForAResume) {
   EXPECT_EQ(DL_FindSession(id), nullptr);
 }
 
+TEST_F(OmadlCore, ClosingASessionFreesOnlyItsQueuedRecords) {
+  OMAdl_Session* closing = newSession();
+  OMAdl_Session* other = newSession();
+  int closingId = DL_SessionId(closing), otherId = DL_SessionId(other);
+  int before = DL_OutstandingRecords();
+  DL_Post(closingId, TM_STAT_STATE, DL_SM_START, 0);
+  DL_PostFromThread(7, closingId, TM_STAT_STATE, DL_SM_START, 0);
+  DL_Post(otherId, TM_STAT_STATE, DL_SM_START, 0);
+  ASSERT_EQ(DL_OutstandingRecords(), before + 3);
+  EXPECT_EQ(OMAdl_Close(closingId), OMADL_OK);
+  EXPECT_EQ(DL_OutstandingRecords(), before + 1);
+  // The closed session's messages still arrive and are dropped without harm.
+  handBack();
+  EXPECT_EQ(DL_OutstandingRecords(), 0);
+  CloseAllConnection(other, 1);
+}
+
 TEST_F(OmadlCore, AnAllocationFailureTurnsTheNextReportedCodeInto1015Once) {
   OMAdl_Session* s = newSession();
   OMAdl_Connection* c = DL_NewestConnection(s);
