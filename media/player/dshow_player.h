@@ -10,7 +10,9 @@
 // it. Fields those lock-free threads read or write are atomics.
 //
 // Lifetimes. The graph, its interfaces, the progress timer and the wide URL
-// live from a successful open to the next close; the saved URL from an open
+// live from a successful open to the next close; the graph builder from the
+// open of the system's own content until just before its graph is released
+// (its filters leave the graph first); the saved URL from an open
 // request to the next one; the worker thread from construction to teardown,
 // which joins it, so nothing of the player runs once it is freed.
 #pragma once

@@ -473,15 +473,14 @@ TEST_F(Builder, TheVideoShowsAtTheCanvasAndTheVolumeScales) {
   ASSERT_EQ(hs_test::ctl("screenshot '" + shot + "'"), 0);
   hs_test::RgbImage png;
   ASSERT_TRUE(hs_test::readPng(shot, png));
+  // The owner's black screen with the green 16 x 16 frame stretched over the canvas.
   hs_test::RgbImage expected = png;
+  expected.rgb.assign(expected.rgb.size(), 0);
   const uint8_t green[3] = {0, 255, 0};
   for (int y = 60; y < 60 + 32; ++y)
     for (int x = 40; x < 40 + 64; ++x) std::memcpy(&expected.rgb[(y * png.width + x) * 3], green, 3);
   hs_test::writePng(root + "/expected.png", expected);
-  EXPECT_EQ(png.rgb, expected.rgb) << "see " << root;
-  int outside = 0;
-  for (int x = 0; x < png.width; ++x) outside += png.rgb[(59 * png.width + x) * 3 + 1] == 255;
-  EXPECT_EQ(outside, 0) << "nothing green above the canvas";
+  EXPECT_TRUE(png.rgb == expected.rgb) << "compare shot.png with expected.png in " << root;
 
   // A rotation change reaches the builder; the canvas keys move one field.
   MvxCanvas turn{0, -1, -1, -1, -1, 270};
