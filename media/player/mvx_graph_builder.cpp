@@ -236,6 +236,14 @@ HRESULT CMvxGraphBuilder::RenderSourcePins() {
   for (int32_t index = 0; index < pins; ++index) {
     IPin* pin = source->GetPin(index);
     if (!pin) return E_POINTER;
+    // A pin an earlier, partly failed build connected keeps its decoder:
+    // the retry goes on with the pins still open.
+    IPin* peer = nullptr;
+    if (SUCCEEDED(pin->ConnectedTo(&peer)) && peer) {
+      peer->Release();
+      result = S_OK;
+      continue;
+    }
     IEnumMediaTypes* types = nullptr;
     if (FAILED(pin->EnumMediaTypes(&types)) || !types) return E_FAIL;
     for (;;) {

@@ -201,8 +201,10 @@ void CDShowPlayer::CacheStreamFormats() {
 // ---- Keys ----
 
 int32_t CDShowPlayer::GetContentsInfo(MvxProperty* property) {
-  if (m_pGraphBuilder) return m_pGraphBuilder->MvxGetContentsInfo(property);
+  // Checked here too, not only by the source: a source library of another
+  // maker may not.
   if (badRecord(property)) return GMVX_INVALID_ARGUMENT;
+  if (m_pGraphBuilder) return m_pGraphBuilder->MvxGetContentsInfo(property);
   if (is(property, "URL") || is(property, "AUDIO_BITRATE")) return GMVX_OK;
   if (is(property, "DURATION")) return writeInt(property, static_cast<int32_t>(m_uDuration.load()));
   if (is(property, "AUDIO_CODEC_NAME")) return m_pAudioFormat ? writeText(property, "AAC") : GMVX_FAIL;

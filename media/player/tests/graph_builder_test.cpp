@@ -285,6 +285,14 @@ TEST_F(Builder, FailedBuildsLeaveNoFilterBehind) {
   EXPECT_FALSE(hasFilter(u"Test Video Decoder 1")) << "the refusing one left the graph";
   EXPECT_EQ(video->alive, 1) << "the connected video decoder stays";
   EXPECT_FALSE(hasFilter(u"Audio Renderer"));
+  // The next play keeps the connected video pin and builds the audio one.
+  wrongAudio.audioComponent = eMVX_CID_DEC_AAC;
+  installed[0].fn<MvxTestSourceSetup_t>("MvxTestSourceSetup")(&wrongAudio);
+  EXPECT_EQ(player->Play(), GMVX_OK);
+  EXPECT_EQ(video->created, 1);
+  EXPECT_EQ(audio->created, 1);
+  EXPECT_TRUE(hasFilter(u"Audio Renderer"));
+  player->Stop();
 
   const struct {
     int32_t audioComponent;
