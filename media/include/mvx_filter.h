@@ -1,7 +1,8 @@
 // The contract between the player's graph builder and the filter libraries
 // it loads by name: the one export every library has, the operation table
-// in its levels (common, source, decoder, video decoder), the callback a
-// filter reports through and the screen block every filter is given.
+// in its levels (common, source, decoder, video decoder) with the source
+// libraries' base, the callback a filter reports through, the screen block
+// every filter is given, and the component table the builder loads by.
 //
 // Slot order matters: the builder speaks to a filter only through this
 // table, so each level appends to the one below and never reorders it.
