@@ -1,7 +1,8 @@
 // The contract between the player's graph builder and the filter libraries
 // it loads by name: the one export every library has, the operation table
-// in its levels (common, source, decoder, video decoder), the callback a
-// filter reports through and the screen block every filter is given.
+// in its levels (common, source, decoder, video decoder) with the source
+// libraries' base, the callback a filter reports through, the screen block
+// every filter is given, and the component table the builder loads by.
 //
 // Slot order matters: the builder speaks to a filter only through this
 // table, so each level appends to the one below and never reorders it.
@@ -23,8 +24,9 @@ struct MvxFilterCanvas {
 static_assert(sizeof(MvxFilterCanvas) == 32, "eight 32-bit words");
 
 // A filter's report to the builder: (context, event, param1, param2);
-// 0 when handled, -1 otherwise (also for a null context).
-typedef int (*MvxFilterCallback)(void* context, int event, int param1, int param2);
+// 0 when handled, -1 otherwise (also for a null context). The parameters
+// are pointer-sized: event 2 carries a sample's address in param1.
+typedef int (*MvxFilterCallback)(void* context, int event, intptr_t param1, intptr_t param2);
 
 // Events a filter reports through its callback.
 enum {
@@ -51,6 +53,41 @@ enum {
   eMVX_CID_DEC_AMRWB = 9,
   eMVX_CID_VIDEO_ROTATOR = 10,
   eMVX_CID_VIDEO_RENDERER = 11,
+};
+
+// One row of the component table: the id, the library's file name (found
+// on the handset's library path) and a friendly name the graph never sees.
+struct MvxComponentEntry {
+  int32_t m_nId;
+  LPCWSTR m_pszLibrary;
+  LPCWSTR m_pszName;
+};
+
+// Row n holds component n; ids 8 and 9 share one library.
+inline constexpr int32_t kMvxComponentCount = 12;
+inline constexpr MvxComponentEntry MvxComponentTable[kMvxComponentCount] = {
+    {eMVX_CID_SRC_PLM, u"gmvx_plmsrcf.dll", u"plm source filter"},
+    {eMVX_CID_SRC_MP3, u"gmvx_mp3srcf.dll", u"mp3 source filter"},
+    {eMVX_CID_SRC_RTSP, u"gmvx_rtspsrcf.dll", u"rtsp source filter"},
+    {eMVX_CID_DEC_H264, u"gmvx_h264decf.dll", u"h.264 video decoder filter"},
+    {eMVX_CID_DEC_MPEG4, u"gmvx_mpeg4decf.dll", u"mpeg4 video decoder filter"},
+    {eMVX_CID_DEC_H263, u"gmvx_h263decf.dll", u"h.263 video decoder filter"},
+    {eMVX_CID_DEC_AAC, u"gmvx_aacdecf.dll", u"aac audio decoder filter"},
+    {eMVX_CID_DEC_EVRC, u"gmvx_evrcdecf.dll", u"evrc audio decoder filter"},
+    {eMVX_CID_DEC_AMRNB, u"gmvx_amrdecf.dll", u"amr-nb audio decoder filter"},
+    {eMVX_CID_DEC_AMRWB, u"gmvx_amrdecf.dll", u"amr-wb audio decoder filter"},
+    {eMVX_CID_VIDEO_ROTATOR, u"gmvx_videorotf.dll", u"video rotator filter"},
+    {eMVX_CID_VIDEO_RENDERER, u"gmvx_videorenf.dll", u"ostrel video renderer filter"},
+};
+
+class IMvxFilter;
+
+// The builder's record of one loaded component; all zero when cleared.
+struct MvxComponentSlot {
+  int32_t m_nKind;        // 0 source, 2 video decoder, 3 audio decoder, 5 video renderer, 8 video rotator
+  HMODULE m_hModule;      // the library, null when none is loaded
+  IMvxFilter* m_pFilter;  // the object CreateMvxFilter made
+  int32_t m_bAdded;       // 1 once the filter's IBaseFilter was given to the graph
 };
 
 // Stream kinds asked of a source's GetComponentID.
@@ -95,6 +132,29 @@ class IMvxSourceFilter : public IMvxFilter {
 
  protected:
   ~IMvxSourceFilter() = default;
+};
+
+// The source libraries' base: the destructor (slot 22, behind Destroy) and
+// default bodies a source keeps for what it does not need.
+class CMvxSourceFilterBase : public IMvxSourceFilter {
+ public:
+  virtual ~CMvxSourceFilterBase() = default;  // 22
+  HRESULT OpenResource(LPCWSTR, int32_t) override { return E_FAIL; }
+  HRESULT IPlay() override { return S_OK; }
+  HRESULT IStop() override { return S_OK; }
+  HRESULT IStopDone() override { return S_OK; }
+  HRESULT IPause(int32_t) override { return S_OK; }
+  HRESULT IResume() override { return S_OK; }
+  HRESULT IResumeSeek() override { return S_OK; }
+  int32_t IGetContentsInfo(MvxProperty*) override { return 0; }
+  int32_t GetPinCount() override { return 0; }
+  IPin* GetPin(int32_t) override { return nullptr; }
+  int32_t GetComponentID(int32_t) override { return eMVX_CID_UNKNOWN; }
+  int32_t IControl() override { return 0; }
+  int64_t GetDuration() override { return 0; }
+  int64_t GetSeekPosition() override { return 0; }
+  HRESULT SetPosition(int64_t) override { return S_OK; }
+  void SetRotation(int32_t) override {}
 };
 
 // Decoder level, slots 6-7: the transform filter's two pins, no reference added.

@@ -41,9 +41,7 @@ int32_t CDShowPlayer::ReadDeviceMode() {
     readSystemText(SPI_GETPLATFORMNAME, more, sizeof more);
     std::strncat(model, more, kModelChars - std::strlen(model));
   }
-  if (std::strstr(model, "LGE")) return 2;
-  if (std::strcmp(model, "SCH-M490") == 0 || std::strcmp(model, "SCH-M495") == 0) return 0;
-  return 65535;
+  return MvxDisplayModeOf(model);
 }
 
 CDShowPlayer::CDShowPlayer(HWND owner) {
@@ -283,6 +281,8 @@ void CDShowPlayer::ReleaseDShowState() {
   // about to go: wake it, and let it leave the wait before the release.
   SetEvent(m_hRefreshEvent);
   while (m_bWorkerWaitsOnGraph) Sleep(1);
+  // The builder's filters leave the graph while it still exists.
+  DestroyMvxGraphBuilder();
   releaseInterface(m_pBasicVideo);
   releaseInterface(m_pVideoWindow);
   releaseInterface(m_pMediaEvent);
@@ -298,6 +298,8 @@ void CDShowPlayer::ReleaseDShowState() {
 }
 
 void CDShowPlayer::DestroyMvxGraphBuilder() {
-  delete m_pGraphBuilder;
+  // Out of sight of the lock-free readers before it goes.
+  CMvxGraphBuilder* builder = m_pGraphBuilder;
   m_pGraphBuilder = nullptr;
+  delete builder;
 }

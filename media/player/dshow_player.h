@@ -10,7 +10,9 @@
 // it. Fields those lock-free threads read or write are atomics.
 //
 // Lifetimes. The graph, its interfaces, the progress timer and the wide URL
-// live from a successful open to the next close; the saved URL from an open
+// live from a successful open to the next close; the graph builder from the
+// open of the system's own content until just before its graph is released
+// (its filters leave the graph first); the saved URL from an open
 // request to the next one; the worker thread from construction to teardown,
 // which joins it, so nothing of the player runs once it is freed.
 #pragma once
@@ -65,6 +67,9 @@ class CDShowPlayer : public IDShowPlayer {
   // The handset's model: 2 when its text holds "LGE", 0 for "SCH-M490" and
   // "SCH-M495", 65535 otherwise.
   static int32_t ReadDeviceMode();
+  int32_t DeviceMode() const { return m_nDeviceMode; }
+  // The player lock, which the graph builder takes to move the graph.
+  CRITICAL_SECTION* Lock() { return &m_lock; }
 
  private:
   friend class PlayerInspector;  // the tests' look inside
@@ -72,6 +77,7 @@ class CDShowPlayer : public IDShowPlayer {
   HRESULT RenderFileX(const char* url);
   HRESULT InitDShowInterfaces();
   HRESULT InitVideoWindows();
+  int32_t UpdateCanvas(int32_t x, int32_t y, int32_t width, int32_t height, int32_t rotation);
   void CacheStreamFormats();
   uint32_t QueryDuration();
   void ReleaseDShowState();
@@ -116,8 +122,11 @@ class CDShowPlayer : public IDShowPlayer {
   std::atomic<void*> m_pCallbackContext{nullptr};
   std::atomic<CProgressTimer*> m_pProgressTimer{nullptr};
   CMvxGraphBuilder* m_pGraphBuilder = nullptr;
+  // Copies of the connected source pins' formats, pointed to while they hold one.
   const VIDEOINFOHEADER* m_pVideoFormat = nullptr;
   const WAVEFORMATEX* m_pAudioFormat = nullptr;
+  VIDEOINFOHEADER m_videoFormat{};
+  WAVEFORMATEX m_audioFormat{};
   HANDLE m_hOpenEvent = nullptr;
   HANDLE m_hOpenCancelEvent = nullptr;
   char* m_pszSavedUrl = nullptr;

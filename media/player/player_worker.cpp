@@ -77,6 +77,8 @@ int32_t CDShowPlayer::RequestReconnect(int32_t, int32_t) {
   uint32_t position = GetCurrentPosition();
   uint32_t duration = m_uDuration;
   if (duration >= 2000 && position >= duration - 2000) return -1;
+  // A cancel left by an earlier seek, pause or stop is not this request's.
+  ResetEvent(m_hReconnectCancelEvent);
   SetEvent(m_hReconnectEvent);
   return 0;
 }

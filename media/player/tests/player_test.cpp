@@ -15,6 +15,7 @@
 #include "handset.h"
 #include "handset_testkit.h"
 #include "mvx_player.h"
+#include "test_filters.h"
 #include "windows.h"
 
 namespace {
@@ -61,9 +62,12 @@ class Events {
   std::vector<Seen> seen_;
 };
 
-// RenderFile attempts for URLs the handset cannot open (streaming ones): counted with their times.
+// Open attempts of URLs that cannot be opened, with their times: RenderFile
+// attempts of the handset's own rendering, and, for streaming URLs, which go
+// to the graph builder, the opens of a test source filter that refuses them.
 std::mutex g_attemptLock;
 std::vector<DWORD> g_attempts;
+MvxTestSourceRecord* g_streamSource = nullptr;
 HRESULT countAttempt(IGraphBuilder*, LPCWSTR) {
   std::lock_guard<std::mutex> g(g_attemptLock);
   g_attempts.push_back(GetTickCount());
@@ -71,19 +75,32 @@ HRESULT countAttempt(IGraphBuilder*, LPCWSTR) {
 }
 std::vector<DWORD> attempts() {
   std::lock_guard<std::mutex> g(g_attemptLock);
-  return g_attempts;
+  std::vector<DWORD> all = g_attempts;
+  if (g_streamSource)
+    for (int i = 0; i < g_streamSource->opens && i < 16; ++i) all.push_back(g_streamSource->openTicks[i]);
+  return all;
 }
 
 class Player : public ::testing::Test {
  protected:
   void SetUp() override {
     root = hs_test::makeRoot();
+    ASSERT_TRUE(hs_test::install(MVX_TEST_SOURCE_LIB, "\\Windows\\gmvx_rtspsrcf.dll"));
+    streamSource = LoadLibraryW(u"\\Windows\\gmvx_rtspsrcf.dll");
+    ASSERT_NE(streamSource, nullptr);
+    MvxTestSourceConfig refuse;
+    refuse.openResult = VFW_E_NOT_FOUND;
+    reinterpret_cast<MvxTestSourceSetup_t>(GetProcAddress(streamSource, "MvxTestSourceSetup"))(&refuse);
     std::lock_guard<std::mutex> g(g_attemptLock);
     g_attempts.clear();
+    g_streamSource =
+        reinterpret_cast<MvxTestSourceRecord_t>(GetProcAddress(streamSource, "MvxTestSourceRecordOf"))();
   }
   void TearDown() override {
     destroy();
     HsSetRenderFileHandler(nullptr);
+    g_streamSource = nullptr;
+    if (streamSource) FreeLibrary(streamSource);
   }
 
   // Loads the library by its handset name and makes a player with the callback set.
@@ -143,6 +160,7 @@ class Player : public ::testing::Test {
 
   std::string root;
   HMODULE module = nullptr;
+  HMODULE streamSource = nullptr;  // the test source as the streaming component
   IDShowPlayer* player = nullptr;
   Events events;
 };
