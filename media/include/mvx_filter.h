@@ -23,8 +23,9 @@ struct MvxFilterCanvas {
 static_assert(sizeof(MvxFilterCanvas) == 32, "eight 32-bit words");
 
 // A filter's report to the builder: (context, event, param1, param2);
-// 0 when handled, -1 otherwise (also for a null context).
-typedef int (*MvxFilterCallback)(void* context, int event, int param1, int param2);
+// 0 when handled, -1 otherwise (also for a null context). The parameters are
+// pointer-wide: event 2 passes a sample's address, which a 32-bit int would cut.
+typedef int (*MvxFilterCallback)(void* context, int event, intptr_t param1, intptr_t param2);
 
 // Events a filter reports through its callback.
 enum {
