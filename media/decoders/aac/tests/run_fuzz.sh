@@ -1,0 +1,48 @@
+#!/bin/sh
+# Builds the AAC decoder's fuzz target with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) and runs it for a bounded time from fixed seeds made of the test
+# streams. Any finding fails.
+# Usage: run_fuzz.sh CLANGXX SOURCE_DIR REPO_DIR FIXTURE_DIR WORK_DIR SECONDS
+set -eu
+clangxx=$1 src=$2 repo=$3 fixtures=$4 work=$5 seconds=$6
+common=$repo/media/decoders/common port=$repo/media/decoders/codecport
+
+rm -rf "$work/corpus"
+mkdir -p "$work/corpus" "$work/findings"
+binary="$work/aac_fuzz"
+newest=$(ls -t "$src"/*.cpp "$src"/*.h "$src"/tests/aac_fuzz.cpp "$common"/*.h "$port"/*.cpp "$port"/*.h | head -n 1)
+if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
+    "$clangxx" -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+        -I"$src" -I"$common" -I"$port" -I"$repo/media/include" -I"$repo/handset/include" \
+        "$src"/aac_decoder_impl.cpp "$port"/codec_port_layer.cpp "$src"/tests/aac_fuzz.cpp -lfaad -o "$binary"
+fi
+
+# Seeds: each test stream on both paths, raw frames with the MP4 file's configuration, and
+# ADTS frames on the frame path with the header's configuration.
+python3 - "$fixtures" "$work/corpus" <<'PY'
+import struct, sys
+fixtures, corpus = sys.argv[1], sys.argv[2]
+for name, channels in (("mono22", 1), ("stereo44", 2)):
+    data = open(f"{fixtures}/{name}.aac", "rb").read()
+    config = open(f"{fixtures}/{name}.asc", "rb").read()
+    frames, p = [], 0
+    while p + 7 <= len(data) and len(frames) < 6:
+        n = (data[p + 3] & 3) << 11 | data[p + 4] << 3 | data[p + 5] >> 5
+        frames.append(data[p:p + n])
+        p += n
+    h = frames[0]
+    adts_config = bytes([((h[2] >> 6) + 1) << 3 | (h[2] >> 3) & 7, (h[2] >> 2 & 1) << 7 | ((h[2] & 1) << 2 | h[3] >> 6) << 3])
+    def seed(mode, cfg, units, small=False):
+        body = bytes([mode, channels, len(cfg)]) + cfg
+        for u in units:
+            body += struct.pack("<H", len(u) | (0x8000 if small else 0)) + u
+        return body
+    raw = [f[7:] for f in frames]
+    open(f"{corpus}/{name}-buffer", "wb").write(seed(1, config, raw))
+    open(f"{corpus}/{name}-frame", "wb").write(seed(0, config, [raw[0], raw[1] + raw[2], raw[3]]))
+    open(f"{corpus}/{name}-adts", "wb").write(seed(0, adts_config, [frames[0], b"".join(frames[1:])], True))
+PY
+
+cd "$work/findings"
+exec "$binary" -seed=1 -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$work/corpus"
