@@ -611,8 +611,9 @@ int CPlmDemuxer::GetAudioSample(uint8_t* buffer, uint32_t* length, uint32_t* sta
 // ---- Positions, duration, components ----
 
 HRESULT CPlmDemuxer::SetPosition4Video(int64_t ms) {
-  int64_t time = ms * m_video.timeScale / 1000;
-  if (time < 0 || time > 0xFFFFFFFFll) return E_FAIL;
+  if (ms < 0) return E_FAIL;
+  auto time = static_cast<unsigned __int128>(ms) * m_video.timeScale / 1000;
+  if (time > 0xFFFFFFFFu) return E_FAIL;
   SampleRecord* found = nullptr;
   uint32_t index = 0, number = 0;
   int e = M4_GetSampleForMovieTime(m_movie, m_video.trackNumber, static_cast<uint32_t>(time), &index,
@@ -624,8 +625,9 @@ HRESULT CPlmDemuxer::SetPosition4Video(int64_t ms) {
 }
 
 HRESULT CPlmDemuxer::SetPosition4Audio(int64_t ms) {
-  int64_t time = ms * m_audio.timeScale / 1000;
-  if (time < 0 || time > 0xFFFFFFFFll) return E_FAIL;
+  if (ms < 0) return E_FAIL;
+  auto time = static_cast<unsigned __int128>(ms) * m_audio.timeScale / 1000;
+  if (time > 0xFFFFFFFFu) return E_FAIL;
   SampleRecord* found = nullptr;
   uint32_t index = 0, number = 0;
   int e = M4_GetSampleForMovieTime(m_movie, m_audio.trackNumber, static_cast<uint32_t>(time), &index,

@@ -29,8 +29,13 @@ void Put(BYTE* block, size_t offset, T value) {
 CPlmSourceFilter::CPlmSourceFilter() : CSource("Ostrel PLM Source Filter", nullptr, kClsidPlmSource) {}
 
 CPlmSourceFilter::~CPlmSourceFilter() {
-  delete m_demuxer;
-  m_demuxer = nullptr;
+  {
+    // A pin's thread still fetching (the filter released while not stopped) finishes first; the
+    // pins' threads end with the base filter.
+    CAutoLock lock(pStateLock());
+    delete m_demuxer;
+    m_demuxer = nullptr;
+  }
   std::free(m_audioFormat);
   std::free(m_videoFormat);
   m_audioFormat = m_videoFormat = nullptr;
