@@ -175,7 +175,8 @@ TEST(PlmDemuxer, AudioCodecsByObjectType) {
 }
 
 // A video whose duration in ms is below its sample count has frame rate 0, not a division by 0;
-// a seek past the video's end keeps the video where it was and places the audio at its end.
+// a seek past the video's end keeps the video where it was and places the audio at its end; one
+// before the start goes to the start.
 TEST(PlmDemuxer, ZeroFrameRateAndASeekPastTheVideo) {
   std::vector<Bytes> pictures(4, Bytes{0, 1, 0x65});
   Bytes es = desc(0x03, esPayload(2, 0, decoderConfig(0x40, 5, desc(0x05, {0x14, 0x08}))));
@@ -186,6 +187,12 @@ TEST(PlmDemuxer, ZeroFrameRateAndASeekPastTheVideo) {
   Got a = next(*d, 2, 100);
   EXPECT_EQ(a.bytes, Bytes(4, 2));
   EXPECT_EQ(a.start, 100u);
+  // A position before the start is the start.
+  EXPECT_EQ(d->SetPosition(-500), S_OK);
+  Got b = next(*d, 2, 100);
+  EXPECT_EQ(b.bytes, cat({Bytes(4, 1), Bytes(4, 2)}));
+  EXPECT_EQ(b.start, 0u);
+  EXPECT_EQ(next(*d, 1, 100).start, 0u);
 }
 
 }  // namespace
