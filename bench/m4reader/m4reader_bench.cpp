@@ -1,6 +1,7 @@
 // The MP4 reader beside libavformat on one long ffmpeg-made file (ten minutes of MPEG-4 video
 // and AAC audio): open and index every sample, as ffprobe -show_packets does, and read every
-// sample's bytes in order, as ffmpeg -c copy -f null does. Both read the file from disk.
+// sample's bytes in order, as ffmpeg -c copy -f null does; and the demuxer handing out every
+// sample as the source filter's pins take them. All read the file from disk.
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -12,9 +13,12 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench_pairs.h"
 #include "m4_api.h"
+#include "plm_demuxer.h"
 #include "resource_impl.h"
 
 namespace {
@@ -118,9 +122,33 @@ void BM_M4ReadInOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_M4ReadInOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What the source filter's pins pull: the demuxer opens the file, picks its tracks and hands out
+// every video sample and every run of audio samples into buffers of the pins' sizes.
+void BM_PlmDemuxAll(benchmark::State& state) {
+  longFile();  // made once, before any timing
+  std::vector<uint8_t> audio(65535), video(176 * 144);
+  for (auto _ : state) {
+    CPlmDemuxer demuxer;
+    if (demuxer.OpenResource(new PosixResource(longFile())) != S_OK) std::abort();
+    uint64_t total = 0;
+    for (auto [track, buffer] : {std::pair{demuxer.AudioTrack(), &audio}, std::pair{demuxer.VideoTrack(), &video}}) {
+      for (;;) {
+        uint32_t length = static_cast<uint32_t>(buffer->size()), start = 0, end = 0;
+        int sync = 0;
+        if (demuxer.GetSample(track, buffer->data(), &length, &start, &end, &sync) == 0) break;
+        total += length + end;
+      }
+    }
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_PlmDemuxAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Opening and indexing no slower than ffprobe's demuxer; reading every sample at least as fast
 // as ffmpeg's copy to null.
 VARN_BENCH_PAIR("BM_M4OpenIndex/real_time", "BM_AvformatPackets/real_time", 1.0);
 VARN_BENCH_PAIR("BM_M4ReadInOrder/real_time", "BM_AvformatPackets/real_time", 1.0);
+// Demuxing every sample for the pins at least as fast as ffmpeg's copy to null.
+VARN_BENCH_PAIR("BM_PlmDemuxAll/real_time", "BM_AvformatPackets/real_time", 1.0);
 
 }  // namespace

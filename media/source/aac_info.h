@@ -18,12 +18,25 @@ struct AacConfig {
 // TwinVQ (1, 2, 3, 4, 6, 7), or 960-sample frames are asked for.
 bool ParseAacConfig(const uint8_t* config, uint32_t length, AacConfig* out);
 
-// The demuxer's audio fields these fill: channel count, sample rate × channel count, codec id
-// (14 plain AAC, 15 AAC with SBR).
+struct AudioDecoderConfig {
+  uint8_t* data = nullptr;  // owned (M4_Alloc)
+  uint32_t length = 0;
+};
+
+// The demuxer's record of its audio track. The AAC functions below fill the channel count, the
+// sample rate × channel count and the codec id (14 plain AAC, 15 AAC with SBR).
 struct DemuxAudioInfo {
-  uint32_t channelCount = 0;
-  uint32_t sampleRateField = 0;
+  uint32_t trackNumber = 0;  // 1-based; 0: no audio track
+  uint32_t sampleCount = 0;
+  uint32_t nextSample = 1;
+  uint32_t bitRate = 0;
   uint32_t codecId = 14;
+  uint32_t timeScale = 0;
+  uint64_t duration = 0;  // ms
+  uint32_t sampleRateField = 0;
+  uint32_t channelCount = 0;
+  int reset = 0;
+  AudioDecoderConfig* config = nullptr;  // owned
 };
 // From the configuration (through FAAD2's AudioSpecificConfig reader); the codec id stays.
 // False, with nothing changed, when the configuration does not parse.

@@ -15,15 +15,6 @@ using namespace m4test;
 
 namespace {
 
-// A descriptor: tag, the fewest size bytes, payload.
-Bytes desc(uint8_t tag, const Bytes& payload) {
-  Bytes b = {tag};
-  uint32_t n = static_cast<uint32_t>(payload.size());
-  int groups = n < 0x80 ? 1 : n < 0x4000 ? 2 : n < 0x200000 ? 3 : 4;
-  for (int g = groups - 1; g >= 0; --g) b.push_back(static_cast<uint8_t>(((n >> (7 * g)) & 0x7F) | (g ? 0x80 : 0)));
-  b.insert(b.end(), payload.begin(), payload.end());
-  return b;
-}
 // The same with the size written in four bytes, three of them padding.
 Bytes paddedDesc(uint8_t tag, const Bytes& payload) {
   uint32_t n = static_cast<uint32_t>(payload.size());
@@ -31,13 +22,6 @@ Bytes paddedDesc(uint8_t tag, const Bytes& payload) {
              static_cast<uint8_t>(0x80 | ((n >> 7) & 0x7F)), static_cast<uint8_t>(n & 0x7F)};
   b.insert(b.end(), payload.begin(), payload.end());
   return b;
-}
-Bytes esPayload(uint16_t id, uint8_t flags, const Bytes& rest) { return cat({Bytes{uint8_t(id >> 8), uint8_t(id), flags}, rest}); }
-Bytes decoderConfig(uint8_t oti, uint8_t streamType, const Bytes& subs) {
-  Bytes p = {oti, static_cast<uint8_t>(streamType << 2 | 2 | 1), 0x00, 0x10, 0x00};  // upStream and the reserved bit
-  put32(p, 64000);
-  put32(p, 48000);
-  return desc(0x04, cat({p, subs}));
 }
 Bytes slPredefined(uint8_t v) { return desc(0x06, {v}); }
 // An SL configuration of predefined 0: flags byte, resolutions, lengths, and the byte holding
@@ -192,35 +176,6 @@ TEST(M4Descriptor, WorkedCases) {
 
 namespace {
 
-// Movie files built box by box.
-Bytes visualEntry(const char* type, uint16_t w, uint16_t h, const Bytes& children) {
-  Bytes p = cat({Bytes(6, 0), Bytes{0, 1}, Bytes(16, 0)});
-  put16(p, w);
-  put16(p, h);
-  p = cat({p, words({0x00480000, 0x00480000, 0}), Bytes{0, 1}, Bytes(32, 0), Bytes{0, 0x18, 0xFF, 0xFF}});
-  return box(type, cat({p, children}));
-}
-Bytes audioEntry(const char* type, uint16_t channels, const Bytes& children) {
-  Bytes p = cat({Bytes(6, 0), Bytes{0, 1}, Bytes(8, 0)});
-  put16(p, channels);
-  put16(p, 16);
-  p = cat({p, Bytes(4, 0), words({16000u << 16})});
-  return box(type, cat({p, children}));
-}
-Bytes esds(const Bytes& descriptor) { return fullBox("esds", 0, 0, descriptor); }
-Bytes stsd(std::initializer_list<Bytes> entries) {
-  return fullBox("stsd", 0, 0, cat({words({static_cast<uint32_t>(entries.size())}), cat(entries)}));
-}
-Bytes tkhd(uint32_t id) { return fullBox("tkhd", 0, 1, cat({words({0, 0, id, 0, 500}), Bytes(60, 0)})); }
-Bytes hdlr(const char* handler) {
-  Bytes p = words({0});
-  putCode(p, handler);
-  return fullBox("hdlr", 0, 0, cat({p, Bytes(12, 0), Bytes{'h', 0}}));
-}
-Bytes dref(std::initializer_list<Bytes> entries) {
-  return fullBox("dref", 0, 0, cat({words({static_cast<uint32_t>(entries.size())}), cat(entries)}));
-}
-Bytes selfRef() { return dref({fullBox("url ", 0, 1, {})}); }
 Bytes track(uint32_t id, const char* handler, const Bytes& sampleDescription, const Bytes& extra = {},
             const Bytes& dataReference = selfRef()) {
   Bytes stbl = box("stbl", cat({sampleDescription, fullBox("stts", 0, 0, words({1, 1, 100})),
@@ -230,14 +185,7 @@ Bytes track(uint32_t id, const char* handler, const Bytes& sampleDescription, co
   Bytes mdia = box("mdia", cat({fullBox("mdhd", 0, 0, words({0, 0, 1000, 100, 0})), hdlr(handler), minf}));
   return box("trak", cat({tkhd(id), extra, mdia}));
 }
-Bytes mvhd() { return fullBox("mvhd", 0, 0, cat({words({1, 2, 600, 1200}), Bytes(76, 0), words({3})})); }
 Bytes moov(std::initializer_list<Bytes> tracks) { return box("moov", cat({mvhd(), cat(tracks)})); }
-Bytes ftyp(const char* brand) {
-  Bytes p;
-  putCode(p, brand);
-  put32(p, 0);
-  return box("ftyp", p);
-}
 Bytes mdat() { return box("mdat", {1, 2, 3, 4}); }
 
 const Bytes kAacDescriptor = desc(0x03, esPayload(2, 0, decoderConfig(0x40, 5, desc(0x05, {0x14, 0x08}))));

@@ -251,16 +251,8 @@ TEST(M4Atom, FileTypeBrands) {
 
 namespace {
 
-Bytes mvhd() { return fullBox("mvhd", 0, 0, cat({words({1, 2, 600, 1200}), Bytes(76, 0), words({3})})); }
-Bytes hdlr(const char* handler) {
-  Bytes p = words({0});
-  putCode(p, handler);
-  p = cat({p, Bytes(12, 0), Bytes{'n', 0}});
-  return fullBox("hdlr", 0, 0, p);
-}
-Bytes tkhd(uint32_t id) { return fullBox("tkhd", 0, 1, cat({words({0, 0, id, 0, 500}), Bytes(60, 0)})); }
 Bytes track(uint32_t id, const char* handler, const Bytes& extra = {}) {
-  return box("trak", cat({tkhd(id), extra, box("mdia", hdlr(handler))}));
+  return box("trak", cat({tkhd(id), extra, box("mdia", hdlr(handler, 'n'))}));
 }
 
 }  // namespace

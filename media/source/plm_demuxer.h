@@ -1,0 +1,124 @@
+// The source filter's view of one MP4/3GP file: it picks one audio and one video track,
+// recognises their codecs, keeps their decoder configurations and hands out their samples with
+// start and end times in milliseconds, one sample read ahead per track.
+#pragma once
+#include <cstdint>
+
+#include "aac_info.h"
+#include "objbase.h"
+#include "m4_api.h"
+#include "resource_impl.h"
+
+// Codec ids, indexes into the codec type names.
+enum PlmCodecId : uint32_t {
+  kPlmCodecNone = 0,
+  kPlmCodecMp3 = 10,
+  kPlmCodecAac = 14,
+  kPlmCodecAacPlus = 15,
+  kPlmCodecEvrc = 17,
+  kPlmCodecAmrWb = 18,
+  kPlmCodecAmrNb = 19,
+  kPlmCodecMpeg4 = 23,
+  kPlmCodecH263 = 24,
+  kPlmCodecH264 = 25,
+};
+constexpr uint32_t kPlmCodecNameCount = 26;
+// Thirteen-byte zero-padded names by codec id.
+extern const char kPlmCodecTypeNames[kPlmCodecNameCount][13];
+
+struct VideoFormatRecord {
+  const char* videoTypeName = nullptr;  // into kPlmCodecTypeNames
+  uint8_t* data = nullptr;              // owned (M4_Alloc): the configuration as kept
+  uint32_t length = 0;
+  const char* audioTypeName = nullptr;
+};
+
+struct DemuxVideoInfo {
+  uint32_t trackNumber = 0;  // 0: no video track
+  uint32_t sampleCount = 0;
+  uint32_t nextSample = 1;
+  uint32_t bitRate = 0;
+  uint32_t codecId = 0;
+  uint32_t timeScale = 0;
+  uint64_t duration = 0;  // ms
+  uint32_t frameRate = 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  int reset = 0;
+  VideoFormatRecord* format = nullptr;  // owned
+};
+
+class CPlmDemuxer {
+ public:
+  CPlmDemuxer();
+  ~CPlmDemuxer();
+  CPlmDemuxer(const CPlmDemuxer&) = delete;
+  CPlmDemuxer& operator=(const CPlmDemuxer&) = delete;
+
+  void SetMode(int mode) { m_mode = mode; }
+  int Mode() const { return m_mode; }
+
+  // Opens the URL as a file resource and chooses the tracks.
+  HRESULT Open(const WCHAR* url);
+  // The same over a resource already open, which the demuxer then owns (closes and destroys).
+  HRESULT OpenResource(ResourceImpl* resource);
+
+  DemuxAudioInfo* AudioInfo() { return &m_audio; }
+  DemuxVideoInfo* VideoInfo() { return &m_video; }
+  uint32_t AudioTrack() const { return m_audio.trackNumber; }
+  uint32_t VideoTrack() const { return m_video.trackNumber; }
+
+  HRESULT GetDecoderConfigSize(uint32_t track, uint32_t* length);
+  // The bytes a pin puts into its media type; the copied length, or 0 unless `length` is exactly
+  // what GetDecoderConfigSize reports.
+  uint32_t GetDecoderConfig(uint32_t track, uint8_t* buffer, uint32_t length);
+
+  // 1 with a sample (or a run of audio samples) in the buffer, 0 at the end of the track or on
+  // failure. *length is the buffer's capacity on entry and the delivered length on return.
+  int GetSample(uint32_t track, uint8_t* buffer, uint32_t* length, uint32_t* startMs, uint32_t* endMs,
+                int* sync);
+  HRESULT SetPosition(int64_t ms);
+  uint64_t GetDuration() const;
+  int32_t GetComponentID(int32_t kind) const;
+  // Whether the delivered bytes of a video sample begin a picture that needs no other.
+  bool IsSyncSample(const uint8_t* data, uint32_t length) const;
+
+ private:
+  void Close();
+  void SelectTrack(uint32_t track, uint32_t handler);
+  HRESULT SetAudioInfo();
+  HRESULT SetAudioFormat();
+  HRESULT SetVideoInfo();
+  HRESULT SetVideoFormat();
+  HRESULT SetH263Format();
+  HRESULT SetVideoConfigFormat();
+  void BuildAnnexBConfig();
+  uint32_t ToMilliseconds(uint32_t track, uint32_t time) const;
+  uint64_t TrackDurationMs(uint32_t track) const;
+  uint32_t ComputeFrameRate() const;
+  bool ReadSample(uint32_t track, uint32_t number, SampleRecord* sample);
+  void DropPending(SampleRecord* sample);
+  int GetVideoSample(uint8_t* buffer, uint32_t* length, uint32_t* startMs, uint32_t* endMs, int* sync);
+  int GetAudioSample(uint8_t* buffer, uint32_t* length, uint32_t* startMs, uint32_t* endMs);
+  bool CopyVideoSample(const SampleRecord* sample, uint8_t* buffer, uint32_t capacity, uint32_t* written);
+  bool SampleIsSync(const SampleRecord* sample, const uint8_t* delivered, uint32_t length) const;
+  HRESULT SetPosition4Video(int64_t ms);
+  HRESULT SetPosition4Audio(int64_t ms);
+
+  ResourceImpl* m_resource = nullptr;
+  MovieRecord* m_movie = nullptr;
+  int m_firstVideo = 1;
+  int m_firstAudio = 1;
+  DemuxAudioInfo m_audio;
+  DemuxVideoInfo m_video;
+  SampleRecord* m_pendingAudio = nullptr;
+  SampleRecord* m_pendingVideo = nullptr;
+  int m_mode = 65535;
+  // H.264: the size of each NAL unit's length field (from the configuration record) and the
+  // parameter sets with start codes that the pins and the mode-0 prefix carry.
+  uint32_t m_nalLengthSize = 4;
+  uint8_t* m_annexB = nullptr;
+  uint32_t m_annexBLength = 0;
+  // Whether the video track has a sync sample table to take sync flags from.
+  bool m_videoSyncTable = false;
+};
