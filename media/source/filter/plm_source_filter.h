@@ -9,28 +9,6 @@
 #include "plm_demuxer.h"
 #include "streams.h"
 
-// The source level with its default bodies and the virtual destructor (slot 22).
-class CMvxSourceFilterBase : public IMvxSourceFilter {
- public:
-  virtual ~CMvxSourceFilterBase() = default;  // 22
-  HRESULT OpenResource(LPCWSTR, int32_t) override { return E_FAIL; }
-  HRESULT IPlay() override { return S_OK; }
-  HRESULT IStop() override { return S_OK; }
-  HRESULT IStopDone() override { return S_OK; }
-  HRESULT IPause(int32_t) override { return S_OK; }
-  HRESULT IResume() override { return S_OK; }
-  HRESULT IResumeSeek() override { return S_OK; }
-  int32_t IGetContentsInfo(MvxProperty*) override { return 0; }
-  int32_t GetPinCount() override { return 0; }
-  IPin* GetPin(int32_t) override { return nullptr; }
-  int32_t GetComponentID(int32_t) override { return -1; }
-  int32_t IControl() override { return 0; }
-  int64_t GetDuration() override { return 0; }
-  int64_t GetSeekPosition() override { return 0; }
-  HRESULT SetPosition(int64_t) override { return S_OK; }
-  void SetRotation(int32_t) override {}
-};
-
 class CPlmSourceFilter;
 
 // The source level's GetPin under another name, since the DirectShow base filter has a GetPin
