@@ -1,0 +1,458 @@
+// Routine generators. A generated routine walks its rectangle row by row; each row's source rows
+// come from the 16.16 row position, each pixel's source column from the 16.16 column position, so
+// unity, doubling and scaling share one loop whose constants differ. Pixels are produced one or
+// two per step; with two, the second takes the first one's chroma where the source's chroma is
+// subsampled across, and a row takes its chroma row from the first row of its pair where it is
+// subsampled down (the chroma plan of a 2x2 block).
+//
+// Registers inside the loops: r0-r2 source row addresses of components 0-2, r3 target address,
+// r4 column position, r5 target row end, r6 column, r7 luma table word or source pixel, r8 and r9
+// U and V table words, r10 and lr scratch, r11 the packed target pixel, r12 the colour tables.
+#include "arm_generators.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "arm_emitter.h"
+
+namespace imgconv {
+
+namespace {
+
+// Frame slots (byte offsets from sp).
+enum Slot : int32_t {
+    kRow = 0, kRows = 4, kRowPosition = 8, kColumnStart = 12, kTargetRow = 16, kRowLength = 20,
+    kTargetRowStep = 24, kTargetStride = 28, kSourceBase = 32, kSourceStride = 44, kFrameBytes = 56,
+};
+constexpr uint32_t kSavedRegisters = 0x0FF8;  // r3-r11
+constexpr int32_t kSavedBytes = 40;           // r3-r11 and the return address
+
+enum { kR0, kR1, kR2, kR3, kR4, kR5, kR6, kR7, kR8, kR9, kR10, kR11, kR12 };
+
+// Everything the loop depends on, fixed at generation time.
+struct LoopPlan {
+    int32_t perStep;          // target pixels per step: 1 or 2
+    bool sharedChroma;        // chroma of a subsampled source read once per group of the step
+    bool yuvSource;
+    bool oneChromaPlane;      // grey: U = V = 128
+    int32_t srcClass;
+    int32_t srcStep[3];
+    int32_t srcH[3], srcV[3];
+    int32_t srcBytes;         // RGB source
+    bool whole;               // RGB source copied as whole pixels
+    MaskRecord srcMasks, dstMasks;
+    int32_t dstBytes, dstBits;
+    bool transpose;
+    int32_t dstStep;          // bytes from one target pixel to the next along the row (signed)
+    int32_t ratio[2];
+    int32_t start[2];         // position = ratio * target coordinate + start
+    const uint8_t* tables;
+    uint32_t tableBytes;
+    int32_t tableIndex[3];    // U, V, Y
+    // Labels: counts recorded in the counting pass, reproduced by the writing pass.
+    int32_t tableLabel, endLabel;
+};
+
+void Load(ArmEmitter& e, int32_t rt, int32_t rn, int32_t offset, int32_t flags = 0) {
+    SetTransferFlags(flags, e);
+    EmitLoadStore(kOpLdr, rt, rn, offset, e);
+}
+
+void Store(ArmEmitter& e, int32_t rt, int32_t rn, int32_t offset, int32_t flags = 0) {
+    SetTransferFlags(flags, e);
+    EmitLoadStore(kOpStr, rt, rn, offset, e);
+}
+
+bool PowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
+int32_t Log2(int32_t v) { return __builtin_ctz(static_cast<uint32_t>(v)); }
+
+// rt = byte at rowReg + index * step, index in rIndex (not changed unless it is scratch).
+void LoadByteAt(ArmEmitter& e, int32_t rt, int32_t rowReg, int32_t rIndex, int32_t step, int32_t scratch) {
+    SetTransferFlags(kByte, e);
+    if (PowerOfTwo(step)) {
+        EmitLoadStoreReg(kOpLdr, rt, rowReg, rIndex, kLsl, Log2(step), e);
+        return;
+    }
+    EmitConstantMultiply(scratch, rIndex, rt, step, e);
+    SetTransferFlags(kByte, e);
+    EmitLoadStoreReg(kOpLdr, rt, rowReg, scratch, kLsl, 0, e);
+}
+
+// r7 = luma table word of the pixel at column r6.
+void EmitLumaWord(const LoopPlan& p, ArmEmitter& e) {
+    int32_t index = kR6;
+    if (p.srcClass >= 528 && p.srcClass <= 531) {  // the two luma samples of a unit trade places
+        EmitDataOpImm(kOpEor, kR10, kR6, 1, 0, e);
+        index = kR10;
+    }
+    LoadByteAt(e, kR7, kR0, index, p.srcStep[0], kLr);
+    EmitDataOpShifted(kOpAdd, kR7, kR12, kR7, kLsl, 2, e);
+    Load(e, kR7, kR7, p.tableIndex[2] * 4);
+}
+
+// r8, r9 = U and V table words of the chroma at column r6.
+void EmitChromaWords(const LoopPlan& p, ArmEmitter& e) {
+    const int32_t out[2] = {kR8, kR9};
+    for (int c = 1; c < 3; ++c) {
+        const int32_t rt = out[c - 1];
+        if (p.oneChromaPlane) {
+            EmitDataOpImm(kOpMov, rt, 0, 128, 0, e);
+        } else {
+            if (p.srcH[c] > 1) EmitConstantDivide(kR10, kR6, kLr, p.srcH[c], e);
+            LoadByteAt(e, rt, c == 1 ? kR1 : kR2, p.srcH[c] == 1 ? kR6 : kR10, p.srcStep[c], kLr);
+        }
+        EmitDataOpShifted(kOpAdd, rt, kR12, rt, kLsl, 2, e);
+        Load(e, rt, rt, p.tableIndex[c - 1] * 4);
+    }
+}
+
+// Width of a component's clamp table and the sum's shift, as the colour tables were built.
+void ClampShape(int32_t targetBits, int32_t width, int32_t& tableBits, int32_t& shift) {
+    if (targetBits != 16) { tableBits = 8; shift = 0; }
+    else if (width == 5) { tableBits = 5; shift = 3; }
+    else { tableBits = 6; shift = 2; }
+}
+
+// r11 = target pixel from r7 (luma word), r8 (U word), r9 (V word).
+void EmitTableRgb(const LoopPlan& p, ArmEmitter& e) {
+    for (int c = 0; c < 3; ++c) {
+        if (c == 0) {
+            EmitDataOp(kOpAdd, kR10, kR7, kR9, e);
+        } else if (c == 1) {
+            EmitDataOp(kOpAdd, kR10, kR8, kR9, e);
+            EmitDataOpShifted(kOpAdd, kR10, kR7, kR10, kLsl, 16, e);
+        } else {
+            EmitDataOp(kOpAdd, kR10, kR7, kR8, e);
+        }
+        int32_t tableBits = 0, shift = 0;
+        const int32_t width = p.dstMasks.width[c];
+        ClampShape(p.dstBits, width, tableBits, shift);
+        uint32_t first = 0, last = 0;
+        ClampRange(p.dstBits, width, first, last);
+        EmitDataOpShifted(kOpMov, kR10, 0, kR10, kLsr, 20 + shift, e);
+        // Sums pushed past a clamp table by strong adjustments take its end entries.
+        if (first != 0) {
+            EmitConstantCompare(kR10, kLr, static_cast<int32_t>(first), e);
+            SetCondition(kLo, e);
+            EmitDataOpImm(kOpMov, kR10, 0, first, 0, e);
+        }
+        EmitConstantLoad(kLr, static_cast<int32_t>(last), e);
+        EmitDataOp(kOpCmp, 0, kR10, kLr, e);
+        SetCondition(kHi, e);
+        EmitDataOp(kOpMov, kR10, 0, kLr, e);
+        SetTransferFlags(kByte, e);
+        EmitLoadStoreReg(kOpLdr, kR10, kR12, kR10, kLsl, 0, e);
+        if (tableBits > width) EmitDataOpShifted(kOpMov, kR10, 0, kR10, kLsr, tableBits - width, e);
+        if (c == 0)
+            EmitDataOpShifted(kOpMov, kR11, 0, kR10, kLsl, p.dstMasks.shift[c], e);
+        else
+            EmitDataOpShifted(kOpOrr, kR11, kR11, kR10, kLsl, p.dstMasks.shift[c], e);
+    }
+}
+
+// r7 = the whole RGB source pixel at column r6.
+void EmitRgbLoad(const LoopPlan& p, ArmEmitter& e) {
+    switch (p.srcBytes) {
+        case 2:
+            EmitDataOpShifted(kOpAdd, kR10, kR0, kR6, kLsl, 1, e);
+            Load(e, kR7, kR10, 0, kHalfword);
+            break;
+        case 4:
+            SetTransferFlags(0, e);
+            EmitLoadStoreReg(kOpLdr, kR7, kR0, kR6, kLsl, 2, e);
+            break;
+        default:
+            EmitDataOpShifted(kOpAdd, kR10, kR6, kR6, kLsl, 1, e);
+            EmitDataOp(kOpAdd, kR10, kR0, kR10, e);
+            Load(e, kR7, kR10, 0, kByte);
+            Load(e, kLr, kR10, 1, kByte);
+            EmitDataOpShifted(kOpOrr, kR7, kR7, kLr, kLsl, 8, e);
+            Load(e, kLr, kR10, 2, kByte);
+            EmitDataOpShifted(kOpOrr, kR7, kR7, kLr, kLsl, 16, e);
+            break;
+    }
+}
+
+// rd = rn AND mask, for masks of any span.
+void EmitMask(ArmEmitter& e, int32_t rd, int32_t rn, uint32_t mask, int32_t scratch) {
+    int32_t position = 0;
+    if (ImmediateSplit(mask, &position) <= 8) {
+        EmitConstantAnd(rd, rn, mask, e);
+        return;
+    }
+    EmitConstantLoad(scratch, static_cast<int32_t>(mask), e);
+    EmitDataOp(kOpAnd, rd, rn, scratch, e);
+}
+
+// r11 = target pixel from the RGB source pixel in r7: each component brought to 8 bits (its top bit
+// on bit 7), then cut to the target's width (or widened when the target's is wider) and placed.
+void EmitRgbRepack(const LoopPlan& p, ArmEmitter& e) {
+    for (int c = 0; c < 3; ++c) {
+        const int32_t width = p.srcMasks.width[c], shift = p.srcMasks.shift[c];
+        const uint32_t mask = width >= 32 ? 0xFFFFFFFFu : ((1u << width) - 1) << shift;
+        EmitMask(e, kR10, kR7, mask, kLr);
+        const int32_t down = shift + width - 8;
+        if (down > 0) EmitDataOpShifted(kOpMov, kR10, 0, kR10, kLsr, down, e);
+        else if (down < 0) EmitDataOpShifted(kOpMov, kR10, 0, kR10, kLsl, -down, e);
+        if (width > 8) EmitDataOpImm(kOpAnd, kR10, kR10, 0xFF, 0, e);
+        const int32_t target = p.dstMasks.width[c];
+        if (target < 8) EmitDataOpShifted(kOpMov, kR10, 0, kR10, kLsr, 8 - target, e);
+        else if (target > 8) EmitDataOpShifted(kOpMov, kR10, 0, kR10, kLsl, target - 8, e);
+        EmitDataOpShifted(c == 0 ? kOpMov : kOpOrr, kR11, c == 0 ? 0 : kR11, kR10, kLsl, p.dstMasks.shift[c], e);
+    }
+}
+
+// Stores r11 (the pixel) at r3 by the target's depth and moves r3 to the next pixel of the row.
+void EmitStoreAndAdvance(const LoopPlan& p, ArmEmitter& e, int32_t value) {
+    switch (p.dstBytes) {
+        case 2: Store(e, value, kR3, 0, kHalfword); break;
+        case 4: Store(e, value, kR3, 0); break;
+        default:
+            Store(e, value, kR3, 0, kByte);
+            EmitDataOpShifted(kOpMov, kR10, 0, value, kLsr, 8, e);
+            Store(e, kR10, kR3, 1, kByte);
+            EmitDataOpShifted(kOpMov, kR10, 0, value, kLsr, 16, e);
+            Store(e, kR10, kR3, 2, kByte);
+            break;
+    }
+    if (p.transpose) {
+        Load(e, kLr, kSp, kTargetStride);
+        EmitDataOp(kOpAdd, kR3, kR3, kLr, e);
+    } else {
+        EmitConstantAdd(kR3, kR3, p.dstStep, e);
+    }
+}
+
+void EmitPixel(const LoopPlan& p, ArmEmitter& e, int32_t k) {
+    EmitDataOpShifted(kOpMov, kR6, 0, kR4, kAsr, 16, e);
+    if (p.yuvSource) {
+        EmitLumaWord(p, e);
+        const bool reuse = k == 1 && p.sharedChroma && p.srcH[1] > 1;
+        if (!reuse) EmitChromaWords(p, e);
+        EmitTableRgb(p, e);
+        EmitStoreAndAdvance(p, e, kR11);
+    } else {
+        EmitRgbLoad(p, e);
+        if (p.whole) {
+            EmitStoreAndAdvance(p, e, kR7);
+        } else {
+            EmitRgbRepack(p, e);
+            EmitStoreAndAdvance(p, e, kR11);
+        }
+    }
+    EmitConstantAdd(kR4, kR4, p.ratio[0], e);
+}
+
+// Row address of component c in its register: base + (row position >> 16) / vertical factor × stride.
+void EmitRowAddress(const LoopPlan& p, ArmEmitter& e, int32_t c, int32_t rPosition) {
+    EmitDataOpShifted(kOpMov, kR9, 0, rPosition, kAsr, 16, e);
+    EmitConstantDivide(kR9, kR9, kR10, p.srcV[c], e);
+    Load(e, kR10, kSp, kSourceStride + 4 * c);
+    Load(e, kR11, kSp, kSourceBase + 4 * c);
+    EmitMultiply(kOpMla, c, kR9, kR10, kR11, e);
+}
+
+bool EmitLoopRoutine(void* context, ArmEmitter& e) {
+    LoopPlan& p = *static_cast<LoopPlan*>(context);
+    const bool counting = e.cursor == nullptr;
+
+    // Prologue: r0 rectangle, r1 target strides, r2 source strides, r3 target starts, and the
+    // source planes on the stack above the saved registers.
+    SetTransferFlags(kStackForm + kBlockWriteBack, e);
+    EmitBlockTransfer(kOpStm, kSp, kSavedRegisters | (1u << kLr), e);
+    EmitConstantSub(kSp, kSp, kFrameBytes, e);
+    Load(e, kR4, kR0, 0);
+    Load(e, kR5, kR0, 4);
+    Load(e, kR6, kR0, 8);
+    Load(e, kR7, kR0, 12);
+    EmitDataOp(kOpSub, kR7, kR7, kR5, e);
+    EmitDataOp(kOpSub, kR6, kR6, kR4, e);
+    if (p.perStep == 2) EmitDataOpImm(kOpBic, kR6, kR6, 1, 0, e);  // whole steps only
+    // Nothing to do for an empty rectangle: a forward branch to the epilogue.
+    EmitDataOpImm(kOpCmp, 0, kR7, 0, 0, e);
+    SetCondition(kLe, e);
+    EmitBranch(kOpB, PcOffset(e.count, p.endLabel), e);
+    EmitDataOpImm(kOpCmp, 0, kR6, 0, 0, e);
+    SetCondition(kLe, e);
+    EmitBranch(kOpB, PcOffset(e.count, p.endLabel), e);
+    Store(e, kR7, kSp, kRows);
+    EmitDataOpImm(kOpMov, kR8, 0, 0, 0, e);
+    Store(e, kR8, kSp, kRow);
+    EmitConstantMultiply(kR8, kR5, kR9, p.ratio[1], e);
+    EmitConstantAdd(kR8, kR8, p.start[1], e);
+    Store(e, kR8, kSp, kRowPosition);
+    EmitConstantMultiply(kR8, kR4, kR9, p.ratio[0], e);
+    EmitConstantAdd(kR8, kR8, p.start[0], e);
+    Store(e, kR8, kSp, kColumnStart);
+    Load(e, kR8, kR3, 0);
+    Store(e, kR8, kSp, kTargetRow);
+    Load(e, kR9, kR1, 0);
+    Store(e, kR9, kSp, kTargetStride);
+    if (p.transpose) {
+        EmitMultiply(kOpMul, kR10, kR6, kR9, 0, e);
+        EmitConstantLoad(kR11, p.dstStep, e);
+        Store(e, kR11, kSp, kTargetRowStep);
+    } else {
+        EmitConstantMultiply(kR10, kR6, kR11, p.dstStep, e);
+        Store(e, kR9, kSp, kTargetRowStep);
+    }
+    Store(e, kR10, kSp, kRowLength);
+    Load(e, kR10, kSp, kFrameBytes + kSavedBytes);
+    const int32_t planes = p.yuvSource && !p.oneChromaPlane ? 3 : 1;
+    for (int c = 0; c < planes; ++c) {
+        Load(e, kR11, kR10, 4 * c);
+        Store(e, kR11, kSp, kSourceBase + 4 * c);
+        Load(e, kR11, kR2, 4 * c);
+        Store(e, kR11, kSp, kSourceStride + 4 * c);
+    }
+    if (p.tableBytes != 0 && EmitPcRelativeAddress(kR12, PcOffset(e.count, p.tableLabel), 16, e) != 0) return false;
+
+    // Row loop.
+    const int32_t rowLoop = e.count;
+    Load(e, kR8, kSp, kRowPosition);
+    EmitRowAddress(p, e, 0, kR8);
+    if (planes == 3) {
+        if (p.sharedChroma && p.srcV[1] > 1) {
+            // Odd rows of the rectangle take the chroma row of the row above.
+            EmitConstantLoad(kR11, p.ratio[1], e);
+            Load(e, kR10, kSp, kRow);
+            EmitDataOpImm(kOpTst, 0, kR10, 1, 0, e);
+            SetCondition(kNe, e);
+            EmitDataOp(kOpSub, kR8, kR8, kR11, e);
+        }
+        EmitRowAddress(p, e, 1, kR8);
+        EmitRowAddress(p, e, 2, kR8);
+    }
+    Load(e, kR3, kSp, kTargetRow);
+    Load(e, kR5, kSp, kRowLength);
+    EmitDataOp(kOpAdd, kR5, kR3, kR5, e);
+    Load(e, kR4, kSp, kColumnStart);
+
+    // Column loop: one step per pass, until the target address reaches the row end.
+    const int32_t columnLoop = e.count;
+    for (int32_t k = 0; k < p.perStep; ++k) EmitPixel(p, e, k);
+    EmitDataOp(kOpCmp, 0, kR3, kR5, e);
+    SetCondition(kNe, e);
+    EmitBranch(kOpB, PcOffset(e.count, columnLoop), e);
+
+    // Next row.
+    Load(e, kR8, kSp, kRowPosition);
+    EmitConstantAdd(kR8, kR8, p.ratio[1], e);
+    Store(e, kR8, kSp, kRowPosition);
+    Load(e, kR8, kSp, kTargetRow);
+    Load(e, kR9, kSp, kTargetRowStep);
+    EmitDataOp(kOpAdd, kR8, kR8, kR9, e);
+    Store(e, kR8, kSp, kTargetRow);
+    Load(e, kR8, kSp, kRow);
+    EmitDataOpImm(kOpAdd, kR8, kR8, 1, 0, e);
+    Store(e, kR8, kSp, kRow);
+    Load(e, kR9, kSp, kRows);
+    EmitDataOp(kOpCmp, 0, kR8, kR9, e);
+    SetCondition(kLt, e);
+    EmitBranch(kOpB, PcOffset(e.count, rowLoop), e);
+
+    // Epilogue, then the colour tables as literal data.
+    if (counting) p.endLabel = e.count;
+    EmitConstantAdd(kSp, kSp, kFrameBytes, e);
+    SetTransferFlags(kStackForm + kBlockWriteBack, e);
+    EmitBlockTransfer(kOpLdm, kSp, kSavedRegisters | (1u << kPc), e);
+    if (counting) p.tableLabel = e.count;
+    if (p.tableBytes != 0) EmitWords(p.tables, p.tableBytes, e);
+    return true;
+}
+
+int32_t Wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+bool RgbClass(int32_t c) { return c == kClassRgb; }
+
+// Fills the loop plan from the planner's decisions; false when the loop does not cover the plan.
+bool DescribeLoop(const ConversionPlan& plan, int32_t perStep, bool sharedChroma, LoopPlan& p) {
+    const ConversionRoutine& r = *plan.routine;
+    if (!RgbClass(r.dst.classCode)) return false;  // YUV targets: no generator on this build
+    if (plan.conversionClass != kYuvToRgb && plan.conversionClass != kRgbToRgb) return false;
+    if (plan.interpolateAcross || plan.interpolateDown || plan.src.palette != nullptr) return false;
+    const bool scaledSmooth = (r.kernel.kind == kScaled1x1Routine || r.kernel.kind == kScaled2x2Routine) && plan.smooth;
+    if (scaledSmooth) return false;  // centre-aligned positions: no generator on this build
+    p = LoopPlan{};
+    p.perStep = perStep;
+    p.sharedChroma = sharedChroma;
+    p.yuvSource = plan.conversionClass == kYuvToRgb;
+    p.srcClass = r.src.classCode;
+    p.oneChromaPlane = p.yuvSource && r.src.planeMode == 1 && !r.src.packed;
+    for (int c = 0; c < 3; ++c) {
+        p.srcStep[c] = r.src.step[c];
+        p.srcH[c] = plan.srcSub.h[c];
+        p.srcV[c] = plan.srcSub.v[c];
+        if (p.srcH[c] < 1 || p.srcV[c] < 1) return false;
+    }
+    p.srcBytes = r.src.bits / 8;
+    p.dstBits = r.dst.bits;
+    p.dstBytes = r.dst.bits / 8;
+    if (p.dstBytes < 2 || p.dstBytes > 4 || (!p.yuvSource && (p.srcBytes < 2 || p.srcBytes > 4))) return false;
+    p.srcMasks = plan.srcMasks;
+    p.dstMasks = plan.dstMasks;
+    p.whole = !p.yuvSource && r.src.bits == r.dst.bits &&
+              std::memcmp(p.srcMasks.width, p.dstMasks.width, sizeof(p.srcMasks.width)) == 0 &&
+              std::memcmp(p.srcMasks.shift, p.dstMasks.shift, sizeof(p.srcMasks.shift)) == 0;
+    p.transpose = r.transpose != 0;
+    p.dstStep = r.dst.step[0];
+    const uint32_t ratios[2] = {r.ratioX, r.ratioY};
+    for (int axis = 0; axis < 2; ++axis) {
+        p.ratio[axis] = static_cast<int32_t>(ratios[axis]);
+        p.start[axis] = Wrap(int64_t{r.srcOriginK[axis]} * 65536 - int64_t{ratios[axis]} * r.dstOriginT[axis]);
+    }
+    p.tables = plan.tables;
+    p.tableBytes = p.yuvSource ? plan.tableBytes : 0;
+    if (p.yuvSource && p.tables == nullptr) return false;
+    std::memcpy(p.tableIndex, plan.tableIndex, sizeof(p.tableIndex));
+    return true;
+}
+
+int32_t GenerateLoop(ConversionPlan& plan, int32_t perStep, bool sharedChroma) {
+    LoopPlan p;
+    if (!DescribeLoop(plan, perStep, sharedChroma, p)) return kNotGenerated;
+    ConversionRoutine& r = *plan.routine;
+    CodeBuffer* code = nullptr;
+    int32_t words = 0;
+    const int32_t result = EmitRoutine(EmitLoopRoutine, &p, &code, &words);
+    if (result != 0) return result;
+    r.generated = code;
+    r.generatedWords = words;
+    r.generatedCodeWords = p.tableLabel;
+    return 0;
+}
+
+}  // namespace
+
+int32_t GenerateBlockRoutine(ConversionPlan& plan) {
+    if (plan.conversionClass == kYuvToYuv) return kPlanUnhandled;
+    return GenerateLoop(plan, 2, true);
+}
+
+int32_t GenerateScaledRgbRoutine(ConversionPlan& plan) {
+    // Shrinking reads every pixel's own chroma: the pixels of a step are no neighbours then.
+    return GenerateLoop(plan, 2, plan.notShrinking != 0);
+}
+
+int32_t GenerateScaledYuvRoutine(ConversionPlan& plan) { return GenerateLoop(plan, 2, true); }
+
+int32_t GenerateUnscaledRoutine(ConversionPlan& plan) { return GenerateLoop(plan, 2, true); }
+
+int32_t GenerateScaledRoutine(ConversionPlan& plan, int32_t rowsPerStep, int32_t columnsPerStep) {
+    if (rowsPerStep != columnsPerStep || (rowsPerStep != 1 && rowsPerStep != 2)) return -1;
+    return GenerateLoop(plan, columnsPerStep, columnsPerStep == 2);
+}
+
+int32_t GenerateRoutine(ConversionPlan& plan) {
+    switch (plan.routine->kernel.kind) {
+        case kBlockRoutine: return GenerateBlockRoutine(plan);
+        case kUnscaledRoutine: return GenerateUnscaledRoutine(plan);
+        case kScaledRgbRoutine: return GenerateScaledRgbRoutine(plan);
+        case kScaledYuvRoutine: return GenerateScaledYuvRoutine(plan);
+        case kScaled1x1Routine: return GenerateScaledRoutine(plan, 1, 1);
+        case kScaled2x2Routine: return GenerateScaledRoutine(plan, 2, 2);
+        default: return kNotGenerated;  // tier 4 runs fixed routines
+    }
+}
+
+}  // namespace imgconv
