@@ -67,7 +67,9 @@ void EmulatedEntry(const int32_t rect[4], const int32_t dstStrides[3], const int
                    uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine* routine) {
     const ConversionRoutine& r = *routine;
     const KernelSettings& k = r.kernel;
-    ArmMachine machine;
+    // One machine per thread, cleared between calls: starting an emulator costs more than a call.
+    thread_local ArmMachine machine;
+    machine.Clear();
     AddPlanes(machine, r.src, k.srcSub.h, k.srcSub.v, k.srcWidth, k.srcHeight, false);
     AddPlanes(machine, r.dst, r.dstHFactor, r.dstVFactor, k.dstWidth, k.dstHeight, true);
     std::string error;

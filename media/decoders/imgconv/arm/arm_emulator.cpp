@@ -26,7 +26,10 @@ uint64_t PageUp(uint64_t v) { return (v + kPage - 1) / kPage * kPage; }
 
 struct ArmMachine::Impl {
     uc_engine* uc = nullptr;
+    std::vector<uint8_t> code;  // the routine mapped at codeAt
+    uint32_t codeAt = 0;
     uint32_t codeBytes = 0;
+    uint32_t nextCode = kCodeBase;
     uint32_t argumentTop = kStackBase + kStackBytes;
     struct Range {
         uintptr_t first, end;  // host bytes
@@ -57,13 +60,27 @@ ArmMachine::~ArmMachine() {
 bool ArmMachine::Ready() const { return impl_->uc != nullptr; }
 
 uint32_t ArmMachine::LoadCode(const void* words, size_t bytes) {
-    if (!Ready() || bytes == 0 || impl_->codeBytes != 0 || bytes > kRegionBase - kCodeBase) return 0;
+    if (!Ready() || bytes == 0 || bytes > kRegionBase - kCodeBase) return 0;
+    Impl& m = *impl_;
+    const auto* data = static_cast<const uint8_t*>(words);
+    if (m.codeBytes == bytes && std::equal(data, data + bytes, m.code.begin())) return m.codeAt;
+    if (m.codeBytes != 0) uc_mem_unmap(m.uc, m.codeAt, PageUp(m.codeBytes));
+    m.codeBytes = 0;
+    // Each routine goes to fresh addresses, so no translation of an earlier routine is reused;
+    // only when the code area is used up are all translations dropped.
     const uint64_t span = PageUp(bytes);
-    if (uc_mem_map(impl_->uc, kCodeBase, span, UC_PROT_READ | UC_PROT_WRITE) != UC_ERR_OK) return 0;
-    uc_mem_write(impl_->uc, kCodeBase, words, bytes);
-    uc_mem_protect(impl_->uc, kCodeBase, span, UC_PROT_READ | UC_PROT_EXEC);
-    impl_->codeBytes = static_cast<uint32_t>(bytes);
-    return kCodeBase;
+    if (m.nextCode + span > kRegionBase) {
+        uc_ctl_flush_tlb(m.uc);
+        m.nextCode = kCodeBase;
+    }
+    if (uc_mem_map(m.uc, m.nextCode, span, UC_PROT_READ | UC_PROT_WRITE) != UC_ERR_OK) return 0;
+    uc_mem_write(m.uc, m.nextCode, words, bytes);
+    uc_mem_protect(m.uc, m.nextCode, span, UC_PROT_READ | UC_PROT_EXEC);
+    m.code.assign(data, data + bytes);
+    m.codeAt = m.nextCode;
+    m.codeBytes = static_cast<uint32_t>(bytes);
+    m.nextCode += static_cast<uint32_t>(span);
+    return m.codeAt;
 }
 
 void ArmMachine::AddRegion(uint8_t* host, size_t bytes, bool writable) {
@@ -144,7 +161,7 @@ bool ArmMachine::Call(uint32_t entry, const uint32_t* args, int count, uint32_t*
         if (error) {
             char text[160];
             snprintf(text, sizeof(text), "%s at pc 0x%08x (offset %d words)", uc_strerror(err), pc,
-                     static_cast<int>((pc - kCodeBase) / 4));
+                     static_cast<int>((pc - impl_->codeAt) / 4));
             *error = text;
         }
         return false;
@@ -155,6 +172,18 @@ bool ArmMachine::Call(uint32_t entry, const uint32_t* args, int count, uint32_t*
     }
     if (result != nullptr) uc_reg_read(impl_->uc, UC_ARM_REG_R0, result);
     return true;
+}
+
+void ArmMachine::Clear() {
+    if (!Ready()) return;
+    for (const Impl::Range& r : impl_->mapped) {
+        const uint64_t pageFirst = PageDown(r.at);
+        uc_mem_unmap(impl_->uc, pageFirst, PageUp(r.at + (r.end - r.first)) - pageFirst);
+    }
+    impl_->mapped.clear();
+    impl_->pending.clear();
+    impl_->nextRegion = kRegionBase;
+    impl_->argumentTop = kStackBase + kStackBytes;
 }
 
 void ArmMachine::CopyBack() {

@@ -18,7 +18,7 @@ public:
     ArmMachine& operator=(const ArmMachine&) = delete;
 
     bool Ready() const;
-    // Code at a fixed address, readable and executable only. Returns its address.
+    // Code, readable and executable only, replacing the code loaded before. Returns its address.
     uint32_t LoadCode(const void* words, size_t bytes);
     // Host memory for the code; regions may overlap. Only writable regions are copied back.
     void AddRegion(uint8_t* host, size_t bytes, bool writable);
@@ -33,6 +33,9 @@ public:
     bool Call(uint32_t entry, const uint32_t* args, int count, uint32_t* result, std::string* error);
     // Copies the writable regions back to the host.
     void CopyBack();
+    // Unmaps the regions, so the machine can run on other memory (starting an emulator costs
+    // far more than a call).
+    void Clear();
 
 private:
     struct Impl;
