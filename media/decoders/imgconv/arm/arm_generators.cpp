@@ -10,6 +10,7 @@
 // U and V table words, r10 and lr scratch, r11 the packed target pixel, r12 the colour tables.
 #include "arm_generators.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,7 +23,8 @@ namespace {
 // Frame slots (byte offsets from sp).
 enum Slot : int32_t {
     kRow = 0, kRows = 4, kRowPosition = 8, kColumnStart = 12, kTargetRow = 16, kRowLength = 20,
-    kTargetRowStep = 24, kTargetStride = 28, kSourceBase = 32, kSourceStride = 44, kFrameBytes = 56,
+    kTargetRowStep = 24, kTargetStride = 28, kSourceBase = 32, kSourceStride = 44, kRowEnd = 56,
+    kNextRowOffset = 60, kRowFraction = 64, kFrameBytes = 68,
 };
 constexpr uint32_t kSavedRegisters = 0x0FF8;  // r3-r11
 constexpr int32_t kSavedBytes = 40;           // r3-r11 and the return address
@@ -49,6 +51,9 @@ struct LoopPlan {
     const uint8_t* tables;
     uint32_t tableBytes;
     int32_t tableIndex[3];    // U, V, Y
+    bool interpolate;         // luma from the four neighbours of the position
+    bool fractionAcross, fractionDown;  // whether each axis interpolates
+    int32_t first[2], limit[2];  // the readable source area: columns, rows
     // Labels: counts recorded in the counting pass, reproduced by the writing pass.
     int32_t tableLabel, endLabel;
 };
@@ -66,28 +71,96 @@ void Store(ArmEmitter& e, int32_t rt, int32_t rn, int32_t offset, int32_t flags 
 bool PowerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 int32_t Log2(int32_t v) { return __builtin_ctz(static_cast<uint32_t>(v)); }
 
-// rt = byte at rowReg + index * step, index in rIndex (not changed unless it is scratch).
-void LoadByteAt(ArmEmitter& e, int32_t rt, int32_t rowReg, int32_t rIndex, int32_t step, int32_t scratch) {
+// rt = byte at rowReg + index * step (the index register unchanged; rt distinct from both).
+void LoadByteAt(ArmEmitter& e, int32_t rt, int32_t rowReg, int32_t rIndex, int32_t step) {
     SetTransferFlags(kByte, e);
     if (PowerOfTwo(step)) {
         EmitLoadStoreReg(kOpLdr, rt, rowReg, rIndex, kLsl, Log2(step), e);
         return;
     }
-    EmitConstantMultiply(scratch, rIndex, rt, step, e);
+    EmitConstantMultiply(rt, rIndex, kLr, step, e);
     SetTransferFlags(kByte, e);
-    EmitLoadStoreReg(kOpLdr, rt, rowReg, scratch, kLsl, 0, e);
+    EmitLoadStoreReg(kOpLdr, rt, rowReg, rt, kLsl, 0, e);
 }
 
-// r7 = luma table word of the pixel at column r6.
+// rt = luma sample at column rIndex of the row at rowReg; for the layouts whose two luma samples
+// of a unit trade places the column is flipped for the load and restored after it.
+void LoadLuma(const LoopPlan& p, ArmEmitter& e, int32_t rt, int32_t rowReg, int32_t rIndex) {
+    const bool swapped = p.srcClass >= 528 && p.srcClass <= 531;
+    if (swapped) EmitDataOpImm(kOpEor, rIndex, rIndex, 1, 0, e);
+    LoadByteAt(e, rt, rowReg, rIndex, p.srcStep[0]);
+    if (swapped) EmitDataOpImm(kOpEor, rIndex, rIndex, 1, 0, e);
+}
+
+// r7 = luma table word of the pixel: column r6, or, interpolating, columns r6 and r5 with the
+// fraction in r11, rows r0 and r0 + the next-row offset with the row fraction in the frame.
 void EmitLumaWord(const LoopPlan& p, ArmEmitter& e) {
-    int32_t index = kR6;
-    if (p.srcClass >= 528 && p.srcClass <= 531) {  // the two luma samples of a unit trade places
-        EmitDataOpImm(kOpEor, kR10, kR6, 1, 0, e);
-        index = kR10;
+    if (!p.interpolate) {
+        LoadLuma(p, e, kR7, kR0, kR6);
+    } else {
+        LoadLuma(p, e, kR7, kR0, kR6);
+        LoadLuma(p, e, kLr, kR0, kR5);
+        EmitDataOp(kOpSub, kLr, kLr, kR7, e);
+        EmitMultiply(kOpMul, kLr, kR11, kLr, 0, e);
+        EmitDataOpShifted(kOpAdd, kR7, kR7, kLr, kAsr, 16, e);  // top
+        Load(e, kR10, kSp, kNextRowOffset);
+        EmitDataOp(kOpAdd, kR10, kR0, kR10, e);
+        LoadLuma(p, e, kLr, kR10, kR6);
+        LoadLuma(p, e, kR6, kR10, kR5);
+        EmitDataOp(kOpSub, kR6, kR6, kLr, e);
+        EmitMultiply(kOpMul, kR6, kR11, kR6, 0, e);
+        EmitDataOpShifted(kOpAdd, kLr, kLr, kR6, kAsr, 16, e);  // bottom
+        Load(e, kR6, kSp, kRowFraction);
+        EmitDataOp(kOpSub, kLr, kLr, kR7, e);
+        EmitMultiply(kOpMul, kLr, kR6, kLr, 0, e);
+        EmitDataOpShifted(kOpAdd, kR7, kR7, kLr, kAsr, 16, e);
     }
-    LoadByteAt(e, kR7, kR0, index, p.srcStep[0], kLr);
     EmitDataOpShifted(kOpAdd, kR7, kR12, kR7, kLsl, 2, e);
     Load(e, kR7, kR7, p.tableIndex[2] * 4);
+}
+
+// Holds the value in reg inside [low, high] (signed); lr is left holding high.
+void EmitClamp(ArmEmitter& e, int32_t reg, int32_t low, int32_t high, int32_t alsoClear = -1) {
+    EmitConstantLoad(kLr, low, e);
+    EmitDataOp(kOpCmp, 0, reg, kLr, e);
+    SetCondition(kLt, e);
+    EmitDataOp(kOpMov, reg, 0, kLr, e);
+    if (alsoClear >= 0) {
+        SetCondition(kLt, e);
+        EmitDataOpImm(kOpMov, alsoClear, 0, 0, 0, e);
+    }
+    EmitConstantLoad(kLr, high, e);
+    EmitDataOp(kOpCmp, 0, reg, kLr, e);
+    SetCondition(kGt, e);
+    EmitDataOp(kOpMov, reg, 0, kLr, e);
+    if (alsoClear >= 0) {
+        SetCondition(kGt, e);
+        EmitDataOpImm(kOpMov, alsoClear, 0, 0, 0, e);
+    }
+}
+
+// r6 = the pixel's source column held inside the readable area; interpolating, also r11 = its
+// fraction (0 where the column was held) and r5 = the neighbour column (r6 + 1 while the fraction
+// is not 0 and a column is left, else r6).
+void EmitColumn(const LoopPlan& p, ArmEmitter& e) {
+    EmitDataOpShifted(kOpMov, kR6, 0, kR4, kAsr, 16, e);
+    if (!p.interpolate) {
+        EmitClamp(e, kR6, p.first[0], p.limit[0] - 1);
+        return;
+    }
+    if (p.fractionAcross) {
+        EmitDataOpShifted(kOpMov, kR11, 0, kR4, kLsl, 16, e);
+        EmitDataOpShifted(kOpMov, kR11, 0, kR11, kLsr, 16, e);
+    } else {
+        EmitDataOpImm(kOpMov, kR11, 0, 0, 0, e);
+    }
+    EmitClamp(e, kR6, p.first[0], p.limit[0] - 1, kR11);
+    EmitDataOp(kOpMov, kR5, 0, kR6, e);
+    EmitDataOpImm(kOpCmp, 0, kR11, 0, 0, e);
+    SetCondition(kNe, e);
+    EmitDataOp(kOpCmp, 0, kR6, kLr, e);
+    SetCondition(kLt, e);
+    EmitDataOpImm(kOpAdd, kR5, kR6, 1, 0, e);
 }
 
 // r8, r9 = U and V table words of the chroma at column r6.
@@ -99,7 +172,7 @@ void EmitChromaWords(const LoopPlan& p, ArmEmitter& e) {
             EmitDataOpImm(kOpMov, rt, 0, 128, 0, e);
         } else {
             if (p.srcH[c] > 1) EmitConstantDivide(kR10, kR6, kLr, p.srcH[c], e);
-            LoadByteAt(e, rt, c == 1 ? kR1 : kR2, p.srcH[c] == 1 ? kR6 : kR10, p.srcStep[c], kLr);
+            LoadByteAt(e, rt, c == 1 ? kR1 : kR2, p.srcH[c] == 1 ? kR6 : kR10, p.srcStep[c]);
         }
         EmitDataOpShifted(kOpAdd, rt, kR12, rt, kLsl, 2, e);
         Load(e, rt, rt, p.tableIndex[c - 1] * 4);
@@ -224,11 +297,11 @@ void EmitStoreAndAdvance(const LoopPlan& p, ArmEmitter& e, int32_t value) {
 }
 
 void EmitPixel(const LoopPlan& p, ArmEmitter& e, int32_t k) {
-    EmitDataOpShifted(kOpMov, kR6, 0, kR4, kAsr, 16, e);
+    EmitColumn(p, e);
     if (p.yuvSource) {
-        EmitLumaWord(p, e);
         const bool reuse = k == 1 && p.sharedChroma && p.srcH[1] > 1;
         if (!reuse) EmitChromaWords(p, e);
+        EmitLumaWord(p, e);
         EmitTableRgb(p, e);
         EmitStoreAndAdvance(p, e, kR11);
     } else {
@@ -307,11 +380,29 @@ bool EmitLoopRoutine(void* context, ArmEmitter& e) {
     }
     if (p.tableBytes != 0 && EmitPcRelativeAddress(kR12, PcOffset(e.count, p.tableLabel), 16, e) != 0) return false;
 
-    // Row loop.
+    // Row loop: row positions are held inside the readable rows.
     const int32_t rowLoop = e.count;
+    const int32_t rowLow = p.first[1] * 65536, rowHigh = (p.limit[1] - 1) * 65536;
     Load(e, kR8, kSp, kRowPosition);
+    EmitClamp(e, kR8, rowLow, rowHigh);
     EmitRowAddress(p, e, 0, kR8);
+    if (p.interpolate) {
+        if (p.fractionDown) {
+            EmitDataOpShifted(kOpMov, kR9, 0, kR8, kLsl, 16, e);
+            EmitDataOpShifted(kOpMov, kR9, 0, kR9, kLsr, 16, e);
+        } else {
+            EmitDataOpImm(kOpMov, kR9, 0, 0, 0, e);
+        }
+        Store(e, kR9, kSp, kRowFraction);
+        // No row beyond the position is read: the next row is the same one at fraction 0.
+        Load(e, kR10, kSp, kSourceStride);
+        EmitDataOpImm(kOpCmp, 0, kR9, 0, 0, e);
+        SetCondition(kEq, e);
+        EmitDataOpImm(kOpMov, kR10, 0, 0, 0, e);
+        Store(e, kR10, kSp, kNextRowOffset);
+    }
     if (planes == 3) {
+        Load(e, kR8, kSp, kRowPosition);
         if (p.sharedChroma && p.srcV[1] > 1) {
             // Odd rows of the rectangle take the chroma row of the row above.
             EmitConstantLoad(kR11, p.ratio[1], e);
@@ -320,18 +411,21 @@ bool EmitLoopRoutine(void* context, ArmEmitter& e) {
             SetCondition(kNe, e);
             EmitDataOp(kOpSub, kR8, kR8, kR11, e);
         }
+        EmitClamp(e, kR8, rowLow, rowHigh);
         EmitRowAddress(p, e, 1, kR8);
         EmitRowAddress(p, e, 2, kR8);
     }
     Load(e, kR3, kSp, kTargetRow);
     Load(e, kR5, kSp, kRowLength);
     EmitDataOp(kOpAdd, kR5, kR3, kR5, e);
+    Store(e, kR5, kSp, kRowEnd);
     Load(e, kR4, kSp, kColumnStart);
 
     // Column loop: one step per pass, until the target address reaches the row end.
     const int32_t columnLoop = e.count;
     for (int32_t k = 0; k < p.perStep; ++k) EmitPixel(p, e, k);
-    EmitDataOp(kOpCmp, 0, kR3, kR5, e);
+    Load(e, kLr, kSp, kRowEnd);
+    EmitDataOp(kOpCmp, 0, kR3, kLr, e);
     SetCondition(kNe, e);
     EmitBranch(kOpB, PcOffset(e.count, columnLoop), e);
 
@@ -370,10 +464,15 @@ bool DescribeLoop(const ConversionPlan& plan, int32_t perStep, bool sharedChroma
     const ConversionRoutine& r = *plan.routine;
     if (!RgbClass(r.dst.classCode)) return false;  // YUV targets: no generator on this build
     if (plan.conversionClass != kYuvToRgb && plan.conversionClass != kRgbToRgb) return false;
-    if (plan.interpolateAcross || plan.interpolateDown || plan.src.palette != nullptr) return false;
-    const bool scaledSmooth = (r.kernel.kind == kScaled1x1Routine || r.kernel.kind == kScaled2x2Routine) && plan.smooth;
-    if (scaledSmooth) return false;  // centre-aligned positions: no generator on this build
+    if (plan.src.palette != nullptr) return false;
+    // Interpolating and centre-aligned sampling belong to the tier-1 and tier-2 routines.
+    const bool scaled = r.kernel.kind == kScaled1x1Routine || r.kernel.kind == kScaled2x2Routine;
+    const bool centre = scaled && plan.smooth;
     p = LoopPlan{};
+    p.fractionAcross = scaled && plan.interpolateAcross;
+    p.fractionDown = scaled && plan.interpolateDown;
+    p.interpolate = p.fractionAcross || p.fractionDown;
+    if (p.interpolate && plan.conversionClass != kYuvToRgb) return false;  // RGB sources: not generated yet
     p.perStep = perStep;
     p.sharedChroma = sharedChroma;
     p.yuvSource = plan.conversionClass == kYuvToRgb;
@@ -391,7 +490,7 @@ bool DescribeLoop(const ConversionPlan& plan, int32_t perStep, bool sharedChroma
     if (p.dstBytes < 2 || p.dstBytes > 4 || (!p.yuvSource && (p.srcBytes < 2 || p.srcBytes > 4))) return false;
     p.srcMasks = plan.srcMasks;
     p.dstMasks = plan.dstMasks;
-    p.whole = !p.yuvSource && r.src.bits == r.dst.bits &&
+    p.whole = !p.yuvSource && !p.interpolate && r.src.bits == r.dst.bits &&
               std::memcmp(p.srcMasks.width, p.dstMasks.width, sizeof(p.srcMasks.width)) == 0 &&
               std::memcmp(p.srcMasks.shift, p.dstMasks.shift, sizeof(p.srcMasks.shift)) == 0;
     p.transpose = r.transpose != 0;
@@ -399,7 +498,12 @@ bool DescribeLoop(const ConversionPlan& plan, int32_t perStep, bool sharedChroma
     const uint32_t ratios[2] = {r.ratioX, r.ratioY};
     for (int axis = 0; axis < 2; ++axis) {
         p.ratio[axis] = static_cast<int32_t>(ratios[axis]);
-        p.start[axis] = Wrap(int64_t{r.srcOriginK[axis]} * 65536 - int64_t{ratios[axis]} * r.dstOriginT[axis]);
+        const int64_t s = ratios[axis], o = r.dstOriginT[axis], g = r.srcOriginK[axis];
+        p.start[axis] = centre ? Wrap(s * (1 - o) - (s >> 1) - 32768 + g * 65536) : Wrap(g * 65536 - s * o);
+        // The readable area: the clip rectangle inside the picture.
+        const int32_t size = axis == 0 ? r.kernel.srcWidth : r.kernel.srcHeight;
+        p.limit[axis] = std::clamp(r.clip[2 + axis], 1, size);
+        p.first[axis] = std::clamp(r.clip[axis], 0, p.limit[axis] - 1);
     }
     p.tables = plan.tables;
     p.tableBytes = p.yuvSource ? plan.tableBytes : 0;

@@ -239,6 +239,13 @@ TEST(GeneratedRoutines, WorkedCasesEqualTheReferenceKernels) {
         {"fit 64x48 into 48x48", {15, 64, 48, 0}, {5, 48, 48, 0}, Options(1, 0, 3, 1)},
         {"fill 64x48 into 48x48", {15, 64, 48, 0}, {5, 48, 48, 0}, Options(1, 0, 3, 2)},
         {"split 6x5", {5, 6, 5, 0}, {6, 6, 5, 0}, Options(1, 0, 256)},
+        // Interpolation: a step of 65536 across leaves the fraction 0 (columns copied); enlarging
+        // down reads the last row as its own neighbour and nothing below it.
+        {"smooth down only", {15, 16, 12, 0}, {5, 16, 24, 0}, Options(2, 0, 1)},
+        {"smooth enlarged 2x2", {15, 16, 12, 0}, {5, 40, 30, 0}, Options(2, 0, 2)},
+        {"smooth packed 529 turned", {0x50000110, 16, 12, 0}, {1, 30, 40, 0}, Options(2, 2, 1)},
+        {"smooth grey", {18, 10, 6, 0}, {5, 24, 16, 0}, Options(2, 3, 2)},
+        {"smooth semi-planar split", {0x70000002, 16, 12, 0}, {5, 26, 22, 0}, Options(2, 4, 256)},
     };
     for (const Case& c : cases) EXPECT_EQ(Compare(c), kCompared) << c.name;
     EXPECT_EQ(KindOf(cases[0]), kBlockRoutine);
