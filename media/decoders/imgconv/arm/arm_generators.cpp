@@ -24,7 +24,8 @@ namespace {
 enum Slot : int32_t {
     kRow = 0, kRows = 4, kRowPosition = 8, kColumnStart = 12, kTargetRow = 16, kRowLength = 20,
     kTargetRowStep = 24, kTargetStride = 28, kSourceBase = 32, kSourceStride = 44, kRowEnd = 56,
-    kNextRowOffset = 60, kRowFraction = 64, kFrameBytes = 68,
+    kNextRowOffset = 60, kRowFraction = 64, kChromaStart = 68, kChromaRowStep = 76, kChromaColumnStep = 84,
+    kChromaRowSkip = 92, kFrameBytes = 96,
 };
 constexpr uint32_t kSavedRegisters = 0x0FF8;  // r3-r11
 constexpr int32_t kSavedBytes = 40;           // r3-r11 and the return address
@@ -54,6 +55,11 @@ struct LoopPlan {
     bool interpolate;         // luma from the four neighbours of the position
     bool fractionAcross, fractionDown;  // whether each axis interpolates
     int32_t first[2], limit[2];  // the readable source area: columns, rows
+    // YUV and grey targets.
+    bool yuvTarget, dstChroma, adjust;
+    int32_t dstMatrix;
+    int32_t dstH, dstV;           // chroma factors along the routine's x and y
+    int32_t dstChromaStep[3];     // signed bytes between chroma samples of a target row
     // Labels: counts recorded in the counting pass, reproduced by the writing pass.
     int32_t tableLabel, endLabel;
 };
@@ -296,8 +302,121 @@ void EmitStoreAndAdvance(const LoopPlan& p, ArmEmitter& e, int32_t value) {
     }
 }
 
+// rd = one component of the target's matrix from R, G, B in r8, r9, r10 (r6 and lr scratch).
+void EmitRgbToYuv(const LoopPlan& p, ArmEmitter& e, int32_t rd, int component) {
+    struct Formula {
+        int32_t r, g, b, add, shift;
+        bool limit;
+    };
+    static constexpr Formula k601[3] = {{65, 129, 25, 4096, 8, false}, {-19, -37, 56, 16384, 7, false},
+                                        {56, -47, -9, 16384, 7, false}};
+    static constexpr Formula k601Full[3] = {{77, 150, 29, 128, 8, true}, {-43, -85, 128, 32768, 8, true},
+                                            {128, -107, -21, 32895, 8, true}};
+    static constexpr Formula k709[3] = {{47, 157, 16, 4096, 8, false}, {-13, -43, 56, 16384, 7, false},
+                                        {56, -51, -5, 16384, 7, false}};
+    static constexpr Formula k709Full[3] = {{54, 183, 18, 128, 8, false}, {-29, -99, 128, 32768, 8, false},
+                                            {32, -29, -3, 8192, 6, false}};
+    const Formula& f = p.dstMatrix == 0x10002 ? k601Full[component]
+                       : p.dstMatrix == 0x20001 ? k709[component]
+                       : p.dstMatrix == 0x20002 ? k709Full[component] : k601[component];
+    EmitConstantMultiply(rd, kR8, kR6, f.r, e);
+    EmitConstantMultiply(kR6, kR9, kLr, f.g, e);
+    EmitDataOp(kOpAdd, rd, rd, kR6, e);
+    EmitConstantMultiply(kR6, kR10, kLr, f.b, e);
+    EmitDataOp(kOpAdd, rd, rd, kR6, e);
+    EmitConstantAdd(rd, rd, f.add, e);
+    if (f.limit) {
+        EmitConstantLoad(kLr, 65280, e);
+        EmitDataOp(kOpCmp, 0, rd, kLr, e);
+        SetCondition(kGt, e);
+        EmitDataOp(kOpMov, rd, 0, kLr, e);
+    }
+    EmitDataOpShifted(kOpMov, rd, 0, rd, kLsr, f.shift, e);
+}
+
+// Stores the byte in value at the chroma target address in `target` on rows that write chroma.
+void EmitChromaStore(ArmEmitter& e, int32_t value, int32_t target, int32_t scratch) {
+    Load(e, scratch, kSp, kChromaRowSkip);
+    EmitDataOpImm(kOpCmp, 0, scratch, 0, 0, e);
+    SetCondition(kEq, e);
+    Store(e, value, target, 0, kByte);
+}
+
+// R, G, B of the RGB source pixel in r7 into r8, r9, r10, each with its top bit on bit 7.
+void EmitRgbComponents(const LoopPlan& p, ArmEmitter& e) {
+    const int32_t out[3] = {kR8, kR9, kR10};
+    for (int c = 0; c < 3; ++c) {
+        const int32_t width = p.srcMasks.width[c], shift = p.srcMasks.shift[c];
+        EmitMask(e, out[c], kR7, ((1u << width) - 1) << shift, kLr);
+        const int32_t down = shift + width - 8;
+        if (down > 0) EmitDataOpShifted(kOpMov, out[c], 0, out[c], kLsr, down, e);
+        else if (down < 0) EmitDataOpShifted(kOpMov, out[c], 0, out[c], kLsl, -down, e);
+        if (width > 8) EmitDataOpImm(kOpAnd, out[c], out[c], 0xFF, 0, e);
+    }
+}
+
+// One pixel into a YUV or grey target: luma at r3, chroma at r5 (U) and r11 (V) for the pixels
+// that write chroma (the first of each group of the target's subsampling, on its rows).
+void EmitYuvTargetPixel(const LoopPlan& p, ArmEmitter& e, int32_t k) {
+    const bool chroma = p.dstChroma && (k == 0 || p.dstH == 1);
+    if (p.yuvSource) {
+        LoadLuma(p, e, kR7, kR0, kR6);
+        if (p.adjust) {
+            SetTransferFlags(kByte, e);
+            EmitLoadStoreReg(kOpLdr, kR7, kR12, kR7, kLsl, 0, e);
+        }
+        if (chroma) {
+            const int32_t out[2] = {kR8, kR9};
+            for (int c = 1; c < 3; ++c) {
+                const int32_t rt = out[c - 1];
+                if (p.oneChromaPlane) {
+                    EmitDataOpImm(kOpMov, rt, 0, 128, 0, e);
+                    continue;
+                }
+                if (p.srcH[c] > 1) EmitConstantDivide(kR10, kR6, kLr, p.srcH[c], e);
+                LoadByteAt(e, rt, c == 1 ? kR1 : kR2, p.srcH[c] == 1 ? kR6 : kR10, p.srcStep[c]);
+                if (p.adjust) {
+                    EmitDataOpImm(kOpAdd, kR10, kR12, 1, 4, e);  // the chroma map, 256 bytes on
+                    SetTransferFlags(kByte, e);
+                    EmitLoadStoreReg(kOpLdr, rt, kR10, rt, kLsl, 0, e);
+                }
+            }
+            EmitChromaStore(e, kR8, kR5, kLr);
+            EmitChromaStore(e, kR9, kR11, kLr);
+        }
+    } else {
+        EmitRgbLoad(p, e);
+        EmitRgbComponents(p, e);
+        if (chroma) {
+            EmitRgbToYuv(p, e, kR7, 1);
+            EmitChromaStore(e, kR7, kR5, kLr);
+            EmitRgbToYuv(p, e, kR7, 2);
+            EmitChromaStore(e, kR7, kR11, kLr);
+        }
+        EmitRgbToYuv(p, e, kR7, 0);
+    }
+    Store(e, kR7, kR3, 0, kByte);
+    if (p.transpose) {
+        Load(e, kLr, kSp, kTargetStride);
+        EmitDataOp(kOpAdd, kR3, kR3, kLr, e);
+    } else {
+        EmitConstantAdd(kR3, kR3, p.dstStep, e);
+    }
+    if (p.dstChroma && (k == 1 || p.dstH == 1)) {
+        Load(e, kLr, kSp, kChromaColumnStep);
+        EmitDataOp(kOpAdd, kR5, kR5, kLr, e);
+        Load(e, kLr, kSp, kChromaColumnStep + 4);
+        EmitDataOp(kOpAdd, kR11, kR11, kLr, e);
+    }
+    EmitConstantAdd(kR4, kR4, p.ratio[0], e);
+}
+
 void EmitPixel(const LoopPlan& p, ArmEmitter& e, int32_t k) {
     EmitColumn(p, e);
+    if (p.yuvTarget) {
+        EmitYuvTargetPixel(p, e, k);
+        return;
+    }
     if (p.yuvSource) {
         const bool reuse = k == 1 && p.sharedChroma && p.srcH[1] > 1;
         if (!reuse) EmitChromaWords(p, e);
@@ -370,6 +489,17 @@ bool EmitLoopRoutine(void* context, ArmEmitter& e) {
         Store(e, kR9, kSp, kTargetRowStep);
     }
     Store(e, kR10, kSp, kRowLength);
+    if (p.dstChroma) {
+        for (int c = 1; c < 3; ++c) {
+            const int32_t slot = 4 * (c - 1);
+            Load(e, kR8, kR3, 4 * c);
+            Store(e, kR8, kSp, kChromaStart + slot);
+            Load(e, kR8, kR1, 4 * c);
+            EmitConstantLoad(kR9, p.dstChromaStep[c], e);
+            Store(e, p.transpose ? kR9 : kR8, kSp, kChromaRowStep + slot);
+            Store(e, p.transpose ? kR8 : kR9, kSp, kChromaColumnStep + slot);
+        }
+    }
     Load(e, kR10, kSp, kFrameBytes + kSavedBytes);
     const int32_t planes = p.yuvSource && !p.oneChromaPlane ? 3 : 1;
     for (int c = 0; c < planes; ++c) {
@@ -419,6 +549,23 @@ bool EmitLoopRoutine(void* context, ArmEmitter& e) {
     Load(e, kR5, kSp, kRowLength);
     EmitDataOp(kOpAdd, kR5, kR3, kR5, e);
     Store(e, kR5, kSp, kRowEnd);
+    if (p.dstChroma) {
+        // Chroma rows: the first row of each group of the target's subsampling writes chroma.
+        Load(e, kR10, kSp, kRow);
+        if (p.dstV == 2) {
+            EmitDataOpImm(kOpAnd, kLr, kR10, 1, 0, e);
+            EmitDataOpShifted(kOpMov, kR10, 0, kR10, kAsr, 1, e);
+        } else {
+            EmitDataOpImm(kOpMov, kLr, 0, 0, 0, e);
+        }
+        Store(e, kLr, kSp, kChromaRowSkip);
+        const int32_t targets[2] = {kR5, kR11};
+        for (int c = 0; c < 2; ++c) {
+            Load(e, kLr, kSp, kChromaRowStep + 4 * c);
+            Load(e, kR9, kSp, kChromaStart + 4 * c);
+            EmitMultiply(kOpMla, targets[c], kR10, kLr, kR9, e);
+        }
+    }
     Load(e, kR4, kSp, kColumnStart);
 
     // Column loop: one step per pass, until the target address reaches the row end.
@@ -462,8 +609,6 @@ bool RgbClass(int32_t c) { return c == kClassRgb; }
 // Fills the loop plan from the planner's decisions; false when the loop does not cover the plan.
 bool DescribeLoop(const ConversionPlan& plan, int32_t perStep, bool sharedChroma, LoopPlan& p) {
     const ConversionRoutine& r = *plan.routine;
-    if (!RgbClass(r.dst.classCode)) return false;  // YUV targets: no generator on this build
-    if (plan.conversionClass != kYuvToRgb && plan.conversionClass != kRgbToRgb) return false;
     if (plan.src.palette != nullptr) return false;
     // Interpolating and centre-aligned sampling belong to the tier-1 and tier-2 routines.
     const bool scaled = r.kernel.kind == kScaled1x1Routine || r.kernel.kind == kScaled2x2Routine;
@@ -473,9 +618,24 @@ bool DescribeLoop(const ConversionPlan& plan, int32_t perStep, bool sharedChroma
     p.fractionDown = scaled && plan.interpolateDown;
     p.interpolate = p.fractionAcross || p.fractionDown;
     if (p.interpolate && plan.conversionClass != kYuvToRgb) return false;  // RGB sources: not generated yet
+    p.yuvTarget = !RgbClass(r.dst.classCode);
     p.perStep = perStep;
-    p.sharedChroma = sharedChroma;
-    p.yuvSource = plan.conversionClass == kYuvToRgb;
+    p.sharedChroma = sharedChroma && !p.yuvTarget;
+    p.yuvSource = !RgbClass(r.src.classCode);
+    if (p.yuvTarget) {
+        // YUV targets: steps of two pixels, nearest sampling, every layout but the packed ones
+        // whose two luma samples trade places.
+        if (perStep != 2 || p.interpolate || (r.dst.classCode >= 528 && r.dst.classCode <= 531)) return false;
+        p.dstChroma = r.dst.classCode != kClassGrey;
+        p.dstH = plan.dstSub.h[1];
+        p.dstV = plan.dstSub.v[1];
+        if (p.dstH < 1 || p.dstH > 2 || p.dstV < 1 || p.dstV > 2 || plan.dstSub.h[2] != p.dstH ||
+            plan.dstSub.v[2] != p.dstV)
+            return false;
+        for (int c = 0; c < 3; ++c) p.dstChromaStep[c] = r.dst.step[c];
+        p.adjust = plan.conversionClass == kYuvToYuv && plan.adjust;
+        p.dstMatrix = plan.dst.depthOrMatrix;
+    }
     p.srcClass = r.src.classCode;
     p.oneChromaPlane = p.yuvSource && r.src.planeMode == 1 && !r.src.packed;
     for (int c = 0; c < 3; ++c) {
@@ -487,10 +647,11 @@ bool DescribeLoop(const ConversionPlan& plan, int32_t perStep, bool sharedChroma
     p.srcBytes = r.src.bits / 8;
     p.dstBits = r.dst.bits;
     p.dstBytes = r.dst.bits / 8;
-    if (p.dstBytes < 2 || p.dstBytes > 4 || (!p.yuvSource && (p.srcBytes < 2 || p.srcBytes > 4))) return false;
+    if ((!p.yuvTarget && (p.dstBytes < 2 || p.dstBytes > 4)) || (!p.yuvSource && (p.srcBytes < 2 || p.srcBytes > 4)))
+        return false;
     p.srcMasks = plan.srcMasks;
     p.dstMasks = plan.dstMasks;
-    p.whole = !p.yuvSource && !p.interpolate && r.src.bits == r.dst.bits &&
+    p.whole = !p.yuvSource && !p.yuvTarget && !p.interpolate && r.src.bits == r.dst.bits &&
               std::memcmp(p.srcMasks.width, p.dstMasks.width, sizeof(p.srcMasks.width)) == 0 &&
               std::memcmp(p.srcMasks.shift, p.dstMasks.shift, sizeof(p.srcMasks.shift)) == 0;
     p.transpose = r.transpose != 0;
@@ -506,8 +667,9 @@ bool DescribeLoop(const ConversionPlan& plan, int32_t perStep, bool sharedChroma
         p.first[axis] = std::clamp(r.clip[axis], 0, p.limit[axis] - 1);
     }
     p.tables = plan.tables;
-    p.tableBytes = p.yuvSource ? plan.tableBytes : 0;
-    if (p.yuvSource && p.tables == nullptr) return false;
+    const bool tables = plan.conversionClass == kYuvToRgb || p.adjust;
+    p.tableBytes = tables ? plan.tableBytes : 0;
+    if (tables && p.tables == nullptr) return false;
     std::memcpy(p.tableIndex, plan.tableIndex, sizeof(p.tableIndex));
     return true;
 }

@@ -246,6 +246,14 @@ TEST(GeneratedRoutines, WorkedCasesEqualTheReferenceKernels) {
         {"smooth packed 529 turned", {0x50000110, 16, 12, 0}, {1, 30, 40, 0}, Options(2, 2, 1)},
         {"smooth grey", {18, 10, 6, 0}, {5, 24, 16, 0}, Options(2, 3, 2)},
         {"smooth semi-planar split", {0x70000002, 16, 12, 0}, {5, 26, 22, 0}, Options(2, 4, 256)},
+        // YUV targets: RGB to 4:2:0 takes each block's chroma from its top-left pixel (after the
+        // turn); 4:2:0 copied unchanged; a limited-range source into a full-range target.
+        {"565 to 420", {5, 16, 12, 0}, {15, 16, 12, 0}, Options(1, 0, 3)},
+        {"24-bit to 420 turned", {1, 12, 16, 0}, {15, 16, 12, 0}, Options(1, 2, 3)},
+        {"420 copy", {15, 16, 12, 0}, {15, 16, 12, 0}, Options(1, 0, 3)},
+        {"420 to full range", {15, 16, 12, 0}, {0x50001811, 16, 12, 0}, Options(1, 0, 3)},
+        {"420 to packed 422 halved", {15, 32, 24, 0}, {8, 16, 12, 0}, Options(1, 4, 3)},
+        {"565 to semi-planar mirrored", {5, 16, 12, 0}, {0x70000002, 16, 12, 0}, Options(1, 5, 2)},
     };
     for (const Case& c : cases) EXPECT_EQ(Compare(c), kCompared) << c.name;
     EXPECT_EQ(KindOf(cases[0]), kBlockRoutine);
@@ -268,7 +276,8 @@ TEST(GeneratedRoutines, WorkedCasesEqualTheReferenceKernels) {
 TEST(GeneratedRoutines, RandomPlansEqualTheReferenceKernels) {
     const uint32_t sources[] = {15, 39, 19, 20, 21, 18, 8, 7, 40, 0x50000110, 0x50000000, 0x50000600,
                                 0x70000002, 5, 6, 1, 2, 3, 17, 31, 0x17000777, 0x50001811, 0x50000833};
-    const uint32_t targets[] = {5, 6, 1, 2, 3, 4, 17, 31, 32, 0x17000777, 0x17001777};
+    const uint32_t targets[] = {5, 6, 1, 2, 3, 4, 17, 31, 32, 0x17000777, 0x17001777, 15, 39, 19, 20, 21, 18,
+                                8, 9, 0x50000110, 0x50000000, 0x50002811, 0x70000002, 0x50000833};
     struct Geometry {
         uint32_t sw, sh, dw, dh;
     };
@@ -281,7 +290,7 @@ TEST(GeneratedRoutines, RandomPlansEqualTheReferenceKernels) {
         return (state >> 8) % n;
     };
     int generated = 0, drawn = 0;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 160; ++i) {
         const Geometry g = geometries[pick(std::size(geometries))];
         Case c;
         c.src = {sources[pick(std::size(sources))], g.sw, g.sh, 0};
