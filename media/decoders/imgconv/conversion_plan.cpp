@@ -593,10 +593,10 @@ int32_t InstallRoutine(ConversionPlan& plan) {
         CodecPort_CodeBufferEndWrite(r.code, plan.tableBytes);
         k.tableBytes = plan.tableBytes;
     }
-    // The ARM routine of the plan; on this host it runs only under the emulator, when asked.
+    // The ARM routine of the plan: the entry on an ARM host, on this one only under the emulator.
     const int32_t generated = GenerateRoutine(plan);
     if (generated != kPlanOk && generated != kNotGenerated) return generated;
-    if (r.generated != nullptr && EmulateGeneratedRoutines()) r.entry = EmulatedEntry;
+    InstallGeneratedEntry(r);
     return kPlanOk;
 }
 

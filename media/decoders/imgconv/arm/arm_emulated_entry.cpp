@@ -36,6 +36,16 @@ void AddPlanes(ArmMachine& machine, const FormatInfo& info, const int32_t h[3], 
 
 }  // namespace
 
+void InstallGeneratedEntry(ConversionRoutine& r) {
+    if (r.generated == nullptr) return;
+#if defined(__arm__)
+    // The generated routine follows the platform's calling convention for the six arguments.
+    r.entry = reinterpret_cast<RoutineEntry>(reinterpret_cast<uintptr_t>(r.generated->base));
+#else
+    if (EmulateGeneratedRoutines()) r.entry = EmulatedEntry;
+#endif
+}
+
 bool EmulateGeneratedRoutines() {
     const char* value = std::getenv("VARN_IMGCONV_EMULATE");
     return value != nullptr && std::strcmp(value, "1") == 0;

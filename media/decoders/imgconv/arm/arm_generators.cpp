@@ -25,7 +25,8 @@ enum Slot : int32_t {
     kRow = 0, kRows = 4, kRowPosition = 8, kColumnStart = 12, kTargetRow = 16, kRowLength = 20,
     kTargetRowStep = 24, kTargetStride = 28, kSourceBase = 32, kSourceStride = 44, kRowEnd = 56,
     kNextRowOffset = 60, kRowFraction = 64, kChromaStart = 68, kChromaRowStep = 76, kChromaColumnStep = 84,
-    kChromaRowSkip = 92, kFrameBytes = 96,
+    kChromaRowSkip = 92, kColumnX = 96, kColumnX0 = 100, kRowY0 = 104, kGroup0 = 108, kChromaRowBase = 116,
+    kFrameBytes = 124,
 };
 constexpr uint32_t kSavedRegisters = 0x0FF8;  // r3-r11
 constexpr int32_t kSavedBytes = 40;           // r3-r11 and the return address
@@ -60,6 +61,10 @@ struct LoopPlan {
     int32_t dstMatrix;
     int32_t dstH, dstV;           // chroma factors along the routine's x and y
     int32_t dstChromaStep[3];     // signed bytes between chroma samples of a target row
+    // Single-pixel steps: every pixel writes its chroma sample, addressed from its place on the
+    // target (routine axis a runs along target axis axisOf[a], mirrored about areaEnd when asked).
+    bool mirrorAlong[2];
+    int32_t areaEnd[2];
     // Labels: counts recorded in the counting pass, reproduced by the writing pass.
     int32_t tableLabel, endLabel;
 };
@@ -342,6 +347,16 @@ void EmitChromaStore(ArmEmitter& e, int32_t value, int32_t target, int32_t scrat
     Store(e, value, target, 0, kByte);
 }
 
+// reg = the chroma group along routine axis `axis` of the routine coordinate in reg (lr scratch):
+// the coordinate's place on the target, divided by the target's subsampling along it.
+void EmitTargetGroup(const LoopPlan& p, ArmEmitter& e, int axis, int32_t reg) {
+    if (p.mirrorAlong[axis]) {
+        EmitConstantLoad(kLr, p.areaEnd[axis], e);
+        EmitDataOp(kOpSub, reg, kLr, reg, e);
+    }
+    EmitConstantDivide(reg, reg, kLr, axis == 0 ? p.dstH : p.dstV, e);
+}
+
 // R, G, B of the RGB source pixel in r7 into r8, r9, r10, each with its top bit on bit 7.
 void EmitRgbComponents(const LoopPlan& p, ArmEmitter& e) {
     const int32_t out[3] = {kR8, kR9, kR10};
@@ -358,7 +373,23 @@ void EmitRgbComponents(const LoopPlan& p, ArmEmitter& e) {
 // One pixel into a YUV or grey target: luma at r3, chroma at r5 (U) and r11 (V) for the pixels
 // that write chroma (the first of each group of the target's subsampling, on its rows).
 void EmitYuvTargetPixel(const LoopPlan& p, ArmEmitter& e, int32_t k) {
-    const bool chroma = p.dstChroma && (k == 0 || p.dstH == 1);
+    const bool chroma = p.dstChroma && (p.perStep == 1 || k == 0 || p.dstH == 1);
+    if (chroma && p.perStep == 1) {
+        // The chroma samples of the pixel's group: row base + group offset × column step.
+        Load(e, kR10, kSp, kColumnX);
+        EmitTargetGroup(p, e, 0, kR10);
+        Load(e, kLr, kSp, kGroup0);
+        EmitDataOp(kOpSub, kR10, kR10, kLr, e);
+        const int32_t targets[2] = {kR5, kR11};
+        for (int c = 0; c < 2; ++c) {
+            Load(e, targets[c], kSp, kChromaRowBase + 4 * c);
+            Load(e, kLr, kSp, kChromaColumnStep + 4 * c);
+            EmitMultiply(kOpMla, targets[c], kR10, kLr, targets[c], e);
+        }
+        Load(e, kR10, kSp, kColumnX);
+        EmitDataOpImm(kOpAdd, kR10, kR10, 1, 0, e);
+        Store(e, kR10, kSp, kColumnX);
+    }
     if (p.yuvSource) {
         LoadLuma(p, e, kR7, kR0, kR6);
         if (p.adjust) {
@@ -402,7 +433,7 @@ void EmitYuvTargetPixel(const LoopPlan& p, ArmEmitter& e, int32_t k) {
     } else {
         EmitConstantAdd(kR3, kR3, p.dstStep, e);
     }
-    if (p.dstChroma && (k == 1 || p.dstH == 1)) {
+    if (p.dstChroma && p.perStep == 2 && (k == 1 || p.dstH == 1)) {
         Load(e, kLr, kSp, kChromaColumnStep);
         EmitDataOp(kOpAdd, kR5, kR5, kLr, e);
         Load(e, kLr, kSp, kChromaColumnStep + 4);
@@ -495,9 +526,25 @@ bool EmitLoopRoutine(void* context, ArmEmitter& e) {
             Load(e, kR8, kR3, 4 * c);
             Store(e, kR8, kSp, kChromaStart + slot);
             Load(e, kR8, kR1, 4 * c);
-            EmitConstantLoad(kR9, p.dstChromaStep[c], e);
+            int32_t step = p.dstChromaStep[c];
+            if (p.perStep == 1) {
+                // Steps per group of the target, in the direction of growing target positions.
+                step = std::abs(step);
+                if (p.mirrorAlong[p.transpose ? 0 : 1]) EmitDataOpImm(kOpRsb, kR8, kR8, 0, 0, e);
+            }
+            EmitConstantLoad(kR9, step, e);
             Store(e, p.transpose ? kR9 : kR8, kSp, kChromaRowStep + slot);
             Store(e, p.transpose ? kR8 : kR9, kSp, kChromaColumnStep + slot);
+        }
+        if (p.perStep == 1) {
+            Store(e, kR4, kSp, kColumnX0);
+            Store(e, kR5, kSp, kRowY0);
+            EmitDataOp(kOpMov, kR10, 0, kR4, e);
+            EmitTargetGroup(p, e, 0, kR10);
+            Store(e, kR10, kSp, kGroup0);
+            EmitDataOp(kOpMov, kR10, 0, kR5, e);
+            EmitTargetGroup(p, e, 1, kR10);
+            Store(e, kR10, kSp, kGroup0 + 4);
         }
     }
     Load(e, kR10, kSp, kFrameBytes + kSavedBytes);
@@ -549,7 +596,25 @@ bool EmitLoopRoutine(void* context, ArmEmitter& e) {
     Load(e, kR5, kSp, kRowLength);
     EmitDataOp(kOpAdd, kR5, kR3, kR5, e);
     Store(e, kR5, kSp, kRowEnd);
-    if (p.dstChroma) {
+    if (p.dstChroma && p.perStep == 1) {
+        // Every row writes chroma, at the row of its group.
+        EmitDataOpImm(kOpMov, kLr, 0, 0, 0, e);
+        Store(e, kLr, kSp, kChromaRowSkip);
+        Load(e, kR10, kSp, kColumnX0);
+        Store(e, kR10, kSp, kColumnX);
+        Load(e, kR10, kSp, kRow);
+        Load(e, kLr, kSp, kRowY0);
+        EmitDataOp(kOpAdd, kR10, kR10, kLr, e);
+        EmitTargetGroup(p, e, 1, kR10);
+        Load(e, kLr, kSp, kGroup0 + 4);
+        EmitDataOp(kOpSub, kR10, kR10, kLr, e);
+        for (int c = 0; c < 2; ++c) {
+            Load(e, kLr, kSp, kChromaRowStep + 4 * c);
+            Load(e, kR9, kSp, kChromaStart + 4 * c);
+            EmitMultiply(kOpMla, kR8, kR10, kLr, kR9, e);
+            Store(e, kR8, kSp, kChromaRowBase + 4 * c);
+        }
+    } else if (p.dstChroma) {
         // Chroma rows: the first row of each group of the target's subsampling writes chroma.
         Load(e, kR10, kSp, kRow);
         if (p.dstV == 2) {
@@ -625,13 +690,19 @@ bool DescribeLoop(const ConversionPlan& plan, int32_t perStep, bool sharedChroma
     if (p.yuvTarget) {
         // YUV targets: steps of two pixels, nearest sampling, every layout but the packed ones
         // whose two luma samples trade places.
-        if (perStep != 2 || p.interpolate || (r.dst.classCode >= 528 && r.dst.classCode <= 531)) return false;
+        if (p.interpolate || (r.dst.classCode >= 528 && r.dst.classCode <= 531)) return false;
         p.dstChroma = r.dst.classCode != kClassGrey;
         p.dstH = plan.dstSub.h[1];
         p.dstV = plan.dstSub.v[1];
-        if (p.dstH < 1 || p.dstH > 2 || p.dstV < 1 || p.dstV > 2 || plan.dstSub.h[2] != p.dstH ||
+        const int32_t most = perStep == 2 ? 2 : 16;
+        if (p.dstH < 1 || p.dstH > most || p.dstV < 1 || p.dstV > most || plan.dstSub.h[2] != p.dstH ||
             plan.dstSub.v[2] != p.dstV)
             return false;
+        for (int axis = 0; axis < 2; ++axis) {
+            const int target = (axis == 0) == (r.transpose == 0) ? 0 : 1;
+            p.mirrorAlong[axis] = target == 0 ? r.mirrorH != 0 : r.mirrorV != 0;
+            p.areaEnd[axis] = 2 * r.dstOrigin[target] + r.dstSize[target] - 1;
+        }
         for (int c = 0; c < 3; ++c) p.dstChromaStep[c] = r.dst.step[c];
         p.adjust = plan.conversionClass == kYuvToYuv && plan.adjust;
         p.dstMatrix = plan.dst.depthOrMatrix;

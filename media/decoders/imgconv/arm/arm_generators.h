@@ -25,6 +25,10 @@ int32_t GenerateScaledRoutine(ConversionPlan& plan, int32_t rowsPerStep, int32_t
 // leaves the reference kernel as the only implementation of the plan.
 int32_t GenerateRoutine(ConversionPlan& plan);
 
+// Makes the generated code the routine's entry: always on an ARM host; on any other host only
+// when EmulateGeneratedRoutines() (the reference kernel stays the entry otherwise).
+void InstallGeneratedEntry(ConversionRoutine& r);
+
 // Whether conversions run the generated code under the emulator instead of the reference kernel:
 // the environment variable VARN_IMGCONV_EMULATE=1 (slow; for checks and demonstrations).
 bool EmulateGeneratedRoutines();
