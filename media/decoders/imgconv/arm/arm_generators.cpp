@@ -26,7 +26,7 @@ enum Slot : int32_t {
     kTargetRowStep = 24, kTargetStride = 28, kSourceBase = 32, kSourceStride = 44, kRowEnd = 56,
     kNextRowOffset = 60, kRowFraction = 64, kChromaStart = 68, kChromaRowStep = 76, kChromaColumnStep = 84,
     kChromaRowSkip = 92, kColumnX = 96, kColumnX0 = 100, kRowY0 = 104, kGroup0 = 108, kChromaRowBase = 116,
-    kFrameBytes = 124,
+    kComponent = 124, kFrameBytes = 136,
 };
 constexpr uint32_t kSavedRegisters = 0x0FF8;  // r3-r11
 constexpr int32_t kSavedBytes = 40;           // r3-r11 and the return address
@@ -442,6 +442,62 @@ void EmitYuvTargetPixel(const LoopPlan& p, ArmEmitter& e, int32_t k) {
     EmitConstantAdd(kR4, kR4, p.ratio[0], e);
 }
 
+// rt = the 16 or 32-bit RGB pixel at column rIndex of the row at rowReg.
+void LoadRgbPixel(const LoopPlan& p, ArmEmitter& e, int32_t rt, int32_t rowReg, int32_t rIndex) {
+    if (p.srcBytes == 2) {
+        EmitDataOpShifted(kOpAdd, rt, rowReg, rIndex, kLsl, 1, e);
+        Load(e, rt, rt, 0, kHalfword);
+    } else {
+        SetTransferFlags(0, e);
+        EmitLoadStoreReg(kOpLdr, rt, rowReg, rIndex, kLsl, 2, e);
+    }
+}
+
+// rt = component c of the pixel in rt, its top bit on bit 7.
+void EmitComponent(const LoopPlan& p, ArmEmitter& e, int32_t rt, int c) {
+    const int32_t width = p.srcMasks.width[c], shift = p.srcMasks.shift[c];
+    EmitMask(e, rt, rt, ((1u << width) - 1) << shift, kLr);
+    const int32_t down = shift + width - 8;
+    if (down > 0) EmitDataOpShifted(kOpMov, rt, 0, rt, kLsr, down, e);
+    else if (down < 0) EmitDataOpShifted(kOpMov, rt, 0, rt, kLsl, -down, e);
+    if (width > 8) EmitDataOpImm(kOpAnd, rt, rt, 0xFF, 0, e);
+}
+
+// r11 = target pixel interpolated from the four RGB source pixels around the position (columns
+// r6 and r5, fraction r11; rows r0 and r0 + the next-row offset), one component at a time.
+void EmitRgbInterpolated(const LoopPlan& p, ArmEmitter& e) {
+    for (int c = 0; c < 3; ++c) {
+        LoadRgbPixel(p, e, kR7, kR0, kR6);
+        EmitComponent(p, e, kR7, c);
+        LoadRgbPixel(p, e, kR8, kR0, kR5);
+        EmitComponent(p, e, kR8, c);
+        EmitDataOp(kOpSub, kR8, kR8, kR7, e);
+        EmitMultiply(kOpMul, kR8, kR11, kR8, 0, e);
+        EmitDataOpShifted(kOpAdd, kR7, kR7, kR8, kAsr, 16, e);  // top
+        Load(e, kR10, kSp, kNextRowOffset);
+        EmitDataOp(kOpAdd, kR10, kR0, kR10, e);
+        LoadRgbPixel(p, e, kR8, kR10, kR6);
+        EmitComponent(p, e, kR8, c);
+        LoadRgbPixel(p, e, kR9, kR10, kR5);
+        EmitComponent(p, e, kR9, c);
+        EmitDataOp(kOpSub, kR9, kR9, kR8, e);
+        EmitMultiply(kOpMul, kR9, kR11, kR9, 0, e);
+        EmitDataOpShifted(kOpAdd, kR8, kR8, kR9, kAsr, 16, e);  // bottom
+        Load(e, kR9, kSp, kRowFraction);
+        EmitDataOp(kOpSub, kR8, kR8, kR7, e);
+        EmitMultiply(kOpMul, kR8, kR9, kR8, 0, e);
+        EmitDataOpShifted(kOpAdd, kR7, kR7, kR8, kAsr, 16, e);
+        Store(e, kR7, kSp, kComponent + 4 * c);
+    }
+    for (int c = 0; c < 3; ++c) {
+        Load(e, kR10, kSp, kComponent + 4 * c);
+        const int32_t target = p.dstMasks.width[c];
+        if (target < 8) EmitDataOpShifted(kOpMov, kR10, 0, kR10, kLsr, 8 - target, e);
+        else if (target > 8) EmitDataOpShifted(kOpMov, kR10, 0, kR10, kLsl, target - 8, e);
+        EmitDataOpShifted(c == 0 ? kOpMov : kOpOrr, kR11, c == 0 ? 0 : kR11, kR10, kLsl, p.dstMasks.shift[c], e);
+    }
+}
+
 void EmitPixel(const LoopPlan& p, ArmEmitter& e, int32_t k) {
     EmitColumn(p, e);
     if (p.yuvTarget) {
@@ -453,6 +509,9 @@ void EmitPixel(const LoopPlan& p, ArmEmitter& e, int32_t k) {
         if (!reuse) EmitChromaWords(p, e);
         EmitLumaWord(p, e);
         EmitTableRgb(p, e);
+        EmitStoreAndAdvance(p, e, kR11);
+    } else if (p.interpolate) {
+        EmitRgbInterpolated(p, e);
         EmitStoreAndAdvance(p, e, kR11);
     } else {
         EmitRgbLoad(p, e);
@@ -682,7 +741,9 @@ bool DescribeLoop(const ConversionPlan& plan, int32_t perStep, bool sharedChroma
     p.fractionAcross = scaled && plan.interpolateAcross;
     p.fractionDown = scaled && plan.interpolateDown;
     p.interpolate = p.fractionAcross || p.fractionDown;
-    if (p.interpolate && plan.conversionClass != kYuvToRgb) return false;  // RGB sources: not generated yet
+    // Interpolated RGB sources: 16 and 32-bit pixels into RGB targets.
+    if (p.interpolate && plan.conversionClass == kRgbToRgb && r.src.bits != 16 && r.src.bits != 32) return false;
+    if (p.interpolate && plan.conversionClass != kYuvToRgb && plan.conversionClass != kRgbToRgb) return false;
     p.yuvTarget = !RgbClass(r.dst.classCode);
     p.perStep = perStep;
     p.sharedChroma = sharedChroma && !p.yuvTarget;
