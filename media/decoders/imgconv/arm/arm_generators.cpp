@@ -442,9 +442,19 @@ void EmitYuvTargetPixel(const LoopPlan& p, ArmEmitter& e, int32_t k) {
     EmitConstantAdd(kR4, kR4, p.ratio[0], e);
 }
 
-// rt = the 16 or 32-bit RGB pixel at column rIndex of the row at rowReg.
-void LoadRgbPixel(const LoopPlan& p, ArmEmitter& e, int32_t rt, int32_t rowReg, int32_t rIndex) {
-    if (p.srcBytes == 2) {
+// rt = the RGB pixel at column rIndex of the row at rowReg; 24-bit pixels are addressed through
+// addressTemp (which may be rowReg when the row is not needed afterwards; never rt).
+void LoadRgbPixel(const LoopPlan& p, ArmEmitter& e, int32_t rt, int32_t rowReg, int32_t rIndex,
+                  int32_t addressTemp) {
+    if (p.srcBytes == 3) {
+        EmitDataOpShifted(kOpAdd, kLr, rIndex, rIndex, kLsl, 1, e);
+        EmitDataOp(kOpAdd, addressTemp, rowReg, kLr, e);
+        Load(e, rt, addressTemp, 0, kByte);
+        Load(e, kLr, addressTemp, 1, kByte);
+        EmitDataOpShifted(kOpOrr, rt, rt, kLr, kLsl, 8, e);
+        Load(e, kLr, addressTemp, 2, kByte);
+        EmitDataOpShifted(kOpOrr, rt, rt, kLr, kLsl, 16, e);
+    } else if (p.srcBytes == 2) {
         EmitDataOpShifted(kOpAdd, rt, rowReg, rIndex, kLsl, 1, e);
         Load(e, rt, rt, 0, kHalfword);
     } else {
@@ -467,18 +477,18 @@ void EmitComponent(const LoopPlan& p, ArmEmitter& e, int32_t rt, int c) {
 // r6 and r5, fraction r11; rows r0 and r0 + the next-row offset), one component at a time.
 void EmitRgbInterpolated(const LoopPlan& p, ArmEmitter& e) {
     for (int c = 0; c < 3; ++c) {
-        LoadRgbPixel(p, e, kR7, kR0, kR6);
+        LoadRgbPixel(p, e, kR7, kR0, kR6, kR9);
         EmitComponent(p, e, kR7, c);
-        LoadRgbPixel(p, e, kR8, kR0, kR5);
+        LoadRgbPixel(p, e, kR8, kR0, kR5, kR9);
         EmitComponent(p, e, kR8, c);
         EmitDataOp(kOpSub, kR8, kR8, kR7, e);
         EmitMultiply(kOpMul, kR8, kR11, kR8, 0, e);
         EmitDataOpShifted(kOpAdd, kR7, kR7, kR8, kAsr, 16, e);  // top
         Load(e, kR10, kSp, kNextRowOffset);
         EmitDataOp(kOpAdd, kR10, kR0, kR10, e);
-        LoadRgbPixel(p, e, kR8, kR10, kR6);
+        LoadRgbPixel(p, e, kR8, kR10, kR6, kR9);
         EmitComponent(p, e, kR8, c);
-        LoadRgbPixel(p, e, kR9, kR10, kR5);
+        LoadRgbPixel(p, e, kR9, kR10, kR5, kR10);
         EmitComponent(p, e, kR9, c);
         EmitDataOp(kOpSub, kR9, kR9, kR8, e);
         EmitMultiply(kOpMul, kR9, kR11, kR9, 0, e);
@@ -741,8 +751,7 @@ bool DescribeLoop(const ConversionPlan& plan, int32_t perStep, bool sharedChroma
     p.fractionAcross = scaled && plan.interpolateAcross;
     p.fractionDown = scaled && plan.interpolateDown;
     p.interpolate = p.fractionAcross || p.fractionDown;
-    // Interpolated RGB sources: 16 and 32-bit pixels into RGB targets.
-    if (p.interpolate && plan.conversionClass == kRgbToRgb && r.src.bits != 16 && r.src.bits != 32) return false;
+    // Interpolated RGB sources: into RGB targets.
     if (p.interpolate && plan.conversionClass != kYuvToRgb && plan.conversionClass != kRgbToRgb) return false;
     p.yuvTarget = !RgbClass(r.dst.classCode);
     p.perStep = perStep;

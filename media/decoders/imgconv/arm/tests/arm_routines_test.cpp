@@ -255,6 +255,7 @@ TEST(GeneratedRoutines, WorkedCasesEqualTheReferenceKernels) {
         {"420 to packed 422 halved", {15, 32, 24, 0}, {8, 16, 12, 0}, Options(1, 4, 3)},
         {"565 to semi-planar mirrored", {5, 16, 12, 0}, {0x70000002, 16, 12, 0}, Options(1, 5, 2)},
         {"smooth 565 enlarged", {5, 12, 10, 0}, {6, 30, 22, 0}, Options(2, 0, 1)},
+        {"smooth 24-bit shrunk across", {2, 20, 8, 0}, {31, 12, 16, 0}, Options(2, 4, 1)},
         {"smooth 32-bit turned 2x2", {0x17000777, 10, 8, 0}, {5, 16, 20, 0}, Options(2, 1, 2)},
         // Single-pixel steps into YUV: every pixel writes its group's chroma (the last one stays).
         {"565 to 420 tier 1 turned", {5, 14, 10, 0}, {15, 10, 14, 0}, Options(1, 2, 1)},
