@@ -26,7 +26,7 @@ enum Slot : int32_t {
     kTargetRowStep = 24, kTargetStride = 28, kSourceBase = 32, kSourceStride = 44, kRowEnd = 56,
     kNextRowOffset = 60, kRowFraction = 64, kChromaStart = 68, kChromaRowStep = 76, kChromaColumnStep = 84,
     kChromaRowSkip = 92, kColumnX = 96, kColumnX0 = 100, kRowY0 = 104, kGroup0 = 108, kChromaRowBase = 116,
-    kComponent = 124, kFrameBytes = 136,
+    kComponent = 124, kChromaCurrent = 136, kFrameBytes = 144,
 };
 constexpr uint32_t kSavedRegisters = 0x0FF8;  // r3-r11
 constexpr int32_t kSavedBytes = 40;           // r3-r11 and the return address
@@ -103,9 +103,9 @@ void LoadLuma(const LoopPlan& p, ArmEmitter& e, int32_t rt, int32_t rowReg, int3
     if (swapped) EmitDataOpImm(kOpEor, rIndex, rIndex, 1, 0, e);
 }
 
-// r7 = luma table word of the pixel: column r6, or, interpolating, columns r6 and r5 with the
+// r7 = luma sample of the pixel: column r6, or, interpolating, columns r6 and r5 with the
 // fraction in r11, rows r0 and r0 + the next-row offset with the row fraction in the frame.
-void EmitLumaWord(const LoopPlan& p, ArmEmitter& e) {
+void EmitLumaSample(const LoopPlan& p, ArmEmitter& e) {
     if (!p.interpolate) {
         LoadLuma(p, e, kR7, kR0, kR6);
     } else {
@@ -126,6 +126,10 @@ void EmitLumaWord(const LoopPlan& p, ArmEmitter& e) {
         EmitMultiply(kOpMul, kLr, kR6, kLr, 0, e);
         EmitDataOpShifted(kOpAdd, kR7, kR7, kLr, kAsr, 16, e);
     }
+}
+
+void EmitLumaWord(const LoopPlan& p, ArmEmitter& e) {
+    EmitLumaSample(p, e);
     EmitDataOpShifted(kOpAdd, kR7, kR12, kR7, kLsl, 2, e);
     Load(e, kR7, kR7, p.tableIndex[2] * 4);
 }
@@ -372,30 +376,36 @@ void EmitRgbComponents(const LoopPlan& p, ArmEmitter& e) {
 
 // One pixel into a YUV or grey target: luma at r3, chroma at r5 (U) and r11 (V) for the pixels
 // that write chroma (the first of each group of the target's subsampling, on its rows).
+void EmitRgbInterpolatedComponents(const LoopPlan& p, ArmEmitter& e);
+
+// r5, r11 = the U and V target addresses of the pixel's chroma: with single-pixel steps from the
+// pixel's place on the target; interpolating with two-pixel steps from the frame (the registers
+// hold the neighbour column and the fraction then).
+void EmitChromaTargets(const LoopPlan& p, ArmEmitter& e) {
+    const int32_t targets[2] = {kR5, kR11};
+    if (p.perStep == 2) {
+        for (int c = 0; c < 2; ++c) Load(e, targets[c], kSp, kChromaCurrent + 4 * c);
+        return;
+    }
+    Load(e, kR10, kSp, kColumnX);
+    EmitTargetGroup(p, e, 0, kR10);
+    Load(e, kLr, kSp, kGroup0);
+    EmitDataOp(kOpSub, kR10, kR10, kLr, e);
+    for (int c = 0; c < 2; ++c) {
+        Load(e, targets[c], kSp, kChromaRowBase + 4 * c);
+        Load(e, kLr, kSp, kChromaColumnStep + 4 * c);
+        EmitMultiply(kOpMla, targets[c], kR10, kLr, targets[c], e);
+    }
+}
+
+// One pixel into a YUV or grey target: luma at r3, chroma at r5 (U) and r11 (V) for the pixels
+// that write chroma (the first of each group of the target's subsampling, on its rows; every
+// pixel with single-pixel steps).
 void EmitYuvTargetPixel(const LoopPlan& p, ArmEmitter& e, int32_t k) {
     const bool chroma = p.dstChroma && (p.perStep == 1 || k == 0 || p.dstH == 1);
-    if (chroma && p.perStep == 1) {
-        // The chroma samples of the pixel's group: row base + group offset × column step.
-        Load(e, kR10, kSp, kColumnX);
-        EmitTargetGroup(p, e, 0, kR10);
-        Load(e, kLr, kSp, kGroup0);
-        EmitDataOp(kOpSub, kR10, kR10, kLr, e);
-        const int32_t targets[2] = {kR5, kR11};
-        for (int c = 0; c < 2; ++c) {
-            Load(e, targets[c], kSp, kChromaRowBase + 4 * c);
-            Load(e, kLr, kSp, kChromaColumnStep + 4 * c);
-            EmitMultiply(kOpMla, targets[c], kR10, kLr, targets[c], e);
-        }
-        Load(e, kR10, kSp, kColumnX);
-        EmitDataOpImm(kOpAdd, kR10, kR10, 1, 0, e);
-        Store(e, kR10, kSp, kColumnX);
-    }
+    // Whether r5 and r11 hold the chroma targets through the step or are placed per pixel.
+    const bool placed = p.perStep == 1 || p.interpolate;
     if (p.yuvSource) {
-        LoadLuma(p, e, kR7, kR0, kR6);
-        if (p.adjust) {
-            SetTransferFlags(kByte, e);
-            EmitLoadStoreReg(kOpLdr, kR7, kR12, kR7, kLsl, 0, e);
-        }
         if (chroma) {
             const int32_t out[2] = {kR8, kR9};
             for (int c = 1; c < 3; ++c) {
@@ -412,12 +422,28 @@ void EmitYuvTargetPixel(const LoopPlan& p, ArmEmitter& e, int32_t k) {
                     EmitLoadStoreReg(kOpLdr, rt, kR10, rt, kLsl, 0, e);
                 }
             }
+        }
+        EmitLumaSample(p, e);
+        if (p.adjust) {
+            SetTransferFlags(kByte, e);
+            EmitLoadStoreReg(kOpLdr, kR7, kR12, kR7, kLsl, 0, e);
+        }
+        if (chroma) {
+            if (placed) EmitChromaTargets(p, e);
             EmitChromaStore(e, kR8, kR5, kLr);
             EmitChromaStore(e, kR9, kR11, kLr);
         }
     } else {
-        EmitRgbLoad(p, e);
-        EmitRgbComponents(p, e);
+        if (p.interpolate)
+            EmitRgbInterpolatedComponents(p, e);
+        else
+            EmitRgbLoad(p, e);
+        if (chroma && placed) EmitChromaTargets(p, e);
+        if (p.interpolate) {
+            for (int c = 0; c < 3; ++c) Load(e, kR8 + c, kSp, kComponent + 4 * c);
+        } else {
+            EmitRgbComponents(p, e);
+        }
         if (chroma) {
             EmitRgbToYuv(p, e, kR7, 1);
             EmitChromaStore(e, kR7, kR5, kLr);
@@ -433,11 +459,19 @@ void EmitYuvTargetPixel(const LoopPlan& p, ArmEmitter& e, int32_t k) {
     } else {
         EmitConstantAdd(kR3, kR3, p.dstStep, e);
     }
+    if (p.dstChroma && p.perStep == 1) {
+        Load(e, kR10, kSp, kColumnX);
+        EmitDataOpImm(kOpAdd, kR10, kR10, 1, 0, e);
+        Store(e, kR10, kSp, kColumnX);
+    }
     if (p.dstChroma && p.perStep == 2 && (k == 1 || p.dstH == 1)) {
-        Load(e, kLr, kSp, kChromaColumnStep);
-        EmitDataOp(kOpAdd, kR5, kR5, kLr, e);
-        Load(e, kLr, kSp, kChromaColumnStep + 4);
-        EmitDataOp(kOpAdd, kR11, kR11, kLr, e);
+        const int32_t targets[2] = {kR5, kR11};
+        for (int c = 0; c < 2; ++c) {
+            if (p.interpolate) Load(e, targets[c], kSp, kChromaCurrent + 4 * c);
+            Load(e, kLr, kSp, kChromaColumnStep + 4 * c);
+            EmitDataOp(kOpAdd, targets[c], targets[c], kLr, e);
+            if (p.interpolate) Store(e, targets[c], kSp, kChromaCurrent + 4 * c);
+        }
     }
     EmitConstantAdd(kR4, kR4, p.ratio[0], e);
 }
@@ -473,9 +507,9 @@ void EmitComponent(const LoopPlan& p, ArmEmitter& e, int32_t rt, int c) {
     if (width > 8) EmitDataOpImm(kOpAnd, rt, rt, 0xFF, 0, e);
 }
 
-// r11 = target pixel interpolated from the four RGB source pixels around the position (columns
-// r6 and r5, fraction r11; rows r0 and r0 + the next-row offset), one component at a time.
-void EmitRgbInterpolated(const LoopPlan& p, ArmEmitter& e) {
+// The frame's component slots = R, G, B interpolated from the four RGB source pixels around the
+// position (columns r6 and r5, fraction r11; rows r0 and r0 + the next-row offset).
+void EmitRgbInterpolatedComponents(const LoopPlan& p, ArmEmitter& e) {
     for (int c = 0; c < 3; ++c) {
         LoadRgbPixel(p, e, kR7, kR0, kR6, kR9);
         EmitComponent(p, e, kR7, c);
@@ -499,6 +533,11 @@ void EmitRgbInterpolated(const LoopPlan& p, ArmEmitter& e) {
         EmitDataOpShifted(kOpAdd, kR7, kR7, kR8, kAsr, 16, e);
         Store(e, kR7, kSp, kComponent + 4 * c);
     }
+}
+
+// r11 = target pixel interpolated from the four RGB source pixels around the position.
+void EmitRgbInterpolated(const LoopPlan& p, ArmEmitter& e) {
+    EmitRgbInterpolatedComponents(p, e);
     for (int c = 0; c < 3; ++c) {
         Load(e, kR10, kSp, kComponent + 4 * c);
         const int32_t target = p.dstMasks.width[c];
@@ -698,6 +737,7 @@ bool EmitLoopRoutine(void* context, ArmEmitter& e) {
             Load(e, kLr, kSp, kChromaRowStep + 4 * c);
             Load(e, kR9, kSp, kChromaStart + 4 * c);
             EmitMultiply(kOpMla, targets[c], kR10, kLr, kR9, e);
+            if (p.interpolate) Store(e, targets[c], kSp, kChromaCurrent + 4 * c);
         }
     }
     Load(e, kR4, kSp, kColumnStart);
@@ -751,8 +791,6 @@ bool DescribeLoop(const ConversionPlan& plan, int32_t perStep, bool sharedChroma
     p.fractionAcross = scaled && plan.interpolateAcross;
     p.fractionDown = scaled && plan.interpolateDown;
     p.interpolate = p.fractionAcross || p.fractionDown;
-    // Interpolated RGB sources: into RGB targets.
-    if (p.interpolate && plan.conversionClass != kYuvToRgb && plan.conversionClass != kRgbToRgb) return false;
     p.yuvTarget = !RgbClass(r.dst.classCode);
     p.perStep = perStep;
     p.sharedChroma = sharedChroma && !p.yuvTarget;
@@ -760,7 +798,7 @@ bool DescribeLoop(const ConversionPlan& plan, int32_t perStep, bool sharedChroma
     if (p.yuvTarget) {
         // YUV targets: steps of two pixels, nearest sampling, every layout but the packed ones
         // whose two luma samples trade places.
-        if (p.interpolate || (r.dst.classCode >= 528 && r.dst.classCode <= 531)) return false;
+        if (r.dst.classCode >= 528 && r.dst.classCode <= 531) return false;
         p.dstChroma = r.dst.classCode != kClassGrey;
         p.dstH = plan.dstSub.h[1];
         p.dstV = plan.dstSub.v[1];

@@ -257,6 +257,9 @@ TEST(GeneratedRoutines, WorkedCasesEqualTheReferenceKernels) {
         {"smooth 565 enlarged", {5, 12, 10, 0}, {6, 30, 22, 0}, Options(2, 0, 1)},
         {"smooth 24-bit shrunk across", {2, 20, 8, 0}, {31, 12, 16, 0}, Options(2, 4, 1)},
         {"smooth 32-bit turned 2x2", {0x17000777, 10, 8, 0}, {5, 16, 20, 0}, Options(2, 1, 2)},
+        {"smooth 420 to 420 enlarged", {15, 12, 10, 0}, {15, 20, 16, 0}, Options(2, 0, 2)},
+        {"smooth 565 to 422 turned", {5, 10, 8, 0}, {20, 14, 18, 0}, Options(2, 1, 1)},
+        {"smooth grey to packed 444", {18, 8, 6, 0}, {0x50000000, 20, 16, 0}, Options(2, 3, 2, 0, 20, -30, 40)},
         // Single-pixel steps into YUV: every pixel writes its group's chroma (the last one stays).
         {"565 to 420 tier 1 turned", {5, 14, 10, 0}, {15, 10, 14, 0}, Options(1, 2, 1)},
         {"420 to general planar", {15, 20, 12, 0}, {0x50000833, 16, 16, 0}, Options(1, 0, 1)},
