@@ -26,7 +26,7 @@ enum Slot : int32_t {
     kTargetRowStep = 24, kTargetStride = 28, kSourceBase = 32, kSourceStride = 44, kRowEnd = 56,
     kNextRowOffset = 60, kRowFraction = 64, kChromaStart = 68, kChromaRowStep = 76, kChromaColumnStep = 84,
     kChromaRowSkip = 92, kColumnX = 96, kColumnX0 = 100, kRowY0 = 104, kGroup0 = 108, kChromaRowBase = 116,
-    kComponent = 124, kChromaCurrent = 136, kFrameBytes = 144,
+    kComponent = 124, kChromaCurrent = 136, kLumaBase = 144, kFrameBytes = 148,
 };
 constexpr uint32_t kSavedRegisters = 0x0FF8;  // r3-r11
 constexpr int32_t kSavedBytes = 40;           // r3-r11 and the return address
@@ -65,6 +65,8 @@ struct LoopPlan {
     // target (routine axis a runs along target axis axisOf[a], mirrored about areaEnd when asked).
     bool mirrorAlong[2];
     int32_t areaEnd[2];
+    bool swapLuma;                // packed target whose two luma samples of a unit trade places
+    bool mirrorV;
     // Labels: counts recorded in the counting pass, reproduced by the writing pass.
     int32_t tableLabel, endLabel;
 };
@@ -452,7 +454,16 @@ void EmitYuvTargetPixel(const LoopPlan& p, ArmEmitter& e, int32_t k) {
         }
         EmitRgbToYuv(p, e, kR7, 0);
     }
-    Store(e, kR7, kR3, 0, kByte);
+    if (p.swapLuma) {
+        // The sample goes to its unit partner: offset from the plane's luma base XOR 2.
+        Load(e, kLr, kSp, kLumaBase);
+        EmitDataOp(kOpSub, kR10, kR3, kLr, e);
+        EmitDataOpImm(kOpEor, kR10, kR10, 2, 0, e);
+        EmitDataOp(kOpAdd, kR10, kLr, kR10, e);
+        Store(e, kR7, kR10, 0, kByte);
+    } else {
+        Store(e, kR7, kR3, 0, kByte);
+    }
     if (p.transpose) {
         Load(e, kLr, kSp, kTargetStride);
         EmitDataOp(kOpAdd, kR3, kR3, kLr, e);
@@ -644,6 +655,25 @@ bool EmitLoopRoutine(void* context, ArmEmitter& e) {
             Store(e, p.transpose ? kR9 : kR8, kSp, kChromaRowStep + slot);
             Store(e, p.transpose ? kR8 : kR9, kSp, kChromaColumnStep + slot);
         }
+        if (p.swapLuma) {
+            // The plane's luma base: the first pixel's target less its place on the target.
+            const int32_t place[2] = {kR10, kR11};
+            for (int axis = 0; axis < 2; ++axis) {
+                EmitDataOp(kOpMov, place[axis], 0, axis == 0 ? kR4 : kR5, e);
+                if (p.mirrorAlong[axis]) {
+                    EmitConstantLoad(kLr, p.areaEnd[axis], e);
+                    EmitDataOp(kOpSub, place[axis], kLr, place[axis], e);
+                }
+            }
+            const int32_t tx = p.transpose ? kR11 : kR10, ty = p.transpose ? kR10 : kR11;
+            Load(e, kR8, kR1, 0);
+            if (p.mirrorV) EmitDataOpImm(kOpRsb, kR8, kR8, 0, 0, e);
+            EmitMultiply(kOpMul, kR9, ty, kR8, 0, e);
+            EmitDataOpShifted(kOpAdd, kR9, kR9, tx, kLsl, 1, e);
+            Load(e, kR8, kR3, 0);
+            EmitDataOp(kOpSub, kR8, kR8, kR9, e);
+            Store(e, kR8, kSp, kLumaBase);
+        }
         if (p.perStep == 1) {
             Store(e, kR4, kSp, kColumnX0);
             Store(e, kR5, kSp, kRowY0);
@@ -798,7 +828,8 @@ bool DescribeLoop(const ConversionPlan& plan, int32_t perStep, bool sharedChroma
     if (p.yuvTarget) {
         // YUV targets: steps of two pixels, nearest sampling, every layout but the packed ones
         // whose two luma samples trade places.
-        if (r.dst.classCode >= 528 && r.dst.classCode <= 531) return false;
+        p.swapLuma = r.dst.classCode >= 528 && r.dst.classCode <= 531;
+        p.mirrorV = r.mirrorV != 0;
         p.dstChroma = r.dst.classCode != kClassGrey;
         p.dstH = plan.dstSub.h[1];
         p.dstV = plan.dstSub.v[1];

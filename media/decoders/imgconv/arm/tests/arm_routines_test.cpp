@@ -260,6 +260,8 @@ TEST(GeneratedRoutines, WorkedCasesEqualTheReferenceKernels) {
         {"smooth 420 to 420 enlarged", {15, 12, 10, 0}, {15, 20, 16, 0}, Options(2, 0, 2)},
         {"smooth 565 to 422 turned", {5, 10, 8, 0}, {20, 14, 18, 0}, Options(2, 1, 1)},
         {"smooth grey to packed 444", {18, 8, 6, 0}, {0x50000000, 20, 16, 0}, Options(2, 3, 2, 0, 20, -30, 40)},
+        {"420 to packed 529 mirrored", {15, 16, 12, 0}, {0x50000110, 16, 12, 0}, Options(1, 4, 3)},
+        {"565 to packed 531 turned", {5, 12, 16, 0}, {41, 16, 12, 0}, Options(1, 2, 1)},
         // Single-pixel steps into YUV: every pixel writes its group's chroma (the last one stays).
         {"565 to 420 tier 1 turned", {5, 14, 10, 0}, {15, 10, 14, 0}, Options(1, 2, 1)},
         {"420 to general planar", {15, 20, 12, 0}, {0x50000833, 16, 16, 0}, Options(1, 0, 1)},
@@ -287,7 +289,7 @@ TEST(GeneratedRoutines, RandomPlansEqualTheReferenceKernels) {
     const uint32_t sources[] = {15, 39, 19, 20, 21, 18, 8, 7, 40, 0x50000110, 0x50000000, 0x50000600,
                                 0x70000002, 5, 6, 1, 2, 3, 17, 31, 0x17000777, 0x50001811, 0x50000833};
     const uint32_t targets[] = {5, 6, 1, 2, 3, 4, 17, 31, 32, 0x17000777, 0x17001777, 15, 39, 19, 20, 21, 18,
-                                8, 9, 0x50000110, 0x50000000, 0x50002811, 0x70000002, 0x50000833};
+                                8, 9, 0x50000110, 40, 0x50000000, 0x50002811, 0x70000002, 0x50000833};
     struct Geometry {
         uint32_t sw, sh, dw, dh;
     };
