@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "conversion_plan.h"
+#include "arm/arm_generators.h"
 
 namespace imgconv {
 
@@ -592,6 +593,10 @@ int32_t InstallRoutine(ConversionPlan& plan) {
         CodecPort_CodeBufferEndWrite(r.code, plan.tableBytes);
         k.tableBytes = plan.tableBytes;
     }
+    // The ARM routine of the plan: the entry on an ARM host, on this one only under the emulator.
+    const int32_t generated = GenerateRoutine(plan);
+    if (generated != kPlanOk && generated != kNotGenerated) return generated;
+    InstallGeneratedEntry(r);
     return kPlanOk;
 }
 
@@ -599,6 +604,7 @@ int32_t InstallRoutine(ConversionPlan& plan) {
 
 void FreeRoutine(ConversionRoutine* routine) {
     if (routine == nullptr) return;
+    CodecPort_CodeBufferFree(routine->generated);
     CodecPort_CodeBufferFree(routine->code);
     CodecPort_Free(nullptr, routine);
 }

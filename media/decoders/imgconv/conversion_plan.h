@@ -123,6 +123,9 @@ struct ConversionRoutine {
     int32_t interior[4];
     int32_t dither;
     imgconv::KernelSettings kernel;
+    CodeBuffer* generated;       // the generated ARM routine, its colour tables appended
+    int32_t generatedWords;      // words of the buffer
+    int32_t generatedCodeWords;  // words before the appended tables
 };
 
 namespace imgconv {

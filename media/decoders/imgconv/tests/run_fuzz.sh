@@ -8,10 +8,11 @@ clangxx=$1 src=$2 port=$3 work=$4 seconds=$5
 rm -rf "$work/corpus"
 mkdir -p "$work/corpus" "$work/findings"
 binary="$work/imgconv_fuzz"
-newest=$(ls -t "$src"/*.cpp "$src"/*.h "$src"/tests/imgconv_fuzz.cpp "$port"/*.cpp "$port"/*.h | head -n 1)
+newest=$(ls -t "$src"/*.cpp "$src"/*.h "$src"/arm/*.cpp "$src"/arm/*.h "$src"/tests/imgconv_fuzz.cpp "$port"/*.cpp "$port"/*.h | head -n 1)
 if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
     "$clangxx" -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -I"$src" -I"$port" "$src"/*.cpp "$port"/codec_port_layer.cpp "$src"/tests/imgconv_fuzz.cpp -o "$binary"
+        -I"$src" -I"$port" "$src"/*.cpp "$src"/arm/*.cpp "$port"/codec_port_layer.cpp "$src"/tests/imgconv_fuzz.cpp \
+        -o "$binary" -lunicorn
 fi
 
 # Seeds: the decoders' two calls, a turned scaled planar conversion at tier 4, split mode and
