@@ -273,7 +273,8 @@ HMODULE LoadLibraryW(LPCWSTR fileName) {
     std::string host;
     if (hs::hostPath(name, host)) candidates.push_back(host);
   } else {
-    for (const auto& dir : hs::librarySearchPath()) candidates.push_back(dir + "/" + name);
+    // File names are matched without regard to case, as everywhere on the handset.
+    for (const auto& dir : hs::librarySearchPath()) candidates.push_back(dir + "/" + hs::matchComponent(dir, name));
   }
   for (const auto& c : candidates) {
     struct stat st;
