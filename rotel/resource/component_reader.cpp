@@ -50,22 +50,23 @@ void cutSoftkeys(const TString& text, TString parts[3]) {
   }
 }
 
-// A background of kind 1 (colour), or an image background of kind 2 or 3 set up from the stream's values.
+// A background of kind 1 (colour), or an image background of kind 2 or 3 set up from the stream's values, for a
+// component state; kind 4 hides the component's background.
 void applyBackground(TComponent* c, int kind, TBackground* image, int colour, int alpha, int mode, int centre,
-                     int alignment) {
+                     int alignment, int state) {
   if (kind == 1) {
     TObjectRef<TBackground> bg(new TBackground());
     if (bg.isNull()) return;
     bg->setColor(static_cast<TColor>(colour), alpha & 0xFF);
     bg->setType(1);
-    c->setBackground(bg.get(), 1);
+    c->setBackground(bg.get(), state);
   } else if ((kind == 2 || kind == 3) && image) {
     image->setImageMode(mode);
     image->setCenterFilled(centre != 0);
     image->setAlignment(alignment);
     image->setColor(static_cast<TColor>(colour), alpha & 0xFF);
     image->setType(kind);
-    c->setBackground(image, 1);
+    c->setBackground(image, state);
   } else if (kind == 4) {
     c->put(TString("bg.shows"), TObjectRef<IObject>(new TObjTString(TString("false"))));
   }
@@ -186,7 +187,7 @@ TComponent* TComponentReader::readProperties(TResourceFileReader* file, TCompone
     }
   });
   c->setLayout(layout, TDimension(gapW, gapH));
-  applyBackground(c, kind, image.get(), colour, alpha, mode, centre, alignment);
+  applyBackground(c, kind, image.get(), colour, alpha, mode, centre, alignment, TComponent::BG_NORMAL);
   // Soft-key backgrounds are shown by image labels, which come with the widget classes; until then a background
   // read here gives no soft-key component.
   c->setSoftkeys(texts[0], texts[1], texts[2]);
@@ -209,8 +210,27 @@ TComponent* TContainerReader::readProperties(TResourceFileReader* file, TCompone
   container->setTraversable(flags & 0x800);
   container->setFlowLayout(flags & 0x1000);
   container->setSelectHandled(flags & 0x2000);
-  // The container level's own properties come with the container classes' readers; its ids are passed over.
-  readLevel(file, 1000, [](int) {});
+  readLevel(file, 1000, [&](int id) {
+    if (id == 1000) {
+      container->setLayoutDirection(file->readInt8());
+    } else if (id == 1001) {
+      // Entries of 25 bytes, every field read whatever the kind: state, kind, colour, alpha, image background,
+      // fill mode, fill flag, alignment.
+      int count = file->readInt8();
+      for (int i = 0; i < count && !file->isDamaged(); ++i) {
+        int state = file->readInt8();
+        int kind = file->readInt8();
+        int colour = file->readColor();
+        int alpha = file->readInt32();
+        TObjectRef<TBackground> image(file->readBackground());
+        int mode = file->readInt8() & 3;
+        int fill = file->readInt8() & 1;
+        int alignment = file->readInt8();
+        if (file->isDamaged()) break;
+        applyBackground(container, kind, image.get(), colour, alpha, mode, fill, alignment, state);
+      }
+    }
+  });
   return component;
 }
 
@@ -233,7 +253,28 @@ TComponent* StdReaderWindow::read(TResourceFileReader* file) {
 
 TComponent* StdReaderWindow::readProperties(TResourceFileReader* file, TComponent* component) {
   if (!TContainerReader::readProperties(file, component)) return nullptr;
-  readLevel(file, 2000, [](int) {});
+  auto* window = static_cast<TWindow*>(component);
+  uint32_t flags = getFlags();
+  window->setSoftkeyShown(flags & 0x80000);
+  window->setCoveringIndicator(flags & 0x100000);
+  if (TContainer* pane = window->getContentPane()) pane->setFlowLayout(window->isFlowLayout());
+  TTransitionSettings transition;
+  transition.option = (flags & 0x200000) ? 1 : 0;
+  readLevel(file, 2000, [&](int id) {
+    switch (id) {
+      case 2000:
+      case 2001: {
+        int kind = file->readInt8();
+        (id == 2000 ? transition.pushEffect : transition.popEffect) = kind == 255 ? -1 : kind;
+        break;
+      }
+      case 2002: transition.frames = file->readInt32(); break;
+      case 2003: transition.duration = file->readInt32(); break;
+      case 2004: file->readInt32(); break;
+      default: break;
+    }
+  });
+  window->setTransition(transition);
   return component;
 }
 

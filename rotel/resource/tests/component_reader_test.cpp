@@ -189,3 +189,53 @@ TEST_F(ComponentTrees, StyledDelegates) {
   ASSERT_FALSE(plain.isNull());
   EXPECT_EQ(plain->getComponentUi(), bound);
 }
+
+// The window level: soft-key and indicator bits, the content pane's flow layout, the transition read from the
+// record (255 meaning none) or left at its defaults; the container level: direction and per-state backgrounds.
+TEST_F(ComponentTrees, WindowAndContainerLevels) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  TObjectRef<TComponent> root(owner->getComponent(id(11), false));
+  auto* window = dynamic_cast<TWindow*>(root.get());
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isSoftkeyShown());
+  EXPECT_FALSE(window->isCoveringIndicator());
+  EXPECT_TRUE(window->getContentPane()->isFlowLayout());
+  TTransitionSettings t;
+  window->getTransition(t);
+  EXPECT_EQ(t.pushEffect, -1);
+  EXPECT_EQ(t.popEffect, 3);
+  EXPECT_EQ(t.frames, 20);
+  EXPECT_EQ(t.duration, 250);
+  EXPECT_EQ(t.option, 1);
+
+  TContainer* pane = window->getContentPane();
+  ASSERT_EQ(pane->getComponentCount(), 2);  // the stream stayed in step through both levels
+  auto* box = static_cast<TContainer*>(pane->getComponent(0));
+  EXPECT_EQ(box->getLayoutDirection(), 2);
+  TBackground* focused = box->getBackground(TComponent::BG_FOCUSED);
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->getType(), 1);
+  EXPECT_EQ(focused->getAlpha(), 0xFF);
+  TBackground* focusable = box->getBackground(TComponent::BG_FOCUSABLE);
+  ASSERT_NE(focusable, nullptr);
+  EXPECT_EQ(focusable->getType(), 2);
+  EXPECT_NE(focusable->getImage(), nullptr);
+  EXPECT_EQ(focusable->getImageMode(), 3);
+  EXPECT_TRUE(focusable->isCenterFilled());
+  EXPECT_EQ(focusable->getAlignment(), 20);
+  EXPECT_EQ(focusable->getAlpha(), 0x80);
+  EXPECT_EQ(box->getBackground(TComponent::BG_DISABLED), nullptr);  // kind 3 without its image
+  EXPECT_NE(box->get(TString("bg.shows")), nullptr);                 // kind 4, its image read and dropped
+  EXPECT_EQ(pane->getComponent(1)->getTag(), 5);
+
+  TObjectRef<TComponent> plain(owner->getComponent(id(12), false));
+  ASSERT_NE(dynamic_cast<TWindow*>(plain.get()), nullptr);
+  static_cast<TWindow*>(plain.get())->getTransition(t);
+  EXPECT_EQ(t.duration, 100);
+  EXPECT_EQ(t.frames, 10);
+  EXPECT_EQ(t.pushEffect, -1);
+  EXPECT_EQ(t.popEffect, -1);
+  EXPECT_EQ(t.option, 0);
+  EXPECT_FALSE(static_cast<TWindow*>(plain.get())->isSoftkeyShown());
+}

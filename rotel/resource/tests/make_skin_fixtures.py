@@ -119,7 +119,24 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                   compact(dict(window, id=8)),
                   # Styled by record (6, 2); its compact twin takes the bound delegate itself.
                   {"id": 9, "class": 2, "flags": 1, "style": (6 << 22) | 2, "children": [dict(leaf, style=(6 << 22) | 2)]},
-                  {"id": 10, "class": 2, "flags": 1, "form": "compact"}],
+                  {"id": 10, "class": 2, "flags": 1, "form": "compact"},
+                  # The window level's transition and bits, the container level's direction and backgrounds.
+                  {"id": 11, "class": 2, "flags": 0x281007,
+                   "properties": [[2000, ["int8", 255]], [2001, ["int8", 3]], [2002, ["int32", 20]],
+                                  [2003, ["int32", 250]], [2004, ["int32", 9]], [2500]],
+                   "children": [{"class": 1, "flags": 1, "properties": [
+                       [1000, ["int8", 2]], [1500],
+                       [1001, ["int8", 4],
+                        ["int8", 2], ["int8", 1], ["color", "0x123456"], ["int32", 0x1FF], ["background", 0, 0, 0, 0, 0],
+                        ["int8", 0], ["int8", 0], ["int8", 0],
+                        ["int8", 3], ["int8", 2], ["color", 0], ["int32", 0x80], ["background", 1, 1, 2, 3, 4],
+                        ["int8", 7], ["int8", 3], ["int8", 20],
+                        ["int8", 4], ["int8", 3], ["color", 0], ["int32", 0], ["background", 77, 0, 0, 0, 0],
+                        ["int8", 0], ["int8", 0], ["int8", 0],
+                        ["int8", 1], ["int8", 4], ["color", 0], ["int32", 0], ["background", 1, 0, 0, 0, 0],
+                        ["int8", 0], ["int8", 0], ["int8", 0]]]},
+                       {"class": 1, "flags": 1, "properties": [[10, ["int32", 5]], [1001, ["int8", 0]]]}]},
+                  {"id": 12, "class": 2, "flags": 1}],
               "styles": [{"id": 2, "class": 2, "fields": style_fields}]})
 # The style's fields alone, as respack encodes them: the record fuzzer's seed.
 sys.path.insert(0, os.path.dirname(os.path.abspath(respack)))
