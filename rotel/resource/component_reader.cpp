@@ -7,6 +7,8 @@
 #include "resource_file_reader.h"
 #include "t_background.h"
 #include "t_container.h"
+#include "t_label.h"
+#include "t_scroll_pane.h"
 #include "t_window.h"
 
 #define ROTEL_IMPLEMENT_READER(Cls, Base)                                                      \
@@ -188,10 +190,15 @@ TComponent* TComponentReader::readProperties(TResourceFileReader* file, TCompone
   });
   c->setLayout(layout, TDimension(gapW, gapH));
   applyBackground(c, kind, image.get(), colour, alpha, mode, centre, alignment, TComponent::BG_NORMAL);
-  // Soft-key backgrounds are shown by image labels, which come with the widget classes; until then a background
-  // read here gives no soft-key component.
+  // A soft-key background is shown by an image label of its own at that position.
+  TObjectRef<TComponent> labels[3];
+  for (int i = 0; i < 3; ++i) {
+    if (keyBackgrounds[i].isNull()) continue;
+    labels[i] = new TImageLabel();
+    if (!labels[i].isNull()) labels[i]->setBackground(keyBackgrounds[i].get(), TComponent::BG_NORMAL);
+  }
   c->setSoftkeys(texts[0], texts[1], texts[2]);
-  c->setSoftkeyComponents(TObjectRef<TComponent>(), TObjectRef<TComponent>(), TObjectRef<TComponent>(), true);
+  c->setSoftkeyComponents(labels[0], labels[1], labels[2], true);
   return c;
 }
 
@@ -278,10 +285,96 @@ TComponent* StdReaderWindow::readProperties(TResourceFileReader* file, TComponen
   return component;
 }
 
+// ---- labels and buttons ------------------------------------------------------------------------------------------
+
+ROTEL_IMPLEMENT_READER(StdReaderLabel, TComponentReader)
+
+TComponent* StdReaderLabel::read(TResourceFileReader* file) { return makeAndRead<TLabel>(this, file); }
+
+TComponent* StdReaderLabel::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TComponentReader::readProperties(file, component)) return nullptr;
+  auto* label = static_cast<TLabel*>(component);
+  uint32_t flags = getFlags();
+  label->setMultiline(flags & 0x800);
+  label->setEllipsisEnabled(flags & 0x2000);
+  readLevel(file, 10000, [&](int id) {
+    switch (id) {
+      case 10000: {
+        TString text;
+        label->setText(file->readText(text));
+        break;
+      }
+      case 10001: label->setAlignment(file->readInt8()); break;
+      case 10002: label->setScrollInterval(file->readInt16()); break;
+      case 10003: label->setScrollDelay(file->readInt16()); break;
+      case 10004: label->setScrollMode(file->readInt8()); break;
+      case 10005: label->setScrollStartOutside(file->readInt8() != 0); break;
+      default: break;
+    }
+  });
+  return component;
+}
+
+ROTEL_IMPLEMENT_READER(StdReaderImageLabel, StdReaderLabel)
+
+TComponent* StdReaderImageLabel::read(TResourceFileReader* file) { return makeAndRead<TImageLabel>(this, file); }
+
+TComponent* StdReaderImageLabel::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderLabel::readProperties(file, component)) return nullptr;
+  auto* label = static_cast<TImageLabel*>(component);
+  readLevel(file, 25000, [&](int id) {
+    switch (id) {
+      case 25000:
+      case 25001: label->setImage(file->readImageRef(), id == 25000, false); break;
+      case 25002: label->setTextPosition(file->readInt32()); break;
+      default: break;
+    }
+  });
+  return component;
+}
+
+ROTEL_IMPLEMENT_READER(StdReaderButton, StdReaderImageLabel)
+
+TComponent* StdReaderButton::read(TResourceFileReader* file) { return makeAndRead<TButton>(this, file); }
+
+TComponent* StdReaderButton::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderImageLabel::readProperties(file, component)) return nullptr;
+  if (!(getFlags() & 0x40000)) {
+    // One background that draws nothing serves both looks.
+    TObjectRef<TBackground> none(new TBackground());
+    if (!none.isNull()) {
+      none->setType(4);
+      component->setBackground(none.get(), TComponent::BG_FOCUSED);
+      component->setBackground(none.get(), TComponent::BG_FOCUSABLE);
+    }
+  }
+  return component;
+}
+
+// ---- scroll panes ------------------------------------------------------------------------------------------------
+
+ROTEL_IMPLEMENT_READER(StdReaderScrollPane, TContainerReader)
+
+TComponent* StdReaderScrollPane::read(TResourceFileReader* file) { return makeAndRead<TScrollPane>(this, file); }
+
+TComponent* StdReaderScrollPane::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TContainerReader::readProperties(file, component)) return nullptr;
+  auto* pane = static_cast<TScrollPane*>(component);
+  readLevel(file, 12000, [&](int id) {
+    if (id == 12000) pane->setKeyScrollMode(file->readInt8());
+  });
+  return component;
+}
+
 TComponentReader* makeBuiltInComponentReader(int typeCode) {
   switch (typeCode) {
     case 1: return new TContainerReader();
     case 2: return new StdReaderWindow();
+    case 3:
+    case 12: return new StdReaderScrollPane();
+    case 10: return new StdReaderLabel();
+    case 25: return new StdReaderImageLabel();
+    case 26: return new StdReaderButton();
     default: return nullptr;
   }
 }

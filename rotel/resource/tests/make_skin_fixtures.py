@@ -136,7 +136,24 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                         ["int8", 1], ["int8", 4], ["color", 0], ["int32", 0], ["background", 1, 0, 0, 0, 0],
                         ["int8", 0], ["int8", 0], ["int8", 0]]]},
                        {"class": 1, "flags": 1, "properties": [[10, ["int32", 5]], [1001, ["int8", 0]]]}]},
-                  {"id": 12, "class": 2, "flags": 1}],
+                  {"id": 12, "class": 2, "flags": 1},
+                  # Labels, image labels, buttons and scroll panes of both codes; soft-key backgrounds.
+                  {"id": 13, "class": 1, "flags": 1, "children": [
+                      {"class": 10, "flags": 0x2805,
+                       "properties": [[10, ["int32", 1]], [10001, ["int8", 18]], [10000, ["text", "한글 label"]],
+                                      [10002, ["int16", 30]], [10003, ["int16", 500]], [10005, ["int8", 1]],
+                                      [10004, ["int8", 3]], [10500]]},
+                      {"class": 25, "flags": 1,
+                       "properties": [[10, ["int32", 2]], [10000, ["textref", 1]], [25001, ["image", 1]],
+                                      [25002, ["int32", 116]], [25000, ["image", 99]]]},
+                      {"class": 26, "flags": 7, "properties": [[10, ["int32", 3]], [10000, ["text", "OK"]]]},
+                      {"class": 26, "flags": 0x40007, "properties": [[10, ["int32", 4]], [25000, ["image", 1]]]},
+                      {"class": 3, "flags": 1, "properties": [[10, ["int32", 5]], [1000, ["int8", 1]], [12000, ["int8", 2]]]},
+                      {"class": 12, "flags": 1, "properties": [[10, ["int32", 6]], [12000, ["int8", 1]], [12999]],
+                       "children": [{"class": 10, "flags": 1, "properties": [[10, ["int32", 7]]]}]},
+                      {"class": 1, "flags": 1,
+                       "properties": [[10, ["int32", 8]], [19, ["text", "L"]], [20, ["background", 1, 1, 1, 1, 1]],
+                                      [22, ["background", 77, 0, 0, 0, 0]], [24, ["background", 1, 0, 0, 0, 0]]]}]}],
               "styles": [{"id": 2, "class": 2, "fields": style_fields}]})
 # The style's fields alone, as respack encodes them: the record fuzzer's seed.
 sys.path.insert(0, os.path.dirname(os.path.abspath(respack)))

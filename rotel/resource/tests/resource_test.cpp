@@ -22,6 +22,7 @@
 #include "t_file.h"
 #include "t_font.h"
 #include "t_image.h"
+#include "t_label.h"
 #include "ui_set.h"
 #include "varn_kernel.h"
 #include "windows.h"
@@ -43,18 +44,14 @@ using TTestStyleUi = TStyleProbeUi;
 
 namespace {
 
-// The label's class record, standing in for the component class until components exist.
-const TClass kLabelClass = {"TLabel", nullptr};
-
 class SkinFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(skin_test::startWithFiles(
         {"skin_a.res", "skin_a2.res", "skin_b.res", "skin_c.res", "skin_c2.res", "three.res"}));
     initClassTable();
-    registerClass(&kLabelClass);
     TObjectRef<TUiSet> set(new TUiSet(TString("mrxs")));
-    set->addUi(&kLabelClass, TTestStyleUi::staticClass(), false, id(1, 10));
+    set->addUi(TLabel::staticClass(), TTestStyleUi::staticClass(), false, id(1, 10));
     TPlugUiManager::registerUiSet(set.get());
   }
   void TearDown() override {
