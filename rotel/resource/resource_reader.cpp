@@ -74,6 +74,11 @@ TResourceReader::TResourceReader(TResourceFileReader* file) : TResourceReader() 
 
 TResourceReader::~TResourceReader() {
   if (!m_registry.isNull()) m_registry->removeAt(m_registry->indexOf(this));
+  // Files that other holders keep outlive this reader: they forget it and serve only their own package.
+  for (int i = 0; i < getFileCount(); ++i) {
+    TResourceFileReader* file = getFileAt(i);
+    if (file && file->getOwner() == this) file->forgetOwner();
+  }
   // The files go before the registry: their destructors may still look things up.
   m_files = nullptr;
   m_replaced = nullptr;
