@@ -9,18 +9,8 @@
 #include "t_container.h"
 #include "t_label.h"
 #include "t_scroll_pane.h"
+#include "t_softkey_pane.h"
 #include "t_window.h"
-
-#define ROTEL_IMPLEMENT_READER(Cls, Base)                                                      \
-  const TClass* Cls::staticClass() {                                                           \
-    static const TClass record = {#Cls, &Cls::createInstance};                                 \
-    return &record;                                                                            \
-  }                                                                                            \
-  TObject* Cls::createInstance() { return new Cls(); }                                         \
-  const TClass* Cls::getClass() const { return staticClass(); }                                \
-  bool Cls::isKindOf(const TClass* cls) const {                                                \
-    return cls == Base::staticClass() || Base::isKindOf(cls);                                  \
-  }
 
 namespace {
 
@@ -204,7 +194,7 @@ TComponent* TComponentReader::readProperties(TResourceFileReader* file, TCompone
 
 // ---- containers --------------------------------------------------------------------------------------------------
 
-ROTEL_IMPLEMENT_READER(TContainerReader, TComponentReader)
+JEP_IMPLEMENT_INSTANCE_CLASS(TContainerReader, TComponentReader)
 
 TComponent* TContainerReader::read(TResourceFileReader* file) {
   return makeAndRead<TContainer>(this, file);
@@ -252,7 +242,7 @@ void TContainerReader::readChildren(TResourceFileReader* file, TContainer* conta
 
 // ---- windows -----------------------------------------------------------------------------------------------------
 
-ROTEL_IMPLEMENT_READER(StdReaderWindow, TContainerReader)
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderWindow, TContainerReader)
 
 TComponent* StdReaderWindow::read(TResourceFileReader* file) {
   return makeAndRead<TWindow>(this, file);
@@ -287,7 +277,7 @@ TComponent* StdReaderWindow::readProperties(TResourceFileReader* file, TComponen
 
 // ---- labels and buttons ------------------------------------------------------------------------------------------
 
-ROTEL_IMPLEMENT_READER(StdReaderLabel, TComponentReader)
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderLabel, TComponentReader)
 
 TComponent* StdReaderLabel::read(TResourceFileReader* file) { return makeAndRead<TLabel>(this, file); }
 
@@ -315,7 +305,7 @@ TComponent* StdReaderLabel::readProperties(TResourceFileReader* file, TComponent
   return component;
 }
 
-ROTEL_IMPLEMENT_READER(StdReaderImageLabel, StdReaderLabel)
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderImageLabel, StdReaderLabel)
 
 TComponent* StdReaderImageLabel::read(TResourceFileReader* file) { return makeAndRead<TImageLabel>(this, file); }
 
@@ -333,7 +323,7 @@ TComponent* StdReaderImageLabel::readProperties(TResourceFileReader* file, TComp
   return component;
 }
 
-ROTEL_IMPLEMENT_READER(StdReaderButton, StdReaderImageLabel)
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderButton, StdReaderImageLabel)
 
 TComponent* StdReaderButton::read(TResourceFileReader* file) { return makeAndRead<TButton>(this, file); }
 
@@ -353,7 +343,7 @@ TComponent* StdReaderButton::readProperties(TResourceFileReader* file, TComponen
 
 // ---- scroll panes ------------------------------------------------------------------------------------------------
 
-ROTEL_IMPLEMENT_READER(StdReaderScrollPane, TContainerReader)
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderScrollPane, TContainerReader)
 
 TComponent* StdReaderScrollPane::read(TResourceFileReader* file) { return makeAndRead<TScrollPane>(this, file); }
 
@@ -365,6 +355,12 @@ TComponent* StdReaderScrollPane::readProperties(TResourceFileReader* file, TComp
   });
   return component;
 }
+
+// ---- the soft-key pane -------------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderSoftkeyPane, TContainerReader)
+
+TComponent* StdReaderSoftkeyPane::read(TResourceFileReader* file) { return makeAndRead<TSoftkeyPane>(this, file); }
 
 TComponentReader* makeBuiltInComponentReader(int typeCode) {
   switch (typeCode) {

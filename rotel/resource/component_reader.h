@@ -105,5 +105,12 @@ class StdReaderScrollPane : public TContainerReader {
   TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
 };
 
+// The soft-key pane, read as a container; it has no type code of its own and is made through its class record.
+class StdReaderSoftkeyPane : public TContainerReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+};
+
 // The built-in reader of a type code (those whose component classes exist); null for any other code.
 TComponentReader* makeBuiltInComponentReader(int typeCode);

@@ -23,13 +23,7 @@ struct TLabel::Record {
   int requestedMode = 2;
 };
 
-const TClass* TLabel::staticClass() {
-  static const TClass record = {"TLabel", &TLabel::createInstance};
-  return &record;
-}
-TObject* TLabel::createInstance() { return new TLabel(); }
-const TClass* TLabel::getClass() const { return staticClass(); }
-bool TLabel::isKindOf(const TClass* cls) const { return TRootClass::isClass(cls) || TRootClass::isKindOf(cls); }
+JEP_IMPLEMENT_INSTANCE_CLASS(TLabel, TRootClass)
 
 TLabel::TLabel() : m_lrecord(new Record()) {}
 TLabel::TLabel(const TString& text) : TLabel() {
@@ -114,15 +108,7 @@ struct TImageLabel::Record {
   TRectangle imageBounds;
 };
 
-const TClass* TImageLabel::staticClass() {
-  static const TClass record = {"TImageLabel", &TImageLabel::createInstance};
-  return &record;
-}
-TObject* TImageLabel::createInstance() { return new TImageLabel(); }
-const TClass* TImageLabel::getClass() const { return staticClass(); }
-bool TImageLabel::isKindOf(const TClass* cls) const {
-  return cls == TLabel::staticClass() || TLabel::isKindOf(cls);
-}
+JEP_IMPLEMENT_INSTANCE_CLASS(TImageLabel, TLabel)
 
 TImageLabel::TImageLabel() : m_irecord(new Record()) { setAlignment(17); }
 TImageLabel::TImageLabel(const TString& text) : TLabel(text), m_irecord(new Record()) { setAlignment(17); }
@@ -160,15 +146,7 @@ TRectangle TImageLabel::getImageBounds() const { return m_irecord ? m_irecord->i
 
 // ---- button ------------------------------------------------------------------------------------------------------
 
-const TClass* TButton::staticClass() {
-  static const TClass record = {"TButton", &TButton::createInstance};
-  return &record;
-}
-TObject* TButton::createInstance() { return new TButton(); }
-const TClass* TButton::getClass() const { return staticClass(); }
-bool TButton::isKindOf(const TClass* cls) const {
-  return cls == TImageLabel::staticClass() || TImageLabel::isKindOf(cls);
-}
+JEP_IMPLEMENT_INSTANCE_CLASS(TButton, TImageLabel)
 
 TButton::TButton() { setAlignment(18); }
 TButton::TButton(const TString& text) : TImageLabel(text) { setAlignment(18); }

@@ -19,15 +19,7 @@ struct TScrollPane::Record {
   CJepPoint position;
 };
 
-const TClass* TScrollPane::staticClass() {
-  static const TClass record = {"TScrollPane", &TScrollPane::createInstance};
-  return &record;
-}
-TObject* TScrollPane::createInstance() { return new TScrollPane(); }
-const TClass* TScrollPane::getClass() const { return staticClass(); }
-bool TScrollPane::isKindOf(const TClass* cls) const {
-  return cls == TContainer::staticClass() || TContainer::isKindOf(cls);
-}
+JEP_IMPLEMENT_INSTANCE_CLASS(TScrollPane, TContainer)
 
 TScrollPane::TScrollPane() : m_srecord(new Record()) {
   setAutoSize(false);

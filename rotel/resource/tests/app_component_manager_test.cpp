@@ -11,6 +11,7 @@
 #include "skin_test_kit.h"
 #include "style_probe_ui.h"
 #include "t_label.h"
+#include "t_softkey_pane.h"
 #include "t_window.h"
 #include "ui_set.h"
 
@@ -47,6 +48,7 @@ TEST_F(AppComponentManager, ScreensReadWithItsReadersAndDelegates) {
   // The later registration of a code wins.
   manager->registerComponentReader(10, StdReaderImageLabel::staticClass());
   manager->registerComponentReader(10, StdReaderButton::staticClass());
+  manager->registerComponentReader(3, StdReaderSoftkeyPane::staticClass());
   ASSERT_TRUE(manager->addResourceFile("shared/screens.res"));
   ASSERT_TRUE(manager->addResourceFile("shared/missing.res"));  // listed even though it did not open
 
@@ -65,6 +67,11 @@ TEST_F(AppComponentManager, ScreensReadWithItsReadersAndDelegates) {
   ASSERT_NE(styled, nullptr);
   EXPECT_NE(styled, shared);
   EXPECT_EQ(styled->tail, 0x7E57);
+
+  auto* keys = dynamic_cast<TSoftkeyPane*>(window->findComponentByTag(4));
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(keys->getLayoutDirection(), 1);
+  EXPECT_EQ(keys->getComponentCount(), 7);
 
   // Components made by class get the set's delegate; a class that makes no component gives null.
   TObjectRef<TComponent> made(manager->createComponent(TLabel::staticClass()));

@@ -156,12 +156,14 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                                       [22, ["background", 77, 0, 0, 0, 0]], [24, ["background", 1, 0, 0, 0, 0]]]}]}],
               "styles": [{"id": 2, "class": 2, "fields": style_fields}]})
 # An application's screen file (package 7, compact records): a window with a code-10 child (read by the reader class
-# the manager registers), an image label with the bound delegate and one restyled by the file's own style record.
+# the manager registers), an image label with the bound delegate and one restyled by the file's own style record,
+# and a code-3 record read by the soft-key pane's reader class.
 pack("screens", {"package": 7, "components": [
     {"id": 1, "class": 2, "flags": 7, "form": "compact", "children": [
         {"class": 10, "flags": 1, "form": "compact", "properties": [[10, ["int32", 1]], [10000, ["text", "ok"]]]},
         {"class": 25, "flags": 1, "form": "compact", "properties": [[10, ["int32", 2]]]},
-        {"class": 25, "flags": 1, "form": "compact", "style": 5, "properties": [[10, ["int32", 3]]]}]}],
+        {"class": 25, "flags": 1, "form": "compact", "style": 5, "properties": [[10, ["int32", 3]]]},
+        {"class": 3, "flags": 1, "form": "compact", "properties": [[10, ["int32", 4]], [1000, ["int8", 1]]]}]}],
     "styles": [{"id": 5, "class": 25, "fields": style_fields}]})
 # The style's fields alone, as respack encodes them: the record fuzzer's seed.
 sys.path.insert(0, os.path.dirname(os.path.abspath(respack)))
