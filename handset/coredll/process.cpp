@@ -259,7 +259,11 @@ HMODULE GetModuleHandleW(LPCWSTR name) {
   }
   std::string host;
   if (!hs::hostPathW(name, host)) return nullptr;
-  return static_cast<HMODULE>(dlopen(host.c_str(), RTLD_NOW | RTLD_NOLOAD));
+  // Asking does not hold the library: the reference the look-up takes is given back at once, so that the
+  // loader's own FreeLibrary still unloads it.
+  void* h = dlopen(host.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (h) dlclose(h);
+  return static_cast<HMODULE>(h);
 }
 
 HMODULE LoadLibraryW(LPCWSTR fileName) {
