@@ -318,6 +318,23 @@ TEST_F(SkinFiles, ReopenRefreshesCachedObjectsInPlace) {
   EXPECT_FALSE(owner->replaceFile("missing.res", 0, 1, 2));
 }
 
+// Files kept by another holder, listed or replaced with mode 0x8, outlive their resource reader and forget it.
+TEST_F(SkinFiles, FilesKeptBeyondTheirReaderForgetIt) {
+  TObjectRef<TResourceFileReader> listed, replaced;
+  {
+    TObjectRef<TResourceReader> owner(new TResourceReader());
+    ASSERT_TRUE(owner->addFile("skin_a.res", 0, 2));
+    replaced = owner->findFile(id(1, 0));
+    ASSERT_TRUE(owner->replaceFile("skin_a2.res", 0x8, 1, 2));
+    listed = owner->findFile(id(1, 0));
+    ASSERT_NE(listed.get(), replaced.get());
+  }
+  for (TResourceFileReader* file : {listed.get(), replaced.get()}) {
+    EXPECT_EQ(file->getOwner(), nullptr);
+    EXPECT_NE(TObjectRef<TImage>(file->getImage(id(1, 1), true, -1, -1)).get(), nullptr);
+  }
+}
+
 // Skin changes: package -1 reads the package from the new file's byte 8; mode 0x8 to B and back to A lists A's very
 // reader again, and a new file that cannot be opened leaves the old one listed; removePackage counts 10 bits.
 TEST_F(SkinFiles, ReplaceAndRemove) {
