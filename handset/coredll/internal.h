@@ -17,6 +17,9 @@ void u16copy(char16_t* dst, size_t capacity, const char16_t* src);
 
 // Paths: handset path (UTF-8, either separator) to host path.
 bool hostPath(const std::string& handsetPath, std::string& out);
+// The entry of the host folder `dir` that is `name` without regard to ASCII case (the exact name first); `name`
+// itself when none is.
+std::string matchComponent(const std::string& dir, const std::string& name);
 bool hostPathW(const char16_t* handsetPath, std::string& out);
 std::string fsRoot();
 std::string currentFolder();  // the handset's current folder, '/' separators

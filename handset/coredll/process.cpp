@@ -259,7 +259,11 @@ HMODULE GetModuleHandleW(LPCWSTR name) {
   }
   std::string host;
   if (!hs::hostPathW(name, host)) return nullptr;
-  return static_cast<HMODULE>(dlopen(host.c_str(), RTLD_NOW | RTLD_NOLOAD));
+  // Asking does not hold the library: the reference the look-up takes is given back at once, so that the
+  // loader's own FreeLibrary still unloads it.
+  void* h = dlopen(host.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (h) dlclose(h);
+  return static_cast<HMODULE>(h);
 }
 
 HMODULE LoadLibraryW(LPCWSTR fileName) {
@@ -273,7 +277,8 @@ HMODULE LoadLibraryW(LPCWSTR fileName) {
     std::string host;
     if (hs::hostPath(name, host)) candidates.push_back(host);
   } else {
-    for (const auto& dir : hs::librarySearchPath()) candidates.push_back(dir + "/" + name);
+    // File names are matched without regard to case, as everywhere on the handset.
+    for (const auto& dir : hs::librarySearchPath()) candidates.push_back(dir + "/" + hs::matchComponent(dir, name));
   }
   for (const auto& c : candidates) {
     struct stat st;

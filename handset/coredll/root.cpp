@@ -68,7 +68,7 @@ std::string fsRoot() {
 
 // Finds `name` in the host folder `dir`: the exact name when it exists,
 // otherwise the first entry equal to it without regard to ASCII case.
-static std::string matchComponent(const std::string& dir, const std::string& name) {
+std::string matchComponent(const std::string& dir, const std::string& name) {
   struct stat st;
   std::string exact = dir + "/" + name;
   if (lstat(exact.c_str(), &st) == 0) return name;

@@ -118,6 +118,45 @@ TEST_F(Processes, LibraryLoadsByItsHandsetName) {
   EXPECT_TRUE(FreeLibrary(m));
 }
 
+// A bare library name is looked for in the program's folder, then in each folder of the loader's "SystemPath",
+// then in "\\Windows"; the current folder is never searched, so a library dropped there is not picked up.
+TEST_F(Processes, BareLibraryNameFollowsTheLoaderSearchOrder) {
+  ASSERT_TRUE(hs_test::install(HS_TESTLIB, "\\Windows\\hsbare.dll"));
+  HMODULE m = LoadLibraryW(u"HSBARE.dll");
+  ASSERT_NE(m, nullptr);
+  auto fn = reinterpret_cast<int (*)(int)>(GetProcAddressW(m, u"hs_test_answer"));
+  ASSERT_NE(fn, nullptr);
+  EXPECT_EQ(fn(5), 16);
+  EXPECT_TRUE(FreeLibrary(m));
+
+  // Only in the current folder: not found, in the handset's current folder nor in the process's own.
+  ASSERT_TRUE(CreateDirectoryW(u"\\Work", nullptr));
+  ASSERT_TRUE(hs_test::install(HS_TESTLIB, "\\Work\\hscwd.dll"));
+  ASSERT_TRUE(SetCurrentDirectoryW(u"\\Work"));
+  EXPECT_EQ(LoadLibraryW(u"hscwd.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+
+  // A "SystemPath" folder comes before "\\Windows": a damaged file there is taken and refused.
+  HKEY loader;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Loader", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &loader, nullptr),
+            ERROR_SUCCESS);
+  static const char16_t kPath[] = u"\\Work\\\0";  // one entry, then the empty one that ends the list
+  ASSERT_EQ(RegSetValueExW(loader, u"SystemPath", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(kPath),
+                           sizeof kPath),
+            ERROR_SUCCESS);
+  RegCloseKey(loader);
+  m = LoadLibraryW(u"hscwd.dll");
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(FreeLibrary(m));
+  HANDLE f = CreateFileW(u"\\Work\\hsbare.dll", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(f, "not a library", 13, &n, nullptr));
+  CloseHandle(f);
+  EXPECT_EQ(LoadLibraryW(u"hsbare.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_FORMAT));
+}
+
 TEST_F(Processes, TwoHandsetsDoNotSeeEachOther) {
   ASSERT_NE(start("window Lonely Lonely"), nullptr);
   ASSERT_TRUE(noted("ready"));

@@ -3,6 +3,10 @@
 
 #include "component_ui.h"
 #include "object_ref.h"
+#include "t_label.h"
+#include "t_progress_bar.h"
+#include "t_scroll_pane.h"
+#include "t_softkey_pane.h"
 #include "t_window.h"
 
 namespace {
@@ -27,9 +31,15 @@ int initClassTable() {
     if (g_classTable.isNull()) return 0;
   }
   // The component classes, in the order the toolkit registers them; the others join as they are built.
+  registerClass(TSoftkeyPane::staticClass());
+  registerClass(TComponentUi::staticClass());
   registerClass(TContainer::staticClass());
   registerClass(TWindow::staticClass());
-  registerClass(TComponentUi::staticClass());
+  registerClass(TButton::staticClass());
+  registerClass(TImageLabel::staticClass());
+  registerClass(TLabel::staticClass());
+  registerClass(TProgressBar::staticClass());
+  registerClass(TScrollPane::staticClass());
   return 1;
 }
 

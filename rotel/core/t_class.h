@@ -48,3 +48,15 @@ struct TRootClass {
 #define JEP_IMPLEMENT_ABSTRACT_CLASS(Cls, Base)        \
   TObject* Cls::createInstance() { return nullptr; }   \
   JEP_IMPLEMENT_CLASS_RECORD(Cls, Base, nullptr)
+
+// The class frame of a class whose type test is an instance operation (components, readers): its record with the
+// default-constructor factory, getClass, and isKindOf true for the base's record and the base's ancestors (a base
+// of TRootClass: the root only).
+#define JEP_IMPLEMENT_INSTANCE_CLASS(Cls, Base)                                                               \
+  const TClass* Cls::staticClass() {                                                                          \
+    static const TClass record = {#Cls, &Cls::createInstance};                                                \
+    return &record;                                                                                           \
+  }                                                                                                           \
+  TObject* Cls::createInstance() { return new Cls(); }                                                        \
+  const TClass* Cls::getClass() const { return staticClass(); }                                               \
+  bool Cls::isKindOf(const TClass* cls) const { return cls == Base::staticClass() || Base::isKindOf(cls); }

@@ -1,6 +1,8 @@
 // UI sets and the plug-in UI manager.
 #include "ui_set.h"
 
+#include "resource_reader.h"
+
 TUiSet::TUiSet(const TString& name) : m_name(name) {}
 TUiSet::~TUiSet() = default;
 
@@ -15,9 +17,11 @@ TComponentUi* TUiSet::makeShared(TUiBinding* binding) {
     TObjectRef<TObject> discard(made);  // a delegate class that makes no delegate gives none
     return nullptr;
   }
-  // The style is read through the set's resource reader once the skin readers exist; until then every set
-  // gives unstyled delegates.
+  // The set's skin styles the delegate by the binding's style record; the delegate is kept whether or not the
+  // record was found.
   binding->shared() = ui;
+  if (binding->styleId() != 0)
+    if (auto* reader = dynamic_cast<TResourceReader*>(m_reader.get())) reader->getComponentUi(binding->styleId(), true, ui);
   return ui;
 }
 

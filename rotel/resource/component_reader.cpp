@@ -7,18 +7,10 @@
 #include "resource_file_reader.h"
 #include "t_background.h"
 #include "t_container.h"
+#include "t_label.h"
+#include "t_scroll_pane.h"
+#include "t_softkey_pane.h"
 #include "t_window.h"
-
-#define ROTEL_IMPLEMENT_READER(Cls, Base)                                                      \
-  const TClass* Cls::staticClass() {                                                           \
-    static const TClass record = {#Cls, &Cls::createInstance};                                 \
-    return &record;                                                                            \
-  }                                                                                            \
-  TObject* Cls::createInstance() { return new Cls(); }                                         \
-  const TClass* Cls::getClass() const { return staticClass(); }                                \
-  bool Cls::isKindOf(const TClass* cls) const {                                                \
-    return cls == Base::staticClass() || Base::isKindOf(cls);                                  \
-  }
 
 namespace {
 
@@ -50,22 +42,23 @@ void cutSoftkeys(const TString& text, TString parts[3]) {
   }
 }
 
-// A background of kind 1 (colour), or an image background of kind 2 or 3 set up from the stream's values.
+// A background of kind 1 (colour), or an image background of kind 2 or 3 set up from the stream's values, for a
+// component state; kind 4 hides the component's background.
 void applyBackground(TComponent* c, int kind, TBackground* image, int colour, int alpha, int mode, int centre,
-                     int alignment) {
+                     int alignment, int state) {
   if (kind == 1) {
     TObjectRef<TBackground> bg(new TBackground());
     if (bg.isNull()) return;
     bg->setColor(static_cast<TColor>(colour), alpha & 0xFF);
     bg->setType(1);
-    c->setBackground(bg.get(), 1);
+    c->setBackground(bg.get(), state);
   } else if ((kind == 2 || kind == 3) && image) {
     image->setImageMode(mode);
     image->setCenterFilled(centre != 0);
     image->setAlignment(alignment);
     image->setColor(static_cast<TColor>(colour), alpha & 0xFF);
     image->setType(kind);
-    c->setBackground(image, 1);
+    c->setBackground(image, state);
   } else if (kind == 4) {
     c->put(TString("bg.shows"), TObjectRef<IObject>(new TObjTString(TString("false"))));
   }
@@ -186,17 +179,22 @@ TComponent* TComponentReader::readProperties(TResourceFileReader* file, TCompone
     }
   });
   c->setLayout(layout, TDimension(gapW, gapH));
-  applyBackground(c, kind, image.get(), colour, alpha, mode, centre, alignment);
-  // Soft-key backgrounds are shown by image labels, which come with the widget classes; until then a background
-  // read here gives no soft-key component.
+  applyBackground(c, kind, image.get(), colour, alpha, mode, centre, alignment, TComponent::BG_NORMAL);
+  // A soft-key background is shown by an image label of its own at that position.
+  TObjectRef<TComponent> labels[3];
+  for (int i = 0; i < 3; ++i) {
+    if (keyBackgrounds[i].isNull()) continue;
+    labels[i] = new TImageLabel();
+    if (!labels[i].isNull()) labels[i]->setBackground(keyBackgrounds[i].get(), TComponent::BG_NORMAL);
+  }
   c->setSoftkeys(texts[0], texts[1], texts[2]);
-  c->setSoftkeyComponents(TObjectRef<TComponent>(), TObjectRef<TComponent>(), TObjectRef<TComponent>(), true);
+  c->setSoftkeyComponents(labels[0], labels[1], labels[2], true);
   return c;
 }
 
 // ---- containers --------------------------------------------------------------------------------------------------
 
-ROTEL_IMPLEMENT_READER(TContainerReader, TComponentReader)
+JEP_IMPLEMENT_INSTANCE_CLASS(TContainerReader, TComponentReader)
 
 TComponent* TContainerReader::read(TResourceFileReader* file) {
   return makeAndRead<TContainer>(this, file);
@@ -209,8 +207,27 @@ TComponent* TContainerReader::readProperties(TResourceFileReader* file, TCompone
   container->setTraversable(flags & 0x800);
   container->setFlowLayout(flags & 0x1000);
   container->setSelectHandled(flags & 0x2000);
-  // The container level's own properties come with the container classes' readers; its ids are passed over.
-  readLevel(file, 1000, [](int) {});
+  readLevel(file, 1000, [&](int id) {
+    if (id == 1000) {
+      container->setLayoutDirection(file->readInt8());
+    } else if (id == 1001) {
+      // Entries of 25 bytes, every field read whatever the kind: state, kind, colour, alpha, image background,
+      // fill mode, fill flag, alignment.
+      int count = file->readInt8();
+      for (int i = 0; i < count && !file->isDamaged(); ++i) {
+        int state = file->readInt8();
+        int kind = file->readInt8();
+        int colour = file->readColor();
+        int alpha = file->readInt32();
+        TObjectRef<TBackground> image(file->readBackground());
+        int mode = file->readInt8() & 3;
+        int fill = file->readInt8() & 1;
+        int alignment = file->readInt8();
+        if (file->isDamaged()) break;
+        applyBackground(container, kind, image.get(), colour, alpha, mode, fill, alignment, state);
+      }
+    }
+  });
   return component;
 }
 
@@ -225,7 +242,7 @@ void TContainerReader::readChildren(TResourceFileReader* file, TContainer* conta
 
 // ---- windows -----------------------------------------------------------------------------------------------------
 
-ROTEL_IMPLEMENT_READER(StdReaderWindow, TContainerReader)
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderWindow, TContainerReader)
 
 TComponent* StdReaderWindow::read(TResourceFileReader* file) {
   return makeAndRead<TWindow>(this, file);
@@ -233,14 +250,127 @@ TComponent* StdReaderWindow::read(TResourceFileReader* file) {
 
 TComponent* StdReaderWindow::readProperties(TResourceFileReader* file, TComponent* component) {
   if (!TContainerReader::readProperties(file, component)) return nullptr;
-  readLevel(file, 2000, [](int) {});
+  auto* window = static_cast<TWindow*>(component);
+  uint32_t flags = getFlags();
+  window->setSoftkeyShown(flags & 0x80000);
+  window->setCoveringIndicator(flags & 0x100000);
+  if (TContainer* pane = window->getContentPane()) pane->setFlowLayout(window->isFlowLayout());
+  TTransitionSettings transition;
+  transition.option = (flags & 0x200000) ? 1 : 0;
+  readLevel(file, 2000, [&](int id) {
+    switch (id) {
+      case 2000:
+      case 2001: {
+        int kind = file->readInt8();
+        (id == 2000 ? transition.pushEffect : transition.popEffect) = kind == 255 ? -1 : kind;
+        break;
+      }
+      case 2002: transition.frames = file->readInt32(); break;
+      case 2003: transition.duration = file->readInt32(); break;
+      case 2004: file->readInt32(); break;
+      default: break;
+    }
+  });
+  window->setTransition(transition);
   return component;
 }
+
+// ---- labels and buttons ------------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderLabel, TComponentReader)
+
+TComponent* StdReaderLabel::read(TResourceFileReader* file) { return makeAndRead<TLabel>(this, file); }
+
+TComponent* StdReaderLabel::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TComponentReader::readProperties(file, component)) return nullptr;
+  auto* label = static_cast<TLabel*>(component);
+  uint32_t flags = getFlags();
+  label->setMultiline(flags & 0x800);
+  label->setEllipsisEnabled(flags & 0x2000);
+  readLevel(file, 10000, [&](int id) {
+    switch (id) {
+      case 10000: {
+        TString text;
+        label->setText(file->readText(text));
+        break;
+      }
+      case 10001: label->setAlignment(file->readInt8()); break;
+      case 10002: label->setScrollInterval(file->readInt16()); break;
+      case 10003: label->setScrollDelay(file->readInt16()); break;
+      case 10004: label->setScrollMode(file->readInt8()); break;
+      case 10005: label->setScrollStartOutside(file->readInt8() != 0); break;
+      default: break;
+    }
+  });
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderImageLabel, StdReaderLabel)
+
+TComponent* StdReaderImageLabel::read(TResourceFileReader* file) { return makeAndRead<TImageLabel>(this, file); }
+
+TComponent* StdReaderImageLabel::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderLabel::readProperties(file, component)) return nullptr;
+  auto* label = static_cast<TImageLabel*>(component);
+  readLevel(file, 25000, [&](int id) {
+    switch (id) {
+      case 25000:
+      case 25001: label->setImage(file->readImageRef(), id == 25000, false); break;
+      case 25002: label->setTextPosition(file->readInt32()); break;
+      default: break;
+    }
+  });
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderButton, StdReaderImageLabel)
+
+TComponent* StdReaderButton::read(TResourceFileReader* file) { return makeAndRead<TButton>(this, file); }
+
+TComponent* StdReaderButton::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderImageLabel::readProperties(file, component)) return nullptr;
+  if (!(getFlags() & 0x40000)) {
+    // One background that draws nothing serves both looks.
+    TObjectRef<TBackground> none(new TBackground());
+    if (!none.isNull()) {
+      none->setType(4);
+      component->setBackground(none.get(), TComponent::BG_FOCUSED);
+      component->setBackground(none.get(), TComponent::BG_FOCUSABLE);
+    }
+  }
+  return component;
+}
+
+// ---- scroll panes ------------------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderScrollPane, TContainerReader)
+
+TComponent* StdReaderScrollPane::read(TResourceFileReader* file) { return makeAndRead<TScrollPane>(this, file); }
+
+TComponent* StdReaderScrollPane::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TContainerReader::readProperties(file, component)) return nullptr;
+  auto* pane = static_cast<TScrollPane*>(component);
+  readLevel(file, 12000, [&](int id) {
+    if (id == 12000) pane->setKeyScrollMode(file->readInt8());
+  });
+  return component;
+}
+
+// ---- the soft-key pane -------------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderSoftkeyPane, TContainerReader)
+
+TComponent* StdReaderSoftkeyPane::read(TResourceFileReader* file) { return makeAndRead<TSoftkeyPane>(this, file); }
 
 TComponentReader* makeBuiltInComponentReader(int typeCode) {
   switch (typeCode) {
     case 1: return new TContainerReader();
     case 2: return new StdReaderWindow();
+    case 3:
+    case 12: return new StdReaderScrollPane();
+    case 10: return new StdReaderLabel();
+    case 25: return new StdReaderImageLabel();
+    case 26: return new StdReaderButton();
     default: return nullptr;
   }
 }

@@ -72,5 +72,45 @@ class StdReaderWindow : public TContainerReader {
   TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
 };
 
+// Type code 10: a label.
+class StdReaderLabel : public TComponentReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 25: an image label (the label level first).
+class StdReaderImageLabel : public StdReaderLabel {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 26: a button, read as an image label; without flags bit 18 its focused and focusable looks draw no
+// background.
+class StdReaderButton : public StdReaderImageLabel {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type codes 3 and 12: a scroll pane (the container level first; ids 12000-12999 for both codes).
+class StdReaderScrollPane : public TContainerReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// The soft-key pane, read as a container; it has no type code of its own and is made through its class record.
+class StdReaderSoftkeyPane : public TContainerReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+};
+
 // The built-in reader of a type code (those whose component classes exist); null for any other code.
 TComponentReader* makeBuiltInComponentReader(int typeCode);

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "app_component_manager.h"
 #include "bitmap_image.h"
 #include "component_reader.h"
 #include "component_ui.h"
@@ -719,6 +720,9 @@ TString TResourceFileReader::getFileName() const { return m_record ? m_record->n
 int TResourceFileReader::getPackageNumber() const { return m_record ? m_record->package : 0; }
 int TResourceFileReader::getMode() const { return m_record ? m_record->mode : 0; }
 TResourceReader* TResourceFileReader::getOwner() const { return m_record ? m_record->owner : nullptr; }
+void TResourceFileReader::forgetOwner() {
+  if (m_record) m_record->owner = nullptr;
+}
 int64_t TResourceFileReader::getPosition() const { return m_record ? m_record->position : 0; }
 
 void TResourceFileReader::stepBack(int n) {
@@ -780,7 +784,10 @@ TComponent* TResourceFileReaderEx::readComponent() {
   reader->setFlags(flags);
   TComponent* c = reader->read(this);
   if (!c) return nullptr;
-  // The delegate the current UI set binds to the component's class.
-  if (!isDamaged()) attachUi(this, c, TPlugUiManager::getUi(c->getClass()), styleId, true);
+  // The delegate the manager's UI set binds to the component's class (the current UI set's without a manager).
+  if (!isDamaged()) {
+    TComponentUi* bound = m_manager ? m_manager->getUi(c->getClass()) : TPlugUiManager::getUi(c->getClass());
+    attachUi(this, c, bound, styleId, true);
+  }
   return finishComponent(reader, c, childCount > 0 ? childCount : 0);
 }

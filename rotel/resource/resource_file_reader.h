@@ -109,6 +109,8 @@ class TResourceFileReader : public TObject {
   void clearCaches();
   void stepBack(int n);
   TResourceReader* getOwner() const;
+  // The owner is going: references into other packages find nothing from now on.
+  void forgetOwner();
   // The file position (what stepBack moves).
   int64_t getPosition() const;
 
@@ -172,6 +174,8 @@ class TResourceFileReaderEx : public TResourceFileReader {
   TComponent* readComponent() override;
 
   TAppComponentManager* getManager() const { return m_manager; }
+  // The manager is going: components read from now on take the current UI set's delegates.
+  void forgetManager() { m_manager = nullptr; }
   TClassByCodeTable* getClassMap() const { return m_classMap.get(); }
 
  private:

@@ -74,6 +74,19 @@ TResourceReader::TResourceReader(TResourceFileReader* file) : TResourceReader() 
 
 TResourceReader::~TResourceReader() {
   if (!m_registry.isNull()) m_registry->removeAt(m_registry->indexOf(this));
+  // Files that other holders keep outlive this reader, listed or replaced: they forget it and serve only their
+  // own package.
+  auto forget = [this](IObject* object) {
+    auto* file = dynamic_cast<TResourceFileReader*>(object);
+    if (file && file->getOwner() == this) file->forgetOwner();
+  };
+  for (int i = 0; i < getFileCount(); ++i) forget(getFileAt(i));
+  if (!m_replaced.isNull() && m_replaced->table()) {
+    TString* names = nullptr;
+    int n = m_replaced->table()->keys(&names);
+    for (int i = 0; names && i < n; ++i) forget(m_replaced->get(names[i]));
+    TStringObjectTable::freeKeys(names, names ? n : 0);
+  }
   // The files go before the registry: their destructors may still look things up.
   m_files = nullptr;
   m_replaced = nullptr;

@@ -74,7 +74,10 @@ const TClass* const* uiClassRecords(int* count) {
   return nullptr;
 }
 const TClass* const* readerClassRecords(int* count) {
-  static const TClass* const records[] = {StdReaderWindow::staticClass()};
+  static const TClass* const records[] = {StdReaderSoftkeyPane::staticClass(), StdReaderWindow::staticClass(),
+                                          StdReaderButton::staticClass(),
+                                          StdReaderImageLabel::staticClass(),  StdReaderLabel::staticClass(),
+                                          StdReaderScrollPane::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
 }

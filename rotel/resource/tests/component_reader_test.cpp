@@ -13,6 +13,8 @@
 #include "style_probe_ui.h"
 #include "t_background.h"
 #include "t_container.h"
+#include "t_label.h"
+#include "t_scroll_pane.h"
 #include "t_window.h"
 #include "ui_set.h"
 
@@ -188,4 +190,133 @@ TEST_F(ComponentTrees, StyledDelegates) {
   TObjectRef<TComponent> plain(ex->getComponent(id(10), false));
   ASSERT_FALSE(plain.isNull());
   EXPECT_EQ(plain->getComponentUi(), bound);
+}
+
+// The window level: soft-key and indicator bits, the content pane's flow layout, the transition read from the
+// record (255 meaning none) or left at its defaults; the container level: direction and per-state backgrounds.
+TEST_F(ComponentTrees, WindowAndContainerLevels) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  TObjectRef<TComponent> root(owner->getComponent(id(11), false));
+  auto* window = dynamic_cast<TWindow*>(root.get());
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isSoftkeyShown());
+  EXPECT_FALSE(window->isCoveringIndicator());
+  EXPECT_TRUE(window->getContentPane()->isFlowLayout());
+  TTransitionSettings t;
+  window->getTransition(t);
+  EXPECT_EQ(t.pushEffect, -1);
+  EXPECT_EQ(t.popEffect, 3);
+  EXPECT_EQ(t.frames, 20);
+  EXPECT_EQ(t.duration, 250);
+  EXPECT_EQ(t.option, 1);
+
+  TContainer* pane = window->getContentPane();
+  ASSERT_EQ(pane->getComponentCount(), 2);  // the stream stayed in step through both levels
+  auto* box = static_cast<TContainer*>(pane->getComponent(0));
+  EXPECT_EQ(box->getLayoutDirection(), 2);
+  TBackground* focused = box->getBackground(TComponent::BG_FOCUSED);
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->getType(), 1);
+  EXPECT_EQ(focused->getAlpha(), 0xFF);
+  TBackground* focusable = box->getBackground(TComponent::BG_FOCUSABLE);
+  ASSERT_NE(focusable, nullptr);
+  EXPECT_EQ(focusable->getType(), 2);
+  EXPECT_NE(focusable->getImage(), nullptr);
+  EXPECT_EQ(focusable->getImageMode(), 3);
+  EXPECT_TRUE(focusable->isCenterFilled());
+  EXPECT_EQ(focusable->getAlignment(), 20);
+  EXPECT_EQ(focusable->getAlpha(), 0x80);
+  EXPECT_EQ(box->getBackground(TComponent::BG_DISABLED), nullptr);  // kind 3 without its image
+  EXPECT_NE(box->get(TString("bg.shows")), nullptr);                 // kind 4, its image read and dropped
+  EXPECT_EQ(pane->getComponent(1)->getTag(), 5);
+
+  TObjectRef<TComponent> plain(owner->getComponent(id(12), false));
+  ASSERT_NE(dynamic_cast<TWindow*>(plain.get()), nullptr);
+  static_cast<TWindow*>(plain.get())->getTransition(t);
+  EXPECT_EQ(t.duration, 100);
+  EXPECT_EQ(t.frames, 10);
+  EXPECT_EQ(t.pushEffect, -1);
+  EXPECT_EQ(t.popEffect, -1);
+  EXPECT_EQ(t.option, 0);
+  EXPECT_FALSE(static_cast<TWindow*>(plain.get())->isSoftkeyShown());
+}
+
+// Labels, image labels, buttons and scroll panes read level by level: the flags of each level, ids within a level
+// in any order, the image label's missing image, the button's empty focus looks unless flags bit 18 is set, both
+// scroll pane codes; soft-key backgrounds become image labels at their positions.
+TEST_F(ComponentTrees, SimpleComponentReaders) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  TObjectRef<TComponent> root(owner->getComponent(id(13), false));
+  ASSERT_FALSE(root.isNull());
+  auto byTag = [&](int tag) { return root->findComponentByTag(tag); };
+
+  auto* label = dynamic_cast<TLabel*>(byTag(1));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getClass(), TLabel::staticClass());
+  EXPECT_STREQ(label->getText().c_str(), "\xc7\xd1\xb1\xdb label");  // CP949
+  EXPECT_EQ(label->getAlignment(), 18);
+  EXPECT_EQ(label->getScrollInterval(), 30);
+  EXPECT_EQ(label->getScrollDelay(), 500);
+  EXPECT_EQ(label->getScrollMode(), 3);
+  EXPECT_TRUE(label->isScrollStartOutside());
+  EXPECT_TRUE(label->isMultiline());
+  EXPECT_TRUE(label->isEllipsisEnabled());
+
+  auto* image = dynamic_cast<TImageLabel*>(byTag(2));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->getClass(), TImageLabel::staticClass());
+  EXPECT_STREQ(image->getText().c_str(), "Right");
+  EXPECT_FALSE(image->isMultiline());
+  EXPECT_EQ(image->getAlignment(), 17);
+  ASSERT_NE(image->getImage(false), nullptr);
+  EXPECT_EQ(image->getImageBounds().getWidth(), 3);
+  EXPECT_EQ(image->getImageBounds().getHeight(), 2);
+  EXPECT_EQ(image->getImage(true), nullptr);
+  EXPECT_EQ(image->getTextPosition(), 116);
+
+  auto* ok = dynamic_cast<TButton*>(byTag(3));
+  ASSERT_NE(ok, nullptr);
+  EXPECT_STREQ(ok->getText().c_str(), "OK");
+  EXPECT_EQ(ok->getAlignment(), 18);
+  TBackground* none = ok->getBackground(TComponent::BG_FOCUSED);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->getType(), 4);
+  EXPECT_EQ(ok->getBackground(TComponent::BG_FOCUSABLE), none);
+  auto* kept = dynamic_cast<TButton*>(byTag(4));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->getBackground(TComponent::BG_FOCUSED), nullptr);
+  EXPECT_NE(kept->getImage(true), nullptr);
+
+  auto* pane3 = dynamic_cast<TScrollPane*>(byTag(5));
+  ASSERT_NE(pane3, nullptr);
+  EXPECT_EQ(pane3->getKeyScrollMode(), 2);
+  EXPECT_EQ(pane3->getLayoutDirection(), 1);
+  auto* pane12 = dynamic_cast<TScrollPane*>(byTag(6));
+  ASSERT_NE(pane12, nullptr);
+  EXPECT_EQ(pane12->getKeyScrollMode(), 1);
+  ASSERT_EQ(pane12->getComponentCount(), 1);
+  EXPECT_NE(dynamic_cast<TLabel*>(pane12->getComponent(0)), nullptr);
+
+  TComponent* keys = byTag(8);
+  ASSERT_NE(keys, nullptr);
+  auto* left = dynamic_cast<TImageLabel*>(keys->get(TString("softkeyComp.left")));
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(left->getBackground(TComponent::BG_NORMAL), nullptr);
+  EXPECT_NE(left->getBackground(TComponent::BG_NORMAL)->getImage(), nullptr);
+  EXPECT_EQ(keys->get(TString("softkeyComp.center")), nullptr);  // its image is missing
+  EXPECT_NE(dynamic_cast<TImageLabel*>(keys->get(TString("softkeyComp.right"))), nullptr);
+  TString l, c, r;
+  keys->getSoftkeys(l, c, r);
+  EXPECT_STREQ(l.c_str(), "L");
+  EXPECT_TRUE(keys->hasSoftkeyComponents());
+
+  // One reader per code and file: codes 3 and 12 each have theirs, both scroll pane readers.
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->createComponentReader(26)->isKindOf(StdReaderLabel::staticClass()));
+  EXPECT_FALSE(file->createComponentReader(26)->isKindOf(StdReaderButton::staticClass()));
+  EXPECT_TRUE(file->createComponentReader(3)->isKindOf(TContainerReader::staticClass()));
+  EXPECT_NE(file->createComponentReader(3), file->createComponentReader(12));
 }

@@ -119,8 +119,52 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                   compact(dict(window, id=8)),
                   # Styled by record (6, 2); its compact twin takes the bound delegate itself.
                   {"id": 9, "class": 2, "flags": 1, "style": (6 << 22) | 2, "children": [dict(leaf, style=(6 << 22) | 2)]},
-                  {"id": 10, "class": 2, "flags": 1, "form": "compact"}],
+                  {"id": 10, "class": 2, "flags": 1, "form": "compact"},
+                  # The window level's transition and bits, the container level's direction and backgrounds.
+                  {"id": 11, "class": 2, "flags": 0x281007,
+                   "properties": [[2000, ["int8", 255]], [2001, ["int8", 3]], [2002, ["int32", 20]],
+                                  [2003, ["int32", 250]], [2004, ["int32", 9]], [2500]],
+                   "children": [{"class": 1, "flags": 1, "properties": [
+                       [1000, ["int8", 2]], [1500],
+                       [1001, ["int8", 4],
+                        ["int8", 2], ["int8", 1], ["color", "0x123456"], ["int32", 0x1FF], ["background", 0, 0, 0, 0, 0],
+                        ["int8", 0], ["int8", 0], ["int8", 0],
+                        ["int8", 3], ["int8", 2], ["color", 0], ["int32", 0x80], ["background", 1, 1, 2, 3, 4],
+                        ["int8", 7], ["int8", 3], ["int8", 20],
+                        ["int8", 4], ["int8", 3], ["color", 0], ["int32", 0], ["background", 77, 0, 0, 0, 0],
+                        ["int8", 0], ["int8", 0], ["int8", 0],
+                        ["int8", 1], ["int8", 4], ["color", 0], ["int32", 0], ["background", 1, 0, 0, 0, 0],
+                        ["int8", 0], ["int8", 0], ["int8", 0]]]},
+                       {"class": 1, "flags": 1, "properties": [[10, ["int32", 5]], [1001, ["int8", 0]]]}]},
+                  {"id": 12, "class": 2, "flags": 1},
+                  # Labels, image labels, buttons and scroll panes of both codes; soft-key backgrounds.
+                  {"id": 13, "class": 1, "flags": 1, "children": [
+                      {"class": 10, "flags": 0x2805,
+                       "properties": [[10, ["int32", 1]], [10001, ["int8", 18]], [10000, ["text", "한글 label"]],
+                                      [10002, ["int16", 30]], [10003, ["int16", 500]], [10005, ["int8", 1]],
+                                      [10004, ["int8", 3]], [10500]]},
+                      {"class": 25, "flags": 1,
+                       "properties": [[10, ["int32", 2]], [10000, ["textref", 1]], [25001, ["image", 1]],
+                                      [25002, ["int32", 116]], [25000, ["image", 99]]]},
+                      {"class": 26, "flags": 7, "properties": [[10, ["int32", 3]], [10000, ["text", "OK"]]]},
+                      {"class": 26, "flags": 0x40007, "properties": [[10, ["int32", 4]], [25000, ["image", 1]]]},
+                      {"class": 3, "flags": 1, "properties": [[10, ["int32", 5]], [1000, ["int8", 1]], [12000, ["int8", 2]]]},
+                      {"class": 12, "flags": 1, "properties": [[10, ["int32", 6]], [12000, ["int8", 1]], [12999]],
+                       "children": [{"class": 10, "flags": 1, "properties": [[10, ["int32", 7]]]}]},
+                      {"class": 1, "flags": 1,
+                       "properties": [[10, ["int32", 8]], [19, ["text", "L"]], [20, ["background", 1, 1, 1, 1, 1]],
+                                      [22, ["background", 77, 0, 0, 0, 0]], [24, ["background", 1, 0, 0, 0, 0]]]}]}],
               "styles": [{"id": 2, "class": 2, "fields": style_fields}]})
+# An application's screen file (package 7, compact records): a window with a code-10 child (read by the reader class
+# the manager registers), an image label with the bound delegate and one restyled by the file's own style record,
+# and a code-3 record read by the soft-key pane's reader class.
+pack("screens", {"package": 7, "components": [
+    {"id": 1, "class": 2, "flags": 7, "form": "compact", "children": [
+        {"class": 10, "flags": 1, "form": "compact", "properties": [[10, ["int32", 1]], [10000, ["text", "ok"]]]},
+        {"class": 25, "flags": 1, "form": "compact", "properties": [[10, ["int32", 2]]]},
+        {"class": 25, "flags": 1, "form": "compact", "style": 5, "properties": [[10, ["int32", 3]]]},
+        {"class": 3, "flags": 1, "form": "compact", "properties": [[10, ["int32", 4]], [1000, ["int8", 1]]]}]}],
+    "styles": [{"id": 5, "class": 25, "fields": style_fields}]})
 # The style's fields alone, as respack encodes them: the record fuzzer's seed.
 sys.path.insert(0, os.path.dirname(os.path.abspath(respack)))
 sys.dont_write_bytecode = True
@@ -129,4 +173,4 @@ fields = packer.Packer({"package": 1}, out)
 with open(os.path.join(out, "style_fields.bin"), "wb") as f:
     f.write(b"".join(fields.field(x) for x in style_fields))
 with open(os.path.join(out, "manifest.txt"), "w") as f:
-    f.write("skin_a skin_a2 skin_b skin_c skin_c2 three tree\n")
+    f.write("skin_a skin_a2 skin_b skin_c skin_c2 three tree screens\n")

@@ -22,6 +22,7 @@
 #include "t_file.h"
 #include "t_font.h"
 #include "t_image.h"
+#include "t_label.h"
 #include "ui_set.h"
 #include "varn_kernel.h"
 #include "windows.h"
@@ -43,18 +44,14 @@ using TTestStyleUi = TStyleProbeUi;
 
 namespace {
 
-// The label's class record, standing in for the component class until components exist.
-const TClass kLabelClass = {"TLabel", nullptr};
-
 class SkinFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(skin_test::startWithFiles(
         {"skin_a.res", "skin_a2.res", "skin_b.res", "skin_c.res", "skin_c2.res", "three.res"}));
     initClassTable();
-    registerClass(&kLabelClass);
     TObjectRef<TUiSet> set(new TUiSet(TString("mrxs")));
-    set->addUi(&kLabelClass, TTestStyleUi::staticClass(), false, id(1, 10));
+    set->addUi(TLabel::staticClass(), TTestStyleUi::staticClass(), false, id(1, 10));
     TPlugUiManager::registerUiSet(set.get());
   }
   void TearDown() override {
@@ -319,6 +316,23 @@ TEST_F(SkinFiles, ReopenRefreshesCachedObjectsInPlace) {
   EXPECT_EQ(image->getSize(), TDimension(5, 4));
   EXPECT_STREQ(english.c_str(), "Skin A2");
   EXPECT_FALSE(owner->replaceFile("missing.res", 0, 1, 2));
+}
+
+// Files kept by another holder, listed or replaced with mode 0x8, outlive their resource reader and forget it.
+TEST_F(SkinFiles, FilesKeptBeyondTheirReaderForgetIt) {
+  TObjectRef<TResourceFileReader> listed, replaced;
+  {
+    TObjectRef<TResourceReader> owner(new TResourceReader());
+    ASSERT_TRUE(owner->addFile("skin_a.res", 0, 2));
+    replaced = owner->findFile(id(1, 0));
+    ASSERT_TRUE(owner->replaceFile("skin_a2.res", 0x8, 1, 2));
+    listed = owner->findFile(id(1, 0));
+    ASSERT_NE(listed.get(), replaced.get());
+  }
+  for (TResourceFileReader* file : {listed.get(), replaced.get()}) {
+    EXPECT_EQ(file->getOwner(), nullptr);
+    EXPECT_NE(TObjectRef<TImage>(file->getImage(id(1, 1), true, -1, -1)).get(), nullptr);
+  }
 }
 
 // Skin changes: package -1 reads the package from the new file's byte 8; mode 0x8 to B and back to A lists A's very

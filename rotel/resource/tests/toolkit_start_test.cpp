@@ -45,6 +45,11 @@ TEST(ToolkitStart, StartsAndStopsCountedWithTheDefaultSkin) {
     EXPECT_EQ(TJEP_Initialize(), 1);
     void* ime = getImeResourceModule();
     EXPECT_NE(ime, nullptr);
+    // Loaded from the handset's own folder, and only once.
+    WCHAR where[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(static_cast<HMODULE>(ime), where, MAX_PATH), 0u);
+    EXPECT_EQ(std::u16string(where), u"\\Windows\\rotelImeRes.dll");
+    EXPECT_EQ(GetModuleHandleW(u"\\Windows\\rotelImeRes.dll"), ime);
     EXPECT_NE(findClass("TComponentUi"), nullptr);
     // The reader classes that exist are registered by name, and the standard reader set finds them.
     EXPECT_EQ(findClass("StdReaderWindow"), StdReaderWindow::staticClass());
@@ -69,6 +74,7 @@ TEST(ToolkitStart, StartsAndStopsCountedWithTheDefaultSkin) {
     EXPECT_NE(findClass("TComponentUi"), nullptr);
     EXPECT_EQ(TJEP_Finalize(), 0);
     EXPECT_EQ(getImeResourceModule(), nullptr);
+    EXPECT_EQ(GetModuleHandleW(u"\\Windows\\rotelImeRes.dll"), nullptr);  // freed at the last stop
     EXPECT_EQ(findClass("TComponentUi"), nullptr);
     EXPECT_EQ(findClass("StdReaderWindow"), nullptr);
     EXPECT_EQ(TPlugUiManager::getUiSet(TString("mrxs")), nullptr);

@@ -1,4 +1,0 @@
-/* A stand-in for the handset's input-method resource library "rotelImeRes.dll", which lies in the handset's
-   "\Windows" folder. The toolkit loads it at its start and frees it at its last stop; the dialog template and the
-   bitmaps that the text-entry dialog takes from it come with that dialog. */
-int rotelImeResVersion(void) { return 1; }
