@@ -484,8 +484,8 @@ TEST_F(WidgetRuntimeTest, ServicesReachTheInstanceAndTheHost) {
     static WidgetInstance* current;
     current = w;
     widget_get_runtime()->getCurrentWidget = [] { return current; };
-    widget_get_runtime()->onCommand = [](WidgetInstance* s, const char*, const char* cmd, int a, int b) {
-        return s == current && std::strcmp(cmd, "QUIT_WIDGET") == 0 ? a + b : -1;
+    widget_get_runtime()->onCommand = [](WidgetInstance* s, const char*, const char* cmd, intptr_t a, intptr_t b) {
+        return s == current && std::strcmp(cmd, "QUIT_WIDGET") == 0 ? int(a + b) : -1;
     };
     EXPECT_EQ(widget_get_current_context(), c);
     EXPECT_EQ(widget_send_command(c, nullptr, "QUIT_WIDGET", 2, 3), 5);

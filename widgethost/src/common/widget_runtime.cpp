@@ -311,8 +311,8 @@ int widget_get_end_key(WidgetContext* context) {
     return owner && owner->endKeyHandled ? 1 : 0;
 }
 
-int widget_send_command(WidgetContext* sender, const char* target, const char* command, int argument1,
-                        int argument2) {
+int widget_send_command(WidgetContext* sender, const char* target, const char* command, intptr_t argument1,
+                        intptr_t argument2) {
     if (!g_servicesInstalled || !g_runtime || !g_runtime->onCommand) return 0;
     return g_runtime->onCommand(ownerOf(sender), target, command, argument1, argument2);
 }
