@@ -10,7 +10,9 @@
 #include "handset.h"
 #include "handset_testkit.h"
 #include "t_container.h"
+#include "t_image.h"
 #include "widget_common.h"
+#include "widget_image_cache.h"
 #include "widget_runtime.h"
 
 namespace {
@@ -518,6 +520,53 @@ TEST_F(WidgetRuntimeTest, StartsFromAPackage) {
     instances_.emplace_back(new WidgetInstance("/w/absent.widget"));
     EXPECT_EQ(widget_start(instances_.back().get()), nullptr);
     EXPECT_EQ(instances_.back()->state, kWidgetStopped);
+}
+
+}  // namespace
+
+namespace {
+
+// An image that says when it goes.
+struct CountedImage : TImage {
+    explicit CountedImage(int* gone) : gone_(gone) {}
+    ~CountedImage() override { ++*gone_; }
+    int* gone_;
+};
+
+TEST(WidgetImageCache, OneDecodedImagePerKeyUntilTheRuntimeShutsDown) {
+    WidgetImageCache* cache = widget_get_image_cache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(widget_get_image_cache(), cache);
+    int gone = 0;
+    TObjectRef<TImage> bg(new CountedImage(&gone));
+    cache->put(TString("clock/images/bg.png"), nullptr);  // nothing
+    EXPECT_EQ(cache->count(), 0);
+    EXPECT_EQ(cache->get(TString("clock/images/bg.png")), nullptr);
+    cache->put(TString("clock/images/bg.png"), bg.get());
+    cache->put(TString("clock2/images/bg.png"), new CountedImage(&gone));  // the same file in another widget
+    EXPECT_EQ(cache->count(), 2);
+    EXPECT_EQ(cache->get(TString("clock/images/bg.png")), bg.get());
+    EXPECT_NE(cache->get(TString("clock2/images/bg.png")), bg.get());
+    EXPECT_EQ(bg->refCount(), 2);
+    // Replacing releases the earlier image; removing releases the stored one.
+    cache->put(TString("clock2/images/bg.png"), bg.get());
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(bg->refCount(), 3);
+    cache->remove(TString("clock2/images/bg.png"));
+    cache->remove(TString("never/stored.png"));
+    EXPECT_EQ(bg->refCount(), 2);
+    // A new cache after the old one is destroyed finds nothing; the runtime's shutdown destroys it too.
+    widget_destroy_image_cache();
+    EXPECT_EQ(bg->refCount(), 1);
+    cache = widget_get_image_cache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->get(TString("clock/images/bg.png")), nullptr);
+    cache->put(TString("clock/images/bg.png"), bg.get());
+    widget_get_runtime();
+    widget_delete_runtime();
+    EXPECT_EQ(bg->refCount(), 1);
+    bg = nullptr;
+    EXPECT_EQ(gone, 2);
 }
 
 }  // namespace

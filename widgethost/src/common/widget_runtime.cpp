@@ -8,6 +8,7 @@
 #include "t_component.h"
 #include "t_container.h"
 #include "widget_common.h"
+#include "widget_image_cache.h"
 #include "widget_package.h"
 #include "widgetdb.h"
 #include "wp_runtime.h"
@@ -190,6 +191,7 @@ void widget_runtime_init(void) {
 }
 
 void widget_runtime_shutdown(void) {
+    widget_destroy_image_cache();
     widget_package_release();
     widgetdb_shutdown();
     widget_destroy_runtime();
