@@ -62,7 +62,8 @@ int testEvent(WidgetContext* context, JSObject* object, int kind, WidgetObjectPr
     return widget_fire_event(context, kind, static_cast<void* const*>(data->eventArguments), handler) ? 1 : 0;
 }
 
-std::vector<TContainer*> g_made;
+// Every component made, held until the test ends (the tree and a failed start's release hold them too).
+std::vector<TObjectRef<TContainer>> g_made;
 
 // "widget" and "box": a container whose handler names come from its attributes; children built in turn,
 // the first focused.
@@ -72,7 +73,7 @@ TComponent* makeBox(WidgetContext* context, OrbxmlNode* element, void*) {
     if (!object) return nullptr;
     auto* data = new TestPrivate{{nullptr, testEvent}, new TContainer()};
     js_set_private(cx, object, data);
-    g_made.push_back(data->component);
+    g_made.emplace_back(data->component);
     if (widget_register_component(context, data->component, object) < 0) return nullptr;
     for (const char* name : {"onStart", "onStop", "onPause", "onResume", "onMessage", "onKey", "onTouch", "id"})
         widget_attr_to_string_property(cx, object, element, name);
@@ -116,12 +117,6 @@ protected:
         }
         instances_.clear();
         widget_delete_runtime();
-        // Roots own their children: find them all before deleting any.
-        std::vector<TContainer*> roots;
-        for (TContainer* c : g_made) {
-            if (!c->getParent()) roots.push_back(c);
-        }
-        for (TContainer* c : roots) delete c;
         g_made.clear();
     }
     // A started widget from markup and script, without a package.

@@ -516,6 +516,15 @@ int widget_run_script(WidgetContext* context, const WidgetScript* script) {
     return js_execute_script(cx, context->globalObject, compiled, &result) ? 0 : -3;
 }
 
+// A start that failed leaves nothing behind: the context goes, and the tree built so far, which nobody else can
+// reach once the root is forgotten, is released.
+static void failStart(WidgetContext* context) {
+    widget_destroy_context(context);
+    freeObjects(context);
+    TObjectRef<TComponent> built(context->components->root);
+    context->components->root = nullptr;
+}
+
 int widget_start_context(WidgetContext* context, const WidgetMarkup* markup, const WidgetScript* script) {
     if (!context || !context->components) return -1;
     if (!allocateReserve()) return -2;
@@ -523,16 +532,12 @@ int widget_start_context(WidgetContext* context, const WidgetMarkup* markup, con
     int rc = widget_create_context(context);
     if (rc != 0) return rc;
     if (!widget_load_xml(context, markup)) {
-        widget_destroy_context(context);
-        freeObjects(context);
-        context->components->root = nullptr;
+        failStart(context);
         return -3;
     }
     rc = widget_run_script(context, script);
     if (rc != 0) {
-        widget_destroy_context(context);
-        freeObjects(context);
-        context->components->root = nullptr;
+        failStart(context);
         return rc;
     }
     return 0;
