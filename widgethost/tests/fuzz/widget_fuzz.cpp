@@ -3,6 +3,7 @@
 // lifecycle, key and touch events and a second script, and stops. Runs on a handset root made by the run script.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -23,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!g_ready) {
     widget_get_runtime()->onError = silence;
     registerPlainWidgetTag();
+    // Registered after the runtime's own statics: the engine goes down before them, and before the library's end.
+    std::atexit([] { widget_delete_runtime(); });
     g_ready = true;
   }
   std::string input(reinterpret_cast<const char*>(data), size);
