@@ -7,6 +7,7 @@
 #include <string>
 
 #include "internal.h"
+#include "program_window.h"
 #include "shell_records.h"
 #include "windows.h"
 
@@ -49,17 +50,5 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   std::string args = commandLine ? hs::utf16ToUtf8(commandLine) : std::string();
   if (args.compare(0, 4, "URL ") == 0) noteUrl(args.substr(4));
   if (FindWindowW(u"PortalView", u"KOLI")) return 0;
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = windowProc;
-  wc.hInstance = instance;
-  wc.lpszClassName = u"PortalView";
-  if (!RegisterClassW(&wc)) return 1;
-  HWND w = CreateWindowExW(0, u"PortalView", u"KOLI", 0, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
-  if (!w) return 1;
-  MSG m;
-  while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
-  return 0;
+  return runProgramWindow(instance, u"PortalView", u"KOLI", windowProc);
 }
