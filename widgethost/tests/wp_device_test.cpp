@@ -26,6 +26,8 @@ class DeviceTest : public ::testing::Test {
     if (HWND browser = FindWindowW(u"PortalView", u"KOLI")) PostMessageW(browser, WM_CLOSE, 0, 0);
     hs_test::waitFor([] { return FindWindowW(u"PortalView", u"KOLI") == nullptr; }, 5000);
     TKNL_coreFinalize();
+    // The boot started the message sender beside the manager.
+    if (HWND sender = FindWindowW(u"APPMGR", u"appmgr")) PostMessageW(sender, WM_CLOSE, 0, 0);
     if (HWND manager = FindWindowW(u"VARNAPPMGR", u"AppMgr")) PostMessageW(manager, WM_CLOSE, 0, 0);
     hs_test::waitFor([] { return FindWindowW(u"VARNAPPMGR", u"AppMgr") == nullptr; }, 10000);
   }
