@@ -63,7 +63,10 @@ TEST(PlayerArguments, IdMatchesThePackagesWholeBaseName) {
 class ManagerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    hs_test::makeRoot("widget_manager_test");
+    std::string name = "widget_manager_test." + ::testing::GTEST_FLAG(filter);
+    for (char& c : name)
+      if (c == '/' || c == '*' || c == ':' || c == '?') c = '_';
+    hs_test::makeRoot(name);
     for (const char* name : {"a", "b", "c"})
       ASSERT_TRUE(hs_test::install(SAMPLE_PACKAGE, std::string("/w/") + name + ".widget"));
   }
