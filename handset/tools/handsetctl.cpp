@@ -212,6 +212,7 @@ int create(const std::vector<std::string>& a) {
     setValue("HKLM\\System\\State\\Phone", "Radio Ready State", "dword", "1");
     setValue("HKLM\\System\\State\\Hardware", "WiFi", "dword", "0");
     setValue("HKLM\\Loader", "SystemPath", "multi_sz", "\\VARN\\system\\ambroker\\");
+    setValue("HKLM\\Software\\Apps\\Morvane PortalView", "InstallDir", "sz", "\\Windows");
   }
   std::printf("%s\n", root);
   return 0;

@@ -7,6 +7,8 @@
 class TStringObjectTable : public TChainedTable<TString, TObjectRef<IObject>, TStringKeyPolicy> {
  public:
   explicit TStringObjectTable(unsigned int buckets = 11) : TChainedTable(buckets) {}
+  // A table that grows only past buckets x loadParameter entries.
+  TStringObjectTable(unsigned int buckets, int loadParameter) : TChainedTable(buckets, loadParameter * 1024) {}
 };
 
 class TObjectHash : public TObject {

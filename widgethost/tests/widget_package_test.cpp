@@ -36,7 +36,7 @@ std::vector<int> g_hostCodes;
 
 const char* widget_get_id(WidgetContext* context) { return context ? context->id.c_str() : nullptr; }
 const char* widget_get_source_dir(WidgetContext* context) { return context ? context->dir.c_str() : nullptr; }
-int widget_send_command(WidgetContext* sender, const char* target, const char* command, int a, int b) {
+int widget_send_command(WidgetContext* sender, const char* target, const char* command, intptr_t a, intptr_t b) {
   EXPECT_EQ(sender, nullptr);
   EXPECT_EQ(target, nullptr);
   EXPECT_STREQ(command, "SHOW_LOADER");

@@ -10,7 +10,9 @@
 #include "handset.h"
 #include "handset_testkit.h"
 #include "t_container.h"
+#include "t_image.h"
 #include "widget_common.h"
+#include "widget_image_cache.h"
 #include "widget_runtime.h"
 
 namespace {
@@ -60,7 +62,8 @@ int testEvent(WidgetContext* context, JSObject* object, int kind, WidgetObjectPr
     return widget_fire_event(context, kind, static_cast<void* const*>(data->eventArguments), handler) ? 1 : 0;
 }
 
-std::vector<TContainer*> g_made;
+// Every component made, held until the test ends (the tree and a failed start's release hold them too).
+std::vector<TObjectRef<TContainer>> g_made;
 
 // "widget" and "box": a container whose handler names come from its attributes; children built in turn,
 // the first focused.
@@ -70,7 +73,7 @@ TComponent* makeBox(WidgetContext* context, OrbxmlNode* element, void*) {
     if (!object) return nullptr;
     auto* data = new TestPrivate{{nullptr, testEvent}, new TContainer()};
     js_set_private(cx, object, data);
-    g_made.push_back(data->component);
+    g_made.emplace_back(data->component);
     if (widget_register_component(context, data->component, object) < 0) return nullptr;
     for (const char* name : {"onStart", "onStop", "onPause", "onResume", "onMessage", "onKey", "onTouch", "id"})
         widget_attr_to_string_property(cx, object, element, name);
@@ -114,12 +117,6 @@ protected:
         }
         instances_.clear();
         widget_delete_runtime();
-        // Roots own their children: find them all before deleting any.
-        std::vector<TContainer*> roots;
-        for (TContainer* c : g_made) {
-            if (!c->getParent()) roots.push_back(c);
-        }
-        for (TContainer* c : roots) delete c;
         g_made.clear();
     }
     // A started widget from markup and script, without a package.
@@ -484,8 +481,8 @@ TEST_F(WidgetRuntimeTest, ServicesReachTheInstanceAndTheHost) {
     static WidgetInstance* current;
     current = w;
     widget_get_runtime()->getCurrentWidget = [] { return current; };
-    widget_get_runtime()->onCommand = [](WidgetInstance* s, const char*, const char* cmd, int a, int b) {
-        return s == current && std::strcmp(cmd, "QUIT_WIDGET") == 0 ? a + b : -1;
+    widget_get_runtime()->onCommand = [](WidgetInstance* s, const char*, const char* cmd, intptr_t a, intptr_t b) {
+        return s == current && std::strcmp(cmd, "QUIT_WIDGET") == 0 ? int(a + b) : -1;
     };
     EXPECT_EQ(widget_get_current_context(), c);
     EXPECT_EQ(widget_send_command(c, nullptr, "QUIT_WIDGET", 2, 3), 5);
@@ -518,6 +515,53 @@ TEST_F(WidgetRuntimeTest, StartsFromAPackage) {
     instances_.emplace_back(new WidgetInstance("/w/absent.widget"));
     EXPECT_EQ(widget_start(instances_.back().get()), nullptr);
     EXPECT_EQ(instances_.back()->state, kWidgetStopped);
+}
+
+}  // namespace
+
+namespace {
+
+// An image that says when it goes.
+struct CountedImage : TImage {
+    explicit CountedImage(int* gone) : gone_(gone) {}
+    ~CountedImage() override { ++*gone_; }
+    int* gone_;
+};
+
+TEST(WidgetImageCache, OneDecodedImagePerKeyUntilTheRuntimeShutsDown) {
+    WidgetImageCache* cache = widget_get_image_cache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(widget_get_image_cache(), cache);
+    int gone = 0;
+    TObjectRef<TImage> bg(new CountedImage(&gone));
+    cache->put(TString("clock/images/bg.png"), nullptr);  // nothing
+    EXPECT_EQ(cache->count(), 0);
+    EXPECT_EQ(cache->get(TString("clock/images/bg.png")), nullptr);
+    cache->put(TString("clock/images/bg.png"), bg.get());
+    cache->put(TString("clock2/images/bg.png"), new CountedImage(&gone));  // the same file in another widget
+    EXPECT_EQ(cache->count(), 2);
+    EXPECT_EQ(cache->get(TString("clock/images/bg.png")), bg.get());
+    EXPECT_NE(cache->get(TString("clock2/images/bg.png")), bg.get());
+    EXPECT_EQ(bg->refCount(), 2);
+    // Replacing releases the earlier image; removing releases the stored one.
+    cache->put(TString("clock2/images/bg.png"), bg.get());
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(bg->refCount(), 3);
+    cache->remove(TString("clock2/images/bg.png"));
+    cache->remove(TString("never/stored.png"));
+    EXPECT_EQ(bg->refCount(), 2);
+    // A new cache after the old one is destroyed finds nothing; the runtime's shutdown destroys it too.
+    widget_destroy_image_cache();
+    EXPECT_EQ(bg->refCount(), 1);
+    cache = widget_get_image_cache();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->get(TString("clock/images/bg.png")), nullptr);
+    cache->put(TString("clock/images/bg.png"), bg.get());
+    widget_get_runtime();
+    widget_delete_runtime();
+    EXPECT_EQ(bg->refCount(), 1);
+    bg = nullptr;
+    EXPECT_EQ(gone, 2);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ void endManager() {
 }
 
 const char16_t kHost[] = u"\\VARN\\app\\m100s00302\\m100s00302.exe";
-const char16_t kArgs[] = u"VARN_NORMAL_ m100s00302 DEFAULT_ACTION /My Storage/w.widget";
+// The host is started with the package path alone (split at its blank and joined again).
+const char16_t kArgs[] = u"VARN_NORMAL_ /My Storage/w.widget";
 
 std::string shown() { return hs_test::readFile(std::string(HsRoot()) + "/shell/shown"); }
 
@@ -47,12 +48,13 @@ int countWindows(const std::string& title) {
 
 TEST(Host, StartsOnceShowsTheWindowAndEndsOnTheEndKey) {
   hs_test::makeRoot();
+  ASSERT_TRUE(hs_test::install(SAMPLE_PACKAGE, "\\My Storage\\w.widget"));
   hs_test::Programs programs;
   ASSERT_EQ(FindWindowW(u"VARNAPPMGR", u"AppMgr"), nullptr);
   HANDLE host = programs.start(kHost, kArgs);
   ASSERT_NE(host, nullptr);
   HWND window = nullptr;
-  ASSERT_TRUE(hs_test::waitFor([&] { return (window = FindWindowW(u"m100s00302", u"TESSPlayer")) != nullptr; }, 30000));
+  ASSERT_TRUE(hs_test::waitFor([&] { return (window = FindWindowW(u"m100s00302", nullptr)) != nullptr; }, 30000));
   EXPECT_NE(FindWindowW(u"VARNAPPMGR", u"AppMgr"), nullptr);  // started because it was missing
   RECT r{};
   ASSERT_TRUE(GetWindowRect(window, &r));
@@ -83,7 +85,7 @@ TEST(Host, StartsOnceShowsTheWindowAndEndsOnTheEndKey) {
   ASSERT_TRUE(exited(second, 30000, &code));
   EXPECT_EQ(code, 0u);
   EXPECT_EQ(GetForegroundWindow(), window);
-  EXPECT_EQ(countWindows("TESSPlayer"), 1);
+  EXPECT_EQ(countWindows("Hello Widget"), 1);  // the title the widget gave it
 
   // A close request is only offered to the application on a vendor other than "SE".
   PostMessageW(window, WM_CLOSE, 0, 0);
@@ -105,6 +107,7 @@ TEST(Host, StartsOnceShowsTheWindowAndEndsOnTheEndKey) {
 
 TEST(Host, CloseRequestEndsAtOnceOnVendorSE) {
   hs_test::makeRoot();
+  ASSERT_TRUE(hs_test::install(SAMPLE_PACKAGE, "\\My Storage\\w.widget"));
   ASSERT_EQ(HsProfileSet("model", "SE-TEST"), 0);
   std::string info = std::string(HsRoot()) + "/fs/VARN/system/SE-TEST";
   ASSERT_EQ(std::system(("mkdir -p '" + info + "' && printf 'VENDOR=SE\\nMODEL_CODE=X1\\n' > '" + info +
@@ -114,7 +117,7 @@ TEST(Host, CloseRequestEndsAtOnceOnVendorSE) {
   HANDLE host = programs.start(kHost, kArgs);
   ASSERT_NE(host, nullptr);
   HWND window = nullptr;
-  ASSERT_TRUE(hs_test::waitFor([&] { return (window = FindWindowW(u"m100s00302", u"TESSPlayer")) != nullptr; }, 30000));
+  ASSERT_TRUE(hs_test::waitFor([&] { return (window = FindWindowW(u"m100s00302", nullptr)) != nullptr; }, 30000));
   PostMessageW(window, WM_CLOSE, 0, 0);
   DWORD code = 99;
   ASSERT_TRUE(exited(host, 10000, &code));

@@ -19,7 +19,8 @@ struct WidgetContext;  // the runtime's per-widget record
 const char* widget_get_id(WidgetContext* context);
 const char* widget_get_source_dir(WidgetContext* context);
 // Progress notices go out as widget_send_command(nullptr, nullptr, "SHOW_LOADER", done, total).
-int widget_send_command(WidgetContext* sender, const char* target, const char* command, int argument1, int argument2);
+int widget_send_command(WidgetContext* sender, const char* target, const char* command, intptr_t argument1,
+                        intptr_t argument2);
 void widget_notify_host(WidgetContext* context, int code, const char* message);
 
 // ---- What the package layer uses of the audio port. ----

@@ -8,6 +8,7 @@
 #include "t_component.h"
 #include "t_container.h"
 #include "widget_common.h"
+#include "widget_image_cache.h"
 #include "widget_package.h"
 #include "widgetdb.h"
 #include "wp_runtime.h"
@@ -190,6 +191,7 @@ void widget_runtime_init(void) {
 }
 
 void widget_runtime_shutdown(void) {
+    widget_destroy_image_cache();
     widget_package_release();
     widgetdb_shutdown();
     widget_destroy_runtime();
@@ -311,8 +313,8 @@ int widget_get_end_key(WidgetContext* context) {
     return owner && owner->endKeyHandled ? 1 : 0;
 }
 
-int widget_send_command(WidgetContext* sender, const char* target, const char* command, int argument1,
-                        int argument2) {
+int widget_send_command(WidgetContext* sender, const char* target, const char* command, intptr_t argument1,
+                        intptr_t argument2) {
     if (!g_servicesInstalled || !g_runtime || !g_runtime->onCommand) return 0;
     return g_runtime->onCommand(ownerOf(sender), target, command, argument1, argument2);
 }
@@ -514,6 +516,15 @@ int widget_run_script(WidgetContext* context, const WidgetScript* script) {
     return js_execute_script(cx, context->globalObject, compiled, &result) ? 0 : -3;
 }
 
+// A start that failed leaves nothing behind: the context goes, and the tree built so far, which nobody else can
+// reach once the root is forgotten, is released.
+static void failStart(WidgetContext* context) {
+    widget_destroy_context(context);
+    freeObjects(context);
+    TObjectRef<TComponent> built(context->components->root);
+    context->components->root = nullptr;
+}
+
 int widget_start_context(WidgetContext* context, const WidgetMarkup* markup, const WidgetScript* script) {
     if (!context || !context->components) return -1;
     if (!allocateReserve()) return -2;
@@ -521,16 +532,12 @@ int widget_start_context(WidgetContext* context, const WidgetMarkup* markup, con
     int rc = widget_create_context(context);
     if (rc != 0) return rc;
     if (!widget_load_xml(context, markup)) {
-        widget_destroy_context(context);
-        freeObjects(context);
-        context->components->root = nullptr;
+        failStart(context);
         return -3;
     }
     rc = widget_run_script(context, script);
     if (rc != 0) {
-        widget_destroy_context(context);
-        freeObjects(context);
-        context->components->root = nullptr;
+        failStart(context);
         return rc;
     }
     return 0;

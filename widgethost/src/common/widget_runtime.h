@@ -6,6 +6,7 @@
 #define WIDGETHOST_WIDGET_RUNTIME_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "js_api.h"
 #include "orbxml.h"
@@ -95,7 +96,9 @@ struct WidgetRuntime {
 
     WidgetInstance* (*getCurrentWidget)();
     void (*onError)(WidgetInstance* instance, int code, const char* message);
-    int (*onCommand)(WidgetInstance* sender, const char* target, const char* command, int argument1, int argument2);
+    // The arguments carry numbers or, for some commands, addresses (a package path, a dialog window).
+    int (*onCommand)(WidgetInstance* sender, const char* target, const char* command, intptr_t argument1,
+                     intptr_t argument2);
     void (*onStatus)(WidgetInstance* instance, int value);
 };
 
@@ -128,7 +131,8 @@ WidgetContext* widget_get_current_context(void);
 void widget_notify_host(WidgetContext* context, int code, const char* message);
 void widget_set_end_key(WidgetContext* context, int handled);
 int widget_get_end_key(WidgetContext* context);
-int widget_send_command(WidgetContext* sender, const char* target, const char* command, int argument1, int argument2);
+int widget_send_command(WidgetContext* sender, const char* target, const char* command, intptr_t argument1,
+                        intptr_t argument2);
 void widget_send_status(WidgetContext* context, int value);
 
 typedef int (*WidgetClassInitializer)(JSContext* cx, void* argument);

@@ -1,0 +1,50 @@
+// The widget host's application object: it takes the widget package path from the program's arguments, opens it
+// through the widget manager when the port starts it, wraps input events for the host screen with the End-key
+// bookkeeping, and ends the program when its last widget closes. One per program.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "t_application.h"
+
+class TWidgetManager;
+
+class TPlayerApplication : public TApplication {
+ public:
+  TPlayerApplication(int argc, char** argv);
+  ~TPlayerApplication() override;
+
+  void resume(intptr_t p1, intptr_t p2) override;
+  void pause(intptr_t p1, intptr_t p2) override;
+  void start() override;
+  void stop() override;
+  bool dispatchEvent(TEvent* event) override;
+
+  // With flag 0 and an open widget, the first one comes forward; otherwise the program ends.
+  void showFirstWidgetOrQuit(int flag);
+  // The path becomes an owned copy.
+  void setPackagePath(const char* path);
+  // The part of the text after its first slash, only while no path is set.
+  void setPackagePathAfterSlash(const char* text);
+  // Opens the held path.
+  int openPackagePath();
+  const char* getPackagePath() const { return m_packagePath.empty() ? nullptr : m_packagePath.c_str(); }
+  TWidgetManager* getWidgetManager() const { return m_manager; }
+  int getLastEndKeyKind() const { return m_lastEndKind; }
+
+ private:
+  void takePackagePath(int argc, char** argv);
+  void sendEndKeyPress();
+  bool offerWrapped(TEvent* input);
+
+  std::string m_packagePath;
+  TWidgetManager* m_manager = nullptr;
+  int m_lastEndKind = 1;
+};
+
+// The program's application object, made on the first call (the port's getPlayerApplication hands it out).
+TPlayerApplication* makePlayerApplication(int argc, char** argv);
+TPlayerApplication* getPlayerApplicationIfAny();
+
+// The arguments joined, each followed by one space, backslashes made slashes, spaces trimmed at both ends.
+std::string joinPackageArguments(int argc, char** argv);
