@@ -16,6 +16,11 @@ set_target_properties(Downloader PROPERTIES
   BUILD_WITH_INSTALL_RPATH ON
   INSTALL_RPATH "$ORIGIN/../../lib;$ORIGIN/../../../Windows")
 add_dependencies(Downloader l0000dlagt l000xmlscn)
+# The package key the handset's installer keeps for the downloader, where the
+# store client looks for it: HKLM "Software\Apps\Morvane ZELDownloader",
+# "InstallDir", the folder of the program.
+file(WRITE "${VARN_WINDOWS_DIR}/AppMgr/Morvane ZELDownloader.reg"
+  "HKLM\\Software\\Apps\\Morvane ZELDownloader\tInstallDir\tsz\t\\VARN\\app\\l0000zeldl\n")
 
 if(VARN_BUILD_TESTS)
   include(tests/downloader_tests.cmake)
