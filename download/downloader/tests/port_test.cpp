@@ -20,6 +20,7 @@
 #include "dl_instance.h"
 #include "dl_storage.h"
 #include "dl_version.h"
+#include "omadl.h"
 #include "dlui_combo.h"
 #include "dlui_fixture.h"
 #include "dlui_notice.h"
@@ -606,6 +607,56 @@ TEST_F(AfterDescriptor, EveryStorageTooSmall) {
   auto errors = posted(DL_EVENT_ERR_POPUP_OPEN);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].param1, 1018);
+}
+
+}  // namespace
+
+namespace {
+
+// The hooks before the media object and after it and the status report fill
+// the install data; a value longer than its field is refused whole.
+TEST_F(AfterDescriptor, StageHooksFillTheInstallData) {
+  service("DL_RETURN");
+  std::strcpy(d.szAppId, "APPID00001");
+  d.pszSaveMoLocation = DL_CopyText("/abspath/My Storage/Kivostore/");
+  std::filesystem::remove_all(fs(root, "/My Storage/Kivostore"));
+  int installed = 0;
+  EXPECT_EQ(porting_IsInstalledWithVersion(nullptr, lib, 1, "APPID00001", "1.0", &installed, 10), 1);
+  EXPECT_EQ(installed, 0);
+  EXPECT_TRUE(std::filesystem::is_directory(fs(root, "/My Storage/Kivostore")));
+  EXPECT_STREQ(InstallData.szSaveFolder, "/abspath/My Storage/Kivostore/");
+  EXPECT_STREQ(InstallData.szContentId, "APPID00001");
+  auto folder = reinterpret_cast<const char* (*)()>(TKNL_GetProcAddress(lib, "stub_Folder"));
+  ASSERT_NE(folder, nullptr);
+  EXPECT_STREQ(folder(), "/abspath/My Storage/Kivostore/");
+
+  GContentInstall install{};
+  std::strcpy(install.descriptorURL, "http://store/dd/1");
+  EXPECT_EQ(porting_AfterMO(nullptr, lib, 1, window, 0, 0, &install), 1);
+  ASSERT_NE(d.pszDDAddress, nullptr);
+  EXPECT_STREQ(d.pszDDAddress, "http://store/dd/1");
+  EXPECT_EQ(InstallData.bReturnSession, 1);
+
+  d.pszInstallMoLocation = DL_CopyText("\\My Storage\\Kivostore\\");
+  d.pszMOTitle = DL_CopyText("Alpha");
+  d.pszMOVersion = DL_CopyText("1.0.0");
+  d.pszReturnURL = DL_CopyText(("http://portal/" + std::string(600, 'r')).c_str());  // over its 516 bytes
+  d.bDeleteAfterInstall = 1;
+  std::strcpy(InstallData.szReturnURL, "before");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(porting_AfterSR(nullptr, lib, 1, window), 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(InstallData.szInstallFolder, "\\My Storage\\Kivostore\\");
+  EXPECT_STREQ(InstallData.szTitle, "Alpha");
+  EXPECT_STREQ(InstallData.szVersion, "1.0.0");
+  EXPECT_STREQ(InstallData.szDDAddress, "http://store/dd/1");
+  EXPECT_STREQ(InstallData.szMimeType, "");
+  EXPECT_STREQ(InstallData.szReturnURL, "before");  // refused, not cut
+  EXPECT_EQ(InstallData.bDeleteAfterInstall, 1);
+  for (char** text : {&d.pszDDAddress, &d.pszMOTitle, &d.pszMOVersion, &d.pszReturnURL}) {
+    TMEM_Free(*text);
+    *text = nullptr;
+  }
 }
 
 }  // namespace
