@@ -393,6 +393,7 @@ TEST_F(BrowserTest, ReturnAddressToThePortalBrowser) {
   EXPECT_EQ(porting_ReturnToBrowser("(null)"), 0);
   EXPECT_EQ(porting_ReturnToBrowser(nullptr), 0);
   EXPECT_EQ(porting_ReturnToBrowser(std::string(2048, 'a').c_str()), -1);
+  EXPECT_EQ(porting_ReturnToBrowser("http://portal/\" -x"), -1);  // would leave its quoted word
   // No browser running: it is started with the address as one quoted word.
   EXPECT_EQ(porting_ReturnToBrowser("http://portal/back?a=1 b"), 1);
   EXPECT_TRUE(hs_test::waitFor([&] { return log().find("cmd URL \"http://portal/back?a=1 b\"\n") != std::string::npos; },
