@@ -156,8 +156,33 @@ int porting_SetEndInfo(int lastResult);
 int porting_IsWiFiConnected(void);
 int porting_CheckStagingServer(void);
 int porting_StartInstallThread(void);
-int porting_LaunchInstalled(void);
+void porting_LaunchInstalled(void);
 void OpenCancelPopup(void);
+
+/* The stage hooks run by the session's callbacks (their first argument, the
+   port context, is not used) and the callbacks of the screens they open. */
+int porting_IsInstalledWithVersion(void* context, void* library, int session, const char* objectId,
+                                   const char* version, int* alreadyInstalled, int declaredSize);
+int porting_AfterMO(void* context, void* library, int session, TWIN_Handle window, HSCREEN screen, HPOPUP popup,
+                    const void* install);
+int porting_AfterSR(void* context, void* library, int session, TWIN_Handle window);
+int porting_AfterDD(void* context, void* library, int session, TWIN_Handle window);
+void AfterDDResultComboCB(HCOMBO combo, int choice, int deleteAfterInstall);
+void ComparePopupGoExitCB(HPOPUP popup, int choice);
+
+/* Device services: the local time as nine ints (second, minute, hour, day,
+   month 0-11, year, weekday, 0, 0) and the tick count. */
+void porting_GetLocalTime(void* context, int32_t* out);
+uint64_t porting_GetTickCount(void);
+/* Hooks with nothing to do on this handset: each answers 1. */
+int porting_Foreground(void);
+int porting_Background(void);
+int porting_RunEFSManager(void);
+int porting_EndEFSManager(void);
+int porting_InstallContents(void);
+int porting_CheckHeap(void);
+int porting_AfterInstDD(void);
+int porting_GetProperty(void);
 
 #ifdef __cplusplus
 }

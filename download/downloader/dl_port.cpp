@@ -1,7 +1,8 @@
-// The downloader's port hooks used by the start and the end: the network
-// kind, the staging servers, the power policies held during a download and
-// the END key. The installation thread and the installed content's launch are
-// stand-ins until the installation step exists.
+// The downloader's port hooks used by the start and the end and its small
+// device services: the network kind, the staging servers, the power policies
+// held during a download, the END key, time and tick count, and the hooks
+// this handset has nothing to do for. The installation thread is a stand-in
+// until the installation step exists.
 #include <cstring>
 #include <initializer_list>
 
@@ -101,10 +102,24 @@ int porting_StartInstallThread(void) {
   return -1;
 }
 
-int porting_LaunchInstalled(void) {
-  DL_Trace("porting_LaunchInstalled()\n");
-  return 1;
+void porting_GetLocalTime(void*, int32_t* out) {
+  if (!out) return;
+  SYSTEMTIME t{};
+  GetLocalTime(&t);
+  int32_t fields[9] = {t.wSecond, t.wMinute, t.wHour, t.wDay, t.wMonth - 1, t.wYear, t.wDayOfWeek, 0, 0};
+  std::memcpy(out, fields, sizeof fields);
 }
+
+uint64_t porting_GetTickCount(void) { return static_cast<uint64_t>(GetTickCount()); }
+
+int porting_Foreground(void) { return 1; }
+int porting_Background(void) { return 1; }
+int porting_RunEFSManager(void) { return 1; }
+int porting_EndEFSManager(void) { return 1; }
+int porting_InstallContents(void) { return 1; }
+int porting_CheckHeap(void) { return 1; }
+int porting_AfterInstDD(void) { return 1; }
+int porting_GetProperty(void) { return 1; }
 
 void OpenCancelPopup(void) {
   // The cancel question comes with the error and cancellation step.

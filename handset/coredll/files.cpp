@@ -384,6 +384,30 @@ BOOL FindClose(HANDLE find) {
   return hs::closeHandle(find) ? TRUE : FALSE;
 }
 
+BOOL GetDiskFreeSpaceExW(LPCWSTR folder, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* total,
+                         ULARGE_INTEGER* totalFree) {
+  std::string host;
+  if (!mapName(folder && *folder ? folder : u"\\", host)) return FALSE;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return fail(errno);
+  struct statvfs v;
+  if (statvfs(host.c_str(), &v) != 0) return fail(errno);
+  uint64_t size = static_cast<uint64_t>(v.f_blocks) * v.f_frsize, avail = static_cast<uint64_t>(v.f_bavail) * v.f_frsize;
+  // The profile can set a storage's free space: the key names the path's first folder.
+  std::u16string name = folder && *folder ? folder : u"\\";
+  size_t from = name[0] == u'\\' || name[0] == u'/' ? 1 : 0;
+  size_t to = name.find_first_of(u"\\/", from);
+  std::string key = "disk.free:\\" + hs::utf16ToUtf8(name.substr(from, to == std::u16string::npos ? to : to - from).c_str());
+  std::string set = hs::profile(key.c_str());
+  char* end = nullptr;
+  unsigned long long n = set.empty() || set[0] == '-' ? 0 : std::strtoull(set.c_str(), &end, 10);
+  if (end && !*end) avail = n;
+  if (freeToCaller) freeToCaller->QuadPart = avail;
+  if (total) total->QuadPart = size;
+  if (totalFree) totalFree->QuadPart = avail;
+  return TRUE;
+}
+
 BOOL GetStoreInformation(STORE_INFORMATION* info) {
   struct statvfs v;
   std::string root = hs::fsRoot();

@@ -226,9 +226,16 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
     return 0;
   }
   std::string host;
-  if (!module || module == GetModuleHandleW(nullptr)) {
+  // A process handle names that process's program, as on the handset.
+  auto* process = module ? hs::lookupAs<ProcessObj>(static_cast<HANDLE>(module), hs::Kind::Process) : nullptr;
+  if (!module || module == GetModuleHandleW(nullptr) || process) {
     char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string link = process ? "/proc/" + std::to_string(process->id.pid) + "/exe" : "/proc/self/exe";
+    if (process && !hs::alive(process->id)) {
+      hs::setError(ERROR_INVALID_HANDLE);
+      return 0;
+    }
+    ssize_t n = readlink(link.c_str(), exe, sizeof exe - 1);
     if (n <= 0) return 0;
     exe[n] = 0;
     host = exe;

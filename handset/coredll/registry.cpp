@@ -328,6 +328,38 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLen, DWORD*, D
   return rc;
 }
 
+LONG RegQueryInfoKeyW(HKEY key, LPWSTR, DWORD* clsLen, DWORD*, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* maxClassLen,
+                      DWORD* values, DWORD* maxValueNameLen, DWORD* maxValueLen, DWORD*, FILETIME* lastWrite) {
+  std::u16string path;
+  if (!pathOf(key, path)) return ERROR_INVALID_HANDLE;
+  DWORD keys = 0, longestKey = 0, count = 0, longestName = 0, longestValue = 0;
+  std::u16string lower = hs::regLower(path);
+  hs::regRead([&](const std::vector<hs::RegKey>& all) {
+    for (const auto& n : childrenOf(all, path)) {
+      ++keys;
+      longestKey = std::max(longestKey, static_cast<DWORD>(n.size()));
+    }
+    for (const auto& k : all) {
+      if (hs::regLower(k.path) != lower) continue;
+      for (const auto& v : k.values) {
+        ++count;
+        longestName = std::max(longestName, static_cast<DWORD>(v.name.size()));
+        longestValue = std::max(longestValue, static_cast<DWORD>(v.data.size()));
+      }
+      break;
+    }
+  });
+  if (clsLen) *clsLen = 0;
+  if (subKeys) *subKeys = keys;
+  if (maxSubKeyLen) *maxSubKeyLen = longestKey;
+  if (maxClassLen) *maxClassLen = 0;
+  if (values) *values = count;
+  if (maxValueNameLen) *maxValueNameLen = longestName;
+  if (maxValueLen) *maxValueLen = longestValue;
+  if (lastWrite) *lastWrite = FILETIME{};
+  return ERROR_SUCCESS;
+}
+
 LONG RegFlushKey(HKEY key) {
   std::u16string path;
   return pathOf(key, path) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;

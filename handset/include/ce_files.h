@@ -62,4 +62,7 @@ BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data);
 BOOL FindClose(HANDLE find);
 // The store's size and free bytes; the profile's "store.free" (bytes), when set, is the free size.
 BOOL GetStoreInformation(STORE_INFORMATION* info);
+/* The space of the storage holding a folder (the profile's "disk.free:<first folder>" in bytes stands for
+   the space free, e.g. "disk.free:\\My Storage"; "disk.free:\\" for the device root). */
+BOOL GetDiskFreeSpaceExW(LPCWSTR folder, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* total, ULARGE_INTEGER* totalFree);
 }

@@ -28,6 +28,7 @@ HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);
 void ExitProcess(UINT code);
 
 // Module file names are handset paths with '\' separators.
+/* The path of a loaded module, of this program (null), or of the program of a process handle. */
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 HMODULE GetModuleHandleW(LPCWSTR name);
 HMODULE LoadLibraryW(LPCWSTR fileName);

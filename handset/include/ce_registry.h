@@ -36,5 +36,8 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLen, DWORD* re
                    DWORD* clsLen, FILETIME* lastWrite);
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLen, DWORD* reserved, DWORD* type,
                    BYTE* data, DWORD* dataLen);
+LONG RegQueryInfoKeyW(HKEY key, LPWSTR cls, DWORD* clsLen, DWORD* reserved, DWORD* subKeys, DWORD* maxSubKeyLen,
+                      DWORD* maxClassLen, DWORD* values, DWORD* maxValueNameLen, DWORD* maxValueLen,
+                      DWORD* securityDescriptor, FILETIME* lastWrite);
 LONG RegFlushKey(HKEY key);
 }

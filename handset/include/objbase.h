@@ -66,21 +66,6 @@ class IClassFactory : public IUnknown {
   ~IClassFactory() = default;
 };
 
-typedef union _LARGE_INTEGER {
-  struct {
-    DWORD LowPart;
-    LONG HighPart;
-  };
-  LONGLONG QuadPart;
-} LARGE_INTEGER;
-
-typedef union _ULARGE_INTEGER {
-  struct {
-    DWORD LowPart;
-    DWORD HighPart;
-  };
-  ULONGLONG QuadPart;
-} ULARGE_INTEGER;
 
 #define STREAM_SEEK_SET 0
 #define STREAM_SEEK_CUR 1

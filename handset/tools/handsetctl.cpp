@@ -186,6 +186,38 @@ bool installImage(const std::string& image, const std::string& fs) {
   return !ec;
 }
 
+// The registry values the handset's CAB installer wrote for the packages of
+// the image: each "\Windows\AppMgr\<package>.reg" holds lines of
+// KEY<tab>NAME<tab>TYPE<tab>VALUE (the types of `reg set`). Applied at every
+// installation, as the installer writes them whenever it installs.
+bool applyPackageRecords(const std::string& fs) {
+  namespace fsys = std::filesystem;
+  std::error_code ec;
+  bool ok = true;
+  for (const auto& entry : fsys::directory_iterator(fs + "/Windows/AppMgr", ec)) {
+    if (entry.path().extension() != ".reg") continue;
+    std::FILE* f = std::fopen(entry.path().c_str(), "r");
+    if (!f) continue;
+    char line[2048];
+    while (std::fgets(line, sizeof line, f)) {
+      std::string text = line;
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+      if (text.empty() || text[0] == '#') continue;
+      std::vector<std::string> fields;
+      size_t start = 0;
+      for (size_t tab; fields.size() < 3 && (tab = text.find('\t', start)) != std::string::npos; start = tab + 1)
+        fields.push_back(text.substr(start, tab - start));
+      fields.push_back(text.substr(start));
+      if (fields.size() != 4 || !setValue(fields[0], fields[1], fields[2], fields[3])) {
+        std::fprintf(stderr, "handsetctl: %s: bad record %s\n", entry.path().filename().c_str(), text.c_str());
+        ok = false;
+      }
+    }
+    std::fclose(f);
+  }
+  return ok;
+}
+
 int create(const std::vector<std::string>& a) {
   const char* root = HsRoot();
   if (!root) {
@@ -214,6 +246,8 @@ int create(const std::vector<std::string>& a) {
     setValue("HKLM\\Loader", "SystemPath", "multi_sz", "\\VARN\\system\\ambroker\\");
     setValue("HKLM\\Software\\Apps\\Morvane PortalView", "InstallDir", "sz", "\\Windows");
   }
+  for (size_t i = 0; i + 1 < a.size(); ++i)
+    if (a[i] == "--image" && !applyPackageRecords(fs)) return 1;
   std::printf("%s\n", root);
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "loopback_server.h"
 #include "nginx_server.h"
 #include "popup_composite.h"
+#include "screen_composite.h"
 #include "screen_image.h"
 #include "varn_status.h"
 #include "windows.h"
@@ -140,6 +141,30 @@ class DownloaderProgram : public ::testing::Test {
     EXPECT_GT(left, 10);
   }
 
+  // Whether the screen shows the expected picture outside the title's rows
+  // (the title is text over the state line; the flush may take a moment).
+  bool screenShows(const std::vector<uint16_t>& expected, int ms = kSlowMs) {
+    using namespace dlui_test;
+    std::string file = root_ + "/shot.png";
+    return hs_test::waitFor(
+        [&] {
+          hs_test::RgbImage shot;
+          if (hs_test::ctl("screenshot '" + file + "'") != 0 || !hs_test::readPng(file, shot) || shot.width != kW ||
+              shot.height != kH || expected.size() != static_cast<size_t>(kW * kH))
+            return false;
+          for (int y = 0; y < kH; ++y) {
+            if (y >= 236 && y <= 320) continue;
+            for (int x = 0; x < kW; ++x) {
+              const uint8_t* px = &shot.rgb[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 3];
+              uint16_t got = static_cast<uint16_t>((px[0] & 0xF8) << 8 | (px[1] & 0xFC) << 3 | px[2] >> 3);
+              if (!near565(got, expected[static_cast<size_t>(y) * kW + x])) return false;
+            }
+          }
+          return true;
+        },
+        ms);
+  }
+
   std::string root_, home_, min_;
   size_t traceFrom_ = 0;
   hs_test::Programs programs_;
@@ -251,6 +276,20 @@ TEST_F(DownloaderProgram, CommandLinesReachTheirStoreRequests) {
   }
 }
 
+// The installation leaves the package key where the store client looks for
+// the downloader: its "InstallDir" names the program's folder.
+TEST_F(DownloaderProgram, InstalledWhereTheStoreLooks) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Apps\\Morvane ZELDownloader", 0, 0, &key), ERROR_SUCCESS);
+  char16_t folder[128] = {};
+  DWORD type = 0, bytes = sizeof folder - 2;
+  ASSERT_EQ(RegQueryValueExW(key, u"InstallDir", nullptr, &type, reinterpret_cast<BYTE*>(folder), &bytes),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(std::u16string(folder) + u"\\l0000zeldl.exe", std::u16string(kProgram));
+}
+
 // The event machine in the download state: reserved codes change nothing, END ends.
 TEST_F(DownloaderProgram, EventMachineWhileDownloading) {
   std::string www = root_ + "/www";
@@ -265,6 +304,22 @@ TEST_F(DownloaderProgram, EventMachineWhileDownloading) {
       << traceText();
   EXPECT_NE(traceText().find("ConnectType: 1"), std::string::npos);
   ASSERT_TRUE(traces(", nPercent:0] "));
+  // Uncovered, the progress screen is drawn again at its last percentage over
+  // whatever covered it.
+  std::vector<uint16_t> progress = dlui_test::composite(dlui_test::screenLayers("scr", "scr_bg_store", 0));
+  ASSERT_TRUE(screenShows(progress));
+  HDC screen = GetDC(nullptr);
+  ASSERT_NE(screen, nullptr);
+  RECT all{0, 0, dlui_test::kW, dlui_test::kH};
+  HBRUSH black = CreateSolidBrush(0);
+  FillRect(screen, &all, black);
+  DeleteObject(black);
+  ReleaseDC(nullptr, screen);
+  ASSERT_FALSE(screenShows(progress, 300));
+  // The window system sends the uncover message (it is never posted).
+  uintptr_t answer = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(window(), 134, 0, 0, 0, kSlowMs, &answer));
+  EXPECT_TRUE(screenShows(progress)) << traceText();
   for (int reserved : {0x60009, 0x6000B, 0x6000C, 0x6000E, 0x6000F, 0x60012, 0x60013, 0x60014}) post(reserved, 1);
   ASSERT_TRUE(traces("[type:0x60014, param1:0x1, param2:0x0]"));
   EXPECT_FALSE(exited(p, 200));
