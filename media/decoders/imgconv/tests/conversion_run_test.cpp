@@ -196,3 +196,105 @@ TEST(ConversionRun, MirroredOddTargetsKeepChromaInsideTheirRows) {
     ImgConv_Destroy(handle);
     EXPECT_NE(std::count(out.begin(), out.end(), 0), static_cast<long>(out.size()));
 }
+
+// A turned conversion runs in bands of 32 target rows, 64 with cache mode 4, the last band taking the rest; the
+// bands meet exactly, so both modes give the same picture (the quarter turn of the decoders, 4:2:0 to RGB565).
+namespace {
+
+std::vector<std::vector<int32_t>> g_bands;
+RoutineEntry g_realEntry = nullptr;
+
+void RecordBand(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
+                uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine* routine) {
+    g_bands.push_back({rect[0], rect[1], rect[2], rect[3]});
+    g_realEntry(rect, dstStrides, srcStrides, dst, src, routine);
+}
+
+}  // namespace
+
+TEST(ConversionRun, CacheModeFourTurnsInBandsOf64Rows) {
+    const int32_t sw = 150, sh = 100;
+    std::vector<uint8_t> planes(sw * sh * 3 / 2);
+    for (size_t i = 0; i < planes.size(); ++i) planes[i] = static_cast<uint8_t>(i * 37 + i / sw);
+    uint8_t* const src[3] = {planes.data(), planes.data() + sw * sh, planes.data() + sw * sh * 5 / 4};
+    const int32_t srcStrides[3] = {sw, sw / 2, sw / 2};
+    const int32_t dstStrides[3] = {sh * 2, 0, 0};
+    std::vector<uint8_t> pictures[2];
+    const std::vector<std::vector<int32_t>> expected[2] = {
+        {{0, 0, 32, 100}, {32, 0, 64, 100}, {64, 0, 96, 100}, {96, 0, 128, 100}, {128, 0, 150, 100}},
+        {{0, 0, 64, 100}, {64, 0, 128, 100}, {128, 0, 150, 100}}};
+    for (int mode = 0; mode < 2; ++mode) {
+        int32_t words[kOptionWords] = {};
+        words[kOptQuality] = 1;
+        words[kOptOrientation] = ImgConv_RotationCode(2);
+        words[kOptTier] = 3;
+        words[kOptCacheMode] = mode == 0 ? 0 : 4;
+        ImgConvHandle* handle = nullptr;
+        ASSERT_EQ(CreateConversion({ImgConv_FormatWord(5), sh, sw, 0}, {ImgConv_FormatWord(15), sw, sh, 0}, words,
+                                   &handle),
+                  kPlanOk);
+        g_realEntry = handle->routine1->entry;
+        handle->routine1->entry = RecordBand;
+        g_bands.clear();
+        pictures[mode].assign(sw * sh * 2, 0);
+        uint8_t* const dst[3] = {pictures[mode].data(), nullptr, nullptr};
+        EXPECT_EQ(RunConversion(handle, dst, nullptr, dstStrides, src, srcStrides), kPlanOk);
+        FreeConversion(handle);
+        // The kernel's rectangles are in the source's axes: the target's rows are its columns.
+        EXPECT_EQ(g_bands, expected[mode]) << "cache mode " << words[kOptCacheMode];
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    EXPECT_NE(std::count(pictures[0].begin(), pictures[0].end(), 0), static_cast<long>(pictures[0].size()));
+}
+
+// 4:2:0 at unity into a 16-bit target, as it is and turned a quarter either way (the decoders' block path), equals the
+// planner's table form pixel for pixel for every 16-bit layout, with and without picture adjustments, on sizes
+// whose rows and columns do not fill whole groups of sixteen pixels or tiles of eight rows.
+TEST(ConversionRun, BlockPathEqualsTheTableForm) {
+    const uint32_t targets[] = {5, 6, 17, 31, 32, 0x15000345};
+    const int32_t adjustments[][3] = {{0, 0, 0}, {40, -70, 90}, {-128, 128, -128}, {128, 30, 0}};
+    const int32_t sw = 44, sh = 36;
+    std::vector<uint8_t> planes(sw * sh * 3 / 2);
+    for (size_t i = 0; i < planes.size(); ++i) planes[i] = static_cast<uint8_t>(i * 113 + i / 7);
+    const uint8_t* y = planes.data();
+    const uint8_t* u = y + sw * sh;
+    const uint8_t* v = u + sw * sh / 4;
+    for (uint32_t target : targets) {
+        for (const auto& adjust : adjustments) {
+            for (int orientation : {0, 1, 2}) {
+                const bool turned = orientation != 0;
+                const int32_t dw = turned ? sh : sw, dh = turned ? sw : sh;
+                const ImgConvDescriptor src{15, sw, sh, 0}, dst{target, static_cast<uint32_t>(dw),
+                                                                static_cast<uint32_t>(dh), 0};
+                const ImgConvOptions options{1, orientation, 3, 0, adjust[0], adjust[1], adjust[2]};
+                ImgConvHandle* handle = nullptr;
+                ASSERT_EQ(ImgConv_Create(&src, &dst, &options, &handle), kImgConvOk);
+                const ConversionRoutine& r = *handle->routine1;
+                ASSERT_EQ(r.kernel.kind, kBlockRoutine);
+                std::vector<uint16_t> out(dw * dh, 0);
+                const ImgConvBuffer in{planes.data(), sw, planes.data() + sw * sh, sw / 2,
+                                       planes.data() + sw * sh * 5 / 4, sw / 2};
+                const ImgConvBuffer picture{reinterpret_cast<uint8_t*>(out.data()), dw * 2, nullptr, 0, nullptr, 0};
+                ASSERT_EQ(ImgConv_Convert(handle, &in, &picture), kImgConvOk);
+                int32_t mismatches = 0;
+                for (int32_t row = 0; row < sh; ++row) {
+                    for (int32_t col = 0; col < sw; ++col) {
+                        int32_t rgb[3];
+                        TableRgb(r.code->base, r.kernel.tableIndex, 16, r.kernel.dstMasks.width, y[row * sw + col],
+                                 u[row / 2 * (sw / 2) + col / 2], v[row / 2 * (sw / 2) + col / 2], rgb);
+                        uint32_t word = 0;
+                        for (int c = 0; c < 3; ++c) word |= static_cast<uint32_t>(rgb[c]) << r.kernel.dstMasks.shift[c];
+                        // A quarter turn clockwise (2) or anticlockwise (1).
+                        const size_t at = orientation == 2   ? size_t(col) * dw + (sh - 1 - row)
+                                          : orientation == 1 ? size_t(sw - 1 - col) * dw + row
+                                                             : size_t(row) * dw + col;
+                        if (out[at] != static_cast<uint16_t>(word)) ++mismatches;
+                    }
+                }
+                EXPECT_EQ(mismatches, 0) << std::hex << target << std::dec << " orientation " << orientation
+                                         << " adjustments " << adjust[0] << " " << adjust[1] << " " << adjust[2];
+                ImgConv_Destroy(handle);
+            }
+        }
+    }
+}
