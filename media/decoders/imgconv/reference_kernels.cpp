@@ -340,7 +340,7 @@ __attribute__((target("avx2"))) void BlockTilesAvx2(const BlockArithmetic& a, in
 bool FastBlock420To16(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
                       uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine& r) {
     const KernelSettings& k = r.kernel;
-    if (k.kind != kBlockRoutine || !k.unity || r.dst.bits != 16 || r.code == nullptr ||
+    if (k.kind != kBlockRoutine || !k.unity || r.dst.bits != 16 || r.code == nullptr || r.dither == 1 ||
         (r.src.classCode != 1025 && r.src.classCode != 769))
         return false;
     const int32_t x0 = rect[0], y0 = rect[1], x1 = rect[2], y1 = rect[3];
@@ -473,76 +473,104 @@ void ReferenceKernel(const int32_t rect[4], const int32_t dstStrides[3], const i
         if (r.mirrorV) b = -b;
     };
 
-    for (int32_t y = y0; y < y1; ++y) {
+    // Dithering (YUV into RGB through the block and scaled RGB routines): the carries run through each row of 2x2
+    // steps in the order a step converts its pixels (top left, top right, bottom left, bottom right), starting each
+    // such row afresh. Doubling converts each source pixel once for its four target pixels.
+    const bool dither = r.dither == 1 && dstRgb && !in.Rgb() &&
+                        (k.kind == kBlockRoutine || k.kind == kScaledRgbRoutine);
+    uint32_t carries[3] = {};
+    uint32_t* carry = nullptr;
+    Value last{};
+    auto pixelAt = [&](int32_t x, int32_t y, bool convert) {
         const int32_t py = position(y, 1);
         const Tap row = GeneratedRow(py, area.first[1], area.limit[1]);
         const int32_t fy = interpY ? row.fraction : 0;
-        for (int32_t x = x0; x < x1; ++x) {
-            const int32_t px = position(x, 0);
-            const Tap col = GeneratedColumn(px, area.first[0], area.limit[0]);
-            const int32_t fx = interpX ? col.fraction : 0;
-            const int32_t sx = (interpX || interpY) ? col.at : nearest(px, 0);
-            const int32_t sy = (interpX || interpY) ? row.at : nearest(py, 1);
-            const int32_t nx = fx != 0 ? col.next : sx, ny = fy != 0 ? row.next : sy;
+        const int32_t px = position(x, 0);
+        const Tap col = GeneratedColumn(px, area.first[0], area.limit[0]);
+        const int32_t fx = interpX ? col.fraction : 0;
+        const int32_t sx = (interpX || interpY) ? col.at : nearest(px, 0);
+        const int32_t sy = (interpX || interpY) ? row.at : nearest(py, 1);
+        const int32_t nx = fx != 0 ? col.next : sx, ny = fy != 0 ? row.next : sy;
 
-            // Does this pixel write target chroma, and from which source pixel is it taken?
-            const bool dstChroma = !dstRgb && r.dst.classCode != kClassGrey;
-            bool storeChroma = dstChroma;
-            if (dstChroma && !single)
-                storeChroma = (x - x0) % k.dstSub.h[1] == 0 && (y - y0) % k.dstSub.v[1] == 0;
-            Value v{};
-            if (in.Rgb()) {
-                if (whole) {
-                    v.c[0] = static_cast<int32_t>(in.Raw(sx, sy));
-                    v.raw = true;
-                } else {
-                    int32_t rgb[3];
-                    const uint32_t p = in.Raw(sx, sy), q = in.Raw(nx, sy), s = in.Raw(sx, ny), t = in.Raw(nx, ny);
-                    for (int c = 0; c < 3; ++c)
-                        rgb[c] = GeneratedLerp(in.Component(p, c), in.Component(q, c), in.Component(s, c),
-                                               in.Component(t, c), fx, fy);
-                    if (dstRgb) {
-                        // Components wider than 8 bits keep the 8 bits at their top.
-                        for (int c = 0; c < 3; ++c)
-                            v.c[c] = dm.width[c] <= 8 ? rgb[c] >> (8 - dm.width[c]) : rgb[c] << (dm.width[c] - 8);
-                    } else {
-                        const Yuv yuv = RgbToYuv(k.dstMatrix, rgb[0], rgb[1], rgb[2]);
-                        v.c[0] = yuv.y; v.c[1] = yuv.u; v.c[2] = yuv.v;
-                    }
-                }
+        // Does this pixel write target chroma, and from which source pixel is it taken?
+        const bool dstChroma = !dstRgb && r.dst.classCode != kClassGrey;
+        bool storeChroma = dstChroma;
+        if (dstChroma && !single)
+            storeChroma = (x - x0) % k.dstSub.h[1] == 0 && (y - y0) % k.dstSub.v[1] == 0;
+        Value v{};
+        if (in.Rgb()) {
+            if (whole) {
+                v.c[0] = static_cast<int32_t>(in.Raw(sx, sy));
+                v.raw = true;
             } else {
-                const int32_t luma = GeneratedLerp(in.Luma(sx, sy), in.Luma(nx, sy), in.Luma(sx, ny),
-                                                   in.Luma(nx, ny), fx, fy);
-                int32_t ux = sx, uy = sy;
-                if (dstRgb && sharedChroma) {
-                    // The block's first pixel of the source's chroma group loads the chroma.
-                    const int32_t gx = k.srcSub.h[1] > 1 ? x0 + ((x - x0) & ~1) : x;
-                    const int32_t gy = k.srcSub.v[1] > 1 ? y0 + ((y - y0) & ~1) : y;
-                    ux = nearest(position(gx, 0), 0);
-                    uy = nearest(position(gy, 1), 1);
-                }
-                int32_t u = 128, w = 128;
-                if (dstRgb || storeChroma) {
-                    u = in.Chroma(1, ux, uy);
-                    w = in.Chroma(2, ux, uy);
-                }
+                int32_t rgb[3];
+                const uint32_t p = in.Raw(sx, sy), q = in.Raw(nx, sy), s = in.Raw(sx, ny), t = in.Raw(nx, ny);
+                for (int c = 0; c < 3; ++c)
+                    rgb[c] = GeneratedLerp(in.Component(p, c), in.Component(q, c), in.Component(s, c),
+                                           in.Component(t, c), fx, fy);
                 if (dstRgb) {
-                    TableRgb(tables, k.tableIndex, r.dst.bits, dm.width, luma, u, w, v.c);
-                } else if (k.adjust) {
-                    v.c[0] = tables[luma];
-                    const bool mapChroma = !in.OnePlane();
-                    v.c[1] = mapChroma ? tables[256 + u] : u;
-                    v.c[2] = mapChroma ? tables[256 + w] : w;
+                    // Components wider than 8 bits keep the 8 bits at their top.
+                    for (int c = 0; c < 3; ++c)
+                        v.c[c] = dm.width[c] <= 8 ? rgb[c] >> (8 - dm.width[c]) : rgb[c] << (dm.width[c] - 8);
                 } else {
-                    v.c[0] = luma; v.c[1] = u; v.c[2] = w;
+                    const Yuv yuv = RgbToYuv(k.dstMatrix, rgb[0], rgb[1], rgb[2]);
+                    v.c[0] = yuv.y; v.c[1] = yuv.u; v.c[2] = yuv.v;
                 }
             }
-            int32_t a, b;
-            offset(0, x, y, a, b);
-            out.Pixel(v, a, b);
-            if (storeChroma) {
-                offset(1, x, y, a, b);
-                out.Chroma(v, a, b);
+        } else {
+            const int32_t luma = GeneratedLerp(in.Luma(sx, sy), in.Luma(nx, sy), in.Luma(sx, ny),
+                                               in.Luma(nx, ny), fx, fy);
+            int32_t ux = sx, uy = sy;
+            if (dstRgb && sharedChroma) {
+                // The block's first pixel of the source's chroma group loads the chroma.
+                const int32_t gx = k.srcSub.h[1] > 1 ? x0 + ((x - x0) & ~1) : x;
+                const int32_t gy = k.srcSub.v[1] > 1 ? y0 + ((y - y0) & ~1) : y;
+                ux = nearest(position(gx, 0), 0);
+                uy = nearest(position(gy, 1), 1);
+            }
+            int32_t u = 128, w = 128;
+            if (dstRgb || storeChroma) {
+                u = in.Chroma(1, ux, uy);
+                w = in.Chroma(2, ux, uy);
+            }
+            if (dstRgb && !convert) {
+                v = last;
+            } else if (dstRgb) {
+                TableRgb(tables, k.tableIndex, r.dst.bits, dm.width, luma, u, w, v.c, carry);
+                last = v;
+            } else if (k.adjust) {
+                v.c[0] = tables[luma];
+                const bool mapChroma = !in.OnePlane();
+                v.c[1] = mapChroma ? tables[256 + u] : u;
+                v.c[2] = mapChroma ? tables[256 + w] : w;
+            } else {
+                v.c[0] = luma; v.c[1] = u; v.c[2] = w;
+            }
+        }
+        int32_t a, b;
+        offset(0, x, y, a, b);
+        out.Pixel(v, a, b);
+        if (storeChroma) {
+            offset(1, x, y, a, b);
+            out.Chroma(v, a, b);
+        }
+    };
+    if (!dither) {
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x) pixelAt(x, y, true);
+        return;
+    }
+    carry = carries;
+    const int32_t unit = k.doubleSize ? 2 : 1;
+    for (int32_t y = y0; y < y1; y += 2 * unit) {
+        for (int c = 0; c < 3; ++c) carries[c] = DitherStart(dm.width[c]);
+        for (int32_t x = x0; x < x1; x += 2 * unit) {
+            for (int32_t p = 0; p < 4; ++p) {
+                const int32_t bx = x + (p & 1) * unit, by = y + (p >> 1) * unit;
+                for (int32_t q = 0; q < unit * unit; ++q) {
+                    const int32_t tx = bx + (q & 1), ty = by + (q >> 1);
+                    if (tx < x1 && ty < y1) pixelAt(tx, ty, q == 0);
+                }
             }
         }
     }
