@@ -266,7 +266,7 @@ __attribute__((target("avx2"))) void BlockRowAvx2(const BlockArithmetic& a, cons
                                                           shift[1], zero[1], top[1], down[1], base[1]));
         pixel = _mm256_or_si256(pixel, Component16<kDown>(_mm256_add_epi32(le, u), _mm256_add_epi32(lo, u),
                                                           shift[2], zero[2], top[2], down[2], base[2]));
-        // The 16-bit lanes of each 128-bit half hold pixels 0-7 of the half's eight pairs in order.
+        // Each 128-bit half holds eight pixels in order: the low half pixels 0-7, the high half 8-15.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixel);
     }
 }
