@@ -36,7 +36,8 @@ struct TWindow::Record {
   IBehaviorHandler* behaviorHandler = nullptr;
   TObjectRef<TContainer> contentPane;
   uint32_t wflags = WFLAG_COVERS_INDICATOR;
-  TTransitionSettings transition;
+  // A window's own bounce option starts set (-1), unlike the stack's default, which starts clear.
+  TTransitionSettings transition{100, 10, 0xFF, -1, -1};
   TObjectRef<TComponentUi> softkeyUi;
   TObjectRef<TAnimator> animator;
 };

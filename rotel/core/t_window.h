@@ -8,11 +8,12 @@
 class TWindowStack;
 class TAnimator;
 
-// Screen transition settings of a stack or a window: effect -1 is none.
+// Screen transition settings of a stack or a window: effect -1 is none. These are the stack's defaults; a window's
+// start with the bounce option set (0xFF, -1 as a byte).
 struct TTransitionSettings {
   int duration = 100;  // milliseconds
   int frames = 10;
-  uint8_t option = 0;
+  uint8_t option = 0;  // non-zero: the four pushes bounce
   int pushEffect = -1;
   int popEffect = -1;
 };

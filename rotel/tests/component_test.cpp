@@ -10,6 +10,7 @@
 #include "behavior.h"
 #include "boxed_values.h"
 #include "t_application.h"
+#include "screen_transition.h"
 #include "t_container.h"
 #include "t_window.h"
 #include "t_window_stack.h"
@@ -422,6 +423,31 @@ TEST_F(Toolkit, WindowContentPaneClearAndEventMap) {
   EXPECT_EQ(stack->size(), 0);
   EXPECT_EQ(app->terminated, 1);  // told once
   EXPECT_FALSE(keepBounds->isOpen());
+}
+
+// A window's transition starts with the bounce option set, the stack's default with it clear: a window given only a
+// push kind (the rest read back from it) pushes with the bounce, a window naming no kind takes the stack's default.
+TEST_F(Toolkit, WindowTransitionDefaultsAndTheBounceOption) {
+  TObjectRef<TWindow> plain(windowWith({})), pushed(windowWith({}));
+  TTransitionSettings own;
+  plain->getTransition(own);
+  EXPECT_EQ(own.duration, 100);
+  EXPECT_EQ(own.frames, 10);
+  EXPECT_EQ(own.option, 0xFF);
+  EXPECT_EQ(own.pushEffect, -1);
+  EXPECT_EQ(own.popEffect, -1);
+  EXPECT_EQ(stack->getDefaultTransition().option, 0);
+
+  stack->getDefaultTransition().pushEffect = 13;
+  stack->push(plain.get(), nullptr);
+  EXPECT_EQ(stack->getScreenTransition()->getState().bounceOption, 0);
+
+  pushed->getTransition(own);
+  own.pushEffect = 12;
+  pushed->setTransition(own);
+  stack->push(pushed.get(), nullptr);
+  EXPECT_NE(stack->getScreenTransition()->getState().bounceOption, 0);
+  stack->getDefaultTransition().pushEffect = -1;
 }
 
 // An unused key goes to the notification handler; an event-map entry with tag -1 hears every component.

@@ -125,22 +125,28 @@ TEST(TransitionTest, WorkedValues) {
   EXPECT_EQ(countRowsOf(screen, w, 0), h);
 }
 
-// The cross-fade's wide path (sixteen pixels a step) and its tail give the blend of every pixel at every level.
+// The cross-fade's wide paths (thirty-two and sixteen pixels a step, as the processor allows) and its tail give the
+// blend of every pixel at every level, on lengths reaching each path; the pairs of opposite colours make the 32-bit
+// product wrap from level 17 on, which the wide paths must wrap alike.
 TEST(TransitionTest, CrossFadeAtEveryLevel) {
-  const int w = 37, h = 3;
-  Frame next(w * h), old(w * h), screen(w * h);
+  const int sizes[][2] = {{37, 3}, {53, 3}, {16, 1}, {7, 1}};
+  const uint16_t extremes[][2] = {{0xFFFF, 0}, {0, 0xFFFF}, {0x07E0, 0}, {0, 0x07E0}, {0xF81F, 0x07E0}};
   uint32_t seed = 30;
-  for (int i = 0; i < w * h; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    next[i] = static_cast<uint16_t>(seed >> 8);
-    seed = seed * 1103515245u + 12345u;
-    old[i] = static_cast<uint16_t>(seed >> 8);
-  }
-  next[0] = 0xFFFF, old[0] = 0;
-  next[1] = 0, old[1] = 0xFFFF;
-  for (int level = 1; level < 32; ++level) {
-    builtinTransitionEffect(kTransitionCrossFade)->draw(screen.data(), next.data(), old.data(), w, h, level, 32);
-    for (int i = 0; i < w * h; ++i) ASSERT_EQ(screen[i], blendSigned(next[i], old[i], level)) << level << " " << i;
+  for (const auto& size : sizes) {
+    const int w = size[0], h = size[1];
+    Frame next(w * h), old(w * h), screen(w * h);
+    for (int i = 0; i < w * h; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      next[i] = static_cast<uint16_t>(seed >> 8);
+      seed = seed * 1103515245u + 12345u;
+      old[i] = static_cast<uint16_t>(seed >> 8);
+      if (i % 3 == 0) next[i] = extremes[i / 3 % 5][0], old[i] = extremes[i / 3 % 5][1];
+    }
+    for (int level = 0; level <= 32; ++level) {
+      builtinTransitionEffect(kTransitionCrossFade)->draw(screen.data(), next.data(), old.data(), w, h, level, 32);
+      for (int i = 0; i < w * h; ++i)
+        ASSERT_EQ(screen[i], blendSigned(next[i], old[i], level)) << w << "x" << h << " " << level << " " << i;
+    }
   }
 }
 

@@ -284,12 +284,21 @@ void BuildYuvToRgbTables(ConversionPlan& plan, int32_t targetBits) {
     }
 }
 
+// Components of 8 bits or more drop nothing, so carry nothing.
+static uint32_t DitherBits(int32_t width) { return width >= 8 ? 0 : ((1u << (8 - width)) - 1) << 20; }
+
+uint32_t DitherStart(int32_t width) { return (DitherBits(width) >> 20 & ~1u) << 19; }
+
 void TableRgb(const uint8_t* tables, const int32_t tableIndex[3], int32_t targetBits, const int32_t widths[3],
-              int32_t y, int32_t u, int32_t v, int32_t rgb[3]) {
+              int32_t y, int32_t u, int32_t v, int32_t rgb[3], uint32_t* carries) {
     const auto* words = reinterpret_cast<const uint32_t*>(tables);
     const uint32_t Y = words[tableIndex[2] + y], U = words[tableIndex[0] + u], V = words[tableIndex[1] + v];
-    const uint32_t sums[3] = {Y + V, Y + ((U + V) << 16), Y + U};
+    uint32_t sums[3] = {Y + V, Y + ((U + V) << 16), Y + U};
     for (int c = 0; c < 3; ++c) {
+        if (carries != nullptr) {
+            sums[c] += carries[c];
+            carries[c] = sums[c] & DitherBits(widths[c]);
+        }
         int32_t shift = 0, base = 0;
         ClampGeometry(targetBits, widths[c], shift, base);
         uint32_t first = 0, last = 0;

@@ -175,9 +175,12 @@ void BuildRangeTables(ConversionPlan& plan);
 struct Yuv { int32_t y, u, v; };
 Yuv RgbToYuv(int32_t matrix, int32_t r, int32_t g, int32_t b);
 void ClampRange(int32_t targetBits, int32_t width, uint32_t& first, uint32_t& last);
-// Red, green and blue through the tables, each reduced to its clamp table's width.
+// Red, green and blue through the tables, each reduced to its clamp table's width. With carries (dithering), each
+// sum first adds its component's carry, which then becomes the sum's bits below the component's width.
 void TableRgb(const uint8_t* tables, const int32_t tableIndex[3], int32_t targetBits, const int32_t widths[3],
-              int32_t y, int32_t u, int32_t v, int32_t rgb[3]);
+              int32_t y, int32_t u, int32_t v, int32_t rgb[3], uint32_t* carries = nullptr);
+// The carry a dithered row starts with: just under half a target step.
+uint32_t DitherStart(int32_t width);
 
 // The conversion run.
 int32_t RunConversion(ImgConvHandle* handle, uint8_t* const dstAddresses[3], const int32_t* rect,

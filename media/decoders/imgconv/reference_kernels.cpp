@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "conversion_plan.h"
 
 namespace imgconv {
@@ -176,6 +180,159 @@ private:
     const int32_t* stride_;
 };
 
+// The 16-bit table path in arithmetic form. The luma table is a multiple of its index (the planner builds it so, and
+// the kernel checks it), and each clamp table holds its index less the table's zero, held between 0 and the top
+// value; the clamp range only keeps indexes inside the table, where the same holding happens. So a component is
+// its sum shifted down, less the zero, held between 0 and the top, then moved to its place: arithmetic that runs on
+// many pixels at once and equals the table lookups for every sum.
+struct BlockArithmetic {
+    const uint32_t* u;
+    const uint32_t* v;
+    uint32_t lumaStep;
+    int32_t shift[3], zero[3], top[3], down[3], base[3];
+};
+
+// The clamp tables of a 16-bit target: 5-bit values from index 0 (zero 64), 6-bit ones from 160 (zero 288).
+bool ClampTablesAreStandard(const uint8_t* clamp) {
+    for (int32_t i = 0; i < 160; ++i)
+        if (clamp[i] != std::clamp(i - 64, 0, 31)) return false;
+    for (int32_t i = 160; i < 480; ++i)
+        if (clamp[i] != std::clamp(i - 288, 0, 63)) return false;
+    return true;
+}
+
+bool LumaTableIsLinear(const uint32_t* y) {
+    for (uint32_t i = 0; i < 256; ++i)
+        if (y[i] != i * y[1]) return false;
+    return true;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Rows of eight 16-bit pixels, eight of them, turned so that row i becomes column i.
+__attribute__((target("avx2"))) inline void Transpose8x8(__m128i r[8]) {
+    const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
+    const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
+    const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
+    const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
+    const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+    const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+    const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+    const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+    r[0] = _mm_unpacklo_epi64(b0, b4); r[1] = _mm_unpackhi_epi64(b0, b4);
+    r[2] = _mm_unpacklo_epi64(b1, b5); r[3] = _mm_unpackhi_epi64(b1, b5);
+    r[4] = _mm_unpacklo_epi64(b2, b6); r[5] = _mm_unpackhi_epi64(b2, b6);
+    r[6] = _mm_unpacklo_epi64(b3, b7); r[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+// One component of sixteen pixels: the even pixels' sums in e, the odd ones' in o (32 bits each). The top halves
+// of the two, interleaved, are the pixels' sums shifted by 16 in pixel order; the rest of the shift and the holding
+// run on 16-bit values (indexes below 1024), the holding at 0 as a saturating subtraction of the zero.
+template <bool kDown>
+__attribute__((target("avx2"))) inline __m256i Component16(__m256i e, __m256i o, __m128i shift, __m256i zero,
+                                                           __m256i top, __m128i down, __m128i base) {
+    __m256i index = _mm256_blend_epi16(_mm256_srli_epi32(e, 16), o, 0xAA);
+    index = _mm256_srl_epi16(index, shift);
+    __m256i value = _mm256_min_epu16(_mm256_subs_epu16(index, zero), top);
+    if (kDown) value = _mm256_srl_epi16(value, down);
+    return _mm256_sll_epi16(value, base);
+}
+
+// Sixteen pixels of a row a step: luma bytes split into even and odd pixels, each pixel's sums from its luma
+// multiple and the chroma words of its pair (cu, cv: one per pair, already looked up).
+template <bool kDown>
+__attribute__((target("avx2"))) void BlockRowAvx2(const BlockArithmetic& a, const uint8_t* luma, const uint32_t* cu,
+                                                  const uint32_t* cv, int32_t count, uint16_t* out) {
+    const __m128i split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    const __m256i step = _mm256_set1_epi32(static_cast<int32_t>(a.lumaStep));
+    __m128i shift[3], down[3], base[3];
+    __m256i zero[3], top[3];
+    for (int c = 0; c < 3; ++c) {
+        shift[c] = _mm_cvtsi32_si128(a.shift[c] - 16);
+        down[c] = _mm_cvtsi32_si128(a.down[c]);
+        base[c] = _mm_cvtsi32_si128(a.base[c]);
+        zero[c] = _mm256_set1_epi16(static_cast<int16_t>(a.zero[c]));
+        top[c] = _mm256_set1_epi16(static_cast<int16_t>(a.top[c]));
+    }
+    for (int32_t x = 0; x + 16 <= count; x += 16) {
+        const __m128i bytes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x)), split);
+        const __m256i le = _mm256_mullo_epi32(_mm256_cvtepu8_epi32(bytes), step);
+        const __m256i lo = _mm256_mullo_epi32(_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8)), step);
+        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cu + x / 2));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cv + x / 2));
+        const __m256i g = _mm256_slli_epi32(_mm256_add_epi32(u, v), 16);
+        __m256i pixel = Component16<kDown>(_mm256_add_epi32(le, v), _mm256_add_epi32(lo, v), shift[0], zero[0],
+                                           top[0], down[0], base[0]);
+        pixel = _mm256_or_si256(pixel, Component16<kDown>(_mm256_add_epi32(le, g), _mm256_add_epi32(lo, g),
+                                                          shift[1], zero[1], top[1], down[1], base[1]));
+        pixel = _mm256_or_si256(pixel, Component16<kDown>(_mm256_add_epi32(le, u), _mm256_add_epi32(lo, u),
+                                                          shift[2], zero[2], top[2], down[2], base[2]));
+        // Each 128-bit half holds eight pixels in order: the low half pixels 0-7, the high half 8-15.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixel);
+    }
+}
+
+// The block path over tiles of eight rows by up to 64 columns: each pair of rows converted sixteen pixels a step
+// (the pixels past the last whole sixteen through `pixel`, the table form), then the tile stored row by row when
+// the target runs along the rows, or turned eight by eight when it runs down the columns (a quarter turn).
+template <bool kDown, typename Pixel>
+__attribute__((target("avx2"))) void BlockTilesAvx2(const BlockArithmetic& a, int32_t width, int32_t height,
+                                                    const uint8_t* luma, intptr_t lumaStride, const uint8_t* u,
+                                                    intptr_t uStride, const uint8_t* v, intptr_t vStride,
+                                                    uint8_t* out, intptr_t alongX, intptr_t alongY,
+                                                    const Pixel& pixel) {
+    constexpr int32_t kRows = 8, kCols = 64;
+    alignas(32) uint16_t tile[kRows][kCols];
+    alignas(32) uint32_t cu[kCols / 2], cv[kCols / 2];
+    auto store = [](uint8_t* p, uint16_t value) { std::memcpy(p, &value, 2); };
+    for (int32_t y0 = 0; y0 < height; y0 += kRows) {
+        const int32_t rows = std::min(kRows, height - y0);
+        for (int32_t x0 = 0; x0 < width; x0 += kCols) {
+            const int32_t cols = std::min(kCols, width - x0), wide = cols & ~15;
+            for (int32_t i = 0; i < rows; i += 2) {
+                const uint8_t* l0 = luma + (y0 + i) * lumaStride + x0;
+                const uint8_t* l1 = l0 + lumaStride;
+                const uint8_t* uRow = u + (y0 + i) / 2 * uStride + x0 / 2;
+                const uint8_t* vRow = v + (y0 + i) / 2 * vStride + x0 / 2;
+                for (int32_t k = 0; k < cols / 2; ++k) {
+                    cu[k] = a.u[uRow[k]];
+                    cv[k] = a.v[vRow[k]];
+                }
+                BlockRowAvx2<kDown>(a, l0, cu, cv, wide, tile[i]);
+                BlockRowAvx2<kDown>(a, l1, cu, cv, wide, tile[i + 1]);
+                for (int32_t x = wide; x < cols; ++x) {
+                    tile[i][x] = pixel(l0[x] * a.lumaStep, cu[x / 2], cv[x / 2]);
+                    tile[i + 1][x] = pixel(l1[x] * a.lumaStep, cu[x / 2], cv[x / 2]);
+                }
+            }
+            uint8_t* corner = out + x0 * alongX + y0 * alongY;
+            if (alongX == 2) {
+                for (int32_t i = 0; i < rows; ++i) std::memcpy(corner + i * alongY, tile[i], size_t(cols) * 2);
+                continue;
+            }
+            // Turned eight by eight when the target's columns run one pixel apart, either way; the eight pixels of
+            // a column stored backwards from its lowest address when they run towards lower addresses.
+            const int32_t turned = rows == kRows && (alongY == 2 || alongY == -2) ? cols & ~7 : 0;
+            const __m128i backwards = _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+            for (int32_t x = 0; x < turned; x += 8) {
+                __m128i r[8];
+                for (int i = 0; i < 8; ++i) r[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(&tile[i][x]));
+                Transpose8x8(r);
+                if (alongY == 2) {
+                    for (int j = 0; j < 8; ++j)
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(corner + (x + j) * alongX), r[j]);
+                } else {
+                    for (int j = 0; j < 8; ++j)
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(corner + (x + j) * alongX + 7 * alongY),
+                                         _mm_shuffle_epi8(r[j], backwards));
+                }
+            }
+            for (int32_t x = turned; x < cols; ++x)
+                for (int32_t i = 0; i < rows; ++i) store(corner + x * alongX + i * alongY, tile[i][x]);
+        }
+    }
+}
+#endif
+
 // The decoders' path, unscaled planar 4:2:0 into a 16-bit RGB target in any orientation, with
 // each 2x2 block on one chroma sample: the same arithmetic as the general kernel below, with the
 // addressing reduced to two byte steps and the chroma taken once per block. Returns false when the
@@ -183,7 +340,7 @@ private:
 bool FastBlock420To16(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
                       uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine& r) {
     const KernelSettings& k = r.kernel;
-    if (k.kind != kBlockRoutine || !k.unity || r.dst.bits != 16 || r.code == nullptr ||
+    if (k.kind != kBlockRoutine || !k.unity || r.dst.bits != 16 || r.code == nullptr || r.dither == 1 ||
         (r.src.classCode != 1025 && r.src.classCode != 769))
         return false;
     const int32_t x0 = rect[0], y0 = rect[1], x1 = rect[2], y1 = rect[3];
@@ -216,6 +373,32 @@ bool FastBlock420To16(const int32_t rect[4], const int32_t dstStrides[3], const 
             word |= uint32_t{clamp[std::clamp(sums[c] >> shift[c], first[c], last[c])]} >> down[c] << base[c];
         return static_cast<uint16_t>(word);
     };
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && LumaTableIsLinear(Y) && ClampTablesAreStandard(clamp)) {
+        BlockArithmetic a{U, V, Y[1], {}, {}, {}, {}, {}};
+        bool anyDown = false;
+        for (int c = 0; c < 3; ++c) {
+            const bool five = k.dstMasks.width[c] == 5;
+            a.shift[c] = shift[c];
+            a.zero[c] = five ? 64 : 288;
+            a.top[c] = five ? 31 : 63;
+            a.down[c] = down[c];
+            a.base[c] = base[c];
+            anyDown = anyDown || down[c] != 0;
+        }
+        const uint8_t* luma = src[0] + intptr_t{sy0} * srcStrides[0] + sx0;
+        const uint8_t* u = src[1] + intptr_t{sy0 / 2} * srcStrides[1] + sx0 / 2;
+        const uint8_t* v = src[2] + intptr_t{sy0 / 2} * srcStrides[2] + sx0 / 2;
+        if (anyDown)
+            BlockTilesAvx2<true>(a, x1 - x0, y1 - y0, luma, srcStrides[0], u, srcStrides[1], v, srcStrides[2], dst[0],
+                                 alongX, alongY, pixel);
+        else
+            BlockTilesAvx2<false>(a, x1 - x0, y1 - y0, luma, srcStrides[0], u, srcStrides[1], v, srcStrides[2],
+                                  dst[0], alongX, alongY, pixel);
+        return true;
+    }
+#endif
     auto store = [](uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); };
     for (int32_t y = 0; y < y1 - y0; y += 2) {
         const uint8_t* luma0 = src[0] + intptr_t{sy0 + y} * srcStrides[0] + sx0;
@@ -290,76 +473,104 @@ void ReferenceKernel(const int32_t rect[4], const int32_t dstStrides[3], const i
         if (r.mirrorV) b = -b;
     };
 
-    for (int32_t y = y0; y < y1; ++y) {
+    // Dithering (YUV into RGB through the block and scaled RGB routines): the carries run through each row of 2x2
+    // steps in the order a step converts its pixels (top left, top right, bottom left, bottom right), starting each
+    // such row afresh. Doubling converts each source pixel once for its four target pixels.
+    const bool dither = r.dither == 1 && dstRgb && !in.Rgb() &&
+                        (k.kind == kBlockRoutine || k.kind == kScaledRgbRoutine);
+    uint32_t carries[3] = {};
+    uint32_t* carry = nullptr;
+    Value last{};
+    auto pixelAt = [&](int32_t x, int32_t y, bool convert) {
         const int32_t py = position(y, 1);
         const Tap row = GeneratedRow(py, area.first[1], area.limit[1]);
         const int32_t fy = interpY ? row.fraction : 0;
-        for (int32_t x = x0; x < x1; ++x) {
-            const int32_t px = position(x, 0);
-            const Tap col = GeneratedColumn(px, area.first[0], area.limit[0]);
-            const int32_t fx = interpX ? col.fraction : 0;
-            const int32_t sx = (interpX || interpY) ? col.at : nearest(px, 0);
-            const int32_t sy = (interpX || interpY) ? row.at : nearest(py, 1);
-            const int32_t nx = fx != 0 ? col.next : sx, ny = fy != 0 ? row.next : sy;
+        const int32_t px = position(x, 0);
+        const Tap col = GeneratedColumn(px, area.first[0], area.limit[0]);
+        const int32_t fx = interpX ? col.fraction : 0;
+        const int32_t sx = (interpX || interpY) ? col.at : nearest(px, 0);
+        const int32_t sy = (interpX || interpY) ? row.at : nearest(py, 1);
+        const int32_t nx = fx != 0 ? col.next : sx, ny = fy != 0 ? row.next : sy;
 
-            // Does this pixel write target chroma, and from which source pixel is it taken?
-            const bool dstChroma = !dstRgb && r.dst.classCode != kClassGrey;
-            bool storeChroma = dstChroma;
-            if (dstChroma && !single)
-                storeChroma = (x - x0) % k.dstSub.h[1] == 0 && (y - y0) % k.dstSub.v[1] == 0;
-            Value v{};
-            if (in.Rgb()) {
-                if (whole) {
-                    v.c[0] = static_cast<int32_t>(in.Raw(sx, sy));
-                    v.raw = true;
-                } else {
-                    int32_t rgb[3];
-                    const uint32_t p = in.Raw(sx, sy), q = in.Raw(nx, sy), s = in.Raw(sx, ny), t = in.Raw(nx, ny);
-                    for (int c = 0; c < 3; ++c)
-                        rgb[c] = GeneratedLerp(in.Component(p, c), in.Component(q, c), in.Component(s, c),
-                                               in.Component(t, c), fx, fy);
-                    if (dstRgb) {
-                        // Components wider than 8 bits keep the 8 bits at their top.
-                        for (int c = 0; c < 3; ++c)
-                            v.c[c] = dm.width[c] <= 8 ? rgb[c] >> (8 - dm.width[c]) : rgb[c] << (dm.width[c] - 8);
-                    } else {
-                        const Yuv yuv = RgbToYuv(k.dstMatrix, rgb[0], rgb[1], rgb[2]);
-                        v.c[0] = yuv.y; v.c[1] = yuv.u; v.c[2] = yuv.v;
-                    }
-                }
+        // Does this pixel write target chroma, and from which source pixel is it taken?
+        const bool dstChroma = !dstRgb && r.dst.classCode != kClassGrey;
+        bool storeChroma = dstChroma;
+        if (dstChroma && !single)
+            storeChroma = (x - x0) % k.dstSub.h[1] == 0 && (y - y0) % k.dstSub.v[1] == 0;
+        Value v{};
+        if (in.Rgb()) {
+            if (whole) {
+                v.c[0] = static_cast<int32_t>(in.Raw(sx, sy));
+                v.raw = true;
             } else {
-                const int32_t luma = GeneratedLerp(in.Luma(sx, sy), in.Luma(nx, sy), in.Luma(sx, ny),
-                                                   in.Luma(nx, ny), fx, fy);
-                int32_t ux = sx, uy = sy;
-                if (dstRgb && sharedChroma) {
-                    // The block's first pixel of the source's chroma group loads the chroma.
-                    const int32_t gx = k.srcSub.h[1] > 1 ? x0 + ((x - x0) & ~1) : x;
-                    const int32_t gy = k.srcSub.v[1] > 1 ? y0 + ((y - y0) & ~1) : y;
-                    ux = nearest(position(gx, 0), 0);
-                    uy = nearest(position(gy, 1), 1);
-                }
-                int32_t u = 128, w = 128;
-                if (dstRgb || storeChroma) {
-                    u = in.Chroma(1, ux, uy);
-                    w = in.Chroma(2, ux, uy);
-                }
+                int32_t rgb[3];
+                const uint32_t p = in.Raw(sx, sy), q = in.Raw(nx, sy), s = in.Raw(sx, ny), t = in.Raw(nx, ny);
+                for (int c = 0; c < 3; ++c)
+                    rgb[c] = GeneratedLerp(in.Component(p, c), in.Component(q, c), in.Component(s, c),
+                                           in.Component(t, c), fx, fy);
                 if (dstRgb) {
-                    TableRgb(tables, k.tableIndex, r.dst.bits, dm.width, luma, u, w, v.c);
-                } else if (k.adjust) {
-                    v.c[0] = tables[luma];
-                    const bool mapChroma = !in.OnePlane();
-                    v.c[1] = mapChroma ? tables[256 + u] : u;
-                    v.c[2] = mapChroma ? tables[256 + w] : w;
+                    // Components wider than 8 bits keep the 8 bits at their top.
+                    for (int c = 0; c < 3; ++c)
+                        v.c[c] = dm.width[c] <= 8 ? rgb[c] >> (8 - dm.width[c]) : rgb[c] << (dm.width[c] - 8);
                 } else {
-                    v.c[0] = luma; v.c[1] = u; v.c[2] = w;
+                    const Yuv yuv = RgbToYuv(k.dstMatrix, rgb[0], rgb[1], rgb[2]);
+                    v.c[0] = yuv.y; v.c[1] = yuv.u; v.c[2] = yuv.v;
                 }
             }
-            int32_t a, b;
-            offset(0, x, y, a, b);
-            out.Pixel(v, a, b);
-            if (storeChroma) {
-                offset(1, x, y, a, b);
-                out.Chroma(v, a, b);
+        } else {
+            const int32_t luma = GeneratedLerp(in.Luma(sx, sy), in.Luma(nx, sy), in.Luma(sx, ny),
+                                               in.Luma(nx, ny), fx, fy);
+            int32_t ux = sx, uy = sy;
+            if (dstRgb && sharedChroma) {
+                // The block's first pixel of the source's chroma group loads the chroma.
+                const int32_t gx = k.srcSub.h[1] > 1 ? x0 + ((x - x0) & ~1) : x;
+                const int32_t gy = k.srcSub.v[1] > 1 ? y0 + ((y - y0) & ~1) : y;
+                ux = nearest(position(gx, 0), 0);
+                uy = nearest(position(gy, 1), 1);
+            }
+            int32_t u = 128, w = 128;
+            if (dstRgb || storeChroma) {
+                u = in.Chroma(1, ux, uy);
+                w = in.Chroma(2, ux, uy);
+            }
+            if (dstRgb && !convert) {
+                v = last;
+            } else if (dstRgb) {
+                TableRgb(tables, k.tableIndex, r.dst.bits, dm.width, luma, u, w, v.c, carry);
+                last = v;
+            } else if (k.adjust) {
+                v.c[0] = tables[luma];
+                const bool mapChroma = !in.OnePlane();
+                v.c[1] = mapChroma ? tables[256 + u] : u;
+                v.c[2] = mapChroma ? tables[256 + w] : w;
+            } else {
+                v.c[0] = luma; v.c[1] = u; v.c[2] = w;
+            }
+        }
+        int32_t a, b;
+        offset(0, x, y, a, b);
+        out.Pixel(v, a, b);
+        if (storeChroma) {
+            offset(1, x, y, a, b);
+            out.Chroma(v, a, b);
+        }
+    };
+    if (!dither) {
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x) pixelAt(x, y, true);
+        return;
+    }
+    carry = carries;
+    const int32_t unit = k.doubleSize ? 2 : 1;
+    for (int32_t y = y0; y < y1; y += 2 * unit) {
+        for (int c = 0; c < 3; ++c) carries[c] = DitherStart(dm.width[c]);
+        for (int32_t x = x0; x < x1; x += 2 * unit) {
+            for (int32_t p = 0; p < 4; ++p) {
+                const int32_t bx = x + (p & 1) * unit, by = y + (p >> 1) * unit;
+                for (int32_t q = 0; q < unit * unit; ++q) {
+                    const int32_t tx = bx + (q & 1), ty = by + (q >> 1);
+                    if (tx < x1 && ty < y1) pixelAt(tx, ty, q == 0);
+                }
             }
         }
     }

@@ -238,23 +238,22 @@ __attribute__((optimize("tree-vectorize"))) void crossFadeRun(uint16_t* __restri
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// Sixteen pixels a step in 256-bit registers, the same arithmetic on eight 32-bit split pixels at a time. The split
-// pixel is the red and blue bits in its low half and the green bits in its high half, so the two unpacks of the
-// masked halves make it, and the pack of the joined results gives the pixels back in order. The level is at most
-// 32, so the low 32 bits of the product come from two 16-bit multiplications.
+// Sixteen pixels a step in 256-bit registers (thirty-two in 512-bit ones), the same arithmetic on 32-bit split
+// pixels. The split pixel is the red and blue bits in its low half and the green bits in its high half, so the two
+// unpacks of the masked halves make it. The product wraps in 32 bits as the scalar one does, and its division by 32
+// is the magnitude shifted and given the product's sign back (the magnitude of the lowest value stays itself, which
+// the shift and the sign still take to the same quotient). The two halves of the masked sum hold disjoint bits, so
+// one signed multiply-add of them by 1 puts the pixel in the low half as a value a signed pack keeps unchanged.
 __attribute__((target("avx2"))) inline __m256i blend8(__m256i S, __m256i D, __m256i level) {
-  const __m256i mask = _mm256_set1_epi32(0x07E0F81F);
-  __m256i x = _mm256_sub_epi32(S, D);
-  __m256i p = _mm256_add_epi32(_mm256_mullo_epi16(x, level), _mm256_slli_epi32(_mm256_mulhi_epu16(x, level), 16));
-  __m256i q = _mm256_srai_epi32(_mm256_add_epi32(p, _mm256_and_si256(_mm256_srai_epi32(p, 31), _mm256_set1_epi32(31))), 5);
-  __m256i r = _mm256_and_si256(_mm256_add_epi32(q, D), mask);
-  return _mm256_or_si256(_mm256_and_si256(r, _mm256_set1_epi32(0xFFFF)), _mm256_srli_epi32(r, 16));
+  __m256i p = _mm256_mullo_epi32(_mm256_sub_epi32(S, D), level);
+  __m256i q = _mm256_sign_epi32(_mm256_srli_epi32(_mm256_abs_epi32(p), 5), p);
+  __m256i r = _mm256_and_si256(_mm256_add_epi32(q, D), _mm256_set1_epi32(0x07E0F81F));
+  return _mm256_madd_epi16(r, _mm256_set1_epi16(1));
 }
 
 __attribute__((target("avx2"))) void crossFadeAvx2(uint16_t* d, const uint16_t* N, const uint16_t* O, size_t count,
                                                    uint32_t a) {
-  // The level in every 16-bit half: the low halves' full products and the high halves' low 16 bits make the sum.
-  const __m256i level = _mm256_set1_epi16(static_cast<short>(a));
+  const __m256i level = _mm256_set1_epi32(static_cast<int>(a));
   const __m256i redBlue = _mm256_set1_epi16(static_cast<short>(0xF81F)), green = _mm256_set1_epi16(0x07E0);
   size_t i = 0;
   for (; i + 16 <= count; i += 16) {
@@ -264,9 +263,36 @@ __attribute__((target("avx2"))) void crossFadeAvx2(uint16_t* d, const uint16_t* 
     __m256i orb = _mm256_and_si256(o, redBlue), og = _mm256_and_si256(o, green);
     __m256i lo = blend8(_mm256_unpacklo_epi16(nrb, ng), _mm256_unpacklo_epi16(orb, og), level);
     __m256i hi = blend8(_mm256_unpackhi_epi16(nrb, ng), _mm256_unpackhi_epi16(orb, og), level);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi32(lo, hi));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packs_epi32(lo, hi));
   }
   crossFadeRun(d + i, N + i, O + i, count - i, a);
+}
+
+__attribute__((target("avx512f,avx512bw"))) inline __m512i blend16(__m512i S, __m512i D, __m512i level) {
+  __m512i p = _mm512_mullo_epi32(_mm512_sub_epi32(S, D), level);
+  // The zero-masked forms with every lane selected: the plain ones start from an undefined register, which the
+  // compiler warns about.
+  __m512i m = _mm512_maskz_srli_epi32(0xFFFF, _mm512_maskz_abs_epi32(0xFFFF, p), 5);
+  __m512i q = _mm512_mask_sub_epi32(m, _mm512_cmplt_epi32_mask(p, _mm512_setzero_si512()), _mm512_setzero_si512(), m);
+  __m512i r = _mm512_and_si512(_mm512_add_epi32(q, D), _mm512_set1_epi32(0x07E0F81F));
+  return _mm512_madd_epi16(r, _mm512_set1_epi16(1));
+}
+
+__attribute__((target("avx512f,avx512bw"))) void crossFadeAvx512(uint16_t* d, const uint16_t* N, const uint16_t* O,
+                                                                 size_t count, uint32_t a) {
+  const __m512i level = _mm512_set1_epi32(static_cast<int>(a));
+  const __m512i redBlue = _mm512_set1_epi16(static_cast<short>(0xF81F)), green = _mm512_set1_epi16(0x07E0);
+  size_t i = 0;
+  for (; i + 32 <= count; i += 32) {
+    __m512i n = _mm512_loadu_si512(N + i);
+    __m512i o = _mm512_loadu_si512(O + i);
+    __m512i nrb = _mm512_and_si512(n, redBlue), ng = _mm512_and_si512(n, green);
+    __m512i orb = _mm512_and_si512(o, redBlue), og = _mm512_and_si512(o, green);
+    __m512i lo = blend16(_mm512_unpacklo_epi16(nrb, ng), _mm512_unpacklo_epi16(orb, og), level);
+    __m512i hi = blend16(_mm512_unpackhi_epi16(nrb, ng), _mm512_unpackhi_epi16(orb, og), level);
+    _mm512_storeu_si512(d + i, _mm512_packs_epi32(lo, hi));
+  }
+  crossFadeAvx2(d + i, N + i, O + i, count - i, a);
 }
 #endif
 
@@ -274,7 +300,12 @@ void k28(uint16_t* d, const uint16_t* N, const uint16_t* O, int w, int h, int f,
   uint32_t a = static_cast<uint32_t>(f * 32 / F);
   size_t count = static_cast<size_t>(w) * h;
 #if defined(__x86_64__) || defined(__i386__)
+  static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx512) {
+    crossFadeAvx512(d, N, O, count, a);
+    return;
+  }
   if (avx2) {
     crossFadeAvx2(d, N, O, count, a);
     return;

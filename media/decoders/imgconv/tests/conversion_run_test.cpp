@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -195,4 +196,265 @@ TEST(ConversionRun, MirroredOddTargetsKeepChromaInsideTheirRows) {
     EXPECT_EQ(ImgConv_Convert(handle, &in, &target), kImgConvOk);
     ImgConv_Destroy(handle);
     EXPECT_NE(std::count(out.begin(), out.end(), 0), static_cast<long>(out.size()));
+}
+
+// A turned conversion runs in bands of 32 target rows, 64 with cache mode 4, the last band taking the rest; the
+// bands meet exactly, so both modes give the same picture (the quarter turn of the decoders, 4:2:0 to RGB565).
+namespace {
+
+std::vector<std::vector<int32_t>> g_bands;
+RoutineEntry g_realEntry = nullptr;
+
+void RecordBand(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
+                uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine* routine) {
+    g_bands.push_back({rect[0], rect[1], rect[2], rect[3]});
+    g_realEntry(rect, dstStrides, srcStrides, dst, src, routine);
+}
+
+}  // namespace
+
+TEST(ConversionRun, CacheModeFourTurnsInBandsOf64Rows) {
+    const int32_t sw = 150, sh = 100;
+    std::vector<uint8_t> planes(sw * sh * 3 / 2);
+    for (size_t i = 0; i < planes.size(); ++i) planes[i] = static_cast<uint8_t>(i * 37 + i / sw);
+    uint8_t* const src[3] = {planes.data(), planes.data() + sw * sh, planes.data() + sw * sh * 5 / 4};
+    const int32_t srcStrides[3] = {sw, sw / 2, sw / 2};
+    const int32_t dstStrides[3] = {sh * 2, 0, 0};
+    std::vector<uint8_t> pictures[2];
+    const std::vector<std::vector<int32_t>> expected[2] = {
+        {{0, 0, 32, 100}, {32, 0, 64, 100}, {64, 0, 96, 100}, {96, 0, 128, 100}, {128, 0, 150, 100}},
+        {{0, 0, 64, 100}, {64, 0, 128, 100}, {128, 0, 150, 100}}};
+    for (int mode = 0; mode < 2; ++mode) {
+        int32_t words[kOptionWords] = {};
+        words[kOptQuality] = 1;
+        words[kOptOrientation] = ImgConv_RotationCode(2);
+        words[kOptTier] = 3;
+        words[kOptCacheMode] = mode == 0 ? 0 : 4;
+        ImgConvHandle* handle = nullptr;
+        ASSERT_EQ(CreateConversion({ImgConv_FormatWord(5), sh, sw, 0}, {ImgConv_FormatWord(15), sw, sh, 0}, words,
+                                   &handle),
+                  kPlanOk);
+        g_realEntry = handle->routine1->entry;
+        handle->routine1->entry = RecordBand;
+        g_bands.clear();
+        pictures[mode].assign(sw * sh * 2, 0);
+        uint8_t* const dst[3] = {pictures[mode].data(), nullptr, nullptr};
+        EXPECT_EQ(RunConversion(handle, dst, nullptr, dstStrides, src, srcStrides), kPlanOk);
+        FreeConversion(handle);
+        // The kernel's rectangles are in the source's axes: the target's rows are its columns.
+        EXPECT_EQ(g_bands, expected[mode]) << "cache mode " << words[kOptCacheMode];
+    }
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    EXPECT_NE(std::count(pictures[0].begin(), pictures[0].end(), 0), static_cast<long>(pictures[0].size()));
+}
+
+// 4:2:0 at unity into a 16-bit target, as it is and turned a quarter either way (the decoders' block path), equals the
+// planner's table form pixel for pixel for every 16-bit layout, with and without picture adjustments, on sizes
+// whose rows and columns do not fill whole groups of sixteen pixels or tiles of eight rows.
+TEST(ConversionRun, BlockPathEqualsTheTableForm) {
+    const uint32_t targets[] = {5, 6, 17, 31, 32, 0x15000345};
+    const int32_t adjustments[][3] = {{0, 0, 0}, {40, -70, 90}, {-128, 128, -128}, {128, 30, 0}};
+    const int32_t sw = 44, sh = 36;
+    std::vector<uint8_t> planes(sw * sh * 3 / 2);
+    for (size_t i = 0; i < planes.size(); ++i) planes[i] = static_cast<uint8_t>(i * 113 + i / 7);
+    const uint8_t* y = planes.data();
+    const uint8_t* u = y + sw * sh;
+    const uint8_t* v = u + sw * sh / 4;
+    for (uint32_t target : targets) {
+        for (const auto& adjust : adjustments) {
+            for (int orientation : {0, 1, 2}) {
+                const bool turned = orientation != 0;
+                const int32_t dw = turned ? sh : sw, dh = turned ? sw : sh;
+                const ImgConvDescriptor src{15, sw, sh, 0}, dst{target, static_cast<uint32_t>(dw),
+                                                                static_cast<uint32_t>(dh), 0};
+                const ImgConvOptions options{1, orientation, 3, 0, adjust[0], adjust[1], adjust[2]};
+                ImgConvHandle* handle = nullptr;
+                ASSERT_EQ(ImgConv_Create(&src, &dst, &options, &handle), kImgConvOk);
+                const ConversionRoutine& r = *handle->routine1;
+                ASSERT_EQ(r.kernel.kind, kBlockRoutine);
+                std::vector<uint16_t> out(dw * dh, 0);
+                const ImgConvBuffer in{planes.data(), sw, planes.data() + sw * sh, sw / 2,
+                                       planes.data() + sw * sh * 5 / 4, sw / 2};
+                const ImgConvBuffer picture{reinterpret_cast<uint8_t*>(out.data()), dw * 2, nullptr, 0, nullptr, 0};
+                ASSERT_EQ(ImgConv_Convert(handle, &in, &picture), kImgConvOk);
+                int32_t mismatches = 0;
+                for (int32_t row = 0; row < sh; ++row) {
+                    for (int32_t col = 0; col < sw; ++col) {
+                        int32_t rgb[3];
+                        TableRgb(r.code->base, r.kernel.tableIndex, 16, r.kernel.dstMasks.width, y[row * sw + col],
+                                 u[row / 2 * (sw / 2) + col / 2], v[row / 2 * (sw / 2) + col / 2], rgb);
+                        uint32_t word = 0;
+                        for (int c = 0; c < 3; ++c) word |= static_cast<uint32_t>(rgb[c]) << r.kernel.dstMasks.shift[c];
+                        // A quarter turn clockwise (2) or anticlockwise (1).
+                        const size_t at = orientation == 2   ? size_t(col) * dw + (sh - 1 - row)
+                                          : orientation == 1 ? size_t(sw - 1 - col) * dw + row
+                                                             : size_t(row) * dw + col;
+                        if (out[at] != static_cast<uint16_t>(word)) ++mismatches;
+                    }
+                }
+                EXPECT_EQ(mismatches, 0) << std::hex << target << std::dec << " orientation " << orientation
+                                         << " adjustments " << adjust[0] << " " << adjust[1] << " " << adjust[2];
+                ImgConv_Destroy(handle);
+            }
+        }
+    }
+}
+
+namespace {
+
+// A 4:2:0 picture converted into RGB565 by the block routine with the dither word given (orientation 0 or 2), with
+// the plan's colour tables and kernel settings.
+struct BlockRun {
+    std::vector<uint16_t> picture;
+    std::vector<uint8_t> tables;
+    KernelSettings kernel{};
+};
+
+BlockRun BlockPicture(const std::vector<uint8_t>& planes, int32_t sw, int32_t sh, int orientation, int32_t dither) {
+    const bool turned = orientation == 2;
+    const int32_t dw = turned ? sh : sw, dh = turned ? sw : sh;
+    int32_t words[kOptionWords] = {};
+    words[kOptQuality] = 1;
+    words[kOptOrientation] = ImgConv_RotationCode(orientation);
+    words[kOptTier] = 3;
+    words[kOptDither] = dither;
+    BlockRun run;
+    run.picture.assign(dw * dh, 0);
+    ImgConvHandle* handle = nullptr;
+    EXPECT_EQ(CreateConversion({ImgConv_FormatWord(5), uint32_t(dw), uint32_t(dh), 0},
+                               {ImgConv_FormatWord(15), uint32_t(sw), uint32_t(sh), 0}, words, &handle),
+              kPlanOk);
+    if (handle == nullptr) return run;
+    const ConversionRoutine& r = *handle->routine1;
+    EXPECT_EQ(r.kernel.kind, kBlockRoutine);
+    uint8_t* base = const_cast<uint8_t*>(planes.data());
+    uint8_t* const src[3] = {base, base + sw * sh, base + sw * sh * 5 / 4};
+    const int32_t srcStrides[3] = {sw, sw / 2, sw / 2}, dstStrides[3] = {dw * 2, 0, 0};
+    uint8_t* const dst[3] = {reinterpret_cast<uint8_t*>(run.picture.data()), nullptr, nullptr};
+    EXPECT_EQ(RunConversion(handle, dst, nullptr, dstStrides, src, srcStrides), kPlanOk);
+    run.tables.assign(r.code->base, r.code->base + r.kernel.tableBytes);
+    run.kernel = r.kernel;
+    FreeConversion(handle);
+    return run;
+}
+
+}  // namespace
+
+// Dithering carries each component's dropped bits into the next pixel. On a flat picture the dithered components
+// take the two levels around the exact value and average to it over a row of steps, where the undithered ones all
+// truncate; without the dither word the picture is the undithered one.
+TEST(ConversionRun, DitheringAveragesToTheExactValue) {
+    const int32_t sw = 48, sh = 4;
+    std::vector<uint8_t> planes(sw * sh * 3 / 2, 128);
+    const BlockRun grey = BlockPicture(planes, sw, sh, 0, 0);
+    ASSERT_GE(grey.tables.size(), 480u + 3 * 1024u);
+    const KernelSettings& k = grey.kernel;
+    const auto* words = reinterpret_cast<const uint32_t*>(grey.tables.data());
+    // The exact value of each component in its own units, from the bits of the sum that dithering sees; a luma whose
+    // three exact values all fall between two levels, well inside the range.
+    double exact[3] = {};
+    auto exactValues = [&](int32_t luma) {
+        const uint32_t Y = words[k.tableIndex[2] + luma], U = words[k.tableIndex[0] + 90],
+                       V = words[k.tableIndex[1] + 170];
+        const uint32_t sums[3] = {Y + V, Y + ((U + V) << 16), Y + U};
+        bool between = true;
+        for (int c = 0; c < 3; ++c) {
+            const int32_t width = k.dstMasks.width[c];
+            exact[c] = (sums[c] >> 20) / double(1 << (8 - width)) - (width == 5 ? 64 : 288);
+            between = between && exact[c] > 1.0 && exact[c] < (1 << width) - 2.0 && exact[c] != std::floor(exact[c]);
+        }
+        return between;
+    };
+    int32_t luma = 60;
+    while (luma < 200 && !exactValues(luma)) ++luma;
+    ASSERT_LT(luma, 200);
+    std::fill(planes.begin(), planes.begin() + sw * sh, uint8_t(luma));
+    std::fill(planes.begin() + sw * sh, planes.begin() + sw * sh * 5 / 4, 90);
+    std::fill(planes.begin() + sw * sh * 5 / 4, planes.end(), 170);
+    const std::vector<uint16_t> plain = BlockPicture(planes, sw, sh, 0, 0).picture;
+    const std::vector<uint16_t> dithered = BlockPicture(planes, sw, sh, 0, 1).picture;
+    for (int c = 0; c < 3; ++c) {
+        const int32_t shift = k.dstMasks.shift[c], mask = (1 << k.dstMasks.width[c]) - 1;
+        const int32_t below = int32_t(std::floor(exact[c]));
+        double total = 0;
+        for (int32_t i = 0; i < sw * 2; ++i) {
+            const int32_t value = (dithered[i] >> shift) & mask;
+            EXPECT_TRUE(value == below || value == below + 1) << c << " " << value;
+            EXPECT_EQ((plain[i] >> shift) & mask, below) << c;
+            total += value;
+        }
+        EXPECT_NEAR(total / (sw * 2), exact[c], 1.0 / (sw * 2)) << c;
+    }
+    // Each row of steps starts afresh; a dither word other than 1 dithers nothing.
+    EXPECT_TRUE(std::equal(dithered.begin(), dithered.begin() + sw * 2, dithered.begin() + sw * 2));
+    EXPECT_TRUE(BlockPicture(planes, sw, sh, 0, 2).picture == plain);
+}
+
+// The carries run through a row of steps block by block, each block top left, top right, bottom left, bottom right
+// in the source's axes, also when the picture is turned.
+TEST(ConversionRun, DitheringFollowsTheBlockOrder) {
+    const int32_t sw = 20, sh = 12;
+    std::vector<uint8_t> planes(sw * sh * 3 / 2);
+    for (size_t i = 0; i < planes.size(); ++i) planes[i] = static_cast<uint8_t>(i * 89 + i / 5);
+    for (int orientation : {0, 2}) {
+        const BlockRun run = BlockPicture(planes, sw, sh, orientation, 1);
+        const std::vector<uint16_t>& out = run.picture;
+        const KernelSettings& k = run.kernel;
+        ASSERT_GE(run.tables.size(), 480u + 3 * 1024u);
+        const int32_t dw = orientation == 2 ? sh : sw;
+        int32_t mismatches = 0;
+        for (int32_t y = 0; y < sh; y += 2) {
+            uint32_t carries[3];
+            for (int c = 0; c < 3; ++c) carries[c] = DitherStart(k.dstMasks.width[c]);
+            for (int32_t x = 0; x < sw; x += 2) {
+                for (int p = 0; p < 4; ++p) {
+                    const int32_t col = x + (p & 1), row = y + (p >> 1);
+                    int32_t rgb[3];
+                    TableRgb(run.tables.data(), k.tableIndex, 16, k.dstMasks.width, planes[row * sw + col],
+                             planes[sw * sh + row / 2 * (sw / 2) + col / 2],
+                             planes[sw * sh * 5 / 4 + row / 2 * (sw / 2) + col / 2], rgb, carries);
+                    uint32_t word = 0;
+                    for (int c = 0; c < 3; ++c) word |= uint32_t(rgb[c]) << k.dstMasks.shift[c];
+                    const size_t at = orientation == 2 ? size_t(col) * dw + (sh - 1 - row) : size_t(row) * dw + col;
+                    if (out[at] != uint16_t(word)) ++mismatches;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << "orientation " << orientation;
+        EXPECT_FALSE(out == BlockPicture(planes, sw, sh, orientation, 0).picture);
+    }
+}
+
+// Doubling with dithering converts each source pixel once: its four target pixels stay equal.
+TEST(ConversionRun, DitheredDoublingKeepsEachSourcePixelWhole) {
+    const int32_t sw = 12, sh = 8, dw = 24, dh = 16;
+    std::vector<uint8_t> planes(sw * sh * 3 / 2);
+    for (size_t i = 0; i < planes.size(); ++i) planes[i] = static_cast<uint8_t>(i * 59 + 7);
+    std::vector<uint16_t> pictures[2];
+    for (int32_t dither = 0; dither < 2; ++dither) {
+        int32_t words[kOptionWords] = {};
+        words[kOptQuality] = 1;
+        words[kOptTier] = 3;
+        words[kOptDither] = dither;
+        ImgConvHandle* handle = nullptr;
+        ASSERT_EQ(CreateConversion({ImgConv_FormatWord(5), dw, dh, 0}, {ImgConv_FormatWord(15), sw, sh, 0}, words,
+                                   &handle),
+                  kPlanOk);
+        EXPECT_EQ(handle->routine1->kernel.kind, kBlockRoutine);
+        EXPECT_TRUE(handle->routine1->kernel.doubleSize);
+        pictures[dither].assign(dw * dh, 0);
+        uint8_t* const src[3] = {planes.data(), planes.data() + sw * sh, planes.data() + sw * sh * 5 / 4};
+        const int32_t srcStrides[3] = {sw, sw / 2, sw / 2}, dstStrides[3] = {dw * 2, 0, 0};
+        uint8_t* const dst[3] = {reinterpret_cast<uint8_t*>(pictures[dither].data()), nullptr, nullptr};
+        EXPECT_EQ(RunConversion(handle, dst, nullptr, dstStrides, src, srcStrides), kPlanOk);
+        FreeConversion(handle);
+    }
+    const std::vector<uint16_t>& out = pictures[1];
+    for (int32_t y = 0; y < dh; y += 2)
+        for (int32_t x = 0; x < dw; x += 2) {
+            const uint16_t p = out[y * dw + x];
+            EXPECT_TRUE(out[y * dw + x + 1] == p && out[(y + 1) * dw + x] == p && out[(y + 1) * dw + x + 1] == p)
+                << x << " " << y;
+        }
+    EXPECT_FALSE(out == pictures[0]);
 }
