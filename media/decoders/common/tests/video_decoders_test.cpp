@@ -18,6 +18,7 @@
 #include "h264_decoder_impl.h"
 #include "handset_testkit.h"
 #include "mpeg4_decoder_impl.h"
+#include "screen_image.h"
 #include "unit_source.h"
 #include "windows.h"
 
@@ -33,6 +34,7 @@ namespace {
 constexpr int kWidth = 120, kHeight = 160;  // the display's picture: the fixtures' expected size
 constexpr uint32_t kPictureBytes = kWidth * kHeight * 2;
 constexpr int kKeyInterval = 8;
+constexpr int kShotX = 40, kShotY = 100;  // where the video window sits on the screen
 constexpr GUID kVideoSubtype = {0xE436EB8E, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
 
 std::string fixture(const std::string& name) { return std::string(VIDEO_FIXTURE_DIR) + "/" + name; }
@@ -259,7 +261,7 @@ struct Playback {
 
 void PrintTo(const Playback& p, std::ostream* os) { *os << p.name; }
 
-class VideoPlayback : public ::testing::TestWithParam<Playback> {};
+class VideoDecoderPlayback : public ::testing::TestWithParam<Playback> {};
 
 // Frame numbers and checksums of the video renderer's log.
 std::vector<uint32_t> loggedFrames(const std::string& root) {
@@ -274,7 +276,7 @@ std::vector<uint32_t> loggedFrames(const std::string& root) {
 
 }  // namespace
 
-TEST_P(VideoPlayback, RendersTheModelPicturesOfFfmpegsDecode) {
+TEST_P(VideoDecoderPlayback, RendersTheModelPicturesOfFfmpegsDecode) {
   const Playback& c = GetParam();
   std::string root = hs_test::makeRoot();
   Stream s = loadStream(c.stream);
@@ -325,6 +327,16 @@ TEST_P(VideoPlayback, RendersTheModelPicturesOfFfmpegsDecode) {
   ASSERT_EQ(graph->AddFilter(base, u"Video"), S_OK);
   ASSERT_EQ(graph->Connect(source->pin(), decoder->GetInputPin()), S_OK);
   ASSERT_EQ(graph->Render(decoder->GetOutputPin()), S_OK);
+  // The video window inside a full-screen owner, at its picture's size.
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"Owner";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, u"Owner", u"", WS_VISIBLE, 0, 0, 480, 800, nullptr, nullptr, nullptr, nullptr);
+  IVideoWindow* window = nullptr;
+  ASSERT_EQ(graph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
+  ASSERT_EQ(window->put_Owner(reinterpret_cast<OAHWND>(owner)), S_OK);
+  ASSERT_EQ(window->SetWindowPosition(kShotX, kShotY, kWidth, kHeight), S_OK);
   ASSERT_EQ(control->Run(), S_OK);
   LONG code = 0;
   intptr_t p1 = 0, p2 = 0;
@@ -340,6 +352,29 @@ TEST_P(VideoPlayback, RendersTheModelPicturesOfFfmpegsDecode) {
   for (size_t i = 0; i < shown.size(); ++i)
     EXPECT_EQ(shown[i], expected[i]) << "frame " << i << " (unit " << c.first + i << ")";
 
+  // The screen shows the last picture upright (the output rows go bottom-up): each pixel the
+  // RGB565 pixel of the model's picture, whatever way the screen widens it to 8 bits a channel.
+  std::string shot = root + "/shot.png";
+  ASSERT_EQ(hs_test::ctl("screenshot '" + shot + "'"), 0);
+  hs_test::RgbImage png;
+  ASSERT_TRUE(hs_test::readPng(shot, png));
+  ASSERT_GE(png.width, kShotX + kWidth);
+  ASSERT_GE(png.height, kShotY + kHeight);
+  const Bytes& last = s.expected.back();
+  int wrong = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const uint8_t* at = &last[((kHeight - 1 - y) * kWidth + x) * 2];
+      const unsigned pixel = at[0] | at[1] << 8;
+      const uint8_t* seen = &png.rgb[((kShotY + y) * png.width + kShotX + x) * 3];
+      wrong += (seen[0] >> 3) != (pixel >> 11) || (seen[1] >> 2) != ((pixel >> 5) & 0x3F) ||
+               (seen[2] >> 3) != (pixel & 0x1F);
+    }
+  EXPECT_EQ(wrong, 0);
+  window->put_Owner(0);
+  window->Release();
+  DestroyWindow(owner);
+
   events->Release();
   control->Release();
   graph->Release();
@@ -348,7 +383,7 @@ TEST_P(VideoPlayback, RendersTheModelPicturesOfFfmpegsDecode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Streams, VideoPlayback,
+    Streams, VideoDecoderPlayback,
     ::testing::Values(Playback{"H264", "gmvx_h264decf.dll", "h264.mp4", "h264", 0, 0, false},
                       Playback{"H264_StartsAfterAKeyFrame", "gmvx_h264decf.dll", "h264.mp4", "x264", 3, 0, false},
                       Playback{"H264_Discontinuity", "gmvx_h264decf.dll", "h264.mp4", "s264", 0, 10, false},

@@ -9,7 +9,7 @@ if(VARN_BUILD_TESTS)
     COMMENT "Making the video decoders' test streams and expected pictures")
   add_custom_target(video_fixtures DEPENDS ${VIDEO_FIXTURE_DIR}/stamp)
   varn_test(videodec_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/video_decoders_test.cpp
-            LIBS mpeg4decoder h264decoder dshow_base coredll ole32 handset_testkit PkgConfig::HS_AVFORMAT
+            LIBS mpeg4decoder h264decoder dshow_base coredll ole32 handset_testkit handset_screen_testkit PkgConfig::HS_AVFORMAT
                  PkgConfig::HS_AVCODEC TIMEOUT 300)
   target_compile_definitions(videodec_test PRIVATE VIDEO_FIXTURE_DIR="${VIDEO_FIXTURE_DIR}")
   target_include_directories(videodec_test PRIVATE ${CMAKE_CURRENT_LIST_DIR})
