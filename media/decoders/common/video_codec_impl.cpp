@@ -5,31 +5,15 @@
 
 #include "codec_port_layer.h"
 #include "decoder_filter.h"
+#include "format_bytes.h"
 #include "img_conv.h"
+
+using namespace format_bytes;
 
 namespace {
 
 constexpr uint32_t kPlanar420 = 15, kRgb565 = 5;
 constexpr int32_t kMirrorVertically = 5;
-
-int32_t get32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-void put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-  put16(p, v);
-  put16(p + 2, v >> 16);
-}
-
-uint8_t* copyBytes(const uint8_t* from, uint32_t length) {
-  auto* copy = static_cast<uint8_t*>(CodecPort_Alloc(nullptr, length));
-  if (copy) CodecPort_MemCopy(copy, from, length);
-  return copy;
-}
 
 // One converter pass: create, convert, destroy.
 int32_t convertOnce(const ImgConvDescriptor& source, const ImgConvDescriptor& target, int32_t orientation,
@@ -103,14 +87,14 @@ HRESULT CVideoCodecImpl::GetOutputFormat(int index, BYTE* buffer, uint32_t* leng
 
 HRESULT CVideoCodecImpl::SetInputFormat(const BYTE* format, uint32_t length) {
   if (!format || length == 0) return E_POINTER;
-  uint8_t* copy = copyBytes(format, length);
+  uint8_t* copy = copyBlock(format, length);
   if (!copy) return E_OUTOFMEMORY;
   CodecPort_Free(nullptr, m_inputFormat);
   m_inputFormat = copy;
   m_inputFormatLength = length;
   // The header alone carries no decoder configuration: such a stream cannot be decoded here.
   if (length <= kHeaderBytes) return E_FAIL;
-  uint8_t* config = copyBytes(format + kHeaderBytes, length - kHeaderBytes);
+  uint8_t* config = copyBlock(format + kHeaderBytes, length - kHeaderBytes);
   if (!config) return E_OUTOFMEMORY;
   CodecPort_Free(nullptr, m_config);
   m_config = config;
