@@ -14,6 +14,9 @@
 
 #include "codec_port_layer.h"
 #include "decoder_filter.h"
+#include "format_bytes.h"
+
+using namespace format_bytes;
 
 namespace {
 
@@ -22,22 +25,6 @@ const uint32_t kFrameRates[] = {96000, 88200, 64000, 48000, 44100, 32000,
 
 constexpr uint8_t kObjectTypeLC = 2, kObjectTypeSBR = 5;
 constexpr unsigned kMaxChannels = 64;
-
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-void put16(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-  put16(p, v);
-  put16(p + 2, v >> 16);
-}
-
-uint8_t* copyBlock(const uint8_t* block, uint32_t length) {
-  auto* copy = static_cast<uint8_t*>(CodecPort_Alloc(nullptr, length));
-  if (copy) CodecPort_MemCopy(copy, block, length);
-  return copy;
-}
 
 }  // namespace
 

@@ -107,7 +107,8 @@ HRESULT CDecoderTransform::DecodeSample(IMediaSample* in, IMediaSample* out, int
   if (inputLength < 0 || outputSize < 0) return E_INVALIDARG;
   uint32_t length = static_cast<uint32_t>(outputSize);
   hr = m_pImpl->Decode(input, static_cast<uint32_t>(inputLength), output, &length, keyFrame);
-  if (FAILED(hr)) return hr;
+  // S_FALSE: this sample yields nothing to deliver.
+  if (hr != S_OK) return hr;
   // A decoder claiming more than the buffer holds is refused rather than believed.
   if (length > static_cast<uint32_t>(outputSize)) return E_UNEXPECTED;
   return out->SetActualDataLength(static_cast<LONG>(length));
@@ -122,7 +123,7 @@ void CAudioDecoderFilter::Init(int32_t mode, const MvxFilterCanvas*) {
 
 HRESULT CAudioDecoderFilter::Transform(IMediaSample* in, IMediaSample* out) {
   HRESULT hr = DecodeSample(in, out, nullptr);
-  if (FAILED(hr)) return hr;
+  if (hr != S_OK) return hr;
   out->SetSyncPoint(TRUE);
   if (m_pCallback) m_pCallback(m_pCallbackContext, eMVX_FEVENT_AUDIO_SAMPLE, reinterpret_cast<intptr_t>(out), 0);
   return S_OK;
@@ -148,7 +149,7 @@ HRESULT CVideoDecoderFilter::Transform(IMediaSample* in, IMediaSample* out) {
   if (in->IsDiscontinuity() == S_OK) videoImpl()->ResetKeyFrame();
   int32_t keyFrame = 0;
   HRESULT hr = DecodeSample(in, out, &keyFrame);
-  if (FAILED(hr)) return hr;
+  if (hr != S_OK) return hr;
   out->SetSyncPoint(keyFrame != 0);
   return S_OK;
 }

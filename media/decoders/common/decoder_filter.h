@@ -9,6 +9,7 @@
 // lock, which StartStreaming and StopStreaming also take).
 #pragma once
 #include <cstdint>
+#include <new>
 
 #include "decoder_impl.h"
 #include "mvx_filter.h"
@@ -102,3 +103,13 @@ class CVideoDecoderFilter : public CDecoderFilter<IMvxVideoDecoderFilter> {
   CVideoDecoderImpl* videoImpl() { return static_cast<CVideoDecoderImpl*>(m_pImpl); }
   MvxFilterCanvas m_canvas{};
 };
+
+// The body of a video decoder library's CreateMvxFilter: the video frame around a new `Impl`.
+template <class Impl>
+HRESULT CreateVideoDecoderFilter(const DecoderFilterClass& cls, IMvxFilter** filter) {
+  if (!filter) return E_POINTER;
+  IMvxFilter* made = new (std::nothrow) CVideoDecoderFilter(cls, new (std::nothrow) Impl);
+  if (!made) return E_FAIL;
+  *filter = made;
+  return S_OK;
+}

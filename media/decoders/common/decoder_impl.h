@@ -11,7 +11,8 @@ class CDecoderImpl {
  public:
   virtual HRESULT Initialize() = 0;                                               // 0
   virtual HRESULT UnInitialize() = 0;                                             // 1
-  // On entry *outputLength is the output buffer's size; on success the bytes written.
+  // On entry *outputLength is the output buffer's size; on success the bytes written. S_FALSE:
+  // the sample yields nothing to send.
   virtual HRESULT Decode(const BYTE* input, uint32_t inputLength, BYTE* output, uint32_t* outputLength,
                          int32_t* keyFrame) = 0;                                  // 2
   virtual HRESULT CheckMediaFormat(const GUID* outputSubtype, const BYTE* inputFormat,

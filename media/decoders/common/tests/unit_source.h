@@ -11,11 +11,17 @@ namespace decoder_test {
 
 constexpr CLSID kUnitSourceClsid = {0xA1, 0xA2, 0xA3, {0, 0, 0, 0, 0, 0, 0, 0x47}};
 
-// Pushes one sample per unit (each a run of access units), stamped from stream time 0.
+// Pushes one sample per unit (each a run of access units), stamped from stream time 0. The first
+// sample and those at the indexes in `breaks` are marked as discontinuities.
 class UnitSource : public CSource {
  public:
-  UnitSource(const CMediaType& type, std::vector<std::vector<uint8_t>> units, REFERENCE_TIME unitTime)
-      : CSource("units", nullptr, kUnitSourceClsid), m_type(type), m_units(std::move(units)), m_unitTime(unitTime) {
+  UnitSource(const CMediaType& type, std::vector<std::vector<uint8_t>> units, REFERENCE_TIME unitTime,
+             std::vector<size_t> breaks = {})
+      : CSource("units", nullptr, kUnitSourceClsid),
+        m_type(type),
+        m_units(std::move(units)),
+        m_unitTime(unitTime),
+        m_breaks(std::move(breaks)) {
     m_pin = new Pin(this);
   }
   IPin* pin() { return m_pin; }
@@ -48,7 +54,9 @@ class UnitSource : public CSource {
       REFERENCE_TIME start = static_cast<REFERENCE_TIME>(m_next) * m_owner->m_unitTime, end = start + m_owner->m_unitTime;
       s->SetTime(&start, &end);
       s->SetSyncPoint(TRUE);
-      s->SetDiscontinuity(m_next == 0);
+      bool gap = m_next == 0;
+      for (size_t b : m_owner->m_breaks) gap = gap || b == m_next;
+      s->SetDiscontinuity(gap);
       ++m_next;
       return S_OK;
     }
@@ -62,6 +70,7 @@ class UnitSource : public CSource {
   CMediaType m_type;
   std::vector<std::vector<uint8_t>> m_units;
   REFERENCE_TIME m_unitTime;
+  std::vector<size_t> m_breaks;
   Pin* m_pin;
 };
 
