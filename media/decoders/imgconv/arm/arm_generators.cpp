@@ -920,6 +920,9 @@ int32_t GenerateScaledRoutine(ConversionPlan& plan, int32_t rowsPerStep, int32_t
 }
 
 int32_t GenerateRoutine(ConversionPlan& plan) {
+    // The generated loops carry no dithering: a dithered plan keeps the reference kernel everywhere, so a picture
+    // never depends on which of the two ran.
+    if (plan.routine->dither == 1) return kNotGenerated;
     switch (plan.routine->kernel.kind) {
         case kBlockRoutine: return GenerateBlockRoutine(plan);
         case kUnscaledRoutine: return GenerateUnscaledRoutine(plan);

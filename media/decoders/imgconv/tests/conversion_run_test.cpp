@@ -327,6 +327,7 @@ BlockRun BlockPicture(const std::vector<uint8_t>& planes, int32_t sw, int32_t sh
     if (handle == nullptr) return run;
     const ConversionRoutine& r = *handle->routine1;
     EXPECT_EQ(r.kernel.kind, kBlockRoutine);
+    EXPECT_EQ(r.generated == nullptr, dither == 1);  // generated loops do not dither
     uint8_t* base = const_cast<uint8_t*>(planes.data());
     uint8_t* const src[3] = {base, base + sw * sh, base + sw * sh * 5 / 4};
     const int32_t srcStrides[3] = {sw, sw / 2, sw / 2}, dstStrides[3] = {dw * 2, 0, 0};
