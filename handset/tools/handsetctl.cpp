@@ -243,7 +243,11 @@ int create(const std::vector<std::string>& a) {
     setValue("HKLM\\System\\State\\Phone", "Status", "dword", "0");
     setValue("HKLM\\System\\State\\Phone", "Radio Ready State", "dword", "1");
     setValue("HKLM\\System\\State\\Hardware", "WiFi", "dword", "0");
-    setValue("HKLM\\Loader", "SystemPath", "multi_sz", "\\VARN\\system\\ambroker\\");
+    // The installed platform's library folder is on the loader's path, so the libraries that
+    // the system loads by bare file name (the media player's filters) are found where the
+    // installation put them; the application manager's folder stays the last entry, as the
+    // package's setup leaves it.
+    setValue("HKLM\\Loader", "SystemPath", "multi_sz", "\\VARN\\lib\\|\\VARN\\system\\ambroker\\");
     setValue("HKLM\\Software\\Apps\\Morvane PortalView", "InstallDir", "sz", "\\Windows");
   }
   for (size_t i = 0; i + 1 < a.size(); ++i)

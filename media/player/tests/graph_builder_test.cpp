@@ -67,10 +67,11 @@ class Builder : public ::testing::Test {
     ASSERT_EQ(HsProfileSet("model", oem), 0);
     ASSERT_EQ(HsProfileSet("platform.name", ""), 0);
   }
-  // Installs a test library as "\Windows\<name>" and keeps a handle on it.
+  // Installs a test library as "\VARN\lib\<name>", in place of the real one
+  // of this root, and keeps a handle on it.
   Installed install(const char* hostFile, const std::string& name) {
-    EXPECT_TRUE(hs_test::install(hostFile, "\\Windows\\" + name));
-    std::u16string path = u"\\Windows\\";
+    EXPECT_TRUE(hs_test::install(hostFile, "\\VARN\\lib\\" + name));
+    std::u16string path = u"\\VARN\\lib\\";
     for (char c : name) path += static_cast<char16_t>(c);
     Installed i{LoadLibraryW(path.c_str())};
     EXPECT_NE(i.module, nullptr) << name << " error " << GetLastError();

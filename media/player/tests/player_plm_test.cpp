@@ -1,0 +1,211 @@
+// ".plm" files made by ffmpeg played end to end as the media client plays
+// them: MvxCoreWM loaded from a fresh handset root, the graph builder loading
+// the installed source and decoder filters by their bare file names, and the
+// system audio renderer's output compared with faad's decode of the same file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "aac_test_streams.h"
+#include "dshow.h"
+#include "handset.h"
+#include "handset_testkit.h"
+#include "mvx_player.h"
+#include "windows.h"
+
+namespace {
+
+using aac_test::readWave;
+using aac_test::Wave;
+using EventPairs = std::vector<std::pair<int32_t, int32_t>>;
+
+class PlmPlayer : public ::testing::Test {
+ protected:
+  void SetUp() override { root = hs_test::makeRoot(); }
+  void TearDown() override {
+    delete player;
+    if (module) FreeLibrary(module);
+  }
+
+  void model(const char* oem) {
+    ASSERT_EQ(HsProfileSet("model", oem), 0);
+    ASSERT_EQ(HsProfileSet("platform.name", ""), 0);
+  }
+  void create() {
+    module = LoadLibraryW(u"\\VARN\\lib\\MvxCoreWM.dll");
+    ASSERT_NE(module, nullptr);
+    auto make = reinterpret_cast<CreateMediaPlayer4WM_t>(GetProcAddress(module, "CreateMediaPlayer4WM"));
+    ASSERT_NE(make, nullptr);
+    player = make(nullptr, nullptr);
+    ASSERT_NE(player, nullptr);
+    player->RegistryCallback(&PlmPlayer::callback, this);
+  }
+  static int32_t callback(void* context, int32_t event, int32_t param1, int32_t) {
+    auto* self = static_cast<PlmPlayer*>(context);
+    std::lock_guard<std::mutex> g(self->lock);
+    self->seen.emplace_back(event, param1);
+    self->changed.notify_all();
+    return 0;
+  }
+  EventPairs events() {
+    std::lock_guard<std::mutex> g(lock);
+    return seen;
+  }
+  bool waitFor(int32_t event, int ms) {
+    std::unique_lock<std::mutex> g(lock);
+    return changed.wait_for(g, std::chrono::milliseconds(ms), [&] {
+      for (auto& e : seen)
+        if (e.first == event) return true;
+      return false;
+    });
+  }
+
+  // An MP4 file made by ffmpeg from `args` as "<name>.m4a" in the root's host
+  // folder, installed as "\My Storage\<name>.plm"; its handset path.
+  std::string media(const std::string& name, const std::string& args) {
+    std::string host = root + "/" + name + ".m4a";
+    EXPECT_EQ(hs_test::run("ffmpeg -v error -y " + args + " -f mp4 '" + host + "'"), 0);
+    EXPECT_TRUE(hs_test::install(host, "\\My Storage\\" + name + ".plm"));
+    return "\\My Storage\\" + name + ".plm";
+  }
+  std::string tone(const std::string& name, int channels, int rate, const std::string& extra = "") {
+    return media(name, "-f lavfi -i sine=frequency=440:sample_rate=" + std::to_string(rate) +
+                           ":duration=2.5 " + extra + "-ac " + std::to_string(channels) + " -c:a aac -b:a 64k");
+  }
+  // faad's decode of the file made by `media`.
+  Wave faad(const std::string& name) {
+    std::string host = root + "/" + name;
+    EXPECT_EQ(hs_test::run("faad -q -o '" + host + ".wav' '" + host + ".m4a' >/dev/null 2>&1"), 0);
+    return readWave(host + ".wav");
+  }
+  // The number of AAC frames in the file made by `media`, as ffprobe counts them.
+  uint32_t audioFrames(const std::string& name) {
+    std::string out;
+    EXPECT_EQ(hs_test::run("ffprobe -v error -select_streams a:0 -count_packets -show_entries "
+                           "stream=nb_read_packets -of csv=p=0 '" + root + "/" + name + ".m4a'", &out), 0);
+    return static_cast<uint32_t>(std::stoul(out));
+  }
+  Wave played() { return readWave(root + "/" HS_AUDIO_RENDERER_FILE); }
+  bool loaded(const char16_t* library) {
+    HMODULE m = GetModuleHandleW((std::u16string(u"\\VARN\\lib\\") + library).c_str());
+    if (m) FreeLibrary(m);
+    return m != nullptr;
+  }
+
+  // Opens and plays `url` to its end: the open first, play times rising and
+  // within the duration, one play end last and no error.
+  void playToEnd(const std::string& url) {
+    ASSERT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_OK);
+    ASSERT_EQ(events(), (EventPairs{{GMVX_EVENT_OPEN_OK, 0}}));
+    duration = player->GetDuration();
+    EXPECT_GE(duration, 2400u);
+    EXPECT_LE(duration, 2700u);
+    ASSERT_EQ(player->Play(), GMVX_OK);
+    ASSERT_TRUE(waitFor(GMVX_EVENT_PLAY_END, 10000));
+    EventPairs all = events();
+    ASSERT_GE(all.size(), 3u) << "play times come once a second";
+    EXPECT_EQ(all.back(), std::make_pair(GMVX_EVENT_PLAY_END, 0));
+    int32_t last = 0;
+    for (size_t i = 1; i + 1 < all.size(); ++i) {
+      EXPECT_EQ(all[i].first, GMVX_EVENT_PLAY_TIME) << i;
+      EXPECT_GT(all[i].second, last) << i;
+      EXPECT_LE(static_cast<uint32_t>(all[i].second), duration) << i;
+      last = all[i].second;
+    }
+  }
+
+  std::string root;
+  HMODULE module = nullptr;
+  IDShowPlayer* player = nullptr;
+  uint32_t duration = 0;
+  std::mutex lock;
+  std::condition_variable changed;
+  EventPairs seen;
+};
+
+struct Tone {
+  const char* name;
+  int channels, rate;
+};
+void PrintTo(const Tone& t, std::ostream* os) { *os << t.name; }
+class PlmAudio : public PlmPlayer, public ::testing::WithParamInterface<Tone> {};
+
+// Mode 2: the builder's graph, source → AAC decoder → audio renderer, with
+// the position counted from the decoder's delivered blocks.
+TEST_P(PlmAudio, PlaysThroughTheSystemsFiltersAsFaadDecodes) {
+  const Tone& t = GetParam();
+  model("LGE");
+  std::string url = tone(t.name, t.channels, t.rate);
+  Wave expected = faad(t.name);
+  ASSERT_FALSE(expected.pcm.empty());
+  create();
+  playToEnd(url);
+  EXPECT_TRUE(loaded(u"gmvx_plmsrcf.dll"));
+  EXPECT_TRUE(loaded(u"gmvx_aacdecf.dll"));
+
+  // The position is the time of the delivered blocks, each in whole
+  // milliseconds: at most the file's frames' time and at most a millisecond
+  // short per frame.
+  const uint32_t frames = audioFrames(t.name);
+  const uint32_t fileTime = static_cast<uint32_t>(uint64_t{frames} * 1024 * 1000 / t.rate);
+  uint32_t position = player->GetCurrentPosition();
+  EXPECT_LE(position, fileTime);
+  EXPECT_GE(position + frames, fileTime);
+
+  Wave out = played();
+  EXPECT_EQ(out.rate, expected.rate);
+  EXPECT_EQ(out.channels, expected.channels);
+  ASSERT_EQ(out.pcm.size(), expected.pcm.size());
+  for (size_t i = 0; i < out.pcm.size(); ++i) ASSERT_EQ(out.pcm[i], expected.pcm[i]) << "sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tones, PlmAudio,
+                         ::testing::Values(Tone{"mono22", 1, 22050}, Tone{"stereo44", 2, 44100}),
+                         [](const ::testing::TestParamInfo<Tone>& i) { return std::string(i.param.name); });
+
+// Mode 0: a plain ".plm" file is not this system's filters' but DirectShow's
+// own rendering; it still plays to its end.
+TEST_F(PlmPlayer, OnAModeZeroHandsetTheFileIsDirectShowsOwn) {
+  model("SCH-M490");
+  std::string url = tone("mono22", 1, 22050);
+  Wave expected = faad("mono22");
+  create();
+  playToEnd(url);
+  EXPECT_FALSE(loaded(u"gmvx_plmsrcf.dll"));
+  EXPECT_FALSE(loaded(u"gmvx_aacdecf.dll"));
+  // The handset's own decoder keeps mono mono where faad makes it two equal
+  // channels; the lengths agree within a frame or two.
+  Wave out = played();
+  EXPECT_EQ(out.rate, 22050u);
+  ASSERT_EQ(out.channels, 1);
+  ASSERT_EQ(expected.channels, 2);
+  EXPECT_NEAR(static_cast<double>(out.pcm.size()), expected.pcm.size() / 2.0, 2048.0);
+}
+
+// H.264 video with AAC audio on a handset without the H.264 decoder: the build
+// stops at the video pin with the missing library, so nothing plays, not even
+// the audio; every play tries the build again and fails alike.
+TEST_F(PlmPlayer, WithoutTheVideoDecoderTheBuildStopsAtTheVideoPin) {
+  model("LGE");
+  std::remove((root + "/fs/VARN/lib/gmvx_h264decf.dll").c_str());
+  std::string url = media("clip", "-f lavfi -i testsrc=size=32x32:rate=5:duration=2.5 -f lavfi "
+                                  "-i sine=frequency=440:sample_rate=22050:duration=2.5 -pix_fmt yuv420p "
+                                  "-c:v libx264 -profile:v baseline -bf 0 -c:a aac -b:a 64k -shortest");
+  create();
+  ASSERT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_OK);
+  EXPECT_GE(player->GetDuration(), 2400u);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(player->Play(), GMVX_FAIL) << attempt;
+    EXPECT_EQ(player->GetState(), GMVX_STATE_OPEN) << attempt;
+  }
+  Sleep(1500);
+  EXPECT_EQ(events(), (EventPairs{{GMVX_EVENT_OPEN_OK, 0}})) << "no play time, no end";
+  EXPECT_EQ(player->GetCurrentPosition(), 0u);
+}
+
+}  // namespace
