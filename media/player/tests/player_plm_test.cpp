@@ -92,9 +92,8 @@ class PlmPlayer : public ::testing::Test {
   }
   Wave played() { return readWave(root + "/" HS_AUDIO_RENDERER_FILE); }
   bool loaded(const char16_t* library) {
-    HMODULE m = GetModuleHandleW((std::u16string(u"\\VARN\\lib\\") + library).c_str());
-    if (m) FreeLibrary(m);
-    return m != nullptr;
+    // A module handle asked for by name holds nothing: no FreeLibrary.
+    return GetModuleHandleW((std::u16string(u"\\VARN\\lib\\") + library).c_str()) != nullptr;
   }
 
   // Opens and plays `url` to its end: the open first, play times rising and
@@ -187,15 +186,18 @@ TEST_F(PlmPlayer, OnAModeZeroHandsetTheFileIsDirectShowsOwn) {
   EXPECT_NEAR(static_cast<double>(out.pcm.size()), expected.pcm.size() / 2.0, 2048.0);
 }
 
+// The video clip: 2.5 s of H.264 Baseline at 5 frames a second with AAC audio.
+const char kClip[] = "-f lavfi -i testsrc=size=32x32:rate=5:duration=2.5 -f lavfi "
+                     "-i sine=frequency=440:sample_rate=22050:duration=2.5 -pix_fmt yuv420p "
+                     "-c:v libx264 -profile:v baseline -bf 0 -c:a aac -b:a 64k -shortest";
+
 // H.264 video with AAC audio on a handset without the H.264 decoder: the build
 // stops at the video pin with the missing library, so nothing plays, not even
 // the audio; every play tries the build again and fails alike.
 TEST_F(PlmPlayer, WithoutTheVideoDecoderTheBuildStopsAtTheVideoPin) {
   model("LGE");
   std::remove((root + "/fs/VARN/lib/gmvx_h264decf.dll").c_str());
-  std::string url = media("clip", "-f lavfi -i testsrc=size=32x32:rate=5:duration=2.5 -f lavfi "
-                                  "-i sine=frequency=440:sample_rate=22050:duration=2.5 -pix_fmt yuv420p "
-                                  "-c:v libx264 -profile:v baseline -bf 0 -c:a aac -b:a 64k -shortest");
+  std::string url = media("clip", kClip);
   create();
   ASSERT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_OK);
   EXPECT_GE(player->GetDuration(), 2400u);
