@@ -191,6 +191,36 @@ const char kClip[] = "-f lavfi -i testsrc=size=32x32:rate=5:duration=2.5 -f lavf
                      "-i sine=frequency=440:sample_rate=22050:duration=2.5 -pix_fmt yuv420p "
                      "-c:v libx264 -profile:v baseline -bf 0 -c:a aac -b:a 64k -shortest";
 
+// H.264 video with AAC audio: the whole graph of the system's filters, both
+// decoders loaded by name, every picture reaching the video renderer and the
+// sound equal to faad's.
+TEST_F(PlmPlayer, VideoAndSoundPlayThroughTheSystemsDecoders) {
+  model("LGE");
+  // Large enough that every coded picture fits the source's sample buffer
+  // (width × height bytes).
+  std::string clip = kClip;
+  clip.replace(clip.find("32x32"), 5, "176x144");
+  std::string url = media("clip", clip);
+  // faad reads the sound alone: the same AAC frames copied out of the clip.
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -i '" + root + "/clip.m4a' -vn -c:a copy '" + root + "/sound.m4a'"), 0);
+  Wave expected = faad("sound");
+  ASSERT_FALSE(expected.pcm.empty());
+  create();
+  playToEnd(url);
+  for (const char16_t* library : {u"gmvx_plmsrcf.dll", u"gmvx_h264decf.dll", u"gmvx_aacdecf.dll"})
+    EXPECT_TRUE(loaded(library));
+  std::string out;
+  ASSERT_EQ(hs_test::run("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
+                         "stream=nb_read_packets -of csv=p=0 '" + root + "/clip.m4a'", &out), 0);
+  std::string log = hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG);
+  size_t pictures = 0;
+  for (char c : log) pictures += c == '\n';
+  EXPECT_EQ(pictures, std::stoul(out));
+  Wave sound = played();
+  ASSERT_EQ(sound.pcm.size(), expected.pcm.size());
+  EXPECT_TRUE(sound.pcm == expected.pcm);
+}
+
 // H.264 video with AAC audio on a handset without the H.264 decoder: the build
 // stops at the video pin with the missing library, so nothing plays, not even
 // the audio; every play tries the build again and fails alike.
