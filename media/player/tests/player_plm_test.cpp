@@ -4,6 +4,7 @@
 // system audio renderer's output compared with faad's decode of the same file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -191,35 +192,54 @@ const char kClip[] = "-f lavfi -i testsrc=size=32x32:rate=5:duration=2.5 -f lavf
                      "-i sine=frequency=440:sample_rate=22050:duration=2.5 -pix_fmt yuv420p "
                      "-c:v libx264 -profile:v baseline -bf 0 -c:a aac -b:a 64k -shortest";
 
-// H.264 video with AAC audio: the whole graph of the system's filters, both
+// Video with AAC audio: the whole graph of the system's filters, both
 // decoders loaded by name, every picture reaching the video renderer and the
 // sound equal to faad's.
-TEST_F(PlmPlayer, VideoAndSoundPlayThroughTheSystemsDecoders) {
+struct VideoClip {
+  const char* name;
+  const char* video;  // ffmpeg's video encoder arguments
+  const char16_t* decoder;
+};
+void PrintTo(const VideoClip& c, std::ostream* os) { *os << c.name; }
+class PlmVideo : public PlmPlayer, public ::testing::WithParamInterface<VideoClip> {};
+
+TEST_P(PlmVideo, VideoAndSoundPlayThroughTheSystemsDecoders) {
+  const VideoClip& c = GetParam();
   model("LGE");
   // Large enough that every coded picture fits the source's sample buffer
   // (width × height bytes).
-  std::string clip = kClip;
-  clip.replace(clip.find("32x32"), 5, "176x144");
-  std::string url = media("clip", clip);
+  std::string url = media("clip", std::string("-f lavfi -i testsrc=size=176x144:rate=5:duration=2.5 -f lavfi "
+                                              "-i sine=frequency=440:sample_rate=22050:duration=2.5 -pix_fmt yuv420p ") +
+                                      c.video + " -c:a aac -b:a 64k -shortest");
   // faad reads the sound alone: the same AAC frames copied out of the clip.
   ASSERT_EQ(hs_test::run("ffmpeg -v error -y -i '" + root + "/clip.m4a' -vn -c:a copy '" + root + "/sound.m4a'"), 0);
   Wave expected = faad("sound");
   ASSERT_FALSE(expected.pcm.empty());
   create();
   playToEnd(url);
-  for (const char16_t* library : {u"gmvx_plmsrcf.dll", u"gmvx_h264decf.dll", u"gmvx_aacdecf.dll"})
+  for (const char16_t* library : {u"gmvx_plmsrcf.dll", c.decoder, u"gmvx_aacdecf.dll"})
     EXPECT_TRUE(loaded(library));
   std::string out;
   ASSERT_EQ(hs_test::run("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
                          "stream=nb_read_packets -of csv=p=0 '" + root + "/clip.m4a'", &out), 0);
-  std::string log = hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG);
+  // The play end follows the clock, so on a loaded machine the last pictures
+  // may still be on their way to the renderer.
   size_t pictures = 0;
-  for (char c : log) pictures += c == '\n';
+  for (int wait = 0; wait < 50; ++wait, Sleep(100)) {
+    std::string log = hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG);
+    pictures = static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
+    if (pictures >= std::stoul(out)) break;
+  }
   EXPECT_EQ(pictures, std::stoul(out));
   Wave sound = played();
   ASSERT_EQ(sound.pcm.size(), expected.pcm.size());
   EXPECT_TRUE(sound.pcm == expected.pcm);
 }
+
+INSTANTIATE_TEST_SUITE_P(Codecs, PlmVideo,
+                         ::testing::Values(VideoClip{"h264", "-c:v libx264 -profile:v baseline -bf 0", u"gmvx_h264decf.dll"},
+                                           VideoClip{"mpeg4", "-c:v mpeg4 -bf 0", u"gmvx_mpeg4decf.dll"}),
+                         [](const ::testing::TestParamInfo<VideoClip>& i) { return std::string(i.param.name); });
 
 // H.264 video with AAC audio on a handset without the H.264 decoder: the build
 // stops at the video pin with the missing library, so nothing plays, not even
