@@ -1,25 +1,40 @@
 // The sample widget from its package to its first frame: the package prepared (every entry taken out, its scripts
 // and markup kept, the rest written to the source cache), the script context made, the user interface built from
-// "main.xml", "main.js" run and the start handler called: everything the first frame shows is in place (the
-// paint itself is the toolkit's and is not timed here). Its peer does the plain part of the same work: minizip
+// "main.xml", "main.js" run, the root put in the host window and the start handler called, then the first frame:
+// the host screen shown as the widget host shows it after a start (the window stack painted into the screen's
+// frame buffer and flushed to the main window). Its peer does the plain part of the same work: minizip
 // extracting every entry to a folder and main.js evaluated in a bare engine context.
 // Goal: 150 ms for the whole path on the handset, and at most twice the peer's time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <unzip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench_pairs.h"
+#include "cebase.h"
+#include "jep_graphics.h"
 #include "js_api.h"
-#include "plain_widget_tag.h"
+#include "kernel_windows.h"
 #include "object_ref.h"
+#include "plain_widget_tag.h"
+#include "platform_pump.h"
+#include "player_application.h"
+#include "port_bootstrap.h"
 #include "t_component.h"
+#include "t_container.h"
+#include "t_window_stack.h"
+#include "toolkit_start.h"
+#include "varn_kernel.h"
+#include "widget_manager.h"
 #include "widget_package.h"
 #include "widget_runtime.h"
 
@@ -28,6 +43,41 @@ namespace {
 std::string g_root;
 
 void silence(WidgetInstance*, int, const char*) {}
+
+// The port starts the toolkit (class model, the UI set the components paint with) when the main window is made,
+// as it does in the host, when the program links the toolkit's start in.
+[[gnu::used]] int (*const kToolkitStart)(void) = TJEP_Initialize;
+
+// The host's application object, never started (its start would open the widget through the manager, with the
+// manager's 100 ms retry steps): it only owns the window stack the host screen is pushed onto.
+class BenchPlayer : public TPlayerApplication {
+ public:
+  BenchPlayer(int argc, char** argv) : TPlayerApplication(argc, argv) {}
+  void terminate() override {}
+};
+BenchPlayer* g_player = nullptr;
+THostScreen* g_screen = nullptr;
+
+// The main window the screen's frame buffer is flushed to, made as the platform's start-up would make it.
+bool makeMainWindow() {
+  if (TKNL_coreInit(GetModuleHandleW(nullptr)) == 0) return false;
+  char name[256] = {};
+  if (xcegetprocessname(name, sizeof name) != 0) return false;
+  varn::registerPlatformClass(std::u16string(name, name + std::strlen(name)));
+  char a0[] = "widget_start_bench";
+  char* argv[] = {a0};
+  if (createMainWindow(1, argv, 0, "WidgetStartBench") != 1) return false;
+  port_fixture::pump(100);
+  char path[] = "/w/hello.widget";
+  char* args[] = {path};
+  g_player = new BenchPlayer(1, args);
+  g_player->addRef();
+  g_player->TApplication::start();
+  g_screen = new THostScreen();
+  g_screen->addRef();
+  g_screen->setUp();
+  return true;
+}
 
 // A handset root of its own with the sample package at "/w/hello.widget".
 void setUp() {
@@ -42,8 +92,12 @@ void setUp() {
     std::filesystem::copy_file(WIDGET_BENCH_SAMPLE, g_root + "/fs/w/hello.widget");
     widget_get_runtime()->onError = silence;
     registerPlainWidgetTag();
+    if (!makeMainWindow()) return false;
     // Registered after the runtime's own statuses, so it runs before they go: the engine goes down first.
     std::atexit([] {
+      g_screen->release();
+      g_player->TApplication::stop();
+      g_player->release();
       widget_delete_runtime();
       std::filesystem::remove_all(g_root);
     });
@@ -52,24 +106,56 @@ void setUp() {
   if (!ready) std::abort();
 }
 
+// One start from the package alone (no source cache, no stamp) to the first frame, and the widget stopped again;
+// false when the sample did not start.
+bool startToFirstFrame() {
+  std::filesystem::remove_all(g_root + "/fs/w/hello");
+  std::filesystem::remove(g_root + "/fs/w/hello_info.dat");
+  WidgetInstance widget("/w/hello.widget");
+  int prepared;
+  while ((prepared = widget_prepare_package(widget.context)) == 2) {
+  }
+  TObjectRef<TComponent> root(prepared == 1 ? widget_start(&widget) : nullptr);
+  if (root.isNull()) return false;
+  // As the widget manager starts a widget: the root in the host window's content pane and focused, the start
+  // handler, then the host screen shown (pushed once, repainted whole, the dirty area painted and flushed).
+  TContainer* pane = g_screen->getHostWindow()->getContentPane();
+  pane->add(root.get());
+  pane->setFocusedComponent(root.get());
+  widget_dispatch_event(&widget, kEventStart, nullptr, nullptr, nullptr);
+  g_screen->show();
+  pane->remove(root.get());
+  widget_stop(&widget);
+  return true;
+}
+
+// Whether a start paints the sample's first frame: with the frame buffer cleared first, the root's blue (#2060C0)
+// below the panel and the panel's yellow (#F0C020) inside it, as 16-bit pixels.
+bool startPaints() {
+  CJepGraphics* g = CJepGraphics::getGraphics(0, false);
+  if (!g || !g->getBuffer() || g->getBitsPerPixel() != 16) return false;
+  auto* pixels = static_cast<uint16_t*>(g->getBuffer());
+  const int width = g->getBounds().getWidth();
+  if (width < 480 || g->getBounds().getHeight() < 600) return false;
+  std::fill(pixels, pixels + size_t(width) * size_t(g->getBounds().getHeight()), uint16_t(0));
+  if (!startToFirstFrame()) return false;
+  auto rgb565 = [](uint32_t rgb) {
+    return uint16_t(((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x1F));
+  };
+  return pixels[580 * width + 20] == rgb565(0x2060C0) && pixels[320 * width + 240] == rgb565(0xF0C020);
+}
+
 void BM_WidgetPackageToFirstFrame(benchmark::State& state) {
   setUp();
+  if (!startPaints()) {
+    state.SkipWithError("the sample did not start or its first frame was not painted");
+    return;
+  }
   for (auto _ : state) {
-    // Each round starts from the package alone: no source cache, no stamp.
-    std::filesystem::remove_all(g_root + "/fs/w/hello");
-    std::filesystem::remove(g_root + "/fs/w/hello_info.dat");
-    WidgetInstance widget("/w/hello.widget");
-    int prepared;
-    while ((prepared = widget_prepare_package(widget.context)) == 2) {
-    }
-    TObjectRef<TComponent> root(prepared == 1 ? widget_start(&widget) : nullptr);
-    if (root.isNull()) {
+    if (!startToFirstFrame()) {
       state.SkipWithError("the sample did not start");
       break;
     }
-    widget_dispatch_event(&widget, kEventStart, nullptr, nullptr, nullptr);
-    benchmark::DoNotOptimize(root->getBounds());
-    widget_stop(&widget);
   }
   state.SetLabel("goal: 150 ms");
 }
