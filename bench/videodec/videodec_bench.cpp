@@ -97,16 +97,19 @@ const Clip& theClip(Codec codec, int shape) {
 
 void put32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
 
-// The VIDEOINFOHEADER the source filter writes, followed by the decoder configuration.
+// The VIDEOINFOHEADER the source filter writes, followed by the decoder configuration: at a
+// rotation of 90 or 270 its sizes are the canvas's (the picture turned), otherwise the stream's.
 std::vector<uint8_t> videoFormat(const char* code, const Clip& clip, const Shape& shape, int32_t inputSize) {
+  const bool turned = shape.rotation == 90 || shape.rotation == 270;
+  const int32_t width = turned ? kWidth : shape.width, height = turned ? kHeight : shape.height;
   std::vector<uint8_t> b(88, 0);
-  put32(&b[8], shape.width);
-  put32(&b[12], shape.height);
-  put32(&b[24], shape.width);
-  put32(&b[28], shape.height);
+  put32(&b[8], width);
+  put32(&b[12], height);
+  put32(&b[24], width);
+  put32(&b[28], height);
   put32(&b[48], 40);
-  put32(&b[52], shape.width);
-  put32(&b[56], shape.height);
+  put32(&b[52], width);
+  put32(&b[56], height);
   b[60] = 1;
   b[62] = 8;
   std::memcpy(&b[64], code, 4);
