@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,22 @@ struct Clip {
 
 enum Codec { kH264, kMpeg4 };
 
-const std::string& clipDir() {
-  static const std::string dir = [] {
+// The clips' folder, made on first use and removed when the program ends.
+struct ClipDir {
+  std::string path;
+  ClipDir() {
     char name[] = "/tmp/videodecbench.XXXXXX";
-    const char* made = mkdtemp(name);
-    return std::string(made ? made : "/tmp");
-  }();
-  return dir;
+    if (mkdtemp(name)) path = name;
+  }
+  ~ClipDir() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+const std::string& clipDir() {
+  static const ClipDir dir;
+  return dir.path;
 }
 
 Clip makeClip(const std::string& file, const Shape& shape, const std::string& encoder) {
