@@ -1,0 +1,297 @@
+// The video decoder filters turning 100-frame clips (ffmpeg-made, a key frame every 25 frames)
+// into RGB565 pictures of a 480 x 800 canvas without scaling (see Shape): every access unit through the filter's Transform (decode, conversion and the vertical mirror into
+// the output sample), against `ffmpeg -pix_fmt rgb565 -f null` on the same file (which also
+// starts a process and demuxes) and against libavcodec and libswscale in this process doing
+// the same decode and conversion. One thread each: the filter decodes on the streaming thread.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_pairs.h"
+#include "decoder_filter.h"
+#include "h264_decoder_impl.h"
+#include "mpeg4_decoder_impl.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+// The canvas: the handset's 480 x 800 display.
+constexpr int kWidth = 480, kHeight = 800, kFrames = 100, kKeyInterval = 25;
+constexpr LONG kPictureBytes = kWidth * kHeight * 2;
+
+// The two ways a clip fills the canvas (the benchmarks' argument): a 480 x 800 clip at rotation
+// 180 (converted as it stands), and an 800 x 480 clip at the handset's usual rotation of 90
+// (turned a quarter onto the canvas). Neither is scaled.
+struct Shape {
+  int width, height, rotation;
+};
+constexpr Shape kShapes[] = {{480, 800, 180}, {800, 480, 90}};
+constexpr GUID kVideoSubtype = {0xE436EB8E, 0x524F, 0x11CE, {0x9F, 0x53, 0x00, 0x20, 0xAF, 0x0B, 0xA7, 0x70}};
+
+struct Clip {
+  std::string path;
+  std::vector<uint8_t> config;               // the decoder configuration (extradata)
+  std::vector<std::vector<uint8_t>> units;   // one access unit per sample
+  size_t largest = 0;
+};
+
+enum Codec { kH264, kMpeg4 };
+
+// The clips' folder, made on first use and removed when the program ends.
+struct ClipDir {
+  std::string path;
+  ClipDir() {
+    char name[] = "/tmp/videodecbench.XXXXXX";
+    if (mkdtemp(name)) path = name;
+  }
+  ~ClipDir() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+const std::string& clipDir() {
+  static const ClipDir dir;
+  return dir.path;
+}
+
+Clip makeClip(const std::string& file, const Shape& shape, const std::string& encoder) {
+  Clip c;
+  c.path = clipDir() + "/" + file;
+  const std::string make = "ffmpeg -v error -y -f lavfi -i testsrc2=size=" + std::to_string(shape.width) + "x" +
+                           std::to_string(shape.height) + ":rate=25 -frames:v " + std::to_string(kFrames) +
+                           " -pix_fmt yuv420p " + encoder + " '" + c.path + "'";
+  if (std::system(make.c_str()) != 0) return c;
+  AVFormatContext* fmt = nullptr;
+  if (avformat_open_input(&fmt, c.path.c_str(), nullptr, nullptr) < 0) return c;
+  avformat_find_stream_info(fmt, nullptr);
+  const AVCodecParameters* par = fmt->streams[0]->codecpar;
+  c.config.assign(par->extradata, par->extradata + par->extradata_size);
+  AVPacket* pkt = av_packet_alloc();
+  while (av_read_frame(fmt, pkt) >= 0) {
+    if (pkt->stream_index == 0) {
+      c.units.emplace_back(pkt->data, pkt->data + pkt->size);
+      c.largest = std::max(c.largest, c.units.back().size());
+    }
+    av_packet_unref(pkt);
+  }
+  av_packet_free(&pkt);
+  avformat_close_input(&fmt);
+  return c;
+}
+
+Clip makeClip(Codec codec, int shape) {
+  const std::string keys = std::to_string(kKeyInterval), name = std::to_string(shape) + ".mp4";
+  if (codec == kH264)
+    return makeClip("h264_" + name, kShapes[shape],
+                    "-c:v libx264 -profile:v baseline -bf 0 -x264-params keyint=" + keys + ":min-keyint=" + keys +
+                        ":scenecut=0");
+  return makeClip("mpeg4_" + name, kShapes[shape], "-c:v mpeg4 -g " + keys + " -bf 0 -q:v 4");
+}
+
+const Clip& theClip(Codec codec, int shape) {
+  static const Clip clips[2][2] = {{makeClip(kH264, 0), makeClip(kH264, 1)}, {makeClip(kMpeg4, 0), makeClip(kMpeg4, 1)}};
+  return clips[codec][shape];
+}
+
+void put32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
+
+// The VIDEOINFOHEADER the source filter writes, followed by the decoder configuration: at a
+// rotation of 90 or 270 its sizes are the canvas's (the picture turned), otherwise the stream's.
+std::vector<uint8_t> videoFormat(const char* code, const Clip& clip, const Shape& shape, int32_t inputSize) {
+  const bool turned = shape.rotation == 90 || shape.rotation == 270;
+  const int32_t width = turned ? kWidth : shape.width, height = turned ? kHeight : shape.height;
+  std::vector<uint8_t> b(88, 0);
+  put32(&b[8], width);
+  put32(&b[12], height);
+  put32(&b[24], width);
+  put32(&b[28], height);
+  put32(&b[48], 40);
+  put32(&b[52], width);
+  put32(&b[56], height);
+  b[60] = 1;
+  b[62] = 8;
+  std::memcpy(&b[64], code, 4);
+  put32(&b[68], inputSize);
+  b.insert(b.end(), clip.config.begin(), clip.config.end());
+  return b;
+}
+
+void filterRun(benchmark::State& state, Codec codec) {
+  const Shape& shape = kShapes[state.range(0)];
+  const Clip& clip = theClip(codec, static_cast<int>(state.range(0)));
+  if (clip.units.size() != static_cast<size_t>(kFrames) || clip.config.empty()) {
+    state.SkipWithError("no clip (is ffmpeg installed?)");
+    return;
+  }
+  const LONG bufferBytes = std::max(kPictureBytes, static_cast<LONG>(clip.largest));
+  const std::vector<uint8_t> format = videoFormat(codec == kH264 ? "h264" : "mp4v", clip, shape, bufferBytes);
+  CMediaType type;
+  type.InitMediaType();
+  type.SetType(&MEDIATYPE_Video);
+  type.SetSubtype(&kVideoSubtype);
+  type.SetFormatType(&FORMAT_VideoInfo);
+  type.SetFormat(const_cast<BYTE*>(format.data()), static_cast<ULONG>(format.size()));
+  const MvxFilterCanvas canvas{{0, 0, 0}, 0, 0, kWidth, kHeight, 0};
+  // One whole filter life: made, negotiated, started, every unit through Transform, released.
+  auto pass = [&] {
+    long shown = 0;
+    CVideoDecoderFilter* filter =
+        codec == kH264 ? new CVideoDecoderFilter(kH264DecoderFilterClass, new CH264DecoderImpl)
+                       : new CVideoDecoderFilter(kMPEG4DecoderFilterClass, new CMPEG4DecoderImpl);
+    filter->NonDelegatingAddRef();
+    filter->Init(2, &canvas);
+    filter->SetRotation(shape.rotation);
+    if (filter->CheckInputType(&type) != S_OK || filter->StartStreaming() != S_OK) std::abort();
+    auto* allocator = new CMemAllocator("bench", nullptr, nullptr);
+    allocator->NonDelegatingAddRef();
+    ALLOCATOR_PROPERTIES want{2, bufferBytes, 1, 0}, got{};
+    allocator->SetProperties(&want, &got);
+    allocator->Commit();
+    IMediaSample *input = nullptr, *output = nullptr;
+    allocator->GetBuffer(&input, nullptr, nullptr, 0);
+    allocator->GetBuffer(&output, nullptr, nullptr, 0);
+    BYTE* in = nullptr;
+    BYTE* out = nullptr;
+    input->GetPointer(&in);
+    output->GetPointer(&out);
+    for (const auto& unit : clip.units) {
+      std::memcpy(in, unit.data(), unit.size());
+      input->SetActualDataLength(static_cast<LONG>(unit.size()));
+      const HRESULT hr = filter->Transform(input, output);
+      if (hr != S_OK && hr != S_FALSE) std::abort();
+      if (hr == S_OK && output->GetActualDataLength() == kPictureBytes) ++shown;
+      benchmark::DoNotOptimize(out);
+    }
+    input->Release();
+    output->Release();
+    allocator->Decommit();
+    allocator->NonDelegatingRelease();
+    filter->StopStreaming();
+    filter->NonDelegatingRelease();
+    return shown;
+  };
+  // Untimed: the first engine made loads the video kit's library and the codec libraries behind
+  // it, once per process, as the handset does before its first playback.
+  pass();
+  long pictures = 0;
+  for (auto _ : state) pictures += pass();
+  state.counters["pictures"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kAvgIterations);
+}
+
+void libavRun(benchmark::State& state, Codec codec) {
+  const Shape& shape = kShapes[state.range(0)];
+  const Clip& clip = theClip(codec, static_cast<int>(state.range(0)));
+  const AVCodec* decoder = avcodec_find_decoder(codec == kH264 ? AV_CODEC_ID_H264 : AV_CODEC_ID_MPEG4);
+  if (clip.units.empty() || !decoder) {
+    state.SkipWithError("no clip or no decoder");
+    return;
+  }
+  AVPacket* pkt = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  std::vector<uint8_t> rgb(kPictureBytes);
+  uint8_t* target[1] = {rgb.data()};
+  const int targetStride[1] = {shape.width * 2};
+  long pictures = 0;
+  for (auto _ : state) {
+    AVCodecContext* ctx = avcodec_alloc_context3(decoder);
+    ctx->thread_count = 1;
+    ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    ctx->extradata = static_cast<uint8_t*>(av_mallocz(clip.config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    std::copy(clip.config.begin(), clip.config.end(), ctx->extradata);
+    ctx->extradata_size = static_cast<int>(clip.config.size());
+    if (avcodec_open2(ctx, decoder, nullptr) < 0) {
+      avcodec_free_context(&ctx);
+      state.SkipWithError("cannot open the decoder");
+      break;
+    }
+    // The conversion ffmpeg's format filter sets up: bicubic flags, the same size, no turn.
+    SwsContext* sws = sws_getContext(shape.width, shape.height, AV_PIX_FMT_YUV420P, shape.width, shape.height,
+                                     AV_PIX_FMT_RGB565LE, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    auto drain = [&] {
+      while (avcodec_receive_frame(ctx, frame) == 0) {
+        sws_scale(sws, frame->data, frame->linesize, 0, shape.height, target, targetStride);
+        benchmark::DoNotOptimize(rgb.data());
+        ++pictures;
+        av_frame_unref(frame);
+      }
+    };
+    for (const auto& u : clip.units) {
+      if (av_new_packet(pkt, static_cast<int>(u.size())) < 0) break;
+      std::copy(u.begin(), u.end(), pkt->data);
+      avcodec_send_packet(ctx, pkt);
+      av_packet_unref(pkt);
+      drain();
+    }
+    avcodec_send_packet(ctx, nullptr);
+    drain();
+    sws_freeContext(sws);
+    avcodec_free_context(&ctx);
+  }
+  av_frame_free(&frame);
+  av_packet_free(&pkt);
+  state.counters["pictures"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kAvgIterations);
+}
+
+void ffmpegRun(benchmark::State& state, Codec codec) {
+  const Clip& clip = theClip(codec, static_cast<int>(state.range(0)));
+  if (clip.units.empty()) {
+    state.SkipWithError("no clip (is ffmpeg installed?)");
+    return;
+  }
+  const std::string run =
+      "ffmpeg -v error -threads 1 -filter_threads 1 -i '" + clip.path + "' -pix_fmt rgb565 -f null -";
+  for (auto _ : state) {
+    if (std::system(run.c_str()) != 0) {
+      state.SkipWithError("ffmpeg failed");
+      return;
+    }
+  }
+}
+
+// What ffmpeg's runs above spend before decoding: starting the program and loading its libraries.
+void BM_FfmpegStart(benchmark::State& state) {
+  for (auto _ : state)
+    if (std::system("ffmpeg -v error -version >/dev/null") != 0) {
+      state.SkipWithError("no ffmpeg");
+      return;
+    }
+}
+
+void BM_H264Filter(benchmark::State& state) { filterRun(state, kH264); }
+void BM_H264Ffmpeg(benchmark::State& state) { ffmpegRun(state, kH264); }
+void BM_H264Libav(benchmark::State& state) { libavRun(state, kH264); }
+void BM_Mpeg4Filter(benchmark::State& state) { filterRun(state, kMpeg4); }
+void BM_Mpeg4Ffmpeg(benchmark::State& state) { ffmpegRun(state, kMpeg4); }
+void BM_Mpeg4Libav(benchmark::State& state) { libavRun(state, kMpeg4); }
+BENCHMARK(BM_H264Filter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_H264Ffmpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_H264Libav)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mpeg4Filter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mpeg4Ffmpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mpeg4Libav)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FfmpegStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The goal: the H.264 filter within 1.3 times ffmpeg's time on the same file, either shape. The
+// others are shown without a goal: the tighter in-process peer, and the MPEG-4 filter alike.
+VARN_BENCH_PAIR("BM_H264Filter/0/real_time", "BM_H264Ffmpeg/0/real_time", 1.3);
+VARN_BENCH_PAIR("BM_H264Filter/1/real_time", "BM_H264Ffmpeg/1/real_time", 1.3);
+VARN_BENCH_PAIR("BM_H264Filter/0/real_time", "BM_H264Libav/0/real_time", 0);
+VARN_BENCH_PAIR("BM_H264Filter/1/real_time", "BM_H264Libav/1/real_time", 0);
+VARN_BENCH_PAIR("BM_Mpeg4Filter/0/real_time", "BM_Mpeg4Ffmpeg/0/real_time", 0);
+VARN_BENCH_PAIR("BM_Mpeg4Filter/1/real_time", "BM_Mpeg4Ffmpeg/1/real_time", 0);
+VARN_BENCH_PAIR("BM_Mpeg4Filter/0/real_time", "BM_Mpeg4Libav/0/real_time", 0);
+VARN_BENCH_PAIR("BM_Mpeg4Filter/1/real_time", "BM_Mpeg4Libav/1/real_time", 0);
+
+}  // namespace
