@@ -33,7 +33,7 @@ uint32_t DataWord(int32_t opcode, int32_t rd, int32_t rn, uint32_t operand, cons
            (static_cast<uint32_t>(rd & 15) << 12) | operand;
 }
 
-// One piece of a constant: the byte at a bit position (even), as an immediate operand.
+// One byte of a constant, taken at an even bit position, as an immediate operand.
 void EmitPiece(int32_t opcode, int32_t rd, int32_t rn, uint32_t value, int32_t bitPosition, ArmEmitter& e) {
     EmitDataOpImm(opcode, rd, rn, (value >> bitPosition) & 0xFF, bitPosition / 2, e);
 }
