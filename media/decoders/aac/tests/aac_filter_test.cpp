@@ -396,25 +396,9 @@ TEST_P(AacPlayback, RendersWhatFaadDecodes) {
   UnitSource* source = counted(new UnitSource(audioType(inputFormat(s.channels, s.rate * s.channels,
                                                                     c.adts ? s.adtsConfig : s.config)),
                                               samples, unitTime));
-  IGraphBuilder* graph = nullptr;
-  ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, 1, IID_IGraphBuilder, reinterpret_cast<void**>(&graph)), S_OK);
-  IMediaControl* control = nullptr;
-  IMediaEvent* events = nullptr;
-  graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
-  graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events));
-  ASSERT_EQ(graph->AddFilter(source, u"Units"), S_OK);
-  ASSERT_EQ(graph->AddFilter(base, u"AAC"), S_OK);
-  ASSERT_EQ(graph->Connect(source->pin(), decoder->GetInputPin()), S_OK);
-  ASSERT_EQ(graph->Render(decoder->GetOutputPin()), S_OK);
-  ASSERT_EQ(control->Run(), S_OK);
-  LONG code = 0;
-  intptr_t p1 = 0, p2 = 0;
-  do {
-    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 10000), S_OK);
-    events->FreeEventParams(code, p1, p2);
-  } while (code != EC_COMPLETE && code != EC_ERRORABORT);
-  EXPECT_EQ(code, EC_COMPLETE);
-  control->Stop();
+  UnitGraph graph;
+  ASSERT_EQ(graph.Build(source, base, u"AAC", decoder->GetInputPin(), decoder->GetOutputPin()), S_OK);
+  EXPECT_EQ(graph.RunToEnd(10000), EC_COMPLETE);
 
   // One report per delivered block, each adding its block's time.
   EXPECT_EQ(reports.blocks, static_cast<int>(samples.size()));
@@ -426,10 +410,7 @@ TEST_P(AacPlayback, RendersWhatFaadDecodes) {
   ASSERT_EQ(played.pcm.size(), expected.pcm.size());
   for (size_t i = 0; i < played.pcm.size(); ++i) ASSERT_EQ(played.pcm[i], expected.pcm[i]) << "sample " << i;
 
-  // The graph holds the decoder through its IBaseFilter and destroys it; the library goes after.
-  events->Release();
-  control->Release();
-  graph->Release();
+  graph.Release();
   source->Release();
   FreeLibrary(module);
 }

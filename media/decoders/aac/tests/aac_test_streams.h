@@ -13,6 +13,7 @@
 namespace aac_test {
 
 using Bytes = std::vector<uint8_t>;
+using decoder_test::UnitGraph;
 using decoder_test::UnitSource;
 
 inline std::string fixture(const std::string& name) { return std::string(AAC_FIXTURE_DIR) + "/" + name; }

@@ -74,4 +74,46 @@ class UnitSource : public CSource {
   Pin* m_pin;
 };
 
+// A filter graph in which a unit source feeds a decoder whose output the graph renders.
+struct UnitGraph {
+  IGraphBuilder* graph = nullptr;
+  IMediaControl* control = nullptr;
+  IMediaEvent* events = nullptr;
+
+  // S_OK once both filters are in the graph, connected, and the decoder's output rendered.
+  HRESULT Build(UnitSource* source, IBaseFilter* decoder, LPCWSTR name, IPin* input, IPin* output) {
+    HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, 1, IID_IGraphBuilder, reinterpret_cast<void**>(&graph));
+    if (FAILED(hr)) return hr;
+    graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+    graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events));
+    if (FAILED(hr = graph->AddFilter(source, u"Units"))) return hr;
+    if (FAILED(hr = graph->AddFilter(decoder, name))) return hr;
+    if (FAILED(hr = graph->Connect(source->pin(), input))) return hr;
+    return graph->Render(output);
+  }
+  // Runs the graph until it completes or aborts and stops it; the last event's code, 0 when
+  // an event did not come within the time.
+  LONG RunToEnd(LONG timeoutMs) {
+    if (control->Run() != S_OK) return 0;
+    LONG code = 0;
+    intptr_t p1 = 0, p2 = 0;
+    do {
+      if (events->GetEvent(&code, &p1, &p2, timeoutMs) != S_OK) return 0;
+      events->FreeEventParams(code, p1, p2);
+    } while (code != EC_COMPLETE && code != EC_ERRORABORT);
+    control->Stop();
+    return code;
+  }
+  // The graph holds the decoder through its IBaseFilter and destroys it here, so this comes
+  // before the decoder's library is freed.
+  void Release() {
+    if (events) events->Release();
+    if (control) control->Release();
+    if (graph) graph->Release();
+    events = nullptr;
+    control = nullptr;
+    graph = nullptr;
+  }
+};
+
 }  // namespace decoder_test

@@ -26,6 +26,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+using decoder_test::UnitGraph;
 using decoder_test::UnitSource;
 using Bytes = std::vector<uint8_t>;
 
@@ -317,16 +318,8 @@ TEST_P(VideoDecoderPlayback, RendersTheModelPicturesOfFfmpegsDecode) {
 
   auto* source = new UnitSource(videoType(videoFormat(c.code, config)), units, 400000, breaks);
   source->NonDelegatingAddRef();
-  IGraphBuilder* graph = nullptr;
-  ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, 1, IID_IGraphBuilder, reinterpret_cast<void**>(&graph)), S_OK);
-  IMediaControl* control = nullptr;
-  IMediaEvent* events = nullptr;
-  graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
-  graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events));
-  ASSERT_EQ(graph->AddFilter(source, u"Units"), S_OK);
-  ASSERT_EQ(graph->AddFilter(base, u"Video"), S_OK);
-  ASSERT_EQ(graph->Connect(source->pin(), decoder->GetInputPin()), S_OK);
-  ASSERT_EQ(graph->Render(decoder->GetOutputPin()), S_OK);
+  UnitGraph graph;
+  ASSERT_EQ(graph.Build(source, base, u"Video", decoder->GetInputPin(), decoder->GetOutputPin()), S_OK);
   // The video window inside a full-screen owner, at its picture's size.
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
@@ -334,18 +327,10 @@ TEST_P(VideoDecoderPlayback, RendersTheModelPicturesOfFfmpegsDecode) {
   RegisterClassW(&wc);
   HWND owner = CreateWindowExW(0, u"Owner", u"", WS_VISIBLE, 0, 0, 480, 800, nullptr, nullptr, nullptr, nullptr);
   IVideoWindow* window = nullptr;
-  ASSERT_EQ(graph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
+  ASSERT_EQ(graph.graph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&window)), S_OK);
   ASSERT_EQ(window->put_Owner(reinterpret_cast<OAHWND>(owner)), S_OK);
   ASSERT_EQ(window->SetWindowPosition(kShotX, kShotY, kWidth, kHeight), S_OK);
-  ASSERT_EQ(control->Run(), S_OK);
-  LONG code = 0;
-  intptr_t p1 = 0, p2 = 0;
-  do {
-    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 20000), S_OK);
-    events->FreeEventParams(code, p1, p2);
-  } while (code != EC_COMPLETE && code != EC_ERRORABORT);
-  EXPECT_EQ(code, EC_COMPLETE);
-  control->Stop();
+  EXPECT_EQ(graph.RunToEnd(20000), EC_COMPLETE);
 
   std::vector<uint32_t> shown = loggedFrames(root);
   ASSERT_EQ(shown.size(), expected.size());
@@ -375,9 +360,7 @@ TEST_P(VideoDecoderPlayback, RendersTheModelPicturesOfFfmpegsDecode) {
   window->Release();
   DestroyWindow(owner);
 
-  events->Release();
-  control->Release();
-  graph->Release();
+  graph.Release();
   source->Release();
   FreeLibrary(module);
 }
