@@ -469,7 +469,7 @@ class CBaseInputPin : public CBasePin, public IMemInputPin {
 };
 
 // Enumerates a filter's pins (references) or a pin's media types.
-class CEnumPins : public IEnumPins {
+class CEnumPins final : public IEnumPins {
  public:
   explicit CEnumPins(CBaseFilter* filter, int position = 0, LONG version = -1);
   ~CEnumPins();
@@ -488,7 +488,7 @@ class CEnumPins : public IEnumPins {
   std::atomic<LONG> m_cRef{1};
 };
 
-class CEnumMediaTypes : public IEnumMediaTypes {
+class CEnumMediaTypes final : public IEnumMediaTypes {
  public:
   explicit CEnumMediaTypes(CBasePin* pin, int position = 0);
   ~CEnumMediaTypes();

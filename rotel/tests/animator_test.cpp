@@ -259,7 +259,9 @@ TEST_F(Runner, EveryEffectOnComponentsHalfOffTheScreen) {
       ASSERT_TRUE(e->start(type)) << type;
       EXPECT_GT(runToEnd(), 0) << type;
       // The pop-up leaves its own picture standing (a dialog's, on top), the fade-zoom-out the background.
-      if (type != TAnimator::FADE_ZOOM_OUT && type != TAnimator::POPUP) EXPECT_EQ(screen(), plain) << type;
+      if (type != TAnimator::FADE_ZOOM_OUT && type != TAnimator::POPUP) {
+        EXPECT_EQ(screen(), plain) << type;
+      }
       one->setVisible(true);
     }
     window->remove(one);
