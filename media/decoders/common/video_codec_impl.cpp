@@ -15,22 +15,36 @@ namespace {
 constexpr uint32_t kPlanar420 = 15, kRgb565 = 5;
 constexpr int32_t kMirrorVertically = 5;
 
-// One converter pass: create, convert, destroy.
-int32_t convertOnce(const ImgConvDescriptor& source, const ImgConvDescriptor& target, int32_t orientation,
-                    const ImgConvBuffer& from, const ImgConvBuffer& to) {
-  const ImgConvOptions options{1, orientation, 3, 0, 0, 0, 0};
-  ImgConvHandle* handle = nullptr;
-  int32_t code = ImgConv_Create(&source, &target, &options, &handle);
-  if (code != kImgConvOk) {
-    if (handle) ImgConv_Destroy(handle);
-    return code;
-  }
-  code = ImgConv_Convert(handle, &from, &to);
-  ImgConv_Destroy(handle);
-  return code;
+bool SameDescriptor(const ImgConvDescriptor& a, const ImgConvDescriptor& b) {
+  return a.format == b.format && a.width == b.width && a.height == b.height;
 }
 
 }  // namespace
+
+int32_t CKeptConverter::Convert(const ImgConvDescriptor& source, const ImgConvDescriptor& target,
+                                int32_t orientation, const ImgConvBuffer& from, const ImgConvBuffer& to) {
+  if (!m_handle || !SameDescriptor(source, m_source) || !SameDescriptor(target, m_target) ||
+      orientation != m_orientation) {
+    Release();
+    const ImgConvOptions options{1, orientation, 3, 0, 0, 0, 0};
+    ++m_plans;
+    const int32_t code = ImgConv_Create(&source, &target, &options, &m_handle);
+    if (code != kImgConvOk) {
+      Release();
+      return code;
+    }
+    m_source = source;
+    m_target = target;
+    m_orientation = orientation;
+  }
+  return ImgConv_Convert(m_handle, &from, &to);
+}
+
+void CKeptConverter::Release() {
+  if (m_handle) ImgConv_Destroy(m_handle);
+  m_handle = nullptr;
+  m_orientation = -1;
+}
 
 CVideoCodecImpl::~CVideoCodecImpl() {
   freeFormats();
@@ -60,6 +74,8 @@ void CVideoCodecImpl::freeFormats() {
 }
 
 void CVideoCodecImpl::freePicture() {
+  m_turn.Release();
+  m_mirror.Release();
   CodecPort_Free(nullptr, m_picture);
   m_picture = nullptr;
   m_pictureBytes = 0;
@@ -162,14 +178,14 @@ int32_t CVideoCodecImpl::ConvertPicture(const DecodedPictureInfo& info, int widt
   const ImgConvBuffer from{info.y, int32_t(info.lumaStride), info.u, int32_t(info.chromaStride),
                            info.v, int32_t(info.chromaStride)};
   const ImgConvBuffer to{m_picture, width * 2, nullptr, 0, nullptr, 0};
-  return convertOnce(source, target, Orientation(m_rotation), from, to);
+  return m_turn.Convert(source, target, Orientation(m_rotation), from, to);
 }
 
 int32_t CVideoCodecImpl::CopyToOutput(BYTE* output, int width, int height) {
   const ImgConvDescriptor picture{kRgb565, uint32_t(width), uint32_t(height), 0};
   const ImgConvBuffer from{m_picture, width * 2, nullptr, 0, nullptr, 0};
   const ImgConvBuffer to{output, width * 2, nullptr, 0, nullptr, 0};
-  return convertOnce(picture, picture, kMirrorVertically, from, to);
+  return m_mirror.Convert(picture, picture, kMirrorVertically, from, to);
 }
 
 HRESULT CVideoCodecImpl::ShowPicture(const DecodedPictureInfo& info, uint32_t recordKey, BYTE* output,

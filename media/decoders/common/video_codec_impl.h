@@ -6,7 +6,32 @@
 #include <cstdint>
 
 #include "decoder_impl.h"
+#include "img_conv.h"
 #include "videokit.h"
+
+// A picture converter kept from one picture to the next: planning a conversion (and writing its
+// routine into executable memory) costs more than running it, so it is planned again only when
+// the formats, sizes or orientation of the pictures change.
+class CKeptConverter {
+ public:
+  CKeptConverter() = default;
+  CKeptConverter(const CKeptConverter&) = delete;
+  CKeptConverter& operator=(const CKeptConverter&) = delete;
+  ~CKeptConverter() { Release(); }
+
+  int32_t Convert(const ImgConvDescriptor& source, const ImgConvDescriptor& target, int32_t orientation,
+                  const ImgConvBuffer& from, const ImgConvBuffer& to);
+  void Release();
+  // Conversions planned so far, for checking that a converter is kept.
+  uint32_t plans() const { return m_plans; }
+
+ private:
+  ImgConvHandle* m_handle = nullptr;
+  ImgConvDescriptor m_source{};
+  ImgConvDescriptor m_target{};
+  int32_t m_orientation = -1;
+  uint32_t m_plans = 0;
+};
 
 class CVideoCodecImpl : public CVideoDecoderImpl {
  public:
@@ -35,6 +60,9 @@ class CVideoCodecImpl : public CVideoDecoderImpl {
 
   // The converter's orientation for a rotation in degrees.
   static int32_t Orientation(int degrees);
+
+  // Conversions planned so far by the turning and the mirroring converter.
+  uint32_t ConverterPlans() const { return m_turn.plans() + m_mirror.plans(); }
 
  protected:
   CVideoCodecImpl() = default;
@@ -83,4 +111,6 @@ class CVideoCodecImpl : public CVideoDecoderImpl {
   int m_pictureWidth = 480;
   int m_pictureHeight = 800;
   int m_displayMode = 0;
+  CKeptConverter m_turn;    // decoded picture to the display's size and orientation
+  CKeptConverter m_mirror;  // that picture mirrored top to bottom into the output sample
 };

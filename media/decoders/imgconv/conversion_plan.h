@@ -190,9 +190,18 @@ int32_t RunRoutine(ConversionRoutine* routine, uint8_t* const dstAddresses[3], c
 void RunRoutineBand(ConversionRoutine* routine, const int32_t rect[4]);
 void BindPlanes(int32_t classCode, FormatInfo& info, uint8_t* const addresses[3], const int32_t strides[3]);
 
-// Reference kernels: the entries of routines on a host that is not an ARM processor.
+// Reference kernels: the entries of routines on a host that is not an ARM processor. ReferenceKernel takes a
+// shorter path where the plan has one and the general kernel otherwise; every path gives the same bytes.
 void ReferenceKernel(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
                      uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine* routine);
+// The general kernel: any plan, pixel by pixel.
+void GeneralKernel(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
+                   uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine* routine);
+// Whole 16-bit pixels of one layout moved one to one without a turn: each target row a source row, in order or
+// mirrored. False, with nothing written, when the plan or the rectangle is not of that kind (a turn, a scale,
+// positions held at the source's edges, or the two pictures sharing memory).
+bool CopyWhole16(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
+                 uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine& routine);
 void ScalePlanar420(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
                     uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine* routine);
 void ScalePlanar420TurnRight(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],

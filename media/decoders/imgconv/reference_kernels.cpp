@@ -420,10 +420,62 @@ bool FastBlock420To16(const int32_t rect[4], const int32_t dstStrides[3], const 
 
 }  // namespace
 
+bool CopyWhole16(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
+                 uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine& r) {
+    const KernelSettings& k = r.kernel;
+    if (r.src.classCode != kClassRgb || r.dst.classCode != kClassRgb || r.src.bits != 16 || r.dst.bits != 16 ||
+        r.transpose || r.ratioX != 0x10000 || r.ratioY != 0x10000 ||
+        !std::equal(k.srcMasks.width, k.srcMasks.width + 3, k.dstMasks.width) ||
+        !std::equal(k.srcMasks.shift, k.srcMasks.shift + 3, k.dstMasks.shift) || src[0] == nullptr ||
+        dst[0] == nullptr)
+        return false;
+    const int32_t x0 = rect[0], y0 = rect[1], x1 = rect[2], y1 = rect[3];
+    if (x1 <= x0 || y1 <= y0) return true;
+    // At a ratio of one, target position t reads source position t - origin + source origin on either sampling
+    // rule; every position must lie in the readable area, where the general path holds none at its edges, and
+    // must fit the 16.16 position the general path computes.
+    const Area area = ReadableArea(r);
+    const int64_t sx0 = int64_t{x0} - r.dstOriginT[0] + r.srcOriginK[0], sx1 = sx0 + (x1 - x0) - 1;
+    const int64_t sy0 = int64_t{y0} - r.dstOriginT[1] + r.srcOriginK[1], sy1 = sy0 + (y1 - y0) - 1;
+    if (sx0 < area.first[0] || sx1 > area.limit[0] - 1 || sy0 < area.first[1] || sy1 > area.limit[1] - 1 ||
+        sx0 < -32768 || sx1 > 32767 || sy0 < -32768 || sy1 > 32767)
+        return false;
+    const intptr_t srcStride = srcStrides[0], dstStride = dstStrides[0], step = r.dst.step[0];
+    const intptr_t columns = x1 - x0, rows = y1 - y0;
+    const uint8_t* from = src[0] + static_cast<intptr_t>(sy0) * srcStride + static_cast<intptr_t>(sx0) * 2;
+    uint8_t* to = dst[0];
+    // The general path reads and writes pixel by pixel: when the two pictures share memory its result depends
+    // on that order, so such a conversion stays there.
+    auto span = [rows, columns](uintptr_t first, intptr_t along, intptr_t down, uintptr_t range[2]) {
+        const intptr_t across = (columns - 1) * along, below = (rows - 1) * down;
+        range[0] = first + static_cast<uintptr_t>(std::min<intptr_t>(0, across) + std::min<intptr_t>(0, below));
+        range[1] = first + static_cast<uintptr_t>(std::max<intptr_t>(0, across) + std::max<intptr_t>(0, below)) + 2;
+    };
+    uintptr_t read[2], written[2];
+    span(reinterpret_cast<uintptr_t>(from), 2, srcStride, read);
+    span(reinterpret_cast<uintptr_t>(to), step, dstStride, written);
+    if (read[0] < written[1] && written[0] < read[1]) return false;
+    for (intptr_t y = 0; y < rows; ++y, from += srcStride, to += dstStride) {
+        if (step == 2) {
+            std::memcpy(to, from, static_cast<size_t>(columns) * 2);
+            continue;
+        }
+        for (intptr_t x = 0; x < columns; ++x) std::memcpy(to - 2 * x, from + 2 * x, 2);
+    }
+    return true;
+}
+
 void ReferenceKernel(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
                      uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine* routine) {
     const ConversionRoutine& r = *routine;
     if (FastBlock420To16(rect, dstStrides, srcStrides, dst, src, r)) return;
+    if (CopyWhole16(rect, dstStrides, srcStrides, dst, src, r)) return;
+    GeneralKernel(rect, dstStrides, srcStrides, dst, src, routine);
+}
+
+void GeneralKernel(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
+                   uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine* routine) {
+    const ConversionRoutine& r = *routine;
     const KernelSettings& k = r.kernel;
     const SourceReader in(r, src, srcStrides);
     const TargetWriter out(r, dst, dstStrides);

@@ -3,8 +3,10 @@
 // DirectShow graph from a test source pin into the system video renderer, every frame the
 // renderer logs compared with the converter model's picture of ffmpeg's decode of that frame
 // (or black before the first key frame after a start or a discontinuity).
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -243,6 +245,162 @@ TEST(VideoPictureSize, ALargerCanvasConvertsToTheNegotiatedSize) {
     EXPECT_EQ(key, i == 0 ? 1 : 0);
     EXPECT_TRUE(std::equal(out.begin(), out.begin() + kPictureBytes, s.expected[i].begin())) << "frame " << i;
     for (size_t b = kPictureBytes; b < out.size(); ++b) ASSERT_EQ(out[b], 0xA5) << "written past the buffer";
+  }
+}
+
+// ---- Engine calls and kept converters ----
+
+// The engines' decode operations, counted on their way to the video kit: this program's own
+// definitions stand before the kit's, which they call.
+namespace {
+
+std::atomic<int> g_h264Calls{0}, g_mpeg4Calls{0};
+
+template <typename Fn>
+Fn kitOperation(const char* name) {
+  return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" uint32_t H264Dec_Decode(void* instance, AccessUnitRecord* record) {
+  static const auto kit = kitOperation<uint32_t (*)(void*, AccessUnitRecord*)>("H264Dec_Decode");
+  ++g_h264Calls;
+  return kit ? kit(instance, record) : uint32_t{H264DEC_ERR_ARGUMENT};
+}
+
+extern "C" uint32_t Mp4vDec_Decode(void* instance, AccessUnitRecord* record) {
+  static const auto kit = kitOperation<uint32_t (*)(void*, AccessUnitRecord*)>("Mp4vDec_Decode");
+  ++g_mpeg4Calls;
+  return kit ? kit(instance, record) : uint32_t{MP4VDEC_ERR_ARGUMENT};
+}
+
+namespace {
+
+// The sequence and picture parameter sets of an avcC configuration as one sample, each behind a
+// four-byte length as the stream's samples carry their units; empty when the record is cut short.
+Bytes parameterSetSample(const Bytes& avcc) {
+  Bytes sample;
+  size_t at = 5;
+  for (int kind = 0; kind < 2; ++kind) {
+    if (at >= avcc.size()) return {};
+    const int count = kind == 0 ? (avcc[at] & 0x1F) : avcc[at];
+    ++at;
+    for (int i = 0; i < count; ++i) {
+      if (at + 2 > avcc.size()) return {};
+      const size_t n = size_t(avcc[at]) << 8 | avcc[at + 1];
+      at += 2;
+      if (at + n > avcc.size()) return {};
+      const uint8_t length[4] = {0, 0, uint8_t(n >> 8), uint8_t(n)};
+      sample.insert(sample.end(), length, length + 4);
+      sample.insert(sample.end(), avcc.begin() + at, avcc.begin() + at + n);
+      at += n;
+    }
+  }
+  return sample;
+}
+
+// Decodes one unit into a buffer that starts out 0xA5 everywhere.
+struct Shown {
+  HRESULT hr;
+  Bytes picture;
+  int calls;
+};
+
+Shown decodeUnit(CVideoCodecImpl& impl, const Bytes& unit, const std::atomic<int>& calls) {
+  Shown shown{E_FAIL, Bytes(kPictureBytes, 0xA5), 0};
+  uint32_t length = kPictureBytes;
+  int32_t key = -1;
+  const int before = calls;
+  shown.hr = impl.Decode(unit.data(), static_cast<uint32_t>(unit.size()), shown.picture.data(), &length, &key);
+  shown.calls = calls - before;
+  return shown;
+}
+
+std::unique_ptr<CVideoCodecImpl> startedDecoder(bool h264, const Bytes& config) {
+  std::unique_ptr<CVideoCodecImpl> impl(h264 ? static_cast<CVideoCodecImpl*>(new CH264DecoderImpl)
+                                             : new CMPEG4DecoderImpl);
+  const Bytes format = videoFormat(h264 ? "h264" : "mp4v", config);
+  if (impl->SetInputFormat(format.data(), static_cast<uint32_t>(format.size())) != S_OK) return nullptr;
+  impl->SetPictureSize(kWidth, kHeight);
+  impl->SetRotation(90);
+  if (impl->Initialize() != S_OK) return nullptr;
+  return impl;
+}
+
+}  // namespace
+
+// The MPEG-4 decoder calls its engine twice a sample (the second call collects the picture the
+// first one took). The H.264 decoder calls once when the first call yields a picture, and offers
+// a sample that yields none (parameter sets alone: status 2) three times, then writes zeros over
+// the whole output buffer.
+TEST(VideoEngineCalls, EachDecoderCallsItsEngineAsOften) {
+  Stream mpeg4 = loadStream("mpeg4.mp4");
+  ASSERT_GE(mpeg4.units.size(), 2u);
+  auto decoder = startedDecoder(false, mpeg4.config);
+  ASSERT_TRUE(decoder);
+  for (size_t i = 0; i < 2; ++i) {
+    Shown shown = decodeUnit(*decoder, mpeg4.units[i], g_mpeg4Calls);
+    EXPECT_EQ(shown.hr, S_OK);
+    EXPECT_EQ(shown.calls, 2) << "MPEG-4 unit " << i;
+    EXPECT_TRUE(shown.picture == mpeg4.expected[i]) << "MPEG-4 unit " << i;
+  }
+
+  Stream h264 = loadStream("h264.mp4");
+  ASSERT_GE(h264.units.size(), 2u);
+  ASSERT_EQ((h264.config.at(4) & 3) + 1, 4);  // four-byte unit lengths
+  const Bytes parameterSets = parameterSetSample(h264.config);
+  ASSERT_FALSE(parameterSets.empty());
+  decoder = startedDecoder(true, h264.config);
+  ASSERT_TRUE(decoder);
+  const Bytes zeros(kPictureBytes, 0);
+  const struct {
+    const Bytes* unit;
+    int calls;
+    const Bytes* picture;
+  } steps[] = {{&h264.units[0], 1, &h264.expected[0]},
+               {&parameterSets, CH264DecoderImpl::kMaxDecodeCalls, &zeros},
+               {&h264.units[1], 1, &h264.expected[1]}};
+  for (const auto& step : steps) {
+    Shown shown = decodeUnit(*decoder, *step.unit, g_h264Calls);
+    EXPECT_EQ(shown.hr, S_OK);
+    EXPECT_EQ(shown.calls, step.calls) << "H.264 step " << (&step - steps);
+    EXPECT_TRUE(shown.picture == *step.picture) << "H.264 step " << (&step - steps);
+  }
+}
+
+// A stream whose picture size changes at a key frame (the new configuration inside the sample):
+// every picture on either side of the change is the model's picture of ffmpeg's decode, the
+// turning converter planned again for the new size only, the mirroring one kept; a rotation
+// changed mid-stream plans the turn again, and turning back gives the model's picture again.
+TEST(VideoConverters, ASizeChangeMidStreamKeepsThePicturesRight) {
+  for (const bool h264 : {true, false}) {
+    SCOPED_TRACE(h264 ? "H.264" : "MPEG-4");
+    const std::string name = h264 ? "h264" : "mpeg4";
+    Stream large = loadStream(name + ".mp4"), small = loadStream(name + "_small.mp4");
+    ASSERT_GE(large.units.size(), 10u);
+    ASSERT_EQ(small.units.size(), 6u);
+    ASSERT_EQ(small.expected.size(), small.units.size());
+    auto decoder = startedDecoder(h264, large.config);
+    ASSERT_TRUE(decoder);
+    const std::atomic<int>& calls = h264 ? g_h264Calls : g_mpeg4Calls;
+    for (size_t i = 0; i < 10; ++i) {
+      Shown shown = decodeUnit(*decoder, large.units[i], calls);
+      ASSERT_EQ(shown.hr, S_OK);
+      EXPECT_TRUE(shown.picture == large.expected[i]) << "unit " << i;
+    }
+    EXPECT_EQ(decoder->ConverterPlans(), 2u);
+
+    Bytes changed = h264 ? parameterSetSample(small.config) : small.config;
+    changed.insert(changed.end(), small.units[0].begin(), small.units[0].end());
+    for (size_t i = 0; i < small.units.size(); ++i) {
+      if (i == 3) decoder->SetRotation(270);
+      if (i == 4) decoder->SetRotation(90);
+      Shown shown = decodeUnit(*decoder, i == 0 ? changed : small.units[i], calls);
+      ASSERT_EQ(shown.hr, S_OK);
+      EXPECT_EQ(shown.picture == small.expected[i], i != 3) << "unit " << i << " after the change";
+    }
+    EXPECT_EQ(decoder->ConverterPlans(), 5u);
   }
 }
 

@@ -459,3 +459,82 @@ TEST(ConversionRun, DitheredDoublingKeepsEachSourcePixelWhole) {
         }
     EXPECT_FALSE(out == pictures[0]);
 }
+
+// Whole 16-bit pixels moved one to one (the decoders' mirror) take the row copy, which gives the general kernel's
+// bytes, target margins included, for every size, orientation and stride, odd or upward; turns, a changed layout,
+// positions held at the source's edge and a picture converted onto itself stay on the general kernel.
+namespace {
+
+int g_copies = 0;
+
+void CopyOrGeneral(const int32_t rect[4], const int32_t dstStrides[3], const int32_t srcStrides[3],
+                   uint8_t* const dst[3], uint8_t* const src[3], const ConversionRoutine* routine) {
+    if (CopyWhole16(rect, dstStrides, srcStrides, dst, src, *routine)) {
+        ++g_copies;
+        return;
+    }
+    GeneralKernel(rect, dstStrides, srcStrides, dst, src, routine);
+}
+
+}  // namespace
+
+TEST(ConversionRun, WholePixelCopiesEqualTheGeneralKernel) {
+    struct Case {
+        uint32_t srcFormat, dstFormat;
+        int32_t w, h, srcPad, dstPad;  // pads: bytes past a row, odd ones included
+        int32_t tier, quality, srcOriginX;
+        bool upwards, inPlace;
+    };
+    const Case cases[] = {
+        {5, 5, 1, 1, 0, 0, 3, 1, 0, false, false},   {5, 5, 3, 2, 1, 3, 3, 1, 0, false, false},
+        {5, 5, 17, 5, 5, 1, 3, 1, 0, false, false},  {5, 5, 64, 9, 0, 7, 3, 1, 0, true, false},
+        {6, 6, 33, 16, 3, 0, 3, 1, 0, false, false}, {17, 17, 12, 7, 0, 0, 1, 2, 0, false, false},
+        {5, 5, 20, 11, 2, 2, 256, 1, 0, false, false}, {5, 6, 9, 4, 0, 0, 3, 1, 0, false, false},
+        {5, 5, 16, 6, 0, 0, 3, 1, 3, false, false},  {5, 5, 16, 16, 0, 0, 3, 1, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        for (int orientation = 0; orientation <= 5; ++orientation) {
+            const bool turned = orientation == 1 || orientation == 2;
+            if (c.inPlace && turned) continue;
+            SCOPED_TRACE(::testing::Message() << c.srcFormat << "->" << c.dstFormat << " " << c.w << "x" << c.h
+                                              << " pads " << c.srcPad << "/" << c.dstPad << " tier " << c.tier
+                                              << " orientation " << orientation);
+            const int32_t dw = turned ? c.h : c.w, dh = turned ? c.w : c.h;
+            int32_t words[kOptionWords] = {};
+            words[kOptQuality] = c.quality;
+            words[kOptOrientation] = ImgConv_RotationCode(orientation);
+            words[kOptTier] = c.tier;
+            words[kOptSrcOriginX] = c.srcOriginX;
+            ImgConvHandle* handle = nullptr;
+            ASSERT_EQ(CreateConversion({ImgConv_FormatWord(c.dstFormat), uint32_t(dw), uint32_t(dh), 0},
+                                       {ImgConv_FormatWord(c.srcFormat), uint32_t(c.w), uint32_t(c.h), 0}, words,
+                                       &handle),
+                      kPlanOk);
+            const int32_t srcStride = c.w * 2 + c.srcPad, dstStride = c.inPlace ? srcStride : dw * 2 + c.dstPad;
+            std::vector<uint8_t> source(size_t(srcStride) * c.h);
+            for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 131 + i / 7);
+            std::vector<uint8_t> targets[2];
+            for (int run = 0; run < 2; ++run) {
+                std::vector<uint8_t> from = source;
+                targets[run].assign(size_t(dstStride) * dh, 0xA5);
+                std::vector<uint8_t>& to = c.inPlace ? from : targets[run];
+                uint8_t* const src[3] = {c.upwards ? from.data() + size_t(srcStride) * (c.h - 1) : from.data(),
+                                         nullptr, nullptr};
+                const int32_t srcStrides[3] = {c.upwards ? -srcStride : srcStride, 0, 0};
+                uint8_t* const dst[3] = {to.data(), nullptr, nullptr};
+                const int32_t dstStrides[3] = {dstStride, 0, 0};
+                for (ConversionRoutine* r : {handle->routine1, handle->routine2, handle->routine3})
+                    if (r) r->entry = run == 0 ? CopyOrGeneral : GeneralKernel;
+                g_copies = 0;
+                EXPECT_EQ(RunConversion(handle, dst, nullptr, dstStrides, src, srcStrides), kPlanOk);
+                if (c.inPlace) targets[run] = from;
+                if (run == 0) {
+                    const bool copied = !turned && c.srcFormat == c.dstFormat && c.srcOriginX == 0 && !c.inPlace;
+                    EXPECT_EQ(g_copies > 0, copied);
+                }
+            }
+            FreeConversion(handle);
+            EXPECT_TRUE(targets[0] == targets[1]);
+        }
+    }
+}
