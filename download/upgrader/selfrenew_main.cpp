@@ -51,8 +51,10 @@ bool keepArguments(int argc, char** argv) {
 
 // 260-character UTF-16 paths below the platform root.
 bool rootedPath(const char* root, const char* rest, char16_t* out) {
+  size_t keep = std::strlen(root);
+  while (keep > 0 && root[keep - 1] == '\\') --keep;  // the root "\" is the device's root
   char narrow[MAX_PATH] = {};
-  int n = std::snprintf(narrow, sizeof narrow, "%s%s", root, rest);
+  int n = std::snprintf(narrow, sizeof narrow, "%.*s%s", static_cast<int>(keep), root, rest);
   if (n <= 0 || n >= MAX_PATH) return false;
   return MultiByteToWideChar(0, 0, narrow, -1, out, MAX_PATH) > 0;
 }
