@@ -201,12 +201,14 @@ void ReplaceDownloaderExe(void) {
   // Only a plain file delivered in this folder is taken.
   DWORD attributes = GetFileAttributesW(staged);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-  // The copy goes beside the target first and then takes the target's name;
+  // The staged file goes beside the target first (moved, which keeps it
+  // whole and runnable, or else copied) and then takes the target's name;
   // the old executable stays until the new one is in place, so a copy or a
   // move that fails never leaves the downloader broken or missing.
   DeleteFileW(fresh);
   DeleteFileW(old);
-  if (!CopyFileW(staged, fresh, FALSE)) {
+  bool moved = MoveFileW(staged, fresh) != 0;
+  if (!moved && !CopyFileW(staged, fresh, FALSE)) {
     DL_ErrTrace(kSource, __LINE__, "TMain()_[::CopyFile Fail]\n");
     DeleteFileW(fresh);
     return;
@@ -215,11 +217,11 @@ void ReplaceDownloaderExe(void) {
   if (!MoveFileW(fresh, target)) {
     DL_ErrTrace(kSource, __LINE__, "TMain()_[::MoveFile Fail]\n");
     if (hadOld) MoveFileW(old, target);
-    DeleteFileW(fresh);
+    if (!moved || !MoveFileW(fresh, staged)) DeleteFileW(fresh);
     return;
   }
   if (hadOld) DeleteFileW(old);
-  if (!DeleteFileW(staged)) DL_ErrTrace(kSource, __LINE__, "TMain()_[::DeleteFile Fail]\n");
+  if (!moved && !DeleteFileW(staged)) DL_ErrTrace(kSource, __LINE__, "TMain()_[::DeleteFile Fail]\n");
 }
 
 int AUTO_HandleCletEvent(uint32_t event, intptr_t param1, intptr_t param2) {

@@ -296,6 +296,7 @@ int ProcessErrPopup(UpgradeInstance* d) {
   d->hPopup = 0;
   HPOPUP popup = OpenErrPopup(d->hWin, d->szFontName, d->nErrCode);
   if (popup > 1) d->hPopup = popup;
+  DL_Trace("ProcessErrPopup()_[nErrCode:%d] \n", d->nErrCode);
   DL_Trace("ProcessErrPopup ContinueParentProcess\n");
   if (!d->bOATCheck) ContinueParentProcess(nullptr);
   return TWIN_PostMessage(d->hWin, AUTO_EVENT_EXIT, UPG_EXIT_DELAY_MS, 0);
