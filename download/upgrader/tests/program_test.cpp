@@ -5,7 +5,6 @@
 // server records each request's bytes; the screens are checked by
 // handsetctl's screenshots against composites of the pictures.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -64,15 +63,7 @@ class UpgraderProgram : public ::testing::Test {
     // The stand-ins: the downloader's executable, and the store client at its own path.
     ASSERT_TRUE(hs_test::install(UPGRADE_PEER, "\\VARN\\app\\l0000zeldl\\l0000zeldl.exe"));
     ASSERT_TRUE(hs_test::install(UPGRADE_PEER, "\\VARN\\app\\m100s00301\\m100s00301.exe"));
-    DWORD pid = 0;
-    ASSERT_NE(programs_.start(u"\\VARN\\system\\ambroker\\ambroker.exe", u"", &pid), nullptr);
-    ASSERT_TRUE(hs_test::waitFor(
-        [&] {
-          struct stat st;
-          return stat((root_ + "/fs/tmp/appmgr_server_sock").c_str(), &st) == 0 &&
-                 FindWindowW(u"VARNAPPMGR", u"AppMgr");
-        },
-        kSlowMs));
+    downloader_test::startAppManager(programs_, root_, kSlowMs);
   }
   void TearDown() override {
     std::ofstream(root_ + "/fs/VARN/app/l0000zeldl/peer.stop") << "";
