@@ -323,3 +323,20 @@ TEST_F(UpgraderPort, OnlyTheStoreClientsOwnWindowIsSignalled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UpgraderPort, LongSubscriberNumberIsNeverSent) {
+  // 13 characters do not fit the request's 12: the check stops before the
+  // library is reached (a handle that is no library would show it) and
+  // before the URL is made.
+  setText(u"Software\\Morvane\\Phone", u"Number", "0101234567890");
+  static int notALibrary = 0;
+  UpgradeInstance d{};
+  d.hOMADL = &notALibrary;
+  EXPECT_LT(RunDownload(&d, UPG_REQUEST_PLAIN), 0);
+  EXPECT_EQ(d.pszGotoURL, nullptr);
+  EXPECT_EQ(d.nSesId, 0);
+}
+
+}  // namespace

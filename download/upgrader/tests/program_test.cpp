@@ -331,14 +331,17 @@ TEST_F(UpgraderProgram, FailedChecksEndInTheirNotices) {
 }
 
 TEST_F(UpgraderProgram, NoAnswerWithinTwentySeconds) {
-  LoopbackServer server(root_, {""}, 26000);  // takes the request and says nothing
+  // The server takes the request, says nothing and closes the connection a
+  // moment after the response timer's notice came up: that late end of the
+  // request must not keep the program from ending.
+  LoopbackServer server(root_, {""}, 21500);
   serverAt(server);
   startStore();
   HANDLE upgrader = startUpgrader();
   ASSERT_TRUE(traces("ResponseTimeoutCB()_[no answer]", 40000)) << hs_test::readFile(trace());
   expectNotice(3);  // the texts of a started check
   EXPECT_TRUE(storeGot("0xff01"));
-  EXPECT_TRUE(exited(upgrader));
+  EXPECT_TRUE(exited(upgrader, 15000)) << hs_test::readFile(trace());
 }
 
 }  // namespace
