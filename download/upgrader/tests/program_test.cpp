@@ -122,15 +122,17 @@ class UpgraderProgram : public ::testing::Test {
 
   // Waits until the screen shows a popup at row 150 over the pictures of
   // `expected`: outside the rows of its lines and button labels the screen
-  // is the composite; inside them, text starting at the row its line count
-  // puts the first line at. Gives the first text row.
-  int expectPopup(const std::vector<Layer>& layers, int lines, bool wholeScreen) {
+  // is the composite; inside them, `lines` bands of text, the first near
+  // the row its line count puts it at.
+  void expectPopup(const std::vector<Layer>& layers, int lines, bool wholeScreen, bool buttons = true) {
     std::vector<uint16_t> expected = composite(layers);
+    const int popupBottom = kTop + 130 + 2 * (buttons ? 73 : 50) + 44;
     const int firstRow[] = {102, 84, 64, 50};
     const int textTop = kTop + firstRow[lines - 1], labels = kTop + 191, bottom = kTop + 191 + 86;
     std::string file = root_ + "/shot.png";
     int first = -1, left = kW, right = -1;
     bool strayPixels = true;
+    std::vector<bool> textRow(kH, false);
     hs_test::waitFor(
         [&] {
           hs_test::RgbImage shot;
@@ -138,7 +140,8 @@ class UpgraderProgram : public ::testing::Test {
               shot.height != kH)
             return false;
           first = -1, left = kW, right = -1, strayPixels = false;
-          int from = wholeScreen ? 0 : kTop, to = wholeScreen ? kH : bottom + 20;
+          std::fill(textRow.begin(), textRow.end(), false);
+          int from = wholeScreen ? 0 : kTop, to = wholeScreen ? kH : popupBottom;
           for (int y = from; y < to; ++y)
             for (int x = 0; x < kW; ++x) {
               const uint8_t* px = &shot.rgb[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 3];
@@ -148,6 +151,7 @@ class UpgraderProgram : public ::testing::Test {
               bool inLabels = y >= labels && y < bottom;
               if (!inText && !inLabels) strayPixels = true;
               if (inText) {
+                textRow[static_cast<size_t>(y)] = true;
                 if (first < 0) first = y;
                 left = std::min(left, x), right = std::max(right, x);
               }
@@ -157,9 +161,11 @@ class UpgraderProgram : public ::testing::Test {
         kSlowMs);
     EXPECT_FALSE(strayPixels) << "the screen differs from the pictures outside the text";
     EXPECT_GE(first, textTop - 4) << "no text, or text above the first line's row";
-    EXPECT_LT(first, textTop + 14) << "text starts below the first line's row";
+    EXPECT_LT(first, textTop + 20) << "text starts below the first line's row";
     EXPECT_NEAR(left, kW - 1 - right, 4) << "the lines are centred";
-    return first;
+    int bands = 0;
+    for (int y = 1; y < kH; ++y) bands += textRow[static_cast<size_t>(y)] && !textRow[static_cast<size_t>(y - 1)];
+    EXPECT_EQ(bands, lines) << "lines of text";
   }
   std::vector<Layer> popupLayers(std::vector<Layer> under, int buttons) {
     std::vector<Layer> bg = background(kTop, buttons > 0);
@@ -338,6 +344,10 @@ TEST_F(UpgraderProgram, NoAnswerWithinTwentySeconds) {
   serverAt(server);
   startStore();
   HANDLE upgrader = startUpgrader();
+  ASSERT_TRUE(hs_test::waitFor([&] { return server.request().find("\r\n\r\n") != std::string::npos; }, kSlowMs));
+  // Uncovered while it waits: the busy notice, four lines and no button.
+  PostMessageW(FindWindowW(nullptr, u"Kivo store Upgrader"), 0x86, 1, 0);
+  expectPopup(popupLayers({}, 0), 4, false, false);
   ASSERT_TRUE(traces("ResponseTimeoutCB()_[no answer]", 40000)) << hs_test::readFile(trace());
   expectNotice(3);  // the texts of a started check
   EXPECT_TRUE(storeGot("0xff01"));
