@@ -218,7 +218,8 @@ TEST_F(UpgraderProgram, AcceptedUpgradeClosesTheStoreAndStartsTheDownloader) {
   EXPECT_NE(r.find("\r\nContent-Length: 21\r\n"), std::string::npos) << r;
   std::string body = r.substr(r.find("\r\n\r\n") + 4);
   EXPECT_EQ(body, std::string("\x16\x00" "01012345678\0KSZ01\r\n", 21));
-  EXPECT_EQ(hs_test::readFile(trace()).find("82nbxwe"), std::string::npos) << "the session value is never traced";
+  for (const char* log : {"/UPGADE_TRACE.log", "/OMA20_TRACE.log"})
+    EXPECT_EQ(hs_test::readFile(home_ + log).find("82nbxwe"), std::string::npos) << "the session value is never traced";
 
   // The question over the progress screen; the store is not told anything yet.
   expectPopup(popupLayers(screenLayers("sr", "scr_bg_store", 0), 2), 4, true);
