@@ -106,10 +106,10 @@ class UpgraderProgram : public ::testing::Test {
   bool traces(const std::string& text, int ms = kSlowMs) const {
     return hs_test::waitFor([&] { return hs_test::readFile(trace()).find(text) != std::string::npos; }, ms);
   }
-  // What the store's window wrote since the last mark().
+  // What the store's window wrote since the last mark(); another program's window: all it wrote.
   std::string storeLog(const std::string& id = "m100s00301") const {
     std::string log = hs_test::readFile(root_ + "/fs/VARN/app/" + id + "/peer.log");
-    return log.substr(std::min(seen_, log.size()));
+    return id == "m100s00301" ? log.substr(std::min(seen_, log.size())) : log;
   }
   void mark() { seen_ += storeLog().size(); }
   std::string downloaderLog() const { return hs_test::readFile(root_ + "/fs/VARN/app/l0000zeldl/peer.log"); }
@@ -292,16 +292,24 @@ TEST_F(UpgraderProgram, DeclinedOrNoNewerVersionLetsTheStoreGoOn) {
     EXPECT_TRUE(traces("TUPGRADE_ACTION_TEST Mode"));
     EXPECT_EQ(storeLog().find("signal"), std::string::npos);
   }
-  {  // Without the store client's window no question is shown; an impostor's window hears nothing.
-    // The store stand-in closes as the store client does on 0xFF00.
-    PostMessageW(FindWindowW(u"m100s00301", u"Kivo store"), 0x400 + 0xFF00, 0xFF00, 0);
+  {  // The END key on the question ends the program and closes the store
+     // client (its stand-in closes as the store client does on 0xFF00).
+    mark();
+    HANDLE asked = startUpgrader();
+    ASSERT_TRUE(traces("UIDrawPopup()_[End]")) << hs_test::readFile(trace());
+    ASSERT_EQ(hs_test::ctl("key tap end"), 0);
+    EXPECT_TRUE(storeGot("0xff00"));
+    EXPECT_TRUE(exited(asked));
     ASSERT_TRUE(hs_test::waitFor([] { return FindWindowW(nullptr, u"Kivo store") == nullptr; }, kSlowMs));
+  }
+  {  // Without the store client's window no question is shown; an impostor's window hears nothing.
     ASSERT_TRUE(hs_test::install(UPGRADE_PEER, "\\VARN\\app\\m100s00309\\m100s00309.exe"));
     startStore("m100s00309");
     HANDLE upgrader = startUpgrader();
     EXPECT_TRUE(exited(upgrader));
     EXPECT_TRUE(traces("Kivo store Window of another program ignored"));
     EXPECT_EQ(hs_test::readFile(trace()).find("UIDrawPopup()_[End]"), std::string::npos);
+    EXPECT_NE(storeLog("m100s00309").find("ready 1"), std::string::npos);
     EXPECT_EQ(storeLog("m100s00309").find("signal"), std::string::npos);
   }
 }
