@@ -6,6 +6,8 @@
 
 #include <stdint.h>
 
+#include "dl_platform_root.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -25,9 +27,6 @@ extern int g_nMainMemoryIndex;
 extern int g_nFirstStorageIndex;
 extern int g_nSecondStorageIndex;
 extern int g_nThirdStorageIndex;
-
-/* The folder holding the platform's "VARN" tree: a new text (TMEM_), or null. */
-char* porting_GetPlatformRoot(void);
 
 /* Free space of one storage, in KB; the result of GetDiskFreeSpaceExW. On a
    failure the outputs are left as they were. */

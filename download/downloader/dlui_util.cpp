@@ -18,9 +18,11 @@ constexpr int kTitleKeep = 27;  // bytes of a long title kept before "..."
 const char* const kPreferredFaces[] = {
     "\xB0\xED\xB5\xF1",          // "고딕"
     "gothic",
+#ifndef DLUI_SELFRENEW
     "\xB1\xBC\xB8\xB2",          // "굴림"
     "\xB1\xBC\xB8\xB2\xC3\xBC",  // "굴림체"
     "Kivo style",
+#endif
 };
 
 bool isLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
@@ -98,7 +100,13 @@ int Util_GetAvailFont(char* out) {
     DL_ErrTrace(kSource, __LINE__, "_getAvailFont()_[TFONT_GetFontList:%d] \n", r);
     return r;
   }
+#ifdef DLUI_SELFRENEW
+  int picked = Util_PickFont(list, out);
+  DL_Trace("Util_GetAvailFont()_[Set Font name:%s] \n", out);
+  return picked < 0 ? picked : r;
+#else
   return Util_PickFont(list, out);
+#endif
 }
 
 int _modifyTitle(const char* title, char* out) {
@@ -123,6 +131,7 @@ int _modifyTitle(const char* title, char* out) {
   return 1;
 }
 
+#ifndef DLUI_SELFRENEW
 int porting_SetRequestData(char* out) {
   if (!out) return 0;
   char vendor[17] = {};
@@ -143,5 +152,6 @@ int Util_IsModel(const char* text) {
   if (!text || !porting_SetRequestData(device)) return 0;
   return std::strcmp(device, text) == 0 ? 1 : 0;
 }
+#endif
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 // the default model's device files with a subscriber number.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -28,6 +29,18 @@ inline void useDefaultModel() {
   for (const auto& f : std::filesystem::directory_iterator(PLATFORM_FIXTURES "/system/SCH-M710"))
     ASSERT_TRUE(hs_test::install(f.path().string(), "\\VARN\\system\\SCH-M710\\" + f.path().filename().string()));
   setText(u"Software\\Morvane\\Phone", u"Number", "01012345678");
+}
+
+// Starts the application manager on the root and waits until it takes requests.
+inline void startAppManager(hs_test::Programs& programs, const std::string& root, int ms) {
+  DWORD pid = 0;
+  ASSERT_NE(programs.start(u"\\VARN\\system\\ambroker\\ambroker.exe", u"", &pid), nullptr);
+  ASSERT_TRUE(hs_test::waitFor(
+      [&] {
+        struct stat st;
+        return stat((root + "/fs/tmp/appmgr_server_sock").c_str(), &st) == 0 && FindWindowW(u"VARNAPPMGR", u"AppMgr");
+      },
+      ms));
 }
 
 }  // namespace downloader_test

@@ -26,6 +26,11 @@ int OMAdl_Create(void* hOMADL, const OMAdl_Callbacks* callbacks, uint32_t window
   return fn ? fn(callbacks, window, connectType) : -1;
 }
 
+int OMAdl_SetMethod(void* hOMADL, int session, const char* method) {
+  auto fn = resolve<int (*)(int, const char*)>(hOMADL, "OMAdl_SetMethod");
+  return fn ? fn(session, method) : -1;
+}
+
 int OMAdl_SetURL(void* hOMADL, int session, const char* url, int kind) {
   auto fn = resolve<int (*)(int, const char*, int)>(hOMADL, "OMAdl_SetURL");
   return fn ? fn(session, url, kind) : -1;
@@ -34,6 +39,11 @@ int OMAdl_SetURL(void* hOMADL, int session, const char* url, int kind) {
 int OMAdl_AddHeader(void* hOMADL, int session, const char* name, const char* value) {
   auto fn = resolve<int (*)(int, const char*, const char*)>(hOMADL, "OMAdl_AddHeader");
   return fn ? fn(session, name, value) : -1;
+}
+
+int OMAdl_SetContent(void* hOMADL, int session, char* data, int length, int owned) {
+  auto fn = resolve<int (*)(int, char*, int, unsigned char)>(hOMADL, "OMAdl_SetContent");
+  return fn ? fn(session, data, length, static_cast<unsigned char>(owned ? 1 : 0)) : -1;
 }
 
 namespace {

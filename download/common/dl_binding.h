@@ -1,5 +1,6 @@
-/* The download library reached by name: one wrapper per export, resolved on
-   every call, with the library's handle first. */
+/* The download library reached by name, as the downloader and the upgrader
+   reach it: one wrapper per export, resolved on every call, with the
+   library's handle first. */
 #ifndef DL_BINDING_H
 #define DL_BINDING_H
 
@@ -10,12 +11,15 @@
 /* Each wrapper gives the export's result, or its value for a missing export:
    -1 for the calls that answer a code, null for OMAdl_GetMO and 0 for
    OMAdl_SetMOPath and OMAdl_AfterSigned. OMAdl_EventHandler gives 1 once the
-   export ran. These overload the library's own names: the downloader never
-   links the library, so only these are defined in it. */
+   export ran. These overload the library's own names: neither program links
+   the library, so only these are defined in them. */
 int OMAdl_Init(void* hOMADL);
 int OMAdl_Create(void* hOMADL, const OMAdl_Callbacks* callbacks, uint32_t window, int connectType);
+int OMAdl_SetMethod(void* hOMADL, int session, const char* method);
 int OMAdl_SetURL(void* hOMADL, int session, const char* url, int kind);
 int OMAdl_AddHeader(void* hOMADL, int session, const char* name, const char* value);
+/* owned travels as the byte the export takes. */
+int OMAdl_SetContent(void* hOMADL, int session, char* data, int length, int owned);
 int OMAdl_Start(void* hOMADL, int session);
 int OMAdl_Pause(void* hOMADL, int session);
 int OMAdl_Resume(void* hOMADL, int session);
