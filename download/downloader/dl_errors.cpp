@@ -135,6 +135,7 @@ int questionOf(int code) {
 
 int showQuestion(DLInstance* d, int number, PopupResultCB answer) {
   if (!d) return -1;
+  DL_Trace("ProcessRetryPopUp()_[nErrCode:%d, popup:%d, nNetTryCnt:%d] \n", d->nErrCode, number, g_nNetTryCnt);
   DL_ClosePopup(d, 1);
   int rc = DLUI_PopupTwoBtn(number, kYes, kNo, answer, d->nErrCode);
   d->hPopup = g_dlui.hPopup;
@@ -239,6 +240,7 @@ int ProcessErrPopup(DLInstance* d) {
 
 HPOPUP OpenErrPopup(TWIN_Handle window, const char* faceName, int code) {
   const ErrNotice& notice = noticeOf(code);
+  DL_Trace("OpenErrPopup()_[nErrCode:%d, lines:%d] \n", code, notice.count);
   if (notice.count == 0) return 1;
   const char* buttons[] = {kOk};
   HPOPUP popup = UICreatePopup(g_dlui.pPopupRes, window, faceName, 1, buttons, ResultPopupGoExitCB);
@@ -295,6 +297,7 @@ int OpenCancelPopup(HSCREEN) {
   g_dlui.hPopup = d->hPopup;
   int focus = porting_IsTouchScreen() == 1 ? 0 : 1;
   int rc = UIDrawPopup(d->hPopup, 0, kRow, DLUI_BTN_TWO, focus, 2, kCancelLines);
+  DL_Trace("OpenCancelPopup()_[nRet:%d] \n", rc);
   d->bCancelPopup = 1;
   g_bCancelQuestion = 1;
   return rc;
