@@ -522,12 +522,14 @@ TEST_F(DownloadFlow, DroppedConnectionsAskThreeTimesThenEnd) {
   ASSERT_NE(mo.port(), 0);
   HANDLE p = startAndChoose("CREATE_ACTION DL_CONTENTS " + publish(mo));
   const std::string question = "ProcessRetryPopUp()_[nErrCode:1012, popup:10, nNetTryCnt:";
-  for (int tries : {0, 1, 0, 1, 2}) {
-    SCOPED_TRACE(tries);
-    size_t before = countOf(traceText(), question);
-    ASSERT_TRUE(hs_test::waitFor([&] { return countOf(traceText(), question) > before; }, kSlowMs)) << traceText();
+  const int tries[] = {0, 1, 0, 1, 2};
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(hs_test::waitFor([&] { return countOf(traceText(), question) > i; }, kSlowMs)) << traceText();
     std::string text = traceText();
-    EXPECT_EQ(text.substr(text.rfind(question) + question.size(), 2), std::to_string(tries) + "]");
+    size_t at = 0;
+    for (size_t n = 0; n <= i; ++n) at = text.find(question, n ? at + 1 : 0);
+    EXPECT_EQ(text.substr(at + question.size(), 2), std::to_string(tries[i]) + "]");
     ASSERT_TRUE(showsPopup(3, true)) << lastBands_;
     ASSERT_EQ(hs_test::ctl(kYesButton), 0);
   }
