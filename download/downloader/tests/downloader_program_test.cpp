@@ -627,3 +627,65 @@ TEST_F(DownloadFlow, APushStartsTheDownload) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string httpAnswer(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// The store's pending products: the first of two is fetched through the
+// purchase address made from the answer, then its descriptor; an empty list
+// ends after notice 3 and eight seconds; an answer without an address shows
+// the notice of 2001.
+TEST_F(DownloadFlow, PendingProductsFromTheStore) {
+  MoServer mo(root_, root_ + "/pkg.cab", "100 0 0 0\n");
+  ASSERT_NE(mo.port(), 0);
+  std::string address = publish(mo);
+  LoopbackServer agent(root_, {httpAnswer("<result/>")}), buy(root_, {httpAnswer("<result/>")});
+  const char16_t kSettings[] = u"Software\\Morvane\\Downloader";
+  setText(kSettings, u"AgentHost", "localhost");
+  setText(kSettings, u"AgentPort", std::to_string(agent.port()));
+  std::string head = "<result><code>0</code><ip>127.0.0.1</ip><port>" + std::to_string(buy.port()) + "</port>";
+  auto product = [](const char* purchase, const char* id, const char* charge) {
+    return std::string("<pending_info><prchsId>") + purchase + "</prchsId><prodId>" + id + "</prodId><charge>" +
+           charge + "</charge></pending_info>";
+  };
+  {
+    SCOPED_TRACE("two products");
+    agent.answer({httpAnswer(head + product("PR1", "0000000011", "Y") + product("PR2", "0000000022", "N") +
+                             "</result>")});
+    buy.answer({httpAnswer("<result><code>0</code><dd_url>" + address + "</dd_url></result>")});
+    HANDLE p = start("DEFAULT_ACTION DL_PENDING 0");
+    ASSERT_TRUE(traces("porting_AfterDD()_[MMC:")) << traceText();
+    std::string asked = buy.request();
+    EXPECT_EQ(asked.substr(0, asked.find("\r\n")),
+              "GET /INTF/buy.jsp?P=0000000011&ID=STORDL&RM=" + min_ + "&B=PR1&TYPE=Y&RT=D HTTP/1.1");
+    EXPECT_EQ(countOf(asked, "GET "), 1u);
+    EXPECT_EQ(hs_test::readFile(nginx_->log()), "GET /dd.xml 200 \"-\"\n");
+    endNow(p);
+  }
+  {
+    SCOPED_TRACE("no product");
+    agent.answer({httpAnswer(head + "</result>")});
+    buy.answer({httpAnswer("<result/>")});
+    HANDLE p = start("DEFAULT_ACTION DL_PENDING 0");
+    ASSERT_TRUE(traces("UIDrawPopup()_[End]")) << traceText();
+    auto noticed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(showsPopup(2, true)) << lastBands_;
+    EXPECT_TRUE(exited(p, kSlowMs));
+    EXPECT_GE(std::chrono::steady_clock::now() - noticed, std::chrono::milliseconds(7000));
+    EXPECT_EQ(buy.request(), "");
+  }
+  {
+    SCOPED_TRACE("no address");
+    agent.answer({httpAnswer(head + product("PR1", "0000000011", "Y") + "</result>")});
+    buy.answer({httpAnswer("<result><code>0</code></result>")});
+    HANDLE p = start("DEFAULT_ACTION DL_PENDING 0");
+    ASSERT_TRUE(traces("OpenErrPopup()_[nErrCode:2001, lines:2]")) << traceText();
+    EXPECT_TRUE(showsPopup(3, true)) << lastBands_;
+    EXPECT_TRUE(exited(p, kSlowMs));
+  }
+}
+
+}  // namespace
