@@ -373,7 +373,22 @@ TEST_F(Callbacks, CancelQuestion) {
   auto exits = posted(DL_EVENT_EXIT);
   ASSERT_EQ(exits.size(), 1u);
   EXPECT_EQ(exits[0].param1, 0);
-  g_bCancelQuestion = 0;
+
+  // An error closing the question ends its hold on the session; a question
+  // with buttons is not replaced by the cancel question.
+  DL_ClosePopup(&d, 1);
+  ASSERT_EQ(OpenCancelPopup(d.hScreen), 1);
+  EXPECT_EQ(DLEndNormalCB(1, 8, 1012, nullptr, 0, 0, nullptr), 1);
+  EXPECT_EQ(g_bCancelQuestion, 0);
+  EXPECT_EQ(d.bCancelPopup, 0);
+  EXPECT_EQ(DLProgressCB(1, 8, 60, 100), 1);
+  counts(&pauses, &resumes);
+  EXPECT_EQ(pauses, 0);
+  ASSERT_EQ(DL_OnErrPopupOpen(&d, 1012), 1);
+  HPOPUP question = d.hPopup;
+  ASSERT_EQ(OpenCancelPopup(d.hScreen), 1);
+  EXPECT_EQ(d.hPopup, question);
+  EXPECT_EQ(g_bCancelQuestion, 0);
 }
 
 // The notification scenario: the product list's first entry, then its descriptor address.
