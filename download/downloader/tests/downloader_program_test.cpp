@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dd_fixture.h"
 #include "handset.h"
@@ -207,6 +208,8 @@ TEST_F(DownloaderProgram, CommandLinesReachTheirStoreRequests) {
   {  // DL_VAS on Wi-Fi: template 2 on the secure purchase port; END refused while the store is asked.
     SCOPED_TRACE("DL_VAS on Wi-Fi");
     ASSERT_EQ(hs_test::ctl("wifi on"), 0);
+    // An answer cut short: the retry question waits with the store's phase open.
+    buySecure.answer({"HTTP/1.1 200 OK\r\nContent-Length: 31\r\n\r\n<result>"});
     HANDLE p = start("DEFAULT_ACTION DL_VAS 0000000001");
     expectRequest(buySecure, "/INTF/buy.jsp?P=0000000001&ID=SHOPCL&RM=" + min_ + "&B=0000000001&TYPE=M&RT=D&PLT=WM");
     buySecure.answer(answer);
@@ -233,6 +236,8 @@ TEST_F(DownloaderProgram, CommandLinesReachTheirStoreRequests) {
   }
   {  // DL_UPGRADE with a nine-character id: the PID notice, and template 4 still sent.
     SCOPED_TRACE("DL_UPGRADE");
+    // The answer's body does not come while the notice is looked at.
+    buy.answer({"HTTP/1.1 200 OK\r\nContent-Length: 31\r\n\r\n"}, 60000);
     HANDLE p = start("DEFAULT_ACTION DL_UPGRADE 000000001 9 3G");
     expectRequest(buy, "/INTF/buy.jsp?P=000000001&ID=SHOPCL&RM=" + min_ +
                            "&B=FREE1000000000000000&TYPE=M&RT=D&PLT=WM");
@@ -293,15 +298,14 @@ TEST_F(DownloaderProgram, InstalledWhereTheStoreLooks) {
 
 // The event machine in the download state: reserved codes change nothing, END ends.
 TEST_F(DownloaderProgram, EventMachineWhileDownloading) {
-  std::string www = root_ + "/www";
-  ASSERT_EQ(std::system(("mkdir -p '" + www + "'").c_str()), 0);
-  std::ofstream(www + "/dd.xml") << "<media xmlns=\"http://www.openmobilealliance.org/xmlns/dd\"></media>\n";
-  NginxServer nginx(root_, www);
-  ASSERT_NE(nginx.port(), 0);
-  std::string address = "http://127.0.0.1:" + std::to_string(nginx.port()) + "/dd.xml";
+  // The descriptor trickles in a byte at a time: the download stays at its start.
+  std::vector<std::string> trickle{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"};
+  for (int i = 0; i < 30; ++i) trickle.push_back(" ");
+  LoopbackServer server(root_, trickle, 5000);
+  ASSERT_NE(server.port(), 0);
+  std::string address = "http://127.0.0.1:" + std::to_string(server.port()) + "/dd.xml";
   HANDLE p = start("CREATE_ACTION DL_CONTENTS " + address);
-  ASSERT_TRUE(hs_test::waitFor([&] { return hs_test::readFile(nginx.log()).find("GET /dd.xml") != std::string::npos; },
-                               kSlowMs))
+  ASSERT_TRUE(hs_test::waitFor([&] { return server.request().find("GET /dd.xml") != std::string::npos; }, kSlowMs))
       << traceText();
   EXPECT_NE(traceText().find("ConnectType: 1"), std::string::npos);
   ASSERT_TRUE(traces(", nPercent:0] "));
