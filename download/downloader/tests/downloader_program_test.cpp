@@ -472,7 +472,7 @@ class DownloadFlow : public DownloaderProgram {
 // answered "no" with the session paused and resumed from the last
 // percentage, then the completion notice and the end three seconds later.
 TEST_F(DownloadFlow, APurchaseWithProgressRetryCancelAndCompletion) {
-  MoServer mo(root_, root_ + "/pkg.cab", "30 0 0 2500\n100 1500 150 0\n100 2500 5 0\n");
+  MoServer mo(root_, root_ + "/pkg.cab", "30 0 0 4000\n100 1500 150 0\n100 4000 5 0\n");
   ASSERT_NE(mo.port(), 0);
   HANDLE p = startAndChoose("CREATE_ACTION DL_CONTENTS " + publish(mo));
   // The first connection stops at 30 % and holds: the screen shows it.
