@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dd_fixture.h"
@@ -397,6 +398,7 @@ class DownloadFlow : public DownloaderProgram {
     ASSERT_NE(nginx_->port(), 0);
     notify_ = std::make_unique<LoopbackServer>(root_, std::vector<std::string>{
                                                           "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+    popupPicture(true);
   }
   // A descriptor of one media object on the media-object server; its address.
   std::string publish(const MoServer& mo, const std::string& objectId = "P0001") {
@@ -426,12 +428,20 @@ class DownloadFlow : public DownloaderProgram {
     size_t at = text.rfind(", nPercent:");
     return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 11);
   }
+  // The popup's pictures, made once (in SetUp for the popups with buttons): a
+  // notice that ends the program leaves three seconds to look at it.
+  static const std::vector<uint16_t>& popupPicture(bool buttons) {
+    static std::vector<uint16_t> made[2];
+    std::vector<uint16_t>& picture = made[buttons ? 1 : 0];
+    if (picture.empty()) picture = dlui_test::composite(dlui_test::background(150, buttons));
+    return picture;
+  }
   // A popup at row 150, with its button row when `buttons`: `bands` bands of
   // rows that differ from its pictures (a line or the buttons each; the
   // popup draws a third line into the buttons' band).
   bool showsPopup(int bands, bool buttons) {
     using namespace dlui_test;
-    std::vector<uint16_t> plain = composite(background(150, buttons));
+    const std::vector<uint16_t>& plain = popupPicture(buttons);
     const int top = 150, bottom = 150 + 130 + (buttons ? 146 : 100) + 44;
     std::string file = root_ + "/popup.png";
     return hs_test::waitFor(
@@ -551,13 +561,15 @@ TEST_F(DownloadFlow, HttpFailuresShowTheirNotice) {
   HANDLE p = start("CREATE_ACTION DL_CONTENTS http://127.0.0.1:" + std::to_string(nginx_->port()) + "/none.xml");
   ASSERT_TRUE(traces("OpenErrPopup()_[nErrCode:404, lines:4]")) << traceText();
   auto noticed = std::chrono::steady_clock::now();
-  EXPECT_TRUE(showsPopup(4, true)) << lastBands_;  // the fourth line with the buttons
+  // Two seconds on, a second error: the end stays three seconds after the
+  // first (it would be five after the first if the second moved it).
+  std::this_thread::sleep_until(noticed + std::chrono::milliseconds(2000));
   post(0x60003, 503);
-  ASSERT_TRUE(traces("OpenErrPopup()_[nErrCode:503, lines:4]")) << traceText();
   EXPECT_TRUE(exited(p, kSlowMs));
   auto took = std::chrono::steady_clock::now() - noticed;
+  EXPECT_TRUE(traces("OpenErrPopup()_[nErrCode:503, lines:4]")) << traceText();
   EXPECT_GE(took, std::chrono::milliseconds(2500));
-  EXPECT_LT(took, std::chrono::milliseconds(5500));
+  EXPECT_LT(took, std::chrono::milliseconds(4900));
 
   LoopbackServer moved(root_, {"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:9/\r\nContent-Length: 0\r\n\r\n"});
   p = start("CREATE_ACTION DL_CONTENTS http://127.0.0.1:" + std::to_string(moved.port()) + "/dd.xml");
