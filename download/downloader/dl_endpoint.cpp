@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "windows.h"
@@ -49,25 +50,15 @@ std::string setting(const char16_t* name) {
   return text;
 }
 
+// The endpoint's host: its setting, or the default.
+std::string hostOf(const Endpoint& e) {
+  std::string host = setting(e.hostValue);
+  return DL_IsHostText(host.c_str()) ? host : e.host;
+}
+
 }  // namespace
 
 extern "C" {
-
-int DL_IsHostText(const char* text) {
-  if (!text || !*text) return 0;
-  for (const char* c = text; *c; ++c)
-    if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '.' || *c == '-'))
-      return 0;
-  return 1;
-}
-
-int DL_IsPortText(const char* text) {
-  if (!text || !*text || std::strlen(text) > 5) return 0;
-  for (const char* c = text; *c; ++c)
-    if (*c < '0' || *c > '9') return 0;
-  long port = std::strtol(text, nullptr, 10);
-  return port >= 1 && port <= 65535;
-}
 
 int DL_PercentEncode(const char* text, char* out, size_t size) {
   if (!text || !out || size == 0) return -1;
@@ -90,10 +81,18 @@ int DL_PercentEncode(const char* text, char* out, size_t size) {
   return static_cast<int>(n);
 }
 
+int DL_IsStoreHost(const char* host) {
+  if (!DL_IsHostText(host)) return 0;
+  for (const auto& server : kEndpoints)
+    for (const Endpoint& e : server) {
+      if (strcasecmp(hostOf(e).c_str(), host) == 0) return 1;
+    }
+  return 0;
+}
+
 int DL_Endpoint(int server, int secure, int test, char* out, size_t size) {
   const Endpoint& e = kEndpoints[server == DL_SERVER_AGENT ? 1 : 0][test ? 1 : 0];
-  std::string host = setting(e.hostValue);
-  if (!DL_IsHostText(host.c_str())) host = e.host;
+  std::string host = hostOf(e);
   std::string port = setting(secure ? e.securePortValue : e.portValue);
   if (!DL_IsPortText(port.c_str())) port = std::to_string(secure ? e.securePort : e.port);
   int n = std::snprintf(out, size, "%s:%s", host.c_str(), port.c_str());
