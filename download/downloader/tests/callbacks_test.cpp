@@ -471,7 +471,9 @@ TEST(NotificationAddress, FirstAddressAndItsHost) {
       EXPECT_EQ(at, nullptr);
     } else {
       ASSERT_NE(at, nullptr);
-      if (*c.address) EXPECT_STREQ(at, c.address);
+      if (*c.address) {
+        EXPECT_STREQ(at, c.address);
+      }
     }
     EXPECT_STREQ(host, c.host);
   }

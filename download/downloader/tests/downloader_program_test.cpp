@@ -588,7 +588,9 @@ TEST_F(DownloadFlow, ARefusedObjectEndsTheDownload) {
     ASSERT_TRUE(traces("DLBeginCB()_[AppId Len:12]")) << traceText();
     bool isReturn = std::strcmp(service, "DL_RETURN") == 0;
     ASSERT_TRUE(traces(isReturn ? "notice:-1]" : "notice:5]")) << traceText();
-    if (!isReturn) EXPECT_TRUE(showsPopup(3, true)) << lastBands_;
+    if (!isReturn) {
+      EXPECT_TRUE(showsPopup(3, true)) << lastBands_;
+    }
     EXPECT_TRUE(exited(p, kSlowMs));
   }
   EXPECT_EQ(mo.log(), "");  // nothing fetched
