@@ -53,8 +53,8 @@ int RegisterMp3SourceFilter();
 int DeleteFolderTree(const char* path);
 // Starts folder + file name without a command line: the process-creation result.
 BOOL RunProgram(const char* folder, const char* fileName);
-// Hands the certificate-store document to the configuration manager: its result; S_FALSE when the package
-// names no certificate (nothing is provisioned).
+// Hands the certificate-store document to the configuration manager: its result; S_FALSE when no certificate
+// is named (nothing is provisioned).
 HRESULT ProcessProvisioningDocument();
 
 // Narrow (code page) text to wide, for the platform calls.

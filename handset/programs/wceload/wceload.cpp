@@ -27,6 +27,7 @@
 #include "handset.h"
 #include "internal.h"
 #include "package.h"
+#include "setup_library.h"
 #include "windows.h"
 
 namespace {
@@ -38,6 +39,7 @@ enum Result {
   kBadDescription = 3,  // no package description, or a malformed one
   kRefused = 4,         // a path would leave its folder, or a file the description names is not in the CAB
   kNotPlaced = 5,       // writing the files or the registry failed; nothing was kept
+  kSetupRefused = 6,    // the package's setup library refused it, or asked for it to be taken back
 };
 
 struct Options {
@@ -334,6 +336,22 @@ class Installer {
 
     // Before anything is placed: where the package's setup library is asked whether to go on.
     Placer placer;  // takes back whatever it placed unless told to keep it
+    wceload::SetupLibrary setup;
+    struct Discard {  // a package that is not kept takes its setup library with it
+      wceload::SetupLibrary& s;
+      bool keep = false;
+      ~Discard() {
+        if (!keep) s.discard();
+      }
+    } discard{setup};
+    if (!pkg_.setupLibrary.empty()) {
+      HKEY k;
+      bool known = RegOpenKeyExW(HKEY_LOCAL_MACHINE, appKey(pkg_.name).c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS;
+      if (known) RegCloseKey(k);
+      std::string why;
+      if (!setup.keep(staging_.entry(pkg_.setupLibrary), pkg_.name, known, why)) return fail(kRefused, why);
+      if (!setup.beforeFiles(folder_, known)) return fail(kSetupRefused, "the setup library refused the package");
+    }
     if (Result r = place(placer)) return r;
     if (!placer.commit()) return fail(kNotPlaced, "cannot put the files in place");
     if (!recordPackage(pkg_, folder_)) {
@@ -341,7 +359,17 @@ class Installer {
       return fail(kNotPlaced, "cannot record the package");
     }
     // After the files are placed and the key is written: where the setup library hears how it went (and may
-    // ask for the package to be taken back).
+    // ask for the package to be taken back). Files are placed all or none, so no count of failures is left.
+    const WORD failed[5] = {0, 0, 0, 0, 0};
+    if (setup.loaded() && !setup.afterFiles(folder_, failed)) {
+      RegDeleteKeyW(HKEY_LOCAL_MACHINE, appKey(pkg_.name).c_str());
+      return fail(kSetupRefused, "the setup library took the package back");
+    }
+    std::vector<std::string> placed;
+    for (auto* list : {&files_, &shortcuts_})
+      for (const auto& p : *list) placed.push_back(p.handsetPath);
+    if (!wceload::writeUnloadRecord(pkg_.name, placed)) std::fprintf(stderr, "wceload: cannot record the files\n");
+    discard.keep = true;
     placer.keep();
     if (!opt_.noDelete) unlink(cabHost.c_str());
     return kInstalled;

@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(SetupHook, Removal,
                                            RemovalCase{"StorageCard", u"\\Storage Card", false}),
                          [](const ::testing::TestParamInfo<RemovalCase>& i) { return std::string(i.param.name); });
 
-// The package's certificate goes into the three stores; a package that names none provisions nothing.
+// The named certificate goes into the three stores; without one nothing is provisioned.
 TEST_F(SetupHook, ProvisionsTheNamedCertificate) {
   setString(HKEY_LOCAL_MACHINE, kPackageKey, u"InstallDir", u"");
   EXPECT_EQ(Install_Init(kParent, TRUE, FALSE, u""), codeINSTALL_INIT_CONTINUE);
@@ -284,7 +284,7 @@ TEST_F(SetupHook, ProvisionsTheNamedCertificate) {
   std::string hex;
   for (char c : thumbprint)
     if (std::isxdigit(static_cast<unsigned char>(c))) hex += c;
-  setString(HKEY_LOCAL_MACHINE, kPackageKey, u"Certificate", u"\\tmp\\operator.pem");
+  setString(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\VARN", u"Certificate", u"\\tmp\\operator.pem");
   EXPECT_EQ(Install_Init(kParent, FALSE, FALSE, u""), codeINSTALL_INIT_CONTINUE);  // only the first call
   EXPECT_FALSE(std::filesystem::exists(root_ + "/certstores"));
   EXPECT_EQ(Install_Init(kParent, TRUE, FALSE, u""), codeINSTALL_INIT_CONTINUE);
