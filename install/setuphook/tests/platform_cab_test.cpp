@@ -126,7 +126,9 @@ TEST_F(PlatformCab, InstallsTheWholePlatformAndRemovesIt) {
   EXPECT_FALSE(fs::exists(root_ + "/fs/VARN/VARN/app/m100s00301"));
   EXPECT_TRUE(fs::exists(root_ + "/fs/VARN/app/m100s00301"));
 
-  EXPECT_EQ(regGet("HKLM\\Software\\Morvane\\VARN", "PATH"), "");
+  // The hook records the root as "" (the package's folder); the manager, once started, writes it as "\".
+  std::string path = regGet("HKLM\\Software\\Morvane\\VARN", "PATH");
+  EXPECT_TRUE(path.empty() || path == "\\") << path;
   EXPECT_EQ(regGet("HKLM\\Loader", "SystemPath"), "\\VARN\\lib\\|\\VARN\\system\\ambroker\\");
   EXPECT_TRUE(hs_test::waitFor([] {
     std::string running;
