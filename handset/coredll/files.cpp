@@ -8,6 +8,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,14 @@ void toFileTime(const struct timespec& ts, FILETIME* ft) {
   ft->dwHighDateTime = static_cast<DWORD>(v >> 32);
 }
 
+bool runnableName(const std::string& host) {
+  size_t dot = host.rfind('.');
+  if (dot == std::string::npos || host.find('/', dot) != std::string::npos) return false;
+  std::string ext = host.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".exe" || ext == ".dll";
+}
+
 DWORD attributesOf(const struct stat& st) {
   DWORD a = 0;
   if (S_ISDIR(st.st_mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
@@ -145,8 +154,9 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
       return INVALID_HANDLE_VALUE;
   }
   bool existed = ::access(host.c_str(), F_OK) == 0;
-  // Sharing is settled before anything is truncated.
-  int fd = open(host.c_str(), flags & ~O_TRUNC, 0644);
+  // Sharing is settled before anything is truncated. A program or library written here can be run and loaded,
+  // as any such file on the handset.
+  int fd = open(host.c_str(), flags & ~O_TRUNC, runnableName(host) ? 0755 : 0644);
   if (fd < 0) {
     hs::setError(errno == EEXIST ? ERROR_FILE_EXISTS : errorOf(errno));
     return INVALID_HANDLE_VALUE;
@@ -313,6 +323,11 @@ DWORD GetFileAttributesW(LPCWSTR name) {
   std::string host;
   struct stat st;
   if (!mapName(name, host)) return INVALID_FILE_ATTRIBUTES;
+  // A host link is a reparse point, whether or not what it names exists.
+  if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    struct stat target;
+    return (stat(host.c_str(), &target) == 0 ? attributesOf(target) : 0) | FILE_ATTRIBUTE_REPARSE_POINT;
+  }
   if (stat(host.c_str(), &st) != 0) {
     hs::setError(errorOf(errno));
     return INVALID_FILE_ATTRIBUTES;

@@ -1,6 +1,6 @@
 // The shell's services: message boxes, ShellExecuteEx, the memory status and the input method's modes.
-// Message boxes have nobody to answer them: they are noted and answered OK. URLs have no browser: they are
-// noted. Programs are started as CreateProcess starts them.
+// Message boxes have nobody to answer them: they are noted and answered as the profile says. URLs have no
+// browser: they are noted. Programs are started as CreateProcess starts them.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +71,10 @@ extern "C" {
 
 int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
   hs::noteShellRecord("shown", "MessageBox " + std::to_string(type) + " " + u8(caption) + ": " + u8(text));
+  std::string answer = hs::profile("messagebox.answer");
+  if (answer == "cancel") return IDCANCEL;
+  if (answer == "yes") return IDYES;
+  if (answer == "no") return IDNO;
   return IDOK;
 }
 

@@ -3,12 +3,16 @@
 #pragma once
 #include "ce_types.h"
 
-// MessageBoxW kinds and answers (only the one-button box is answered differently from OK by nobody here).
+// MessageBoxW kinds and answers.
 #define MB_OK 0x00000000L
 #define MB_OKCANCEL 0x00000001L
+#define MB_ICONERROR 0x00000010L
+#define MB_ICONEXCLAMATION 0x00000030L
 #define MB_ICONINFORMATION 0x00000040L
 #define IDOK 1
 #define IDCANCEL 2
+#define IDYES 6
+#define IDNO 7
 
 // ShellExecuteEx: keep the started program's process handle for the caller.
 #define SEE_MASK_NOCLOSEPROCESS 0x00000040
@@ -41,7 +45,8 @@ typedef struct _MEMORYSTATUS {
 typedef HWND HIMC;
 
 extern "C" {
-// Shows a message box; the handset notes its title and text (handsetctl shell shown) and answers IDOK.
+// Shows a message box; the handset notes its kind, title and text (handsetctl shell shown) and answers as the
+// profile's "messagebox.answer" says (ok, cancel, yes or no; OK when it is not set).
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 // Opens a URL in the browser or starts a program (a handset path) with its parameters; every request is noted
 // (handsetctl shell opened). With SEE_MASK_NOCLOSEPROCESS a started program's process handle is handed back.

@@ -1,5 +1,6 @@
 // handsetctl's shell command: what the handset showed (message boxes, questions to the message-box program)
-// and opened (URLs, programs, the calendar) for the programs, and the answer the message-box program gives.
+// and opened (URLs, programs, the calendar) for the programs, the folders deleted and the restarts asked, and the
+// answer the message-box program gives.
 #include <cstdio>
 #include <string>
 
@@ -10,7 +11,7 @@ namespace {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: handsetctl shell shown | opened | answer Button1|Button2|Cancel|Timeout|none\n");
+               "usage: handsetctl shell shown | opened | deleted | restarts | answer Button1|Button2|Cancel|Timeout|none\n");
   return 2;
 }
 
@@ -27,7 +28,8 @@ int printRecord(const char* name) {
 }
 
 int shell(const ctl::Args& a) {
-  if (a.size() == 1 && (a[0] == "shown" || a[0] == "opened")) return printRecord(a[0].c_str());
+  if (a.size() == 1 && (a[0] == "shown" || a[0] == "opened" || a[0] == "deleted" || a[0] == "restarts"))
+    return printRecord(a[0].c_str());
   if (a.size() == 2 && a[0] == "answer") {
     const std::string& v = a[1];
     if (v != "Button1" && v != "Button2" && v != "Cancel" && v != "Timeout" && v != "none") return usage();
@@ -38,5 +40,6 @@ int shell(const ctl::Args& a) {
 
 }  // namespace
 
-ctl::Registration r1({"shell", "shown | opened | answer BUTTON  message boxes shown, URLs and programs opened, the "
-                               "message-box program's answer", shell});
+ctl::Registration r1({"shell", "shown | opened | deleted | restarts | answer BUTTON  message boxes shown, URLs and "
+                               "programs opened, folders deleted, restarts asked, the message-box program's answer",
+                      shell});
