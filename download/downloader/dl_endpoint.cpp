@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "windows.h"
@@ -47,6 +48,12 @@ std::string setting(const char16_t* name) {
   }
   RegCloseKey(key);
   return text;
+}
+
+// The endpoint's host: its setting, or the default.
+std::string hostOf(const Endpoint& e) {
+  std::string host = setting(e.hostValue);
+  return DL_IsHostText(host.c_str()) ? host : e.host;
 }
 
 }  // namespace
@@ -90,10 +97,18 @@ int DL_PercentEncode(const char* text, char* out, size_t size) {
   return static_cast<int>(n);
 }
 
+int DL_IsStoreHost(const char* host) {
+  if (!DL_IsHostText(host)) return 0;
+  for (const auto& server : kEndpoints)
+    for (const Endpoint& e : server) {
+      if (strcasecmp(hostOf(e).c_str(), host) == 0) return 1;
+    }
+  return 0;
+}
+
 int DL_Endpoint(int server, int secure, int test, char* out, size_t size) {
   const Endpoint& e = kEndpoints[server == DL_SERVER_AGENT ? 1 : 0][test ? 1 : 0];
-  std::string host = setting(e.hostValue);
-  if (!DL_IsHostText(host.c_str())) host = e.host;
+  std::string host = hostOf(e);
   std::string port = setting(secure ? e.securePortValue : e.portValue);
   if (!DL_IsPortText(port.c_str())) port = std::to_string(secure ? e.securePort : e.port);
   int n = std::snprintf(out, size, "%s:%s", host.c_str(), port.c_str());

@@ -16,6 +16,9 @@ enum { DL_SERVER_PURCHASE = 0, DL_SERVER_AGENT = 1 };
    ports are settings (HKLM "Software\Morvane\Downloader"), see dl_endpoint.cpp. */
 int DL_Endpoint(int server, int secure, int test, char* out, size_t size);
 
+/* 1 when the host is one of the four endpoints' hosts (letter case aside). */
+int DL_IsStoreHost(const char* host);
+
 /* A host name or dotted IPv4 address: letters, digits, '.' and '-' only. */
 int DL_IsHostText(const char* text);
 /* A decimal port from 1 to 65535, digits only. */

@@ -7,6 +7,7 @@
 
 #include "dl_store_answer.h"
 #include "dlui_popup.h"
+#include "varn_notification.h"
 #include "varn_timer.h"
 #include "varn_window.h"
 
@@ -157,7 +158,51 @@ int porting_IsWiFiConnected(void);
 int porting_CheckStagingServer(void);
 int porting_StartInstallThread(void);
 void porting_LaunchInstalled(void);
-void OpenCancelPopup(void);
+
+/* The download library's callbacks of a session. */
+int DLBeginCB(int session, int state, void* mediaObject, const char* objectId, const char* objectVersion,
+              int declaredSize);
+int DLProgressCB(int session, int state, int received, int total);
+int DLQuestionCB(void);
+int DLInstallCB(int session, void* install, const char* descriptor, int descriptorLength,
+                const char* installDescriptor, int installDescriptorLength);
+int DLEndNormalCB(int session, int state, int result, void* descriptor, int zero, int bodyLength, const char* body);
+int DLEndNotiCB(int session, int state, int result, void* descriptor, int zero, int bodyLength, const char* body);
+int _procEndNoti(void);
+
+/* Errors, retries and the cancel question. The counters and marks live on
+   the main thread: the accepted retry answers (reset by progress and by every
+   successful end), the cancel question open, the session paused for it, and
+   the install-location selector closed by it. */
+extern int g_nNetTryCnt;
+extern int g_bCancelQuestion;
+extern int g_bPausedForCancel;
+extern int g_bReopenCombo;
+int ProcessRetryPopUp(DLInstance* instance, int* handled);
+int ProcessNetRetryErrPopup(DLInstance* instance);
+int ProcessNetReconnectPopup(DLInstance* instance);
+void ProcessNetRetryErrPopupCB(HPOPUP popup, int answer);
+void ProcessNetReconnectPopupCB(HPOPUP popup, int answer);
+int ProcessErrPopup(DLInstance* instance);
+/* The notice of an error code: the popup, 1 for the codes without a notice,
+   0 or -1 on failure. */
+HPOPUP OpenErrPopup(TWIN_Handle window, const char* faceName, int code);
+void ResultPopupGoExitCB(HPOPUP popup, int answer);
+int OpenCancelPopup(HSCREEN screen);
+void CancelQuestionCB(HPOPUP popup, int answer);
+/* The event machine's handling of the error events and of CLEAR on the open
+   cancel question (closed as its "no" answer closes it). */
+int DL_OnErrPopupOpen(DLInstance* instance, int code);
+int DL_OnNetRetry(DLInstance* instance, int answer);
+int DL_OnNetReconnect(DLInstance* instance, int answer);
+void DL_CloseCancelQuestion(DLInstance* instance);
+/* Destroys the popup on screen, if any (without flushing when noFlush is set). */
+void DL_ClosePopup(DLInstance* instance, int noFlush);
+/* Posts an event to the instance's window; a failure is traced under `what`. */
+int DL_PostEvent(DLInstance* instance, uint32_t event, intptr_t param, const char* what);
+
+/* The notification that carries a descriptor address. */
+void ProcSmsNotiCB(TNTF_Noti* noti, int reserved1, int reserved2, int listenerId);
 
 /* The stage hooks run by the session's callbacks (their first argument, the
    port context, is not used) and the callbacks of the screens they open. */

@@ -34,14 +34,12 @@ void freeWords(char** words, int count) {
   TMEM_Free(words);
 }
 
-void ProcSmsNotiCB(TNTF_Noti* noti, int, int, int) {
-  // The SMS-started download comes with a later step; the notification is let go.
-  DL_Trace("ProcSmsNotiCB()\n");
-  TNTF_ReleaseNoti(noti);
+bool isNotificationStart(int argc, char** argv) {
+  return argc > 1 && argv[1] && std::strcmp(argv[1], "NOTIFICATION_ACTION") == 0;
 }
 
 int onCreate(TWIN_Handle window) {
-  if (g_nArgc > 1 && g_ppszArgv[1] && std::strcmp(g_ppszArgv[1], "NOTIFICATION_ACTION") == 0) {
+  if (isNotificationStart(g_nArgc, g_ppszArgv)) {
     int id = TNTF_Subscribe(nullptr, nullptr, ProcSmsNotiCB);
     if (id < 0) {
       DL_ErrTrace(kSource, __LINE__, "DLStart():TNTF_Subscribe()_[nSessionId:%d] \n", id);
@@ -80,13 +78,10 @@ int onKeyRelease(DLInstance* d, intptr_t key, intptr_t param2) {
     case e_KEY_CLEAR:
       if (endRefused(d)) return 1;
       if (d->hPopup && d->bCancelPopup) {
-        UIDestroyPopup(d->hPopup, 0);
-        d->hPopup = 0;
-        g_dlui.hPopup = 0;
-        d->bCancelPopup = 0;
+        DL_CloseCancelQuestion(d);
         return 1;
       }
-      OpenCancelPopup();
+      OpenCancelPopup(d->hScreen);
       return 1;
     case e_KEY_LEFT:
     case e_KEY_RIGHT:
@@ -150,7 +145,9 @@ char* DL_CopyText(const char* text) {
 int TMain(int argc, char** argv) {
   DL_TraceInit();
   DL_Trace("TMain()argc=%d\n", argc);
-  if (argc <= 3) {
+  // The application manager starts the downloader for a notification with
+  // two words; the address comes with the notification.
+  if (argc <= 3 && !(argc == 2 && isNotificationStart(argc, argv))) {
     DL_ErrTrace(kSource, __LINE__, "Error!!! Insufficient Argument(%d)...!\n", argc);
     TKNL_Exit();
     return 0;
@@ -330,7 +327,11 @@ int DLEventProc(uint32_t code, intptr_t param1, intptr_t param2) {
     }
     case DL_EVENT_EXIT:
       if (param1 > 0) {
-        if (d->hExitTimer) TTM_CancelTimer(d->hExitTimer);
+        // A later delayed exit leaves the pending one: the end comes when first set.
+        if (d->hExitTimer) {
+          DL_Trace("DLEventProc()_[DL_EVENT_EXIT %d, one pending] \n", static_cast<int>(param1));
+          return 1;
+        }
         d->hExitTimer = TTM_SetTimer(static_cast<uint64_t>(param1), 1, ExitTimerCB, reinterpret_cast<intptr_t>(d));
         if (!d->hExitTimer) {
           DL_ErrTrace(kSource, __LINE__, "DLEventProc():TTM_SetTimer()_[hExitTimer == NULL] \n");
@@ -344,20 +345,25 @@ int DLEventProc(uint32_t code, intptr_t param1, intptr_t param2) {
       ExitTimerCB(0, reinterpret_cast<intptr_t>(d));
       return 1;
     case DL_EVENT_POPUP_DESTROY:
-      if (d->hPopup) UIDestroyPopup(d->hPopup, 1);
-      d->hPopup = 0;
-      g_dlui.hPopup = 0;
-      // The install-location step interrupted by the cancel question comes with a later step.
+      DL_ClosePopup(d, 1);
+      // The install-location step the cancel question interrupted comes back.
+      if (g_bReopenCombo) {
+        g_bReopenCombo = 0;
+        return porting_AfterDD(nullptr, d->hOMADL, d->nSesId, d->hWin);
+      }
       return 1;
     case DL_EVENT_COMBO_DESTROY:
       if (d->hCombo) UIDestroyCombo(d->hCombo, 0);
       d->hCombo = 0;
       return 1;
     case DL_EVENT_ERR_POPUP_OPEN:
+      return DL_OnErrPopupOpen(d, static_cast<int>(param1));
     case DL_EVENT_NET_RETRY:
+      return DL_OnNetRetry(d, static_cast<int>(param1));
     case DL_EVENT_NET_RECONNECT:
+      return DL_OnNetReconnect(d, static_cast<int>(param1));
     case DL_EVENT_INSTALL_DONE:
-      // The error popups, retries and the installation come with later steps.
+      // The installation comes with a later step.
       DL_Trace("DLEventProc() [type:0x%x] not handled in this build\n", code);
       return 0;
     case TM_PEN_DOWN:

@@ -121,11 +121,4 @@ int porting_CheckHeap(void) { return 1; }
 int porting_AfterInstDD(void) { return 1; }
 int porting_GetProperty(void) { return 1; }
 
-void OpenCancelPopup(void) {
-  // The cancel question comes with the error and cancellation step.
-  DL_Trace("OpenCancelPopup()\n");
-}
-
-void OnScreenResult(HSCREEN) { OpenCancelPopup(); }
-
 }  // extern "C"

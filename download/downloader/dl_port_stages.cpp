@@ -38,17 +38,6 @@ bool isReturnSession(const DLInstance* d) {
   return d->nParamCnt > 2 && d->ppszParam[2] && std::strcmp(d->ppszParam[2], "DL_RETURN") == 0;
 }
 
-void closePopup(DLInstance* d) {
-  if (d->hPopup) UIDestroyPopup(d->hPopup, 1);
-  d->hPopup = 0;
-  g_dlui.hPopup = 0;
-}
-
-void post(DLInstance* d, uint32_t event, intptr_t param, const char* what) {
-  int rc = TWIN_PostMessage(d->hWin, event, param, 0);
-  if (rc < 0) DL_ErrTrace(kSource, __LINE__, "%s:TWIN_PostMessage()_[nRtn:%d] \n", what, rc);
-}
-
 // The folder a platform path "/abspath/<native>" names: the platform refuses
 // a path climbing out of the program's folder, which the location table gives.
 void absoluteForm(const char* native, char* out, size_t size) {
@@ -130,7 +119,7 @@ int porting_AfterDD(void*, void*, int session, TWIN_Handle) {
   DL_SET_INSTALL_TEXT(InstallData.szDDContentId, objectId);
   bool selector = false;
   if (porting_CheckInstalledVersion(objectId, mo ? mo->objectVersion : nullptr) == -1) {
-    closePopup(d);
+    DL_ClosePopup(d, 1);
     const char* button[] = {kOk};
     d->hPopup = UICreatePopup(d->pPopupRes, d->hWin, d->szFontName, 1, button, ComparePopupGoExitCB);
     if (d->hPopup <= 0) {
@@ -140,9 +129,9 @@ int porting_AfterDD(void*, void*, int session, TWIN_Handle) {
     }
     g_dlui.hPopup = d->hPopup;
     UIDrawPopup(d->hPopup, 0, 150, DLUI_BTN_ONE, 0, isReturnSession(d) ? 3 : 2, kInstalledLines);
-    post(d, DL_EVENT_EXIT, 3000, "porting_AfterDD()");
+    DL_PostEvent(d, DL_EVENT_EXIT, 3000, "porting_AfterDD()");
   } else {
-    closePopup(d);
+    DL_ClosePopup(d, 1);
     TMEM_Free(InstallData.pszModel);
     InstallData.pszModel = static_cast<char*>(TMEM_Calloc(kModelBytes, 1));
     if (!InstallData.pszModel) return -17;
@@ -160,7 +149,7 @@ int porting_AfterDD(void*, void*, int session, TWIN_Handle) {
     bool anyRoom = false;
     for (int i = 0; i < count; ++i) anyRoom |= entries[i].bInsufficient == 0;
     if (!anyRoom) {
-      post(d, DL_EVENT_ERR_POPUP_OPEN, kNoStorage, "porting_AfterDD()");
+      DL_PostEvent(d, DL_EVENT_ERR_POPUP_OPEN, kNoStorage, "porting_AfterDD()");
       return 1;
     }
     if (!d->hCombo) {
@@ -218,7 +207,7 @@ void AfterDDResultComboCB(HCOMBO, int choice, int deleteAfterInstall) {
   d->pszInstallMoLocation = install;
   int rc = OMAdl_Reply(d->hOMADL, d->nSesId, 1, 1);
   if (rc < 0) DL_ErrTrace(kSource, __LINE__, "AfterDDResultComboCB():OMAdl_Reply()_[nRtn:%d] \n", rc);
-  post(d, DL_EVENT_COMBO_DESTROY, 0, "DLEndNormalCB()");
+  DL_PostEvent(d, DL_EVENT_COMBO_DESTROY, 0, "DLEndNormalCB()");
 }
 
 void ComparePopupGoExitCB(HPOPUP, int) {
@@ -227,7 +216,7 @@ void ComparePopupGoExitCB(HPOPUP, int) {
     DL_ErrTrace(kSource, __LINE__, "Invalid instance handle \n");
     return;
   }
-  post(d, DL_EVENT_EXIT, 0, "ComparePopupGoExitCB()");
+  DL_PostEvent(d, DL_EVENT_EXIT, 0, "ComparePopupGoExitCB()");
 }
 
 }  // extern "C"

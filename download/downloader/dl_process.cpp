@@ -50,29 +50,6 @@ const char* arg(const DLInstance* d, int i) { return i < d->nParamCnt ? d->ppszP
 bool is(const char* text, const char* word) { return text && std::strcmp(text, word) == 0; }
 bool present(const char* text) { return text && *text; }
 
-// The callbacks of a session: the download's own handling comes with a later step.
-int DLBeginCB(int session, int state, void*, const char*, const char*, int) {
-  DL_Trace("DLBeginCB()_[nSesId:%d, eState:%d] \n", session, state);
-  return 1;
-}
-int DLEndNormalCB(int session, int state, int code, void*, int, int, const char*) {
-  DL_Trace("DLEndNormalCB()_[nSesId:%d, eState:%d, nCode:%d] \n", session, state, code);
-  return 1;
-}
-int DLEndNotiCB(int session, int state, int code, void*, int, int, const char*) {
-  DL_Trace("DLEndNotiCB()_[nSesId:%d, eState:%d, nCode:%d] \n", session, state, code);
-  return 1;
-}
-int DLQuestionCB() { return 1; }
-int DLProgressCB(int session, int state, int received, int total) {
-  DL_Trace("DLProgressCB()_[nSesId:%d, eState:%d, %d/%d] \n", session, state, received, total);
-  return 1;
-}
-int DLInstallCB(int session, void*, const char*, int, const char*, int) {
-  DL_Trace("DLInstallCB()_[nSesId:%d] \n", session);
-  return 1;
-}
-
 // The first request of a "DEFAULT_ACTION" start into pszGotoURL; sets EState.
 int makeStoreURL(DLInstance* d, bool ownOperator, bool wifi, const char* vendor, const char* model) {
   char min[256 + 1] = {};

@@ -3,7 +3,7 @@
 # libraries by name and never links them. Its steps are one static library,
 # linked into the program and into the tests.
 add_library(downloader_core STATIC dl_main.cpp dl_process.cpp dl_binding.cpp dl_store_answer.cpp dl_endpoint.cpp
-  dl_port.cpp dl_port_stages.cpp dl_storage.cpp dl_installed.cpp dl_version.cpp)
+  dl_port.cpp dl_port_stages.cpp dl_callbacks.cpp dl_errors.cpp dl_sms.cpp dl_storage.cpp dl_installed.cpp dl_version.cpp)
 target_include_directories(downloader_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
   ${PROJECT_SOURCE_DIR}/download/omadl_src/include ${PROJECT_SOURCE_DIR}/download/xmlparse/include)
 # The media object's record as the library lays it out (the downloader reads it, never links the library).

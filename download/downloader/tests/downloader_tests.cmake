@@ -40,7 +40,8 @@ endif()
 
 # The port layer: version texts, install locations, installed packages and
 # programs, the portal browser's hand-over, and the hooks after a descriptor
-# against a download library that holds one (screens by screenshot).
+# against a download library that holds one (screens by screenshot); the
+# session callbacks and the error handling against the same library.
 add_library(dl_stub_descriptor SHARED ${CMAKE_CURRENT_SOURCE_DIR}/tests/stub_descriptor.cpp)
 set_target_properties(dl_stub_descriptor PROPERTIES PREFIX "" SUFFIX ".dll" CXX_VISIBILITY_PRESET hidden)
 target_include_directories(dl_stub_descriptor PRIVATE ${PROJECT_SOURCE_DIR}/download/omadl_src
@@ -51,9 +52,11 @@ set_target_properties(dl_portal_stub PROPERTIES SUFFIX ".exe" BUILD_WITH_INSTALL
   INSTALL_RPATH "$ORIGIN/../../lib;$ORIGIN/../../../Windows")
 
 varn_test(downloader_port_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/port_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/callbacks_test.cpp
   LIBS downloader_core varn_platform_internal cebase aygshell handset_testkit handset_screen_testkit TIMEOUT 300)
 target_include_directories(downloader_port_test PRIVATE "${PROJECT_SOURCE_DIR}/platform/tests"
-  "${PROJECT_SOURCE_DIR}/platform/tests/drawing" "${PROJECT_SOURCE_DIR}/download/omadl_src/tests")
+  "${PROJECT_SOURCE_DIR}/platform/tests/drawing" "${PROJECT_SOURCE_DIR}/download/omadl_src/tests"
+  "${PROJECT_SOURCE_DIR}/download/omadl_src")
 target_compile_definitions(downloader_port_test PRIVATE STUB_DESCRIPTOR="$<TARGET_FILE:dl_stub_descriptor>"
   PORTAL_STUB="$<TARGET_FILE:dl_portal_stub>" PLATFORM_FIXTURES="${PROJECT_SOURCE_DIR}/platform/tests/fixtures"
   DLUI_PICTURES="${CMAKE_CURRENT_SOURCE_DIR}/pictures")

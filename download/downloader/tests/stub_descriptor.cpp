@@ -1,5 +1,6 @@
 // A download library holding one descriptor's media object, set by the test
-// (stub_SetMO), that records the replies and the media object's folder.
+// (stub_SetMO), that records the replies and the media object's folder and
+// counts pauses and resumes.
 #include <cstdint>
 #include <cstring>
 
@@ -37,5 +38,23 @@ STUB int OMAdl_Reply(int, int kind, int answer) {
 }
 STUB int OMAdl_SetMOPath(int, const char* folder) {
   std::strncpy(g_folder, folder ? folder : "", sizeof g_folder - 1);
+  return 1;
+}
+
+// Pause and resume, counted; the pause answers what the test sets.
+namespace {
+int g_pauses = 0, g_resumes = 0;
+}  // namespace
+STUB void stub_Counts(int* pauses, int* resumes) {
+  *pauses = g_pauses;
+  *resumes = g_resumes;
+  g_pauses = g_resumes = 0;
+}
+STUB int OMAdl_Pause(int) {
+  ++g_pauses;
+  return 1;
+}
+STUB int OMAdl_Resume(int) {
+  ++g_resumes;
   return 1;
 }
