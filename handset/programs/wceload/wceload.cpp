@@ -1,0 +1,443 @@
+// "\Windows\wceload.exe": the handset's CAB installer. Its command line is
+//   [/noui] [/nodelete] <CAB path>
+// (the path quoted or not; options without regard to case). It reads the CAB with libgcab, takes the package
+// description "_package.xml" out of it (PACKAGE.md), places the package's files below the install folder and
+// its shortcut files below "\Windows\시작 메뉴\프로그램", and records the package under HKLM
+// "Software\Apps\<name>" with "InstallDir" (a package of the same name replaces that key and the files it
+// placed). It ends with 0 when the package is installed, or one of the codes of `Result`; a refused package
+// leaves the handset as it was. Without /noui the result is shown in a message box, and the person's answer
+// to "where to install" is the profile's "wceload.location" ("card": below the storage card). Without
+// /nodelete the CAB file is removed after a successful installation.
+#include <fcntl.h>
+#include <libgcab.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "handset.h"
+#include "internal.h"
+#include "package.h"
+#include "windows.h"
+
+namespace {
+
+enum Result {
+  kInstalled = 0,
+  kBadCommandLine = 1,  // no CAB path
+  kUnreadableCab = 2,   // the file is missing or not a CAB
+  kBadDescription = 3,  // no package description, or a malformed one
+  kRefused = 4,         // a path would leave its folder, or a file the description names is not in the CAB
+  kNotPlaced = 5,       // writing the files or the registry failed; nothing was kept
+};
+
+struct Options {
+  bool noUi = false;
+  bool noDelete = false;
+  std::string cab;  // handset path
+};
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool parseCommandLine(const std::string& line, Options& o) {
+  size_t at = 0;
+  auto skipBlanks = [&] {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  };
+  for (;;) {
+    skipBlanks();
+    size_t end = line.find_first_of(" \t", at);
+    std::string word = lowerAscii(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (word == "/noui")
+      o.noUi = true;
+    else if (word == "/nodelete")
+      o.noDelete = true;
+    else
+      break;
+    at = end == std::string::npos ? line.size() : end;
+  }
+  std::string rest = line.substr(at);
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+  if (!rest.empty() && rest[0] == '"') {
+    size_t close = rest.find('"', 1);
+    if (close != rest.size() - 1) return false;  // an unclosed quote, or words after it
+    rest = rest.substr(1, close - 1);
+  }
+  o.cab = rest;
+  return !o.cab.empty();
+}
+
+bool isDir(const std::string& host) {
+  struct stat st;
+  return lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool exists(const std::string& host) {
+  struct stat st;
+  return lstat(host.c_str(), &st) == 0;
+}
+
+// `path` lies inside `folder` (both resolved, no link left in them).
+bool inside(const std::string& path, const std::string& folder) {
+  char rp[PATH_MAX], rf[PATH_MAX];
+  if (!realpath(path.c_str(), rp) || !realpath(folder.c_str(), rf)) return false;
+  std::string p = rp, f = rf;
+  return p == f || (p.compare(0, f.size(), f) == 0 && p.size() > f.size() && p[f.size()] == '/');
+}
+
+// The CAB's entries, unpacked into a private folder of the run-time state under names of the installer's
+// own, so no name inside the CAB ever becomes a host path.
+class Staging {
+ public:
+  ~Staging() {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+
+  Result unpack(const std::string& cabHost) {
+    std::string run = std::string(HsRoot()) + "/run";
+    removeLeftovers(run);
+    dir_ = run + "/wceload-" + std::to_string(getpid());
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    if (mkdir(dir_.c_str(), 0700) != 0) return kNotPlaced;
+    GError* err = nullptr;
+    GFile* file = g_file_new_for_path(cabHost.c_str());
+    GFile* into = g_file_new_for_path(dir_.c_str());
+    GFileInputStream* in = g_file_read(file, nullptr, &err);
+    GCabCabinet* cab = gcab_cabinet_new();
+    bool ok = in && gcab_cabinet_load(cab, G_INPUT_STREAM(in), nullptr, &err) &&
+              gcab_cabinet_extract(cab, into, &Staging::name, nullptr, this, nullptr, &err);
+    if (err) {
+      std::fprintf(stderr, "wceload: %s: %s\n", cabHost.c_str(), err->message);
+      g_error_free(err);
+    }
+    g_object_unref(cab);
+    if (in) g_object_unref(in);
+    g_object_unref(into);
+    g_object_unref(file);
+    return ok && !duplicate_ ? kInstalled : kUnreadableCab;
+  }
+
+  // The unpacked file of an entry (by its wceload::cabKey); "" when the CAB has none.
+  std::string entry(const std::string& key) const {
+    auto it = entries_.find(key);
+    return it == entries_.end() ? std::string() : dir_ + "/" + it->second.first;
+  }
+  bool executable(const std::string& key) const {
+    auto it = entries_.find(key);
+    return it != entries_.end() && it->second.second;
+  }
+
+ private:
+  // What an installer that was ended on the way left behind.
+  static void removeLeftovers(const std::string& run) {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(run, ec)) {
+      std::string n = e.path().filename().string();
+      if (n.rfind("wceload-", 0) != 0) continue;
+      std::string pid = n.substr(8);
+      if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid.size() > 9) continue;
+      if (access(("/proc/" + pid).c_str(), F_OK) != 0) std::filesystem::remove_all(e.path(), ec);
+    }
+  }
+
+  static gboolean name(GCabFile* file, gpointer self) {
+    auto* s = static_cast<Staging*>(self);
+    std::string key = wceload::cabKey(gcab_file_get_name(file));
+    std::string mine = "e" + std::to_string(s->entries_.size());
+    bool exec = (gcab_file_get_attributes(file) & GCAB_FILE_ATTRIBUTE_EXEC) != 0;
+    if (!s->entries_.emplace(key, std::make_pair(mine, exec)).second) {
+      s->duplicate_ = true;  // two entries of one name: which one is meant cannot be told
+      return FALSE;
+    }
+    gcab_file_set_extract_name(file, mine.c_str());
+    return TRUE;
+  }
+
+  std::string dir_;
+  std::map<std::string, std::pair<std::string, bool>> entries_;  // key -> unpacked name, executable
+  bool duplicate_ = false;
+};
+
+bool readWhole(const std::string& host, size_t limit, std::string& out) {
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  out.clear();
+  char buf[8192];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0 && out.size() <= limit) out.append(buf, static_cast<size_t>(n));
+  close(fd);
+  return n == 0 && out.size() <= limit;
+}
+
+// Programs and libraries are started and loaded from their files, so those files may be run.
+bool isProgramName(const std::string& name) {
+  std::string n = wceload::cabKey(name);
+  auto endsWith = [&](const char* tail) { return n.size() > 4 && n.compare(n.size() - 4, 4, tail) == 0; };
+  return endsWith(".exe") || endsWith(".dll");
+}
+
+// A file or a shortcut to put in place: written beside its target first, renamed over it once every one of
+// them is written.
+struct Placement {
+  std::string handsetPath;
+  std::string host;
+  std::string temp;
+  std::string from;     // the unpacked entry to copy; empty for a shortcut
+  std::string content;  // a shortcut's text
+  bool executable = false;
+  bool placed = false;
+};
+
+// Places a package's files and shortcuts as one step: either all of them land and are kept, or none stays and
+// every folder made for them goes again.
+class Placer {
+ public:
+  ~Placer() {
+    if (!kept_) undo();
+  }
+
+  // A folder below `base` (both host paths), made as far as it is missing; false when it cannot be made or
+  // would lie outside `base` (through a link).
+  bool makeFolder(const std::string& host, const std::string& base) {
+    if (host.size() < base.size() || host.compare(0, base.size(), base) != 0) return false;
+    for (size_t at = base.size(); at != std::string::npos;) {
+      at = host.find('/', at + 1);
+      std::string step = host.substr(0, at);
+      if (isDir(step)) continue;
+      if (exists(step) && !inside(step, base)) return false;  // a link: checked where it leads
+      if (!exists(step)) {
+        if (mkdir(step.c_str(), 0700) != 0) return false;
+        made_.push_back(step);
+      }
+    }
+    return inside(host, base);
+  }
+
+  // Writes one file beside its target; false when that fails.
+  bool prepare(Placement& p, const std::string& base) {
+    std::string parent = p.host.substr(0, p.host.rfind('/'));
+    if (!makeFolder(parent, base) || isDir(p.host)) return false;
+    p.temp = parent + "/.wceload-" + std::to_string(getpid()) + "-" + std::to_string(items_.size());
+    int fd = open(p.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, p.executable ? 0700 : 0600);
+    if (fd < 0) return false;
+    items_.push_back(&p);
+    bool ok = true;
+    if (p.from.empty()) {
+      ok = write(fd, p.content.data(), p.content.size()) == static_cast<ssize_t>(p.content.size());
+    } else {
+      int in = open(p.from.c_str(), O_RDONLY | O_CLOEXEC);
+      ok = in >= 0;
+      char buf[65536];
+      ssize_t n = 0;
+      while (ok && (n = read(in, buf, sizeof buf)) > 0) ok = write(fd, buf, n) == n;
+      ok = ok && n == 0;
+      if (in >= 0) close(in);
+    }
+    return close(fd) == 0 && ok;
+  }
+
+  // Every written file over its target.
+  bool commit() {
+    for (Placement* p : items_) {
+      if (rename(p->temp.c_str(), p->host.c_str()) != 0) return false;
+      p->placed = true;
+    }
+    return true;
+  }
+  // The installation stands: nothing is taken back any more.
+  void keep() { kept_ = true; }
+
+ private:
+  void undo() {
+    for (Placement* p : items_) unlink((p->placed ? p->host : p->temp).c_str());
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it) rmdir(it->c_str());
+  }
+
+  std::vector<Placement*> items_;
+  std::vector<std::string> made_;
+  bool kept_ = false;
+};
+
+// A shortcut file's text: the length of what follows the number sign, the sign and the quoted target, in the
+// handset's code page.
+std::string shortcutText(const std::string& targetHandsetPath) {
+  std::u16string wide = hs::utf8ToUtf16("\"" + targetHandsetPath + "\"");
+  int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string narrow(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), &narrow[0], n, nullptr, nullptr);
+  return std::to_string(narrow.size()) + "#" + narrow;
+}
+
+std::u16string appKey(const std::string& name) { return u"Software\\Apps\\" + hs::utf8ToUtf16(name); }
+
+// The package's key, made afresh: a package of the same name replaces whatever the key held.
+bool recordPackage(const wceload::Package& pkg, const std::string& folder) {
+  std::u16string key = appKey(pkg.name);
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, key.c_str());
+  HKEY k;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  std::u16string dir = hs::utf8ToUtf16(folder);
+  LONG rc = RegSetValueExW(k, u"InstallDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()),
+                           static_cast<DWORD>((dir.size() + 1) * sizeof(char16_t)));
+  RegCloseKey(k);
+  return rc == ERROR_SUCCESS;
+}
+
+// The storage card's folder as the handset names it.
+std::string storageCardFolder() {
+  HKEY k;
+  std::string folder = "Storage Card";
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"System\\StorageManager\\Profiles\\SDMemory", 0, KEY_READ, &k) ==
+      ERROR_SUCCESS) {
+    char16_t buf[MAX_PATH] = {};
+    DWORD type = 0, size = sizeof buf - sizeof(char16_t);
+    if (RegQueryValueExW(k, u"Folder", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) == ERROR_SUCCESS &&
+        type == REG_SZ && buf[0])
+      folder = hs::utf16ToUtf8(buf);
+    RegCloseKey(k);
+  }
+  return folder;
+}
+
+class Installer {
+ public:
+  explicit Installer(const Options& o) : opt_(o) {}
+
+  Result run() {
+    std::string cabHost;
+    struct stat st;
+    if (!HsRoot() || !hs::hostPath(opt_.cab, cabHost) || stat(cabHost.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      return fail(kUnreadableCab, "no CAB file " + opt_.cab);
+    if (Result r = staging_.unpack(cabHost)) return fail(r, "cannot read the CAB " + opt_.cab);
+    if (Result r = readDescription()) return r;
+    if (Result r = chooseFolder()) return r;
+    if (Result r = plan()) return r;
+    if (pkg_.pauseMs > 0) Sleep(static_cast<DWORD>(pkg_.pauseMs));
+
+    // Before anything is placed: where the package's setup library is asked whether to go on.
+    Placer placer;  // takes back whatever it placed unless told to keep it
+    if (Result r = place(placer)) return r;
+    if (!placer.commit()) return fail(kNotPlaced, "cannot put the files in place");
+    if (!recordPackage(pkg_, folder_)) {
+      RegDeleteKeyW(HKEY_LOCAL_MACHINE, appKey(pkg_.name).c_str());
+      return fail(kNotPlaced, "cannot record the package");
+    }
+    // After the files are placed and the key is written: where the setup library hears how it went (and may
+    // ask for the package to be taken back).
+    placer.keep();
+    if (!opt_.noDelete) unlink(cabHost.c_str());
+    return kInstalled;
+  }
+
+  const std::string& packageName() const { return pkg_.name; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  Result fail(Result r, const std::string& why) {
+    reason_ = why;
+    std::fprintf(stderr, "wceload: %s\n", why.c_str());
+    return r;
+  }
+
+  Result readDescription() {
+    std::string host = staging_.entry(wceload::cabKey(wceload::kDescriptionName)), text, error;
+    if (host.empty()) return fail(kBadDescription, "the CAB carries no package description");
+    if (!readWhole(host, wceload::kMaxDescriptionBytes, text) ||
+        !wceload::parsePackage(text.data(), text.size(), pkg_, error))
+      return fail(kBadDescription, "bad package description: " + (error.empty() ? "too long" : error));
+    return kInstalled;
+  }
+
+  // The package's own folder, or the same below the storage card when the person chose the card.
+  Result chooseFolder() {
+    folder_ = pkg_.folder;
+    if (!opt_.noUi && hs::profile("wceload.location") == "card") {
+      std::string card;
+      if (!wceload::absoluteFolder("\\" + storageCardFolder(), card)) return fail(kRefused, "bad storage card folder");
+      folder_ = card + pkg_.folder;
+      if (wceload::charCount(folder_) > wceload::kMaxPathChars) return fail(kRefused, "the folder is too long");
+    }
+    return kInstalled;
+  }
+
+  Result plan() {
+    if (!pkg_.setupLibrary.empty() && staging_.entry(pkg_.setupLibrary).empty())
+      return fail(kRefused, "the setup library is not in the CAB");
+    if (!hs::hostPath(folder_.empty() ? "\\" : folder_, folderHost_) ||
+        !hs::hostPath(wceload::kStartMenuFolder, menuHost_))
+      return fail(kRefused, "no handset file system");
+    for (const auto& f : pkg_.files) {
+      Placement p;
+      p.handsetPath = folder_ + "\\" + f.target;
+      p.from = staging_.entry(f.source);
+      if (p.from.empty()) return fail(kRefused, "the CAB has no file " + f.source);
+      p.executable = staging_.executable(f.source) || isProgramName(f.target);
+      files_.push_back(p);
+    }
+    for (const auto& s : pkg_.shortcuts) {
+      Placement p;
+      p.handsetPath = std::string(wceload::kStartMenuFolder) + "\\" + s.name;
+      p.content = shortcutText(folder_ + "\\" + s.target);
+      shortcuts_.push_back(p);
+    }
+    for (auto* list : {&files_, &shortcuts_})
+      for (auto& p : *list)
+        if (!hs::hostPath(p.handsetPath, p.host)) return fail(kRefused, "no host path for " + p.handsetPath);
+    return kInstalled;
+  }
+
+  Result place(Placer& placer) {
+    // The folders themselves must lie in the handset's file system, whatever links it holds.
+    std::string fs = hs::fsRoot();
+    if (!placer.makeFolder(folderHost_, fs) || !placer.makeFolder(menuHost_, fs))
+      return fail(kRefused, "the install folder leaves the handset's file system");
+    for (auto& p : files_)
+      if (!placer.prepare(p, folderHost_)) return fail(kRefused, "cannot place " + p.handsetPath);
+    for (auto& p : shortcuts_)
+      if (!placer.prepare(p, menuHost_)) return fail(kRefused, "cannot place " + p.handsetPath);
+    return kInstalled;
+  }
+
+  Options opt_;
+  Staging staging_;
+  wceload::Package pkg_;
+  std::string folder_, folderHost_, menuHost_, reason_;
+  std::vector<Placement> files_, shortcuts_;
+};
+
+}  // namespace
+
+int WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
+  Options opt;
+  std::string line = commandLine ? hs::utf16ToUtf8(commandLine) : std::string();
+  if (!parseCommandLine(line, opt)) {
+    std::fprintf(stderr, "wceload: usage: wceload [/noui] [/nodelete] <CAB file>\n");
+    return kBadCommandLine;
+  }
+  Installer installer(opt);
+  Result r = installer.run();
+  if (!opt.noUi) {
+    std::string text = r == kInstalled ? installer.packageName() + " 설치 완료"
+                                       : opt.cab + " 설치 실패: " + installer.reason();
+    MessageBoxW(nullptr, hs::utf8ToUtf16(text).c_str(), u"wceload", MB_OK);
+  }
+  return r;
+}

@@ -1,0 +1,235 @@
+// The handset's CAB installer "\Windows\wceload.exe" run as the system runs it, on CABs made with gcab: what
+// it places and records, its command line, the packages it refuses (leaving the handset as it was), and its
+// package description's reader on its own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "handset.h"
+#include "handset_testkit.h"
+#include "internal.h"
+#include "package.h"
+#include "windows.h"
+
+namespace {
+
+constexpr char kMenu[] = "/fs/Windows/시작 메뉴/프로그램";
+
+std::string root() { return HsRoot(); }
+bool exists(const std::string& host) {
+  struct stat st;
+  return lstat(host.c_str(), &st) == 0;
+}
+
+// A CAB made with gcab from files of the given names and texts, written at a handset path.
+void makeCab(const std::string& handsetPath, const std::map<std::string, std::string>& files) {
+  std::string dir = root() + "/cab-src";
+  hs_test::run("rm -rf '" + dir + "'");
+  std::string names;
+  for (const auto& [name, text] : files) {
+    std::string host = dir + "/" + name;
+    hs_test::run("mkdir -p \"$(dirname '" + host + "')\"");
+    FILE* f = std::fopen(host.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << host;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    names += " '" + name + "'";
+  }
+  char host[1024];
+  ASSERT_EQ(HsHostPath(handsetPath.c_str(), host, sizeof host), 0);
+  ASSERT_EQ(hs_test::run("cd '" + dir + "' && gcab -c '" + host + "'" + names + " 2>/dev/null"), 0);
+}
+
+// Runs the installer with the command line; its exit code (-1 when it did not end).
+int install(const std::u16string& commandLine) {
+  hs_test::Programs programs;
+  HANDLE p = programs.start(u"\\Windows\\wceload.exe", commandLine);
+  if (!p || WaitForSingleObject(p, 20000) != WAIT_OBJECT_0) return -1;
+  DWORD code = 0;
+  GetExitCodeProcess(p, &code);
+  return static_cast<int>(code);
+}
+
+std::string regValue(const std::string& key, const char* name) {
+  std::string out;
+  if (hs_test::ctl("reg get 'HKLM\\Software\\Apps\\" + key + "' " + name + " 2>/dev/null", &out) != 0) return "(none)";
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+const char kPuzzle[] =
+    "<package name=\"Puzzle\" folder=\"\\Program Files\\Puzzle\">\n"
+    "  <file source=\"puzzle.exe\"/>\n"
+    "  <file source=\"data/levels.txt\" target=\"레벨\\levels.txt\"/>\n"
+    "  <shortcut name=\"퍼즐\" target=\"puzzle.exe\"/>\n"
+    "</package>\n";
+
+TEST(Wceload, InstallsAPackageAndRecordsIt) {
+  hs_test::makeRoot();
+  makeCab("\\My Storage\\puzzle.cab",
+          {{"_package.xml", kPuzzle}, {"puzzle.exe", "#!/bin/sh\nexit 0\n"}, {"data/levels.txt", "1 2 3"}});
+  EXPECT_EQ(install(u"/noui /nodelete \"\\My Storage\\puzzle.cab\""), 0);
+
+  std::string dir = root() + "/fs/Program Files/Puzzle";
+  EXPECT_EQ(hs_test::readFile(dir + "/puzzle.exe"), "#!/bin/sh\nexit 0\n");
+  EXPECT_EQ(access((dir + "/puzzle.exe").c_str(), X_OK), 0);
+  EXPECT_EQ(hs_test::readFile(dir + "/레벨/levels.txt"), "1 2 3");
+  EXPECT_EQ(hs_test::readFile(root() + kMenu + "/퍼즐.lnk"), "34#\"\\Program Files\\Puzzle\\puzzle.exe\"");
+  EXPECT_EQ(regValue("Puzzle", "InstallDir"), "\\Program Files\\Puzzle");
+  EXPECT_TRUE(exists(root() + "/fs/My Storage/puzzle.cab"));  // /nodelete
+  EXPECT_EQ(hs_test::readFile(root() + "/shell/shown"), "");  // /noui
+  // Nothing of the unpacking is left behind.
+  EXPECT_EQ(hs_test::run("ls '" + root() + "/run' | grep -q wceload"), 1);
+
+  // Without the options: the result is shown and the CAB goes.
+  EXPECT_EQ(install(u"\\My Storage\\puzzle.cab"), 0);
+  EXPECT_FALSE(exists(root() + "/fs/My Storage/puzzle.cab"));
+  EXPECT_EQ(hs_test::readFile(root() + "/shell/shown"), "MessageBox 0 wceload: Puzzle 설치 완료\n");
+}
+
+TEST(Wceload, APackageOfTheSameNameReplacesItsKey) {
+  hs_test::makeRoot();
+  makeCab("\\tmp\\a.cab", {{"_package.xml", kPuzzle}, {"puzzle.exe", "v1"}, {"data/levels.txt", "1"}});
+  ASSERT_EQ(install(u"/noui \\tmp\\a.cab"), 0);
+  ASSERT_EQ(hs_test::ctl("reg set 'HKLM\\Software\\Apps\\Puzzle' AID sz QA1"), 0);
+  ASSERT_EQ(hs_test::ctl("reg set 'HKLM\\Software\\Apps\\Puzzle\\Sub' X dword 1"), 0);
+  std::string moved = kPuzzle;
+  moved.replace(moved.find("Program Files"), 13, "Games");
+  makeCab("\\tmp\\a.cab", {{"_package.xml", moved}, {"puzzle.exe", "v2"}, {"data/levels.txt", "2"}});
+  ASSERT_EQ(install(u"/noui \\tmp\\a.cab"), 0);
+  EXPECT_EQ(regValue("Puzzle", "AID"), "(none)");
+  EXPECT_EQ(regValue("Puzzle\\Sub", "X"), "(none)");
+  EXPECT_EQ(regValue("Puzzle", "InstallDir"), "\\Games\\Puzzle");
+  EXPECT_EQ(hs_test::readFile(root() + "/fs/Games/Puzzle/puzzle.exe"), "v2");
+}
+
+// Quoted and unquoted paths (blanks and "tmp" in them), options in any case, and no path at all.
+TEST(Wceload, CommandLines) {
+  hs_test::makeRoot();
+  ASSERT_EQ(hs_test::run("mkdir -p '" + root() + "/fs/tmp/my dir'"), 0);
+  const std::map<std::string, std::string> files = {{"_package.xml", kPuzzle}, {"puzzle.exe", "x"},
+                                                    {"data/levels.txt", "1"}};
+  const struct {
+    std::u16string line;
+    int code;
+  } cases[] = {
+      {u"/noui /nodelete \\tmp\\my dir\\a.cab", 0},
+      {u"/NoUI /NODELETE \"\\tmp\\my dir\\a.cab\"", 0},
+      {u"  /noui   /nodelete   \"\\tmp\\my dir\\a.cab\"  ", 0},
+      {u"/noui /nodelete \"\\tmp\\my dir\\a.cab", 1},
+      {u"/noui /nodelete", 1},
+      {u"/noui /nodelete \\tmp\\my dir\\other.cab", 2},
+  };
+  for (const auto& c : cases) {
+    makeCab("\\tmp\\my dir\\a.cab", files);
+    EXPECT_EQ(install(c.line), c.code) << hs::utf16ToUtf8(c.line.c_str());
+  }
+}
+
+// Packages the installer refuses: the exit code, and nothing placed or recorded; the CAB stays.
+TEST(Wceload, RefusedPackagesLeaveTheHandsetAsItWas) {
+  hs_test::makeRoot();
+  // A folder that leads out of the install folder through a link.
+  ASSERT_EQ(hs_test::run("mkdir -p '" + root() + "/fs/Program Files/Linked' '" + root() + "/outside' && ln -s '" +
+                         root() + "/outside' '" + root() + "/fs/Program Files/Linked/out'"),
+            0);
+  auto pkg = [](const std::string& folder, const std::string& entries) {
+    return "<package name=\"Bad\" folder=\"" + folder + "\">" + entries + "</package>";
+  };
+  const std::string file = "<file source=\"a.exe\"/>";
+  const struct {
+    const char* what;
+    std::map<std::string, std::string> files;
+    int code;
+  } cases[] = {
+      {"no description", {{"a.exe", "x"}}, 3},
+      {"not XML", {{"_package.xml", "<package"}, {"a.exe", "x"}}, 3},
+      {"an entity", {{"_package.xml", "<!DOCTYPE p [<!ENTITY e \"x\">]>" + pkg("\\P", file)}, {"a.exe", "x"}}, 3},
+      {"target up", {{"_package.xml", pkg("\\P", "<file source=\"a.exe\" target=\"..\\..\\a.exe\"/>")}, {"a.exe", "x"}}, 3},
+      {"absolute target", {{"_package.xml", pkg("\\P", "<file source=\"a.exe\" target=\"\\Windows\\a.exe\"/>")}, {"a.exe", "x"}}, 3},
+      {"drive", {{"_package.xml", pkg("\\P", "<file source=\"a.exe\" target=\"C:a.exe\"/>")}, {"a.exe", "x"}}, 3},
+      {"relative folder", {{"_package.xml", pkg("P", file)}, {"a.exe", "x"}}, 3},
+      {"shortcut up", {{"_package.xml", pkg("\\P", file + "<shortcut name=\"..\\..\\x\" target=\"a.exe\"/>")}, {"a.exe", "x"}}, 3},
+      {"name with a separator", {{"_package.xml", "<package name=\"A\\B\" folder=\"\\P\">" + file + "</package>"}, {"a.exe", "x"}}, 3},
+      {"missing file", {{"_package.xml", pkg("\\P", file + "<file source=\"b.dll\"/>")}, {"a.exe", "x"}}, 4},
+      {"missing setup library", {{"_package.xml", pkg("\\P", file + "<setup library=\"s.dll\"/>")}, {"a.exe", "x"}}, 4},
+      {"through a link", {{"_package.xml", pkg("\\Program Files\\Linked", "<file source=\"a.exe\" target=\"out\\a.exe\"/>")}, {"a.exe", "x"}}, 4},
+      {"folder through a link", {{"_package.xml", pkg("\\Program Files\\Linked\\out", file)}, {"a.exe", "x"}}, 4},
+      {"file over a folder", {{"_package.xml", pkg("\\Program Files", "<file source=\"a.exe\" target=\"Linked\"/>")}, {"a.exe", "x"}}, 4},
+  };
+  for (const auto& c : cases) {
+    makeCab("\\tmp\\bad.cab", c.files);
+    EXPECT_EQ(install(u"/noui \\tmp\\bad.cab"), c.code) << c.what;
+    EXPECT_EQ(regValue("Bad", "InstallDir"), "(none)") << c.what;
+    EXPECT_FALSE(exists(root() + "/fs/P")) << c.what;
+    EXPECT_FALSE(exists(root() + "/outside/a.exe")) << c.what;
+    EXPECT_TRUE(exists(root() + "/fs/tmp/bad.cab")) << c.what;
+  }
+  EXPECT_FALSE(exists(root() + kMenu));
+  EXPECT_EQ(hs_test::run("find '" + root() + "/fs/Program Files' -name '.wceload*' | grep -q ."), 1);
+  // A file that is no CAB at all.
+  ASSERT_EQ(hs_test::run("echo nothing > '" + root() + "/fs/tmp/bad.cab'"), 0);
+  EXPECT_EQ(install(u"\\tmp\\bad.cab"), 2);
+  EXPECT_NE(hs_test::readFile(root() + "/shell/shown").find("설치 실패"), std::string::npos);
+}
+
+// The description's reader on its own: normal forms and the cases a package may not go beyond.
+TEST(WceloadDescription, ReadsWhatAPackageMayAskFor) {
+  wceload::Package p;
+  std::string error;
+  const std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- a game -->"
+      "<package name=\"퍼즐 게임\" folder=\"/Program Files/Puzzle/\">"
+      "<setup library=\"Setup.DLL\"/><pause milliseconds=\"1500\"/>"
+      "<file source=\"Bin/Puzzle.EXE\" target=\"bin/puzzle.exe\"/>"
+      "<shortcut name=\"Games/Puzzle\" target=\"bin\\puzzle.exe\"/><shortcut name=\"b.LNK\" target=\"x\"/>"
+      "</package>";
+  ASSERT_TRUE(wceload::parsePackage(text.data(), text.size(), p, error)) << error;
+  EXPECT_EQ(p.name, "퍼즐 게임");
+  EXPECT_EQ(p.folder, "\\Program Files\\Puzzle");
+  EXPECT_EQ(p.setupLibrary, "setup.dll");
+  EXPECT_EQ(p.pauseMs, 1500);
+  ASSERT_EQ(p.files.size(), 1u);
+  EXPECT_EQ(p.files[0].source, "bin\\puzzle.exe");
+  EXPECT_EQ(p.files[0].target, "bin\\puzzle.exe");
+  ASSERT_EQ(p.shortcuts.size(), 2u);
+  EXPECT_EQ(p.shortcuts[0].name, "Games\\Puzzle.lnk");
+  EXPECT_EQ(p.shortcuts[1].name, "b.LNK");
+
+  std::string root = "<package name=\"R\" folder=\"\\\"/>";
+  ASSERT_TRUE(wceload::parsePackage(root.data(), root.size(), p, error)) << error;
+  EXPECT_EQ(p.folder, "");  // the root of the file system
+
+  std::string longName(wceload::kMaxNameChars + 1, 'n');
+  const std::string refused[] = {
+      "<package name=\"A\" folder=\"\\P\"><file source=\"a\"/><file source=\"A\"/></package>",  // one target twice
+      "<package name=\"A\" folder=\"\\P\"><file source=\"a\" target=\"x/./y\"/></package>",
+      "<package name=\"A\" folder=\"\\P\"><file source=\"a\" target=\"x//y\"/></package>",
+      "<package name=\"A\" folder=\"\\P\"><file source=\"a\" target=\". .\"/></package>",
+      "<package name=\"A\" folder=\"\\P\"><file source=\"a\" target=\"a&#10;b\"/></package>",
+      "<package name=\"A\" folder=\"\\P\\..\"/>",
+      "<package name=\"..\" folder=\"\\P\"/>",
+      "<package name=\"" + longName + "\" folder=\"\\P\"/>",
+      "<package name=\"A\" folder=\"\\P\" extra=\"1\"/>",
+      "<package name=\"A\" folder=\"\\P\"><registry/></package>",
+      "<package name=\"A\" folder=\"\\P\">text</package>",
+      "<package name=\"A\" folder=\"\\P\"><pause milliseconds=\"600001\"/></package>",
+      "<package name=\"A\" folder=\"\\P\"><pause milliseconds=\"-1\"/></package>",
+      "<package name=\"A\" folder=\"\\P\"><setup library=\"a\"/><setup library=\"b\"/></package>",
+      "<package name=\"A\" folder=\"\\P\"><shortcut name=\"s\"/></package>",
+      "<package name=\"A\" folder=\"\\" + std::string(300, 'f') + "\"/>",
+      "<other name=\"A\" folder=\"\\P\"/>",
+      "<package xmlns=\"urn:x\" name=\"A\" folder=\"\\P\"/>",
+      std::string(wceload::kMaxDescriptionBytes + 1, ' '),
+  };
+  for (const auto& r : refused) {
+    EXPECT_FALSE(wceload::parsePackage(r.data(), r.size(), p, error)) << r;
+    EXPECT_FALSE(error.empty()) << r;
+  }
+}
+
+}  // namespace
