@@ -61,13 +61,13 @@ void setNumber(const std::u16string& path, const char16_t* name, DWORD number) {
   RegCloseKey(key);
 }
 
-class Placer : public ::testing::Test {
+// A fresh root with the handset's own CAB installer and the content installer loaded by name.
+class PlacerRoot : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = hs_test::makeRoot();
     ASSERT_EQ(HsProfileSet("model", "SCH-M710"), 0);
     setDevice("M710", "MRX");
-    ASSERT_TRUE(hs_test::install(FAKE_INSTALLER, "\\Windows\\wceload.exe"));
     void* library = TKNL_LoadLibrary("l00placer0");
     ASSERT_NE(library, nullptr);
     install_ = reinterpret_cast<InstallFn>(TKNL_GetProcAddress(library, "Install_Content"));
@@ -110,6 +110,16 @@ class Placer : public ::testing::Test {
 
   std::string root_, versionAfter_;
   InstallFn install_ = nullptr;
+};
+
+// The same with a stand-in CAB installer whose "package" lists its registry work.
+class Placer : public PlacerRoot {
+ protected:
+  void SetUp() override {
+    PlacerRoot::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(hs_test::install(FAKE_INSTALLER, "\\Windows\\wceload.exe"));
+  }
 };
 
 // New contents and updates: the key found, the values written in order of the
@@ -192,6 +202,59 @@ TEST_F(Placer, ProviderAndMissingInstaller) {
   package("\\tmp\\QA4.cab", "key - Pkg Four\n");
   EXPECT_EQ(install("\\tmp\\QA4.cab", "QA4", "1.0", nullptr, 0), -1);
   EXPECT_EQ(value(apps("Pkg Four"), u"AID"), "<no key>");
+}
+
+}  // namespace
+
+namespace {
+
+// A CAB made with gcab at a handset path: the package description and one program.
+void makeCab(const std::string& root, const std::string& handsetPath, const std::string& description) {
+  std::string dir = root + "/cab-src", host = root + "/fs" + handsetPath;
+  for (char& c : host)
+    if (c == '\\') c = '/';
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(host.substr(0, host.rfind('/')));
+  std::ofstream(dir + "/_package.xml") << description;
+  std::ofstream(dir + "/game.exe") << "#!/bin/sh\nexit 0\n";
+  ASSERT_EQ(hs_test::run("cd '" + dir + "' && gcab -c '" + host + "' _package.xml game.exe 2>/dev/null"), 0);
+}
+
+std::string description(const std::string& name, const std::string& target = "game.exe") {
+  return "<package name=\"" + name + "\" folder=\"\\Program Files\\" + name + "\">\n  <file source=\"game.exe\" target=\"" +
+         target + "\"/>\n  <shortcut name=\"" + name + "\" target=\"" + target + "\"/>\n</package>\n";
+}
+
+// Real packages through the handset's CAB installer: a new content with its
+// files, shortcut and key; its update, whose package replaces the key under
+// the same name; a refused package that leaves everything as it was.
+TEST_F(PlacerRoot, ThroughTheCabInstaller) {
+  setText(apps("Morvane HomeDeck"), u"InstallDir", "\\Program Files\\HomeDeck");
+  setNumber(apps("Morvane HomeDeck"), u"NEW_ITEM_COUNT", 4);
+  makeCab(root_, "\\tmp\\my dir\\QA0000001.cab", description("Star Game"));
+  ASSERT_EQ(install("\\tmp\\my dir\\QA0000001.cab", "QA0000001", "1.2", "1.0", 0), 1);
+  EXPECT_TRUE(std::filesystem::exists(root_ + "/fs/Program Files/Star Game/game.exe"));
+  EXPECT_TRUE(std::filesystem::exists(root_ + "/fs/Windows/시작 메뉴/프로그램/Star Game.lnk"));
+  EXPECT_TRUE(std::filesystem::exists(root_ + "/fs/tmp/my dir/QA0000001.cab")) << "/nodelete";
+  const std::u16string key = apps("Star Game");
+  EXPECT_EQ(value(key, u"InstallDir"), "\\Program Files\\Star Game");
+  EXPECT_EQ(value(key, u"AID"), "QA0000001");
+  EXPECT_EQ(value(key, u"VERSION"), "1.2.00");
+  EXPECT_EQ(value(key, u"PLAYERVER"), "1.0.00");
+  EXPECT_EQ(value(apps("Morvane HomeDeck"), u"NEW_ITEM_COUNT"), "5");
+
+  makeCab(root_, "\\tmp\\QA0000001.cab", description("Star Game"));
+  ASSERT_EQ(install("\\tmp\\QA0000001.cab", "QA0000001", "1.3", nullptr, 0), 1);
+  EXPECT_EQ(value(key, u"VERSION"), "1.3.00");
+  EXPECT_EQ(value(key, u"AID"), "QA0000001");
+  EXPECT_EQ(value(key, u"PLAYERVER"), "<absent>") << "the replaced key lost the earlier values";
+  EXPECT_EQ(value(apps("Morvane HomeDeck"), u"NEW_ITEM_COUNT"), "6");
+
+  makeCab(root_, "\\tmp\\QA0000002.cab", description("Bad Game", "..\\..\\Windows\\game.exe"));
+  EXPECT_EQ(install("\\tmp\\QA0000002.cab", "QA0000002", "1.0", nullptr, 0), -1);
+  EXPECT_EQ(value(apps("Bad Game"), u"InstallDir"), "<no key>");
+  EXPECT_EQ(value(apps("Morvane HomeDeck"), u"NEW_ITEM_COUNT"), "6");
 }
 
 }  // namespace
