@@ -3,7 +3,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "handset.h"
@@ -28,6 +31,21 @@ inline void useDefaultModel() {
   for (const auto& f : std::filesystem::directory_iterator(PLATFORM_FIXTURES "/system/SCH-M710"))
     ASSERT_TRUE(hs_test::install(f.path().string(), "\\VARN\\system\\SCH-M710\\" + f.path().filename().string()));
   setText(u"Software\\Morvane\\Phone", u"Number", "01012345678");
+}
+
+// The downloader's trace and its log file on, and the application manager
+// running on the root, as every start of the program needs it.
+inline void startWithAppManager(hs_test::Programs& programs, const std::string& root) {
+  const std::string home = root + "/fs/VARN/app/l0000zeldl";
+  std::ofstream(home + "/SetDebugMode.dat") << "";
+  std::ofstream(home + "/SetFileDebugMode.dat") << "";
+  ASSERT_NE(programs.start(u"\\VARN\\system\\ambroker\\ambroker.exe", u""), nullptr);
+  ASSERT_TRUE(hs_test::waitFor(
+      [&] {
+        struct stat st;
+        return stat((root + "/fs/tmp/appmgr_server_sock").c_str(), &st) == 0 && FindWindowW(u"VARNAPPMGR", u"AppMgr");
+      },
+      60000));
 }
 
 }  // namespace downloader_test

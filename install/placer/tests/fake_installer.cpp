@@ -4,7 +4,7 @@
 //   key <AID or -> <name>   replace HKLM "Software\Apps\<name>" (InstallDir, and an AID when given)
 //   touch - <name>          set InstallDir on an existing key, keeping its other values
 //   refuse                  end with exit code 1, having changed nothing
-//   wait                    note "waiting" and sleep until the test ends it
+//   wait                    note "waiting" and sleep until the test ends it (a minute at most, then exit code 1)
 #include <unistd.h>
 
 #include <cstdio>
@@ -57,7 +57,8 @@ int WinMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int) {
     if (verb == "refuse") return 1;
     if (verb == "wait") {
       note("waiting");
-      for (;;) pause();
+      sleep(60);
+      return 1;
     }
     std::u16string path = u"Software\\Apps\\" + wide(name);
     if (verb == "key") RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str());
