@@ -191,13 +191,24 @@ TEST_F(Placer, CommandLine) {
   EXPECT_EQ(value(apps("Morvane HomeDeck"), u"NEW_ITEM_COUNT"), "<no key>") << "no home screen, no counter";
 }
 
-// Another provider's handset never gets "PLAYERVER"; a missing installer is -1.
-TEST_F(Placer, ProviderAndMissingInstaller) {
+// Another provider's handset never gets "PLAYERVER"; the model "F5" opens the
+// package through the shell, unless asked for no user interface; a package
+// the shell cannot open and a missing installer are -1.
+TEST_F(Placer, DevicesAndFailures) {
   setDevice("M710", "OTHER");
   package("\\tmp\\QA3.cab", "key - Pkg Three\n");
   ASSERT_EQ(install("\\tmp\\QA3.cab", "QA3", "1.0", "2.0", 1), 1);
   EXPECT_EQ(value(apps("Pkg Three"), u"PLAYERVER"), "<absent>");
   EXPECT_EQ(value(apps("Pkg Three"), u"VARN"), "1");
+  setDevice("F5", "MRX");
+  package("\\tmp\\QA5.cab", "key - Pkg Five\n");
+  ASSERT_EQ(install("\\tmp\\QA5.cab", "QA5", "1.0", nullptr, 0, 1), 1);
+  EXPECT_EQ(installerLines().back(), "/noui /nodelete \"\\tmp\\QA5.cab\"");
+  EXPECT_EQ(install("\\tmp\\missing.cab", "QA6", "1.0", nullptr, 0), -1);
+  EXPECT_EQ(hs_test::readFile(root_ + "/shell/opened"), "\\tmp\\missing.cab\n");
+  // "실행불가", without a caption, brought to the front.
+  EXPECT_EQ(hs_test::readFile(root_ + "/shell/shown"), "MessageBox 65536 : \xEC\x8B\xA4\xED\x96\x89\xEB\xB6\x88\xEA\xB0\x80\n");
+  setDevice("M710", "MRX");
   ASSERT_EQ(std::remove((root_ + "/fs/Windows/wceload.exe").c_str()), 0);
   package("\\tmp\\QA4.cab", "key - Pkg Four\n");
   EXPECT_EQ(install("\\tmp\\QA4.cab", "QA4", "1.0", nullptr, 0), -1);
