@@ -62,12 +62,12 @@ class Purchase : public ::testing::Test {
 
   std::string web(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(nginx_->port()) + path; }
 
-  // The package "Star Game" as a CAB and its descriptor; the descriptor's address.
-  std::string publish(const std::string& id, const std::string& type) {
+  // A package as a CAB and its descriptor; the descriptor's address.
+  std::string publish(const std::string& id, const std::string& type, const std::string& name = "Star Game") {
     std::ofstream(www_ + "/src/_package.xml")
-        << "<package name=\"Star Game\" folder=\"\\Program Files\\Star Game\">\n"
-           "  <file source=\"game.exe\"/>\n  <shortcut name=\"Star Game\" target=\"game.exe\"/>\n</package>\n";
-    std::ofstream(www_ + "/src/game.exe") << "#!/bin/sh\necho started >> \"$VARN_HANDSET_ROOT/game.log\"\n";
+        << "<package name=\"" << name << "\" folder=\"\\Program Files\\" << name << "\">\n"
+        << "  <file source=\"game.exe\"/>\n  <shortcut name=\"" << name << "\" target=\"game.exe\"/>\n</package>\n";
+    std::ofstream(www_ + "/src/game.exe") << "#!/bin/sh\necho \"started $*\" >> \"$VARN_HANDSET_ROOT/game.log\"\n";
     EXPECT_EQ(hs_test::run("cd '" + www_ + "/src' && gcab -c '" + www_ + "/game.cab' _package.xml game.exe"), 0);
     std::ofstream(www_ + "/icon.png") << "\x89PNG\r\n\x1a\nicon";
     std::string size = std::to_string(std::filesystem::file_size(www_ + "/game.cab"));
@@ -118,6 +118,27 @@ TEST_F(Purchase, DownloadedInstalledReportedEnded) {
   // Delete-after-install is the selector's first choice.
   EXPECT_FALSE(std::filesystem::exists(root_ + "/fs/Pelo Store/Kivostore/QA0000001.cab"));
   EXPECT_NE(notify_->request().find("900 SUCCESS"), std::string::npos);
+  EXPECT_EQ(hs_test::readFile(root_ + "/game.log"), "") << "only a return session starts the program";
+}
+
+// A session from the portal browser ("DL_RETURN"): once installed, the
+// program is started.
+TEST_F(Purchase, ReturnSessionStartsTheProgram) {
+  std::string address = publish("QA0000002", "application/x-widget-app", "Moon Game");
+  HANDLE p = programs_.start(kProgram, u"VARN_NORMAL_ l0000dlapp CREATE_ACTION DL_RETURN " + wide(address));
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(hs_test::waitFor(
+      [&] {
+        hs_test::ctl("touch tap 240 550");
+        return hs_test::readFile(nginx_->log()).find("GET /game.cab") != std::string::npos;
+      },
+      kSlowMs))
+      << trace();
+  ASSERT_EQ(WaitForSingleObject(p, kSlowMs), WAIT_OBJECT_0) << trace();
+  EXPECT_EQ(regValue("Moon Game", "AID"), "QA0000002") << trace();
+  EXPECT_EQ(regValue("Moon Game", "VARN"), "0 (0x0)");
+  EXPECT_TRUE(hs_test::waitFor([&] { return hs_test::readFile(root_ + "/game.log") == "started \n"; }, kSlowMs))
+      << hs_test::readFile(root_ + "/game.log") << trace();
 }
 
 }  // namespace
