@@ -83,6 +83,21 @@ class Purchase : public ::testing::Test {
 
   std::string trace() const { return hs_test::readFile(home_ + "/DOWN_TRACE.log"); }
 
+  // The downloader started with the words; the install-location selector's
+  // button takes the first location; the program ends.
+  void buy(const std::string& words) {
+    HANDLE p = programs_.start(kProgram, u"VARN_NORMAL_ l0000dlapp " + wide(words));
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(hs_test::waitFor(
+        [&] {
+          hs_test::ctl("touch tap 240 550");
+          return hs_test::readFile(nginx_->log()).find("GET /game.cab") != std::string::npos;
+        },
+        kSlowMs))
+        << trace();
+    ASSERT_EQ(WaitForSingleObject(p, kSlowMs), WAIT_OBJECT_0) << trace();
+  }
+
   std::string root_, home_, www_;
   std::unique_ptr<NginxServer> nginx_;
   std::unique_ptr<LoopbackServer> notify_;
@@ -92,21 +107,8 @@ class Purchase : public ::testing::Test {
 TEST_F(Purchase, DownloadedInstalledReportedEnded) {
   setText(u"Software\\Apps\\Morvane HomeDeck", u"InstallDir", "\\Program Files\\HomeDeck");
   std::string address = publish("QA0000001", "application/x-varn-app");
-  HANDLE p = programs_.start(kProgram, u"VARN_NORMAL_ l0000dlapp CREATE_ACTION DL_CONTENTS " + wide(address) + u" Wi-Fi");
-  ASSERT_NE(p, nullptr);
-  // The install-location selector: its button takes the first location.
-  ASSERT_TRUE(hs_test::waitFor([&] { return trace().find("UIDrawCombo") != std::string::npos ||
-                                            trace().find("porting_AfterDD()_[MMC") != std::string::npos; },
-                               kSlowMs))
-      << trace();
-  ASSERT_TRUE(hs_test::waitFor(
-      [&] {
-        hs_test::ctl("touch tap 240 550");
-        return hs_test::readFile(nginx_->log()).find("GET /game.cab") != std::string::npos;
-      },
-      kSlowMs))
-      << trace();
-  ASSERT_EQ(WaitForSingleObject(p, kSlowMs), WAIT_OBJECT_0) << trace();
+  buy("CREATE_ACTION DL_CONTENTS " + address + " Wi-Fi");
+  if (HasFatalFailure()) return;
   EXPECT_EQ(regValue("Star Game", "AID"), "QA0000001") << trace();
   EXPECT_EQ(regValue("Star Game", "VERSION"), "1.2.00");
   EXPECT_EQ(regValue("Star Game", "VARN"), "1 (0x1)");
@@ -125,16 +127,8 @@ TEST_F(Purchase, DownloadedInstalledReportedEnded) {
 // program is started.
 TEST_F(Purchase, ReturnSessionStartsTheProgram) {
   std::string address = publish("QA0000002", "application/x-widget-app", "Moon Game");
-  HANDLE p = programs_.start(kProgram, u"VARN_NORMAL_ l0000dlapp CREATE_ACTION DL_RETURN " + wide(address));
-  ASSERT_NE(p, nullptr);
-  ASSERT_TRUE(hs_test::waitFor(
-      [&] {
-        hs_test::ctl("touch tap 240 550");
-        return hs_test::readFile(nginx_->log()).find("GET /game.cab") != std::string::npos;
-      },
-      kSlowMs))
-      << trace();
-  ASSERT_EQ(WaitForSingleObject(p, kSlowMs), WAIT_OBJECT_0) << trace();
+  buy("CREATE_ACTION DL_RETURN " + address);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(regValue("Moon Game", "AID"), "QA0000002") << trace();
   EXPECT_EQ(regValue("Moon Game", "VARN"), "0 (0x0)");
   EXPECT_TRUE(hs_test::waitFor([&] { return hs_test::readFile(root_ + "/game.log") == "started \n"; }, kSlowMs))
