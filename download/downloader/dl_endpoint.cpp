@@ -60,22 +60,6 @@ std::string hostOf(const Endpoint& e) {
 
 extern "C" {
 
-int DL_IsHostText(const char* text) {
-  if (!text || !*text) return 0;
-  for (const char* c = text; *c; ++c)
-    if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '.' || *c == '-'))
-      return 0;
-  return 1;
-}
-
-int DL_IsPortText(const char* text) {
-  if (!text || !*text || std::strlen(text) > 5) return 0;
-  for (const char* c = text; *c; ++c)
-    if (*c < '0' || *c > '9') return 0;
-  long port = std::strtol(text, nullptr, 10);
-  return port >= 1 && port <= 65535;
-}
-
 int DL_PercentEncode(const char* text, char* out, size_t size) {
   if (!text || !out || size == 0) return -1;
   static const char kHex[] = "0123456789ABCDEF";

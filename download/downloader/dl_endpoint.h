@@ -23,6 +23,10 @@ int DL_IsStoreHost(const char* host);
 int DL_IsHostText(const char* text);
 /* A decimal port from 1 to 65535, digits only. */
 int DL_IsPortText(const char* text);
+/* The first "http://" address in a notification's text (null when none),
+   and its host into host (hostSize bytes): empty unless the address names a
+   plain host, optionally with a decimal port, that fits. */
+const char* DL_NotificationAddress(const char* text, char* host, size_t hostSize);
 /* Percent-encodes every byte but letters, digits and "-._~" into out (size
    bytes): the length written, or -1 when it does not fit. */
 int DL_PercentEncode(const char* text, char* out, size_t size);

@@ -135,6 +135,7 @@ int questionOf(int code) {
 
 int showQuestion(DLInstance* d, int number, PopupResultCB answer) {
   if (!d) return -1;
+  DL_Trace("ProcessRetryPopUp()_[nErrCode:%d, popup:%d, nNetTryCnt:%d] \n", d->nErrCode, number, g_nNetTryCnt);
   DL_ClosePopup(d, 1);
   int rc = DLUI_PopupTwoBtn(number, kYes, kNo, answer, d->nErrCode);
   d->hPopup = g_dlui.hPopup;
@@ -165,6 +166,13 @@ extern "C" {
 
 void DL_ClosePopup(DLInstance* d, int noFlush) {
   if (d && d->hPopup) UIDestroyPopup(d->hPopup, noFlush);
+  // A cancel question closed by something else is no longer waiting: the
+  // next progress must not hold the session for it.
+  if (d && d->bCancelPopup) {
+    d->bCancelPopup = 0;
+    g_bCancelQuestion = 0;
+    g_bPausedForCancel = 0;
+  }
   if (d) d->hPopup = 0;
   g_dlui.hPopup = 0;
 }
@@ -239,6 +247,7 @@ int ProcessErrPopup(DLInstance* d) {
 
 HPOPUP OpenErrPopup(TWIN_Handle window, const char* faceName, int code) {
   const ErrNotice& notice = noticeOf(code);
+  DL_Trace("OpenErrPopup()_[nErrCode:%d, lines:%d] \n", code, notice.count);
   if (notice.count == 0) return 1;
   const char* buttons[] = {kOk};
   HPOPUP popup = UICreatePopup(g_dlui.pPopupRes, window, faceName, 1, buttons, ResultPopupGoExitCB);
@@ -277,13 +286,19 @@ int OpenCancelPopup(HSCREEN) {
     DL_ErrTrace(kSource, __LINE__, "OpenCancelPopup()_[pInstance == NULL] \n");
     return -1;
   }
+  // A question or notice waits for its own button; only a notice without
+  // buttons gives way to the question.
+  const auto* shown = reinterpret_cast<const PopupInfo*>(d->hPopup);
+  if (shown && shown->nBtnCount > 0) {
+    DL_Trace("OpenCancelPopup()_[a popup with buttons is up] \n");
+    return 1;
+  }
   if (d->hCombo) {
     UIDestroyCombo(d->hCombo, 1);
     d->hCombo = 0;
     g_bReopenCombo = 1;
     _refreshButton(d->hScreen, 0, 1);
   }
-  // The question takes the place of whatever popup was up.
   DL_ClosePopup(d, 1);
   const char* buttons[] = {kYes, kNo};
   d->hPopup = UICreatePopup(d->pPopupRes, d->hWin, d->szFontName, 2, buttons, CancelQuestionCB);
@@ -295,6 +310,7 @@ int OpenCancelPopup(HSCREEN) {
   g_dlui.hPopup = d->hPopup;
   int focus = porting_IsTouchScreen() == 1 ? 0 : 1;
   int rc = UIDrawPopup(d->hPopup, 0, kRow, DLUI_BTN_TWO, focus, 2, kCancelLines);
+  DL_Trace("OpenCancelPopup()_[nRet:%d] \n", rc);
   d->bCancelPopup = 1;
   g_bCancelQuestion = 1;
   return rc;

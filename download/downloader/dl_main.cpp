@@ -355,8 +355,12 @@ int DLEventProc(uint32_t code, intptr_t param1, intptr_t param2) {
       }
       return 1;
     case DL_EVENT_COMBO_DESTROY:
-      if (d->hCombo) UIDestroyCombo(d->hCombo, 0);
+      // The session goes on as soon as the choice is made, so a notice may be
+      // up by now: the picture under the selector must not hide it.
+      if (d->hCombo) UIDestroyCombo(d->hCombo, d->hPopup ? 1 : 0);
       d->hCombo = 0;
+      if (d->hPopup && UIRedrawPopup(d->hPopup) < 0)
+        DL_ErrTrace(kSource, __LINE__, "DLEventProc():UIRedrawPopup() \n");
       return 1;
     case DL_EVENT_ERR_POPUP_OPEN:
       return DL_OnErrPopupOpen(d, static_cast<int>(param1));

@@ -5,7 +5,6 @@
 // so only an address on one of the store's own hosts is taken, and only the
 // first one.
 #include <cstring>
-#include <string>
 
 #include "dl_endpoint.h"
 #include "dl_instance.h"
@@ -16,19 +15,7 @@
 namespace {
 
 constexpr const char* kSource = "..\\..\\source\\DLMain";
-constexpr const char kScheme[] = "http://";
-
-// The host of "http://host[:port][/...]", or empty when the authority holds
-// anything but a host and a decimal port.
-std::string hostOf(const char* address) {
-  const char* authority = address + sizeof kScheme - 1;
-  size_t length = std::strcspn(authority, "/?#");
-  std::string part(authority, length);
-  size_t colon = part.find(':');
-  std::string host = part.substr(0, colon);
-  if (colon != std::string::npos && !DL_IsPortText(part.substr(colon + 1).c_str())) return "";
-  return DL_IsHostText(host.c_str()) ? host : "";
-}
+constexpr size_t kHostSize = 256;
 
 // The notification's text, NUL-terminated; null when it has none.
 char* readText(TNTF_Noti* noti) {
@@ -88,14 +75,15 @@ void ProcSmsNotiCB(TNTF_Noti* noti, int, int, int) {
     return;
   }
   char* data = readText(noti);
-  const char* url = data ? std::strstr(data, kScheme) : nullptr;
+  char host[kHostSize];
+  const char* url = data ? DL_NotificationAddress(data, host, sizeof host) : nullptr;
   char* address = nullptr;
   if (!data) {
     // traced by readText
   } else if (!url) {
     DL_ErrTrace(kSource, __LINE__, "ProcSmsNotiCB()_[pszUrl == NULL] \n");
-  } else if (!DL_IsStoreHost(hostOf(url).c_str())) {
-    DL_ErrTrace(kSource, __LINE__, "ProcSmsNotiCB()_[not a store host: %s] \n", hostOf(url).c_str());
+  } else if (!DL_IsStoreHost(host)) {
+    DL_ErrTrace(kSource, __LINE__, "ProcSmsNotiCB()_[not a store host: %s] \n", host);
   } else {
     address = DL_CopyText(url);
   }

@@ -2,7 +2,7 @@
 # start it: VARN/app/l0000zeldl/l0000zeldl.exe. It loads the download and XML
 # libraries by name and never links them. Its steps are one static library,
 # linked into the program and into the tests.
-add_library(downloader_core STATIC dl_main.cpp dl_process.cpp dl_binding.cpp dl_store_answer.cpp dl_endpoint.cpp
+add_library(downloader_core STATIC dl_main.cpp dl_process.cpp dl_binding.cpp dl_store_answer.cpp dl_endpoint.cpp dl_address.cpp
   dl_port.cpp dl_port_stages.cpp dl_callbacks.cpp dl_errors.cpp dl_sms.cpp dl_storage.cpp dl_installed.cpp dl_version.cpp)
 # The installation thread and the end after a download; the content installer is loaded by name.
 target_sources(downloader_core PRIVATE dl_install.cpp)

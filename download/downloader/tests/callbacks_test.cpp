@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dl_endpoint.h"
 #include "dl_install_data.h"
 #include "dl_instance.h"
 #include "dl_records.h"
@@ -373,7 +374,22 @@ TEST_F(Callbacks, CancelQuestion) {
   auto exits = posted(DL_EVENT_EXIT);
   ASSERT_EQ(exits.size(), 1u);
   EXPECT_EQ(exits[0].param1, 0);
-  g_bCancelQuestion = 0;
+
+  // An error closing the question ends its hold on the session; a question
+  // with buttons is not replaced by the cancel question.
+  DL_ClosePopup(&d, 1);
+  ASSERT_EQ(OpenCancelPopup(d.hScreen), 1);
+  EXPECT_EQ(DLEndNormalCB(1, 8, 1012, nullptr, 0, 0, nullptr), 1);
+  EXPECT_EQ(g_bCancelQuestion, 0);
+  EXPECT_EQ(d.bCancelPopup, 0);
+  EXPECT_EQ(DLProgressCB(1, 8, 60, 100), 1);
+  counts(&pauses, &resumes);
+  EXPECT_EQ(pauses, 0);
+  ASSERT_EQ(DL_OnErrPopupOpen(&d, 1012), 1);
+  HPOPUP question = d.hPopup;
+  ASSERT_EQ(OpenCancelPopup(d.hScreen), 1);
+  EXPECT_EQ(d.hPopup, question);
+  EXPECT_EQ(g_bCancelQuestion, 0);
 }
 
 // The notification scenario: the product list's first entry, then its descriptor address.
@@ -424,6 +440,41 @@ TEST_F(Callbacks, NotificationScenarioWalksTheAnswers) {
   auto exits = posted(DL_EVENT_EXIT);
   ASSERT_EQ(exits.size(), 1u);
   EXPECT_EQ(exits[0].param1, 8000);
+}
+
+}  // namespace
+
+namespace {
+
+// The address a notification's text carries and the host it names.
+TEST(NotificationAddress, FirstAddressAndItsHost) {
+  struct Case {
+    std::string text;
+    const char* address;  // null: none
+    const char* host;
+  } cases[] = {
+      {"go http://buy.kivo.mrx/dd", "http://buy.kivo.mrx/dd", "buy.kivo.mrx"},
+      {"\v\v\vl0000zeldl http://127.0.0.1:8080/dd.xml\r\n", "http://127.0.0.1:8080/dd.xml\r\n", "127.0.0.1"},
+      {"x http://a.b?q http://c.d/", "http://a.b?q http://c.d/", "a.b"},
+      {"https://buy.kivo.mrx/dd", nullptr, ""},
+      {"http://evil@buy.kivo.mrx/", "http://evil@buy.kivo.mrx/", ""},
+      {"http://buy.kivo.mrx:99999/", "http://buy.kivo.mrx:99999/", ""},
+      {"http://buy.kivo.mrx:80x/", "http://buy.kivo.mrx:80x/", ""},
+      {"http://buy.kivo.mrx:/", "http://buy.kivo.mrx:/", ""},
+      {"http://" + std::string(300, 'a') + "/", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    char host[256] = "unchanged";
+    const char* at = DL_NotificationAddress(c.text.c_str(), host, sizeof host);
+    if (!c.address) {
+      EXPECT_EQ(at, nullptr);
+    } else {
+      ASSERT_NE(at, nullptr);
+      if (*c.address) EXPECT_STREQ(at, c.address);
+    }
+    EXPECT_STREQ(host, c.host);
+  }
 }
 
 }  // namespace

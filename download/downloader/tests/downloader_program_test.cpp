@@ -13,7 +13,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "dd_fixture.h"
 #include "handset.h"
 #include "handset_setup.h"
 #include "handset_testkit.h"
@@ -195,6 +197,8 @@ TEST_F(DownloaderProgram, CommandLinesReachTheirStoreRequests) {
   {  // DL_VAS on Wi-Fi: template 2 on the secure purchase port; END refused while the store is asked.
     SCOPED_TRACE("DL_VAS on Wi-Fi");
     ASSERT_EQ(hs_test::ctl("wifi on"), 0);
+    // An answer cut short: the retry question waits with the store's phase open.
+    buySecure.answer({"HTTP/1.1 200 OK\r\nContent-Length: 31\r\n\r\n<result>"});
     HANDLE p = start("DEFAULT_ACTION DL_VAS 0000000001");
     expectRequest(buySecure, "/INTF/buy.jsp?P=0000000001&ID=SHOPCL&RM=" + min_ + "&B=0000000001&TYPE=M&RT=D&PLT=WM");
     buySecure.answer(answer);
@@ -221,6 +225,8 @@ TEST_F(DownloaderProgram, CommandLinesReachTheirStoreRequests) {
   }
   {  // DL_UPGRADE with a nine-character id: the PID notice, and template 4 still sent.
     SCOPED_TRACE("DL_UPGRADE");
+    // The answer's body does not come while the notice is looked at.
+    buy.answer({"HTTP/1.1 200 OK\r\nContent-Length: 31\r\n\r\n"}, 60000);
     HANDLE p = start("DEFAULT_ACTION DL_UPGRADE 000000001 9 3G");
     expectRequest(buy, "/INTF/buy.jsp?P=000000001&ID=SHOPCL&RM=" + min_ +
                            "&B=FREE1000000000000000&TYPE=M&RT=D&PLT=WM");
@@ -281,15 +287,14 @@ TEST_F(DownloaderProgram, InstalledWhereTheStoreLooks) {
 
 // The event machine in the download state: reserved codes change nothing, END ends.
 TEST_F(DownloaderProgram, EventMachineWhileDownloading) {
-  std::string www = root_ + "/www";
-  ASSERT_EQ(std::system(("mkdir -p '" + www + "'").c_str()), 0);
-  std::ofstream(www + "/dd.xml") << "<media xmlns=\"http://www.openmobilealliance.org/xmlns/dd\"></media>\n";
-  NginxServer nginx(root_, www);
-  ASSERT_NE(nginx.port(), 0);
-  std::string address = "http://127.0.0.1:" + std::to_string(nginx.port()) + "/dd.xml";
+  // The descriptor trickles in a byte at a time: the download stays at its start.
+  std::vector<std::string> trickle{"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n"};
+  for (int i = 0; i < 30; ++i) trickle.push_back(" ");
+  LoopbackServer server(root_, trickle, 5000);
+  ASSERT_NE(server.port(), 0);
+  std::string address = "http://127.0.0.1:" + std::to_string(server.port()) + "/dd.xml";
   HANDLE p = start("CREATE_ACTION DL_CONTENTS " + address);
-  ASSERT_TRUE(hs_test::waitFor([&] { return hs_test::readFile(nginx.log()).find("GET /dd.xml") != std::string::npos; },
-                               kSlowMs))
+  ASSERT_TRUE(hs_test::waitFor([&] { return server.request().find("GET /dd.xml") != std::string::npos; }, kSlowMs))
       << traceText();
   EXPECT_NE(traceText().find("ConnectType: 1"), std::string::npos);
   ASSERT_TRUE(traces(", nPercent:0] "));
@@ -316,6 +321,364 @@ TEST_F(DownloaderProgram, EventMachineWhileDownloading) {
   ASSERT_TRUE(hs_test::waitFor([&] { return GetForegroundWindow() == window(); }, kSlowMs));
   ASSERT_EQ(hs_test::ctl("key release end"), 0);
   EXPECT_TRUE(exited(p, kSlowMs));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- a download end to end
+
+// The slow media-object server (mo_server.py) over a package file, one plan
+// line per connection.
+class MoServer {
+ public:
+  MoServer(const std::string& work, const std::string& file, const std::string& plan) {
+    std::string portFile = work + "/mo.port";
+    log_ = work + "/mo.log";
+    plan_ = work + "/mo.plan";
+    setPlan(plan);
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      execlp("python3", "python3", "-S", MO_SERVER, portFile.c_str(), log_.c_str(), file.c_str(), plan_.c_str(),
+             nullptr);
+      _exit(127);
+    }
+    hs_test::waitFor([&] { return !hs_test::readFile(portFile).empty(); }, kSlowMs);
+    port_ = std::atoi(hs_test::readFile(portFile).c_str());
+  }
+  ~MoServer() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  void setPlan(const std::string& plan) {
+    std::ofstream(plan_ + ".tmp") << plan;
+    std::rename((plan_ + ".tmp").c_str(), plan_.c_str());
+  }
+  int port() const { return port_; }
+  std::string log() const { return hs_test::readFile(log_); }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string log_, plan_;
+};
+
+constexpr int kPackageSize = 200000;
+// Where the touches land: the selector's install button, the questions' two
+// buttons and a notice's one button.
+constexpr const char* kInstallButton = "touch tap 240 550";
+constexpr const char* kYesButton = "touch tap 140 384";
+constexpr const char* kNoButton = "touch tap 340 384";
+
+class DownloadFlow : public DownloaderProgram {
+ protected:
+  void SetUp() override {
+    DownloaderProgram::SetUp();
+    if (HasFatalFailure()) return;
+    www_ = root_ + "/www";
+    ASSERT_EQ(std::system(("mkdir -p '" + www_ + "'").c_str()), 0);
+    std::string package(kPackageSize, 0);
+    for (size_t i = 0; i < package.size(); ++i) package[i] = static_cast<char>(i * 7 + i / 251);
+    std::ofstream(root_ + "/pkg.cab", std::ios::binary) << package;
+    nginx_ = std::make_unique<NginxServer>(root_, www_);
+    ASSERT_NE(nginx_->port(), 0);
+    notify_ = std::make_unique<LoopbackServer>(root_, std::vector<std::string>{
+                                                          "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+  }
+  // A descriptor of one media object on the media-object server; its address.
+  std::string publish(const MoServer& mo, const std::string& objectId = "P0001") {
+    omadl_test::Edits edits{{"SIZE", std::to_string(kPackageSize)},
+                            {"SERVER", "http://127.0.0.1:" + std::to_string(mo.port()) + "/pkg.cab"},
+                            {"NOTIFY", "http://127.0.0.1:" + std::to_string(notify_->port()) + "/notify"},
+                            {"<objectID>P0001</objectID>", "<objectID>" + objectId + "</objectID>"},
+                            {"<infoURL>INFO</infoURL>", ""}};
+    for (int i = 0; i < 2; ++i)
+      for (const char* icon : {"    <iconURI>ICON1</iconURI>\n", "    <iconURI>ICON2</iconURI>\n",
+                               "      <iconURI>ICON1</iconURI>\n", "      <iconURI>ICON2</iconURI>\n"})
+        edits.push_back({icon, ""});
+    std::ofstream(www_ + "/dd.xml") << omadl_test::descriptor(edits);
+    return "http://127.0.0.1:" + std::to_string(nginx_->port()) + "/dd.xml";
+  }
+  // Starts the download and chooses the first storage in the selector.
+  HANDLE startAndChoose(const std::string& words) {
+    HANDLE p = start(words);
+    EXPECT_TRUE(traces("porting_AfterDD()_[MMC:")) << traceText();
+    EXPECT_TRUE(hs_test::waitFor([&] { return GetForegroundWindow() == window(); }, kSlowMs));
+    EXPECT_EQ(hs_test::ctl(kInstallButton), 0);
+    return p;
+  }
+  // The last percentage the progress callback drew.
+  int lastPercent() const {
+    std::string text = traceText();
+    size_t at = text.rfind(", nPercent:");
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 11);
+  }
+  // A popup at row 150, with its button row when `buttons`: `bands` bands of
+  // rows that differ from its pictures (a line or the buttons each; the
+  // popup draws a third line into the buttons' band).
+  bool showsPopup(int bands, bool buttons) {
+    using namespace dlui_test;
+    std::vector<uint16_t> plain = composite(background(150, buttons));
+    const int top = 150, bottom = 150 + 130 + (buttons ? 146 : 100) + 44;
+    std::string file = root_ + "/popup.png";
+    return hs_test::waitFor(
+        [&] {
+          hs_test::RgbImage shot;
+          if (hs_test::ctl("screenshot '" + file + "'") != 0 || !hs_test::readPng(file, shot) || shot.width != kW ||
+              shot.height != kH)
+            return false;
+          int seen = 0;
+          bool inBand = false;
+          for (int y = top; y < bottom; ++y) {
+            bool row = false;
+            for (int x = 20; x < kW - 20 && !row; ++x) {
+              const uint8_t* px = &shot.rgb[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 3];
+              uint16_t got = static_cast<uint16_t>((px[0] & 0xF8) << 8 | (px[1] & 0xFC) << 3 | px[2] >> 3);
+              row = !near565(got, plain[static_cast<size_t>(y) * kW + x]);
+            }
+            if (row && !inBand) ++seen;
+            inBand = row;
+          }
+          lastBands_ = seen;
+          return seen == bands;
+        },
+        kSlowMs);
+  }
+  int lastBands_ = 0;
+  std::vector<uint16_t> progressAt(int percent) {
+    return dlui_test::composite(dlui_test::screenLayers("scr", "scr_bg_store", percent));
+  }
+
+  std::string www_;
+  std::unique_ptr<NginxServer> nginx_;
+  std::unique_ptr<LoopbackServer> notify_;
+};
+
+// A purchase through the download library: the title and growing
+// percentages, a dropped connection answered "yes", the cancel question
+// answered "no" with the session paused and resumed from the last
+// percentage, then the completion notice and the end three seconds later.
+TEST_F(DownloadFlow, APurchaseWithProgressRetryCancelAndCompletion) {
+  MoServer mo(root_, root_ + "/pkg.cab", "30 0 0 4000\n100 1500 150 0\n100 4000 5 0\n");
+  ASSERT_NE(mo.port(), 0);
+  HANDLE p = startAndChoose("CREATE_ACTION DL_CONTENTS " + publish(mo));
+  // The first connection stops at 30 % and holds: the screen shows it.
+  ASSERT_TRUE(traces(", nPercent:30]")) << traceText();
+  EXPECT_TRUE(screenShows(progressAt(30))) << traceText();
+  // Then it drops: the retry question, answered "yes".
+  ASSERT_TRUE(traces("ProcessRetryPopUp()_[nErrCode:1012, popup:10, nNetTryCnt:0]")) << traceText();
+  EXPECT_TRUE(showsPopup(3, true)) << lastBands_;  // two lines, then the third with the buttons
+  ASSERT_EQ(hs_test::ctl(kYesButton), 0);
+  // The rest comes slowly as a range; CLEAR opens the cancel question and the
+  // next progress holds the session.
+  ASSERT_TRUE(traces(", nPercent:40]")) << traceText();
+  ASSERT_EQ(hs_test::ctl("key release clear"), 0);
+  ASSERT_TRUE(traces("paused for the cancel question")) << traceText();
+  EXPECT_TRUE(showsPopup(3, true)) << lastBands_;
+  int paused = lastPercent();
+  EXPECT_GE(paused, 40);
+  EXPECT_LT(paused, 100);
+  ASSERT_EQ(hs_test::ctl(kNoButton), 0);
+  // Resumed from the last percentage: the third connection waits before its bytes.
+  EXPECT_TRUE(screenShows(progressAt(paused))) << traceText();
+  // The completion notice, then the end three seconds later (the
+  // installation follows the end).
+  ASSERT_TRUE(traces("notice:7]", kSlowMs)) << traceText();
+  auto noticed = std::chrono::steady_clock::now();
+  EXPECT_TRUE(showsPopup(3, true)) << lastBands_;
+  ASSERT_TRUE(traces("porting_StartInstallThread()")) << traceText();
+  EXPECT_GE(std::chrono::steady_clock::now() - noticed, std::chrono::milliseconds(2500));
+  EXPECT_NE(notify_->request().find("900 SUCCESS"), std::string::npos);
+  std::string ranges = mo.log();
+  EXPECT_EQ(ranges.rfind("-\nRange: bytes=60000-199999\nRange: bytes=", 0), 0u) << ranges;
+  (void)p;
+}
+
+}  // namespace
+
+namespace {
+
+// How often the trace holds a text.
+size_t countOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Drops without a new byte between them: three questions answered "yes",
+// then the notice and the end three seconds later; new bytes between drops
+// allow three more questions.
+TEST_F(DownloadFlow, DroppedConnectionsAskThreeTimesThenEnd) {
+  MoServer mo(root_, root_ + "/pkg.cab", "10 0 0 0\n10 0 0 0\n20 0 0 0\n20 0 0 0\n");
+  ASSERT_NE(mo.port(), 0);
+  HANDLE p = startAndChoose("CREATE_ACTION DL_CONTENTS " + publish(mo));
+  const std::string question = "ProcessRetryPopUp()_[nErrCode:1012, popup:10, nNetTryCnt:";
+  const int tries[] = {0, 1, 0, 1, 2};
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(hs_test::waitFor([&] { return countOf(traceText(), question) > i; }, kSlowMs)) << traceText();
+    std::string text = traceText();
+    size_t at = 0;
+    for (size_t n = 0; n <= i; ++n) at = text.find(question, n ? at + 1 : 0);
+    EXPECT_EQ(text.substr(at + question.size(), 2), std::to_string(tries[i]) + "]");
+    ASSERT_TRUE(showsPopup(3, true)) << lastBands_;
+    ASSERT_EQ(hs_test::ctl(kYesButton), 0);
+  }
+  ASSERT_TRUE(traces("OpenErrPopup()_[nErrCode:1012, lines:2]")) << traceText();
+  auto noticed = std::chrono::steady_clock::now();
+  EXPECT_TRUE(showsPopup(3, true)) << lastBands_;
+  EXPECT_TRUE(exited(p, kSlowMs));
+  EXPECT_GE(std::chrono::steady_clock::now() - noticed, std::chrono::milliseconds(2500));
+}
+
+// HTTP failures of the descriptor: 404 shows its notice, a second error
+// replaces it and the end stays three seconds after the first; a redirect
+// ends without a notice.
+TEST_F(DownloadFlow, HttpFailuresShowTheirNotice) {
+  HANDLE p = start("CREATE_ACTION DL_CONTENTS http://127.0.0.1:" + std::to_string(nginx_->port()) + "/none.xml");
+  ASSERT_TRUE(traces("OpenErrPopup()_[nErrCode:404, lines:4]")) << traceText();
+  auto noticed = std::chrono::steady_clock::now();
+  EXPECT_TRUE(showsPopup(4, true)) << lastBands_;  // the fourth line with the buttons
+  post(0x60003, 503);
+  ASSERT_TRUE(traces("OpenErrPopup()_[nErrCode:503, lines:4]")) << traceText();
+  EXPECT_TRUE(exited(p, kSlowMs));
+  auto took = std::chrono::steady_clock::now() - noticed;
+  EXPECT_GE(took, std::chrono::milliseconds(2500));
+  EXPECT_LT(took, std::chrono::milliseconds(5500));
+
+  LoopbackServer moved(root_, {"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:9/\r\nContent-Length: 0\r\n\r\n"});
+  p = start("CREATE_ACTION DL_CONTENTS http://127.0.0.1:" + std::to_string(moved.port()) + "/dd.xml");
+  ASSERT_TRUE(traces("OpenErrPopup()_[nErrCode:302, lines:0]")) << traceText();
+  EXPECT_TRUE(exited(p, kSlowMs));
+}
+
+// A begin that refuses the only object (an object id of 12 characters):
+// no notice for "DL_RETURN", the installed-content notice otherwise.
+TEST_F(DownloadFlow, ARefusedObjectEndsTheDownload) {
+  MoServer mo(root_, root_ + "/pkg.cab", "100 0 0 0\n");
+  ASSERT_NE(mo.port(), 0);
+  for (const char* service : {"DL_RETURN", "DL_CONTENTS"}) {
+    SCOPED_TRACE(service);
+    HANDLE p = startAndChoose(std::string("CREATE_ACTION ") + service + " " + publish(mo, "APPID0000012"));
+    ASSERT_TRUE(traces("DLBeginCB()_[AppId Len:12]")) << traceText();
+    bool isReturn = std::strcmp(service, "DL_RETURN") == 0;
+    ASSERT_TRUE(traces(isReturn ? "notice:-1]" : "notice:5]")) << traceText();
+    if (!isReturn) EXPECT_TRUE(showsPopup(3, true)) << lastBands_;
+    EXPECT_TRUE(exited(p, kSlowMs));
+  }
+  EXPECT_EQ(mo.log(), "");  // nothing fetched
+}
+
+// CLEAR with the selector open: the question takes its place, "no" brings
+// it back, "yes" ends the program.
+TEST_F(DownloadFlow, CancelWhileTheSelectorIsOpen) {
+  MoServer mo(root_, root_ + "/pkg.cab", "100 0 0 0\n");
+  ASSERT_NE(mo.port(), 0);
+  HANDLE p = start("CREATE_ACTION DL_CONTENTS " + publish(mo));
+  ASSERT_TRUE(traces("porting_AfterDD()_[MMC:")) << traceText();
+  ASSERT_TRUE(hs_test::waitFor([&] { return GetForegroundWindow() == window(); }, kSlowMs));
+  ASSERT_EQ(hs_test::ctl("key release clear"), 0);
+  ASSERT_TRUE(traces("OpenCancelPopup()_[nRet:1]")) << traceText();
+  EXPECT_TRUE(showsPopup(3, true)) << lastBands_;
+  ASSERT_EQ(hs_test::ctl(kNoButton), 0);
+  ASSERT_TRUE(hs_test::waitFor([&] { return countOf(traceText(), "porting_AfterDD()_[MMC:") == 2; }, kSlowMs))
+      << traceText();
+  ASSERT_EQ(hs_test::ctl("key release clear"), 0);
+  ASSERT_TRUE(hs_test::waitFor([&] { return countOf(traceText(), "OpenCancelPopup()_[nRet:1]") == 2; }, kSlowMs));
+  ASSERT_EQ(hs_test::ctl(kYesButton), 0);
+  EXPECT_TRUE(exited(p, kSlowMs));
+  EXPECT_EQ(mo.log(), "");
+}
+
+// The application manager starts the downloader for a push addressed to it;
+// only an address on a store host starts the download, and only the first.
+TEST_F(DownloadFlow, APushStartsTheDownload) {
+  MoServer mo(root_, root_ + "/pkg.cab", "100 0 0 0\n");
+  ASSERT_NE(mo.port(), 0);
+  std::string address = publish(mo);
+  setText(u"Software\\Morvane\\Downloader", u"PurchaseHost", "127.0.0.1");
+  std::remove(traceFile().c_str());
+  auto push = [](const std::string& text) { return hs_test::ctl("push '425c\\v\\v\\vl0000zeldl" + text + "'"); };
+  ASSERT_EQ(push(" go https://127.0.0.1/dd.xml"), 0);
+  ASSERT_TRUE(traces("ProcSmsNotiCB()_[pszUrl == NULL]")) << traceText();
+  ASSERT_EQ(push(" go http://evil.example@127.0.0.1/dd.xml"), 0);
+  ASSERT_TRUE(traces("ProcSmsNotiCB()_[not a store host: ]")) << traceText();
+  ASSERT_EQ(push(" go http://localhost:" + std::to_string(nginx_->port()) + "/dd.xml"), 0);
+  ASSERT_TRUE(traces("ProcSmsNotiCB()_[not a store host: localhost]")) << traceText();
+  EXPECT_EQ(traceText().find("DLMain()"), std::string::npos);
+  ASSERT_EQ(push(" go " + address), 0);
+  ASSERT_TRUE(traces("DLMain() argv[2]=" + address)) << traceText();
+  ASSERT_TRUE(traces("porting_AfterDD()_[MMC:")) << traceText();
+  ASSERT_TRUE(hs_test::waitFor([&] { return GetForegroundWindow() == window(); }, kSlowMs));
+  ASSERT_EQ(push(" again " + address), 0);
+  ASSERT_TRUE(traces("ProcSmsNotiCB()_[a download was started already]")) << traceText();
+  EXPECT_EQ(countOf(hs_test::readFile(nginx_->log()), "GET /dd.xml"), 1u);
+  post(0x60002, 0);
+  EXPECT_TRUE(hs_test::waitFor([&] { return window() == nullptr; }, kSlowMs));
+}
+
+}  // namespace
+
+namespace {
+
+std::string httpAnswer(const std::string& body) {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// The store's pending products: the first of two is fetched through the
+// purchase address made from the answer, then its descriptor; an empty list
+// ends after notice 3 and eight seconds; an answer without an address shows
+// the notice of 2001.
+TEST_F(DownloadFlow, PendingProductsFromTheStore) {
+  MoServer mo(root_, root_ + "/pkg.cab", "100 0 0 0\n");
+  ASSERT_NE(mo.port(), 0);
+  std::string address = publish(mo);
+  LoopbackServer agent(root_, {httpAnswer("<result/>")}), buy(root_, {httpAnswer("<result/>")});
+  const char16_t kSettings[] = u"Software\\Morvane\\Downloader";
+  setText(kSettings, u"AgentHost", "localhost");
+  setText(kSettings, u"AgentPort", std::to_string(agent.port()));
+  std::string head = "<result><code>0</code><ip>127.0.0.1</ip><port>" + std::to_string(buy.port()) + "</port>";
+  auto product = [](const char* purchase, const char* id, const char* charge) {
+    return std::string("<pending_info><prchsId>") + purchase + "</prchsId><prodId>" + id + "</prodId><charge>" +
+           charge + "</charge></pending_info>";
+  };
+  {
+    SCOPED_TRACE("two products");
+    agent.answer({httpAnswer(head + product("PR1", "0000000011", "Y") + product("PR2", "0000000022", "N") +
+                             "</result>")});
+    buy.answer({httpAnswer("<result><code>0</code><dd_url>" + address + "</dd_url></result>")});
+    HANDLE p = start("DEFAULT_ACTION DL_PENDING 0");
+    ASSERT_TRUE(traces("porting_AfterDD()_[MMC:")) << traceText();
+    std::string asked = buy.request();
+    EXPECT_EQ(asked.substr(0, asked.find("\r\n")),
+              "GET /INTF/buy.jsp?P=0000000011&ID=STORDL&RM=" + min_ + "&B=PR1&TYPE=Y&RT=D HTTP/1.1");
+    EXPECT_EQ(countOf(asked, "GET "), 1u);
+    EXPECT_EQ(hs_test::readFile(nginx_->log()), "GET /dd.xml 200 \"-\"\n");
+    endNow(p);
+  }
+  {
+    SCOPED_TRACE("no product");
+    agent.answer({httpAnswer(head + "</result>")});
+    buy.answer({httpAnswer("<result/>")});
+    HANDLE p = start("DEFAULT_ACTION DL_PENDING 0");
+    ASSERT_TRUE(traces("UIDrawPopup()_[End]")) << traceText();
+    auto noticed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(showsPopup(2, true)) << lastBands_;
+    EXPECT_TRUE(exited(p, kSlowMs));
+    EXPECT_GE(std::chrono::steady_clock::now() - noticed, std::chrono::milliseconds(7000));
+    EXPECT_EQ(buy.request(), "");
+  }
+  {
+    SCOPED_TRACE("no address");
+    agent.answer({httpAnswer(head + product("PR1", "0000000011", "Y") + "</result>")});
+    buy.answer({httpAnswer("<result><code>0</code></result>")});
+    HANDLE p = start("DEFAULT_ACTION DL_PENDING 0");
+    ASSERT_TRUE(traces("OpenErrPopup()_[nErrCode:2001, lines:2]")) << traceText();
+    EXPECT_TRUE(showsPopup(3, true)) << lastBands_;
+    EXPECT_TRUE(exited(p, kSlowMs));
+  }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // libFuzzer target: arbitrary bytes as a store answer through both readers,
-// ParseDDUrl and ParseProductList (the parse library linked in). The list
-// never holds more than its entries, and what it holds is terminated text.
+// ParseDDUrl and ParseProductList (the parse library linked in), and as a
+// notification's text through the address and host check. The list never
+// holds more than its entries, and what it holds is terminated text; the
+// address lies in the text and the host is empty or a plain host name.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
+#include "dl_endpoint.h"
 #include "dl_store_answer.h"
 #include "fuzz_platform.h"
 
@@ -36,5 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       touch(t);
   }
   DL_FreeProductList(list);
+
+  char* copy = static_cast<char*>(TMEM_Calloc(size + 1, 1));
+  if (!copy) return 0;
+  std::memcpy(copy, data, size);
+  char host[16];
+  const char* at = DL_NotificationAddress(copy, host, sizeof host);
+  if (at && (at < copy || at > copy + size)) __builtin_trap();
+  if (std::memchr(host, 0, sizeof host) == nullptr) __builtin_trap();
+  if (*host && (!at || !DL_IsHostText(host) || std::strstr(at, host) == nullptr)) __builtin_trap();
+  TMEM_Free(copy);
   return 0;
 }
