@@ -488,7 +488,7 @@ TEST_F(DownloadFlow, APurchaseWithProgressRetryCancelAndCompletion) {
   ASSERT_TRUE(traces("notice:7]", kSlowMs)) << traceText();
   auto noticed = std::chrono::steady_clock::now();
   EXPECT_TRUE(showsPopup(3, true)) << lastBands_;
-  ASSERT_TRUE(traces("porting_StartInstallThread()")) << traceText();
+  ASSERT_TRUE(traces("porting_InstallCab()_[")) << traceText();
   EXPECT_GE(std::chrono::steady_clock::now() - noticed, std::chrono::milliseconds(2500));
   EXPECT_NE(notify_->request().find("900 SUCCESS"), std::string::npos);
   std::string ranges = mo.log();
