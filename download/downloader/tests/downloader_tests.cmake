@@ -71,8 +71,7 @@ if("install" IN_LIST VARN_MODULES)
   target_include_directories(downloader_install_test PRIVATE "${PROJECT_SOURCE_DIR}/platform/tests"
     "${PROJECT_SOURCE_DIR}/platform/tests/drawing")
   target_compile_definitions(downloader_install_test PRIVATE STUB_AGENT="$<TARGET_FILE:dl_stub_agent>"
-    FAKE_INSTALLER="$<TARGET_FILE:placer_fake_installer>" PLATFORM_FIXTURES="${PROJECT_SOURCE_DIR}/platform/tests/fixtures"
-    FINDS_PROCESSES=${DOWNLOADER_FINDS_PROCESSES})
+    FAKE_INSTALLER="$<TARGET_FILE:placer_fake_installer>" PLATFORM_FIXTURES="${PROJECT_SOURCE_DIR}/platform/tests/fixtures")
   add_dependencies(downloader_install_test dl_stub_agent l00placer0 placer_fake_installer handsetctl)
   # A purchase end to end: program, application manager, nginx and the handset's CAB installer.
   if(DOWNLOADER_NGINX AND "appmanager" IN_LIST VARN_MODULES)

@@ -151,7 +151,6 @@ TEST_F(Installation, PackageByType) {
 
 // A running CAB installer is found by its name in any case and stopped.
 TEST_F(Installation, FindsAndStopsTheInstaller) {
-  if (!FINDS_PROCESSES) GTEST_SKIP() << "the handset has no process snapshots";
   content("QA6", "wait\n");
   PROCESS_INFORMATION pi{};
   ASSERT_TRUE(CreateProcessW(u"\\Windows\\wceload.exe", u" /nodelete \"\\My Storage\\Kivostore\\QA6.cab\"", nullptr,
@@ -189,7 +188,6 @@ TEST_F(Installation, ThreadAtTheEnd) {
 // END while the CAB installer waits: the installer is stopped, the thread
 // returns, nothing is written and the program ends.
 TEST_F(Installation, EndDuringInstallation) {
-  if (!FINDS_PROCESSES) GTEST_SKIP() << "the handset has no process snapshots";
   content("QA8", "wait\n");
   ASSERT_EQ(porting_SetStartInfo(), 1);
   DLInstance* d = instance(1);

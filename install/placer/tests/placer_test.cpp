@@ -262,10 +262,19 @@ TEST_F(PlacerRoot, ThroughTheCabInstaller) {
   EXPECT_EQ(value(key, u"PLAYERVER"), "<absent>") << "the replaced key lost the earlier values";
   EXPECT_EQ(value(apps("Morvane HomeDeck"), u"NEW_ITEM_COUNT"), "6");
 
+  // The model "F5" opens the package through the shell, which runs the same installer.
+  setDevice("F5", "MRX");
+  makeCab(root_, "\\tmp\\QA0000003.cab", description("Sun Game"));
+  ASSERT_EQ(install("\\tmp\\QA0000003.cab", "QA0000003", "2.0", "1", 0), 1);
+  EXPECT_EQ(value(apps("Sun Game"), u"AID"), "QA0000003");
+  EXPECT_EQ(value(apps("Sun Game"), u"PLAYERVER"), "1") << "the shell's path writes it without a dot";
+  EXPECT_EQ(value(apps("Morvane HomeDeck"), u"NEW_ITEM_COUNT"), "7");
+  setDevice("M710", "MRX");
+
   makeCab(root_, "\\tmp\\QA0000002.cab", description("Bad Game", "..\\..\\Windows\\game.exe"));
   EXPECT_EQ(install("\\tmp\\QA0000002.cab", "QA0000002", "1.0", nullptr, 0), -1);
   EXPECT_EQ(value(apps("Bad Game"), u"InstallDir"), "<no key>");
-  EXPECT_EQ(value(apps("Morvane HomeDeck"), u"NEW_ITEM_COUNT"), "6");
+  EXPECT_EQ(value(apps("Morvane HomeDeck"), u"NEW_ITEM_COUNT"), "7");
 }
 
 }  // namespace
