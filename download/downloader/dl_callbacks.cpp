@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dl_binding.h"
+#include "dl_install.h"
 #include "dl_instance.h"
 #include "dl_records.h"
 #include "dl_screen.h"
@@ -186,7 +187,9 @@ int DLInstallCB(int session, void* install, const char*, int, const char*, int) 
   ++d->nInstallCount;
   d->bDownloaded = 1;
   d->EState = STATE_INSTALLED;
-  return rc;
+  // The package is installed now, on its own thread, and the server hears the
+  // result only once the installation has ended: "not yet" for the library.
+  return porting_InstallNow(session);
 }
 
 int DLEndNormalCB(int session, int state, int result, void* descriptor, int, int, const char*) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dl_binding.h"
+#include "dl_install.h"
 #include "dl_instance.h"
 #include "dl_screen.h"
 #include "dl_trace.h"
@@ -297,7 +298,8 @@ void DestroyDownloader(void) {
   DL_FreeProductList(d->ptProductList);
   d->ptProductList = nullptr;
   if (d->bDownloaded) {
-    porting_StartInstallThread();
+    // The installation (or its end) destroys the window and the record.
+    porting_EndAfterDownload();
     return;
   }
   if (d->nInstallCount == 0 && isReturn) porting_LaunchInstalled();
@@ -367,9 +369,7 @@ int DLEventProc(uint32_t code, intptr_t param1, intptr_t param2) {
     case DL_EVENT_NET_RECONNECT:
       return DL_OnNetReconnect(d, static_cast<int>(param1));
     case DL_EVENT_INSTALL_DONE:
-      // The installation comes with a later step.
-      DL_Trace("DLEventProc() [type:0x%x] not handled in this build\n", code);
-      return 0;
+      return porting_OnInstallDone(param1, param2);
     case TM_PEN_DOWN:
       return onPenDown(d, param1);
     case TM_KEY_RELEASE:

@@ -1,8 +1,6 @@
 // The downloader's port hooks used by the start and the end and its small
-// device services: the network kind, the staging servers, the power policies
-// held during a download, the END key, time and tick count, and the hooks
-// this handset has nothing to do for. The installation thread is a stand-in
-// until the installation step exists.
+// device services: the network kind, the staging servers, time and tick
+// count, and the hooks this handset has nothing to do for.
 #include <cstring>
 #include <initializer_list>
 
@@ -15,15 +13,6 @@
 #include "windows.h"
 
 namespace {
-
-constexpr const char* kSource = "..\\..\\source\\DLPort";
-int g_lastResult = 0;
-
-void setPolicy(const char* key, int32_t value) {
-  int32_t record[2] = {value, 0};
-  int rc = TSS_SetSystemStatus("DEV_POWER", key, record, sizeof record);
-  if (rc < 0) DL_ErrTrace(kSource, __LINE__, "setPolicy()_[%s:%d] \n", key, rc);
-}
 
 bool readText(const char16_t* path, const char16_t* name, char* out, size_t size, bool* keyFound) {
   HKEY key = nullptr;
@@ -71,35 +60,6 @@ int porting_CheckStagingServer(void) {
     }
   }
   return 0;
-}
-
-int porting_SetStartInfo(void) {
-  setPolicy("PolicyLCDDim", -1);
-  setPolicy("PolicyPhoneSleep", 1);
-  return 1;
-}
-
-int porting_SetEndInfo(int lastResult) {
-  g_lastResult = lastResult;
-  if ((lastResult == 200 || lastResult == 206) && g_ptInstance && g_ptInstance->bDownloaded) {
-    setPolicy("PolicyLCDDim", 0);
-    setPolicy("PolicyPhoneSleep", 0);
-  }
-  return 1;
-}
-
-int porting_ProcEndKey(void) {
-  // Without an installation thread in this build the END key ends the downloader.
-  // DestroyDownloader ends the loop itself; without an instance the END key still ends the program.
-  bool running = g_ptInstance != nullptr;
-  DestroyDownloader();
-  if (!running) TKNL_Exit();
-  return 1;
-}
-
-int porting_StartInstallThread(void) {
-  DL_ErrTrace(kSource, __LINE__, "porting_StartInstallThread()_[no installation step in this build] \n");
-  return -1;
 }
 
 void porting_GetLocalTime(void*, int32_t* out) {

@@ -4,6 +4,9 @@
 # linked into the program and into the tests.
 add_library(downloader_core STATIC dl_main.cpp dl_process.cpp dl_store_answer.cpp dl_endpoint.cpp dl_address.cpp
   dl_port.cpp dl_port_stages.cpp dl_callbacks.cpp dl_errors.cpp dl_sms.cpp dl_storage.cpp dl_installed.cpp)
+# The installation thread and the end after a download; the content installer is loaded by name.
+target_sources(downloader_core PRIVATE dl_install.cpp dl_find_process.cpp)
+target_link_libraries(downloader_core PRIVATE devices)
 target_include_directories(downloader_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}
   ${PROJECT_SOURCE_DIR}/download/omadl_src/include ${PROJECT_SOURCE_DIR}/download/xmlparse/include)
 # The media object's record as the library lays it out (the downloader reads it, never links the library).

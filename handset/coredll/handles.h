@@ -8,7 +8,7 @@
 
 namespace hs {
 
-enum class Kind { Event, Mutex, Semaphore, Thread, Process, Mapping, File, Find };
+enum class Kind { Event, Mutex, Semaphore, Thread, Process, Mapping, File, Find, Snapshot };
 
 struct HandleObj {
   explicit HandleObj(Kind k) : kind(k) {}

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ce_types.h"
 
@@ -25,6 +26,15 @@ std::string fsRoot();
 std::string currentFolder();  // the handset's current folder, '/' separators
 
 void setError(DWORD code);
+
+// The running processes of this handset: those in its process table and those started in its root that have
+// not joined the table yet. `path` is the program's handset path (its host file name when it lies outside).
+struct HandsetProcess {
+  int pid;
+  std::string path;
+};
+std::vector<HandsetProcess> handsetProcesses();
+bool isHandsetProcess(int pid);
 
 // A value of the profile, with its default.
 std::string profile(const char* key);

@@ -182,8 +182,9 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPCWSTR commandLine, LPSECURITY_ATT
 }
 
 HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
+  // Only a process of this handset: another handset's programs, or the host's, are not this handset's to end.
   uint64_t start = hs::processStart(static_cast<int>(processId));
-  if (!start) {
+  if (!start || processId > 0x7FFFFFFFu || !hs::isHandsetProcess(static_cast<int>(processId))) {
     hs::setError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }

@@ -1,6 +1,7 @@
 // The shell's services: message boxes, ShellExecuteEx, the memory status and the input method's modes.
 // Message boxes have nobody to answer them: they are noted and answered as the profile says. URLs have no
-// browser: they are noted. Programs are started as CreateProcess starts them.
+// browser: they are noted. Programs are started as CreateProcess starts them; a CAB file is opened with the
+// CAB installer.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,14 @@ bool isUrl(const std::string& file) {
   return true;
 }
 
+// A CAB file: the shell hands it to the CAB installer.
+bool isCab(const std::string& file) {
+  if (file.size() < 4) return false;
+  std::string tail = file.substr(file.size() - 4);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".cab";
+}
+
 // Conversion and sentence modes per window of this process.
 std::mutex g_immLock;
 std::map<HWND, std::pair<DWORD, DWORD>>& immModes() {
@@ -88,9 +97,24 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info) {
   info->hProcess = nullptr;
   if (isUrl(file)) return TRUE;
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(info->lpFile, info->lpParameters ? info->lpParameters : u"", nullptr, nullptr, FALSE, 0,
-                      nullptr, nullptr, nullptr, &pi))
-    return FALSE;
+  BOOL started;
+  if (isCab(file)) {
+    // The installer's own options (the parameters) first, then the CAB as one quoted word.
+    std::string host;
+    struct stat st;
+    if (!hs::hostPathW(info->lpFile, host) || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      hs::setError(ERROR_FILE_NOT_FOUND);
+      return FALSE;
+    }
+    std::u16string line = info->lpParameters && *info->lpParameters ? std::u16string(info->lpParameters) + u" " : u"";
+    line += u"\"" + std::u16string(info->lpFile) + u"\"";
+    started = CreateProcessW(u"\\Windows\\wceload.exe", line.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             nullptr, &pi);
+  } else {
+    started = CreateProcessW(info->lpFile, info->lpParameters ? info->lpParameters : u"", nullptr, nullptr, FALSE, 0,
+                             nullptr, nullptr, nullptr, &pi);
+  }
+  if (!started) return FALSE;
   if (pi.hThread) CloseHandle(pi.hThread);
   if (info->fMask & SEE_MASK_NOCLOSEPROCESS)
     info->hProcess = pi.hProcess;

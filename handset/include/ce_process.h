@@ -13,6 +13,9 @@ typedef struct _STARTUPINFOW {
   DWORD cb;
 } STARTUPINFOW, *LPSTARTUPINFOW;
 
+// Access asked for when opening a process (every right: the handset grants all of them to a process of its own).
+#define PROCESS_ALL_ACCESS 0x001F0FFF
+
 // A procedure of unknown type; the caller casts it to what it is.
 typedef void (*FARPROC)(void);
 
@@ -24,6 +27,7 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPCWSTR commandLine, LPSECURITY_ATT
                     LPCWSTR currentDirectory, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION info);
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 BOOL GetExitCodeProcess(HANDLE process, DWORD* code);
+// A process of this handset only (one that runs in its root); null with ERROR_INVALID_PARAMETER for any other.
 HANDLE OpenProcess(DWORD access, BOOL inherit, DWORD processId);
 void ExitProcess(UINT code);
 

@@ -48,7 +48,8 @@ extern "C" {
 // Shows a message box; the handset notes its kind, title and text (handsetctl shell shown) and answers as the
 // profile's "messagebox.answer" says (ok, cancel, yes or no; OK when it is not set).
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
-// Opens a URL in the browser or starts a program (a handset path) with its parameters; every request is noted
+// Opens a URL in the browser, starts a program (a handset path) with its parameters, or installs a ".cab" file
+// with "\Windows\wceload.exe" (the parameters, then the quoted path); every request is noted
 // (handsetctl shell opened). With SEE_MASK_NOCLOSEPROCESS a started program's process handle is handed back.
 BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info);
 // The handset's memory as its profile sets it ("memory.total", "memory.available", in bytes).

@@ -2,7 +2,9 @@
 // it places and records, its command line, the packages it refuses (leaving the handset as it was), and its
 // package description's reader on its own.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -13,6 +15,7 @@
 #include "handset_testkit.h"
 #include "internal.h"
 #include "package.h"
+#include "tlhelp32.h"
 #include "windows.h"
 
 namespace {
@@ -54,11 +57,16 @@ int install(const std::u16string& commandLine) {
   return static_cast<int>(code);
 }
 
+// A text value of a package's key; "(none)" when the key or the value is missing.
 std::string regValue(const std::string& key, const char* name) {
-  std::string out;
-  if (hs_test::ctl("reg get 'HKLM\\Software\\Apps\\" + key + "' " + name + " 2>/dev/null", &out) != 0) return "(none)";
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
+  HKEY k;
+  std::u16string path = hs::utf8ToUtf16("Software\\Apps\\" + key);
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return "(none)";
+  char16_t buf[512] = {};
+  DWORD type = 0, size = sizeof buf - sizeof(char16_t);
+  LONG rc = RegQueryValueExW(k, hs::utf8ToUtf16(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
+  RegCloseKey(k);
+  return rc == ERROR_SUCCESS ? hs::utf16ToUtf8(buf) : "(none)";
 }
 
 const char kPuzzle[] =
@@ -85,26 +93,61 @@ TEST(Wceload, InstallsAPackageAndRecordsIt) {
   // Nothing of the unpacking is left behind.
   EXPECT_EQ(hs_test::run("ls '" + root() + "/run' | grep -q wceload"), 1);
 
-  // Without the options: the result is shown and the CAB goes.
-  EXPECT_EQ(install(u"\\My Storage\\puzzle.cab"), 0);
+  // Opened through the shell, as a person opens a CAB: the installer runs without options, so the result is
+  // shown and the CAB goes. A CAB that is not there is not opened.
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.lpFile = u"\\My Storage\\puzzle.cab";
+  info.lpParameters = u"";
+  ASSERT_TRUE(ShellExecuteExW(&info));
+  ASSERT_NE(info.hProcess, nullptr);
+  ASSERT_EQ(WaitForSingleObject(info.hProcess, 20000), WAIT_OBJECT_0);
+  DWORD code = 99;
+  EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+  EXPECT_EQ(code, 0u);
+  CloseHandle(info.hProcess);
   EXPECT_FALSE(exists(root() + "/fs/My Storage/puzzle.cab"));
   EXPECT_EQ(hs_test::readFile(root() + "/shell/shown"), "MessageBox 0 wceload: Puzzle 설치 완료\n");
+  EXPECT_FALSE(ShellExecuteExW(&info));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 TEST(Wceload, APackageOfTheSameNameReplacesItsKey) {
   hs_test::makeRoot();
   makeCab("\\tmp\\a.cab", {{"_package.xml", kPuzzle}, {"puzzle.exe", "v1"}, {"data/levels.txt", "1"}});
   ASSERT_EQ(install(u"/noui \\tmp\\a.cab"), 0);
-  ASSERT_EQ(hs_test::ctl("reg set 'HKLM\\Software\\Apps\\Puzzle' AID sz QA1"), 0);
-  ASSERT_EQ(hs_test::ctl("reg set 'HKLM\\Software\\Apps\\Puzzle\\Sub' X dword 1"), 0);
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Apps\\Puzzle\\Sub", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &k, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(k, u"X", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"1"), 4), ERROR_SUCCESS);
+  RegCloseKey(k);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Apps\\Puzzle", 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(k, u"AID", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"QA1"), 8), ERROR_SUCCESS);
+  RegCloseKey(k);
+  ASSERT_EQ(regValue("Puzzle", "AID"), "QA1");
   std::string moved = kPuzzle;
   moved.replace(moved.find("Program Files"), 13, "Games");
   makeCab("\\tmp\\a.cab", {{"_package.xml", moved}, {"puzzle.exe", "v2"}, {"data/levels.txt", "2"}});
-  ASSERT_EQ(install(u"/noui \\tmp\\a.cab"), 0);
+  ASSERT_EQ(install(u"/noui /nodelete \\tmp\\a.cab"), 0);
   EXPECT_EQ(regValue("Puzzle", "AID"), "(none)");
   EXPECT_EQ(regValue("Puzzle\\Sub", "X"), "(none)");
   EXPECT_EQ(regValue("Puzzle", "InstallDir"), "\\Games\\Puzzle");
   EXPECT_EQ(hs_test::readFile(root() + "/fs/Games/Puzzle/puzzle.exe"), "v2");
+  // What the earlier package placed and this one does not bring is gone; the shortcut points at the new place.
+  EXPECT_FALSE(exists(root() + "/fs/Program Files/Puzzle/puzzle.exe"));
+  EXPECT_FALSE(exists(root() + "/fs/Program Files/Puzzle/레벨/levels.txt"));
+  EXPECT_EQ(hs_test::readFile(root() + kMenu + "/퍼즐.lnk"), "26#\"\\Games\\Puzzle\\puzzle.exe\"");
+
+  // The person chooses the storage card (with the installer's questions shown).
+  ASSERT_EQ(HsProfileSet("wceload.location", "card"), 0);
+  ASSERT_EQ(install(u"/nodelete \\tmp\\a.cab"), 0);
+  EXPECT_EQ(regValue("Puzzle", "InstallDir"), "\\Storage Card\\Games\\Puzzle");
+  EXPECT_EQ(hs_test::readFile(root() + "/fs/Storage Card/Games/Puzzle/puzzle.exe"), "v2");
+  EXPECT_FALSE(exists(root() + "/fs/Games/Puzzle/puzzle.exe"));
+  ASSERT_EQ(install(u"/noui \\tmp\\a.cab"), 0);  // no question asked: the package's own folder
+  EXPECT_EQ(regValue("Puzzle", "InstallDir"), "\\Games\\Puzzle");
 }
 
 // Quoted and unquoted paths (blanks and "tmp" in them), options in any case, and no path at all.
@@ -169,12 +212,82 @@ TEST(Wceload, RefusedPackagesLeaveTheHandsetAsItWas) {
     EXPECT_FALSE(exists(root() + "/outside/a.exe")) << c.what;
     EXPECT_TRUE(exists(root() + "/fs/tmp/bad.cab")) << c.what;
   }
-  EXPECT_FALSE(exists(root() + kMenu));
+  EXPECT_EQ(hs_test::run("ls -A '" + root() + kMenu + "' | grep -q ."), 1);  // no shortcut
   EXPECT_EQ(hs_test::run("find '" + root() + "/fs/Program Files' -name '.wceload*' | grep -q ."), 1);
   // A file that is no CAB at all.
   ASSERT_EQ(hs_test::run("echo nothing > '" + root() + "/fs/tmp/bad.cab'"), 0);
   EXPECT_EQ(install(u"\\tmp\\bad.cab"), 2);
   EXPECT_NE(hs_test::readFile(root() + "/shell/shown").find("설치 실패"), std::string::npos);
+}
+
+// The processes of a snapshot as pid and executable name.
+std::vector<std::pair<DWORD, std::string>> snapshot() {
+  std::vector<std::pair<DWORD, std::string>> out;
+  HANDLE s = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS | TH32CS_SNAPNOHEAPS, 0);
+  if (s == INVALID_HANDLE_VALUE) return out;
+  PROCESSENTRY32W e{};
+  e.dwSize = sizeof e;
+  for (BOOL more = Process32FirstW(s, &e); more; more = Process32NextW(s, &e))
+    out.emplace_back(e.th32ProcessID, hs::utf16ToUtf8(e.szExeFile));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+  EXPECT_TRUE(CloseToolhelp32Snapshot(s));
+  return out;
+}
+
+// An installer kept waiting by its package is found in a process snapshot by its executable's name, opened and
+// ended, as the downloader stops one; it leaves nothing placed, recorded or unpacked. Processes of no handset or
+// of another are not this handset's to open.
+TEST(Wceload, AnInstallerEndedOnTheWayLeavesNothing) {
+  hs_test::makeRoot();
+  std::string slow = kPuzzle;
+  slow.insert(slow.find("  <file"), "  <pause milliseconds=\"60000\"/>\n");
+  makeCab("\\tmp\\slow.cab", {{"_package.xml", slow}, {"puzzle.exe", "x"}, {"data/levels.txt", "1"}});
+  hs_test::Programs programs;
+  DWORD started = 0;
+  HANDLE installer = programs.start(u"\\Windows\\wceload.exe", u"/noui \\tmp\\slow.cab", &started);
+  ASSERT_NE(installer, nullptr);
+  ASSERT_TRUE(hs_test::waitFor([&] { return exists(root() + "/run/wceload-" + std::to_string(started)); }));
+
+  DWORD found = 0;
+  for (const auto& [pid, name] : snapshot())
+    if (lstrcmpiW(hs::utf8ToUtf16(name).c_str(), u"WCELOAD.EXE") == 0) found = pid;
+  ASSERT_EQ(found, started);
+  HANDLE p = OpenProcess(PROCESS_ALL_ACCESS, FALSE, found);
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(TerminateProcess(p, 0));
+  EXPECT_EQ(WaitForSingleObject(p, 5000), WAIT_OBJECT_0);
+  CloseHandle(p);
+  EXPECT_EQ(WaitForSingleObject(installer, 5000), WAIT_OBJECT_0);
+  for (const auto& [pid, name] : snapshot()) EXPECT_NE(pid, started) << name;
+  EXPECT_EQ(regValue("Puzzle", "InstallDir"), "(none)");
+  EXPECT_FALSE(exists(root() + "/fs/Program Files/Puzzle"));
+  EXPECT_TRUE(exists(root() + "/fs/tmp/slow.cab"));
+  // The next installer clears what the ended one had unpacked.
+  makeCab("\\tmp\\a.cab", {{"_package.xml", kPuzzle}, {"puzzle.exe", "x"}, {"data/levels.txt", "1"}});
+  EXPECT_EQ(install(u"/noui \\tmp\\a.cab"), 0);
+  EXPECT_EQ(hs_test::run("ls '" + root() + "/run' | grep -q wceload"), 1);
+
+  // A host process, and one started in another handset's root, are not opened.
+  const std::string other = root() + "-other";
+  hs_test::run("mkdir -p '" + other + "'");
+  std::string otherRoot = "VARN_HANDSET_ROOT=" + other;
+  char* environments[2][2] = {{nullptr, nullptr}, {&otherRoot[0], nullptr}};
+  pid_t strangers[2];
+  for (int i = 0; i < 2; ++i) {
+    strangers[i] = fork();
+    if (strangers[i] == 0) {
+      execle("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr), environments[i]);
+      _exit(127);
+    }
+  }
+  for (pid_t s : strangers) {
+    EXPECT_EQ(OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(s)), nullptr) << s;
+    for (const auto& [pid, name] : snapshot()) EXPECT_NE(pid, static_cast<DWORD>(s)) << name;
+    kill(s, SIGKILL);
+    waitpid(s, nullptr, 0);
+  }
+  hs_test::run("rm -rf '" + other + "'");
+  EXPECT_EQ(CreateToolhelp32Snapshot(0, 0), INVALID_HANDLE_VALUE);
 }
 
 // The description's reader on its own: normal forms and the cases a package may not go beyond.

@@ -226,7 +226,9 @@ int create(const std::vector<std::string>& a) {
   }
   std::string r = root, fs = r + "/fs";
   makeDir(r + "/run", 0700);
-  for (const char* d : {"/Windows", "/My Storage", "/Storage Card", "/VARN"}) makeDir(fs + d);
+  // The Start menu's programs folder of the Korean handset, where installed packages put their shortcuts.
+  for (const char* d : {"/Windows", "/Windows/시작 메뉴/프로그램", "/My Storage", "/Storage Card", "/VARN"})
+    makeDir(fs + d);
   makeDir(fs + "/tmp", 0700);
   for (size_t i = 0; i + 1 < a.size(); ++i)
     if (a[i] == "--image" && !installImage(a[i + 1], fs)) {

@@ -54,18 +54,7 @@ class DownloaderProgram : public ::testing::Test {
     ASSERT_GE(TSS_GetSystemStatus("DEV_SYSTEM", "MIN", min, 129), 0);
     min_ = min;
     ASSERT_EQ(hs_test::ctl("wifi off"), 0);
-    // The trace and its log file are on.
-    std::ofstream(home_ + "/SetDebugMode.dat") << "";
-    std::ofstream(home_ + "/SetFileDebugMode.dat") << "";
-    DWORD pid = 0;
-    ASSERT_NE(programs_.start(u"\\VARN\\system\\ambroker\\ambroker.exe", u"", &pid), nullptr);
-    ASSERT_TRUE(hs_test::waitFor(
-        [&] {
-          struct stat st;
-          return stat((root_ + "/fs/tmp/appmgr_server_sock").c_str(), &st) == 0 &&
-                 FindWindowW(u"VARNAPPMGR", u"AppMgr");
-        },
-        kSlowMs));
+    downloader_test::startWithAppManager(programs_, root_);
   }
   void TearDown() override { programs_.endAll(); }
 
@@ -509,7 +498,7 @@ TEST_F(DownloadFlow, APurchaseWithProgressRetryCancelAndCompletion) {
   ASSERT_TRUE(traces("notice:7]", kSlowMs)) << traceText();
   auto noticed = std::chrono::steady_clock::now();
   EXPECT_TRUE(showsPopup(3, true)) << lastBands_;
-  ASSERT_TRUE(traces("porting_StartInstallThread()")) << traceText();
+  ASSERT_TRUE(traces("porting_InstallCab()_[")) << traceText();
   EXPECT_GE(std::chrono::steady_clock::now() - noticed, std::chrono::milliseconds(2500));
   EXPECT_NE(notify_->request().find("900 SUCCESS"), std::string::npos);
   std::string ranges = mo.log();

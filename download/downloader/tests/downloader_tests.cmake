@@ -62,3 +62,25 @@ target_compile_definitions(downloader_port_test PRIVATE STUB_DESCRIPTOR="$<TARGE
   PORTAL_STUB="$<TARGET_FILE:dl_portal_stub>" PLATFORM_FIXTURES="${PROJECT_SOURCE_DIR}/platform/tests/fixtures"
   DLUI_PICTURES="${CMAKE_CURRENT_SOURCE_DIR}/pictures")
 add_dependencies(downloader_port_test dl_stub_descriptor dl_portal_stub handsetctl HOME_WM_Interface)
+
+# The installation thread and the end after a download, against the content
+# installer and a stand-in CAB installer.
+if("install" IN_LIST VARN_MODULES)
+  varn_test(downloader_install_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/install_test.cpp
+    LIBS downloader_core varn_platform_internal cebase aygshell handset_testkit TIMEOUT 180)
+  target_include_directories(downloader_install_test PRIVATE "${PROJECT_SOURCE_DIR}/platform/tests"
+    "${PROJECT_SOURCE_DIR}/platform/tests/drawing")
+  target_compile_definitions(downloader_install_test PRIVATE STUB_AGENT="$<TARGET_FILE:dl_stub_agent>"
+    FAKE_INSTALLER="$<TARGET_FILE:placer_fake_installer>" PLATFORM_FIXTURES="${PROJECT_SOURCE_DIR}/platform/tests/fixtures")
+  add_dependencies(downloader_install_test dl_stub_agent l00placer0 placer_fake_installer handsetctl)
+  # A purchase end to end: program, application manager, nginx and the handset's CAB installer.
+  if(DOWNLOADER_NGINX AND "appmanager" IN_LIST VARN_MODULES)
+    varn_test(downloader_purchase_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/install_program_test.cpp
+      LIBS varn_platform_internal cebase handset_testkit TIMEOUT 300)
+    target_include_directories(downloader_purchase_test PRIVATE "${PROJECT_SOURCE_DIR}/download/omadl_src/tests")
+    target_compile_definitions(downloader_purchase_test PRIVATE
+      PLATFORM_FIXTURES="${PROJECT_SOURCE_DIR}/platform/tests/fixtures"
+      LOOPBACK_SERVER="${PROJECT_SOURCE_DIR}/download/omadl_src/tests/loopback_server.py" NGINX="${DOWNLOADER_NGINX}")
+    add_dependencies(downloader_purchase_test Downloader ambroker handsetctl l0000dlagt l000xmlscn l00placer0 wceload)
+  endif()
+endif()

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "handset.h"
@@ -41,6 +42,15 @@ inline void startAppManager(hs_test::Programs& programs, const std::string& root
         return stat((root + "/fs/tmp/appmgr_server_sock").c_str(), &st) == 0 && FindWindowW(u"VARNAPPMGR", u"AppMgr");
       },
       ms));
+}
+
+// The downloader's trace and its log file on, and the application manager
+// running on the root, as every start of the program needs it.
+inline void startWithAppManager(hs_test::Programs& programs, const std::string& root) {
+  const std::string home = root + "/fs/VARN/app/l0000zeldl";
+  std::ofstream(home + "/SetDebugMode.dat") << "";
+  std::ofstream(home + "/SetFileDebugMode.dat") << "";
+  startAppManager(programs, root, 60000);
 }
 
 }  // namespace downloader_test

@@ -140,7 +140,8 @@ class Reader {
     std::string source, target;
     if (!attribute(e, "source", source)) return fail("<file> has no source");
     PackageFile f;
-    if (!relativePath(source, f.source)) return fail("bad file source " + source);
+    if (!relativePath(source, f.source) || charCount(f.source) > kMaxPathChars)
+      return fail("bad file source " + source);
     f.source = cabKey(f.source);
     if (!attribute(e, "target", target)) target = source;
     if (!relativePath(target, f.target) || !fits(p_.folder, f.target)) return fail("bad file target " + target);
@@ -168,7 +169,8 @@ class Reader {
     if (!onlyAttributes(e, {"library"})) return fail("<setup> has an unknown attribute");
     if (!p_.setupLibrary.empty()) return fail("more than one <setup>");
     std::string library;
-    if (!attribute(e, "library", library) || !relativePath(library, p_.setupLibrary))
+    if (!attribute(e, "library", library) || !relativePath(library, p_.setupLibrary) ||
+        charCount(p_.setupLibrary) > kMaxPathChars)
       return fail("bad setup library");
     p_.setupLibrary = cabKey(p_.setupLibrary);
     return true;

@@ -3,11 +3,11 @@
 // (the path quoted or not; options without regard to case). It reads the CAB with libgcab, takes the package
 // description "_package.xml" out of it (PACKAGE.md), places the package's files below the install folder and
 // its shortcut files below "\Windows\시작 메뉴\프로그램", and records the package under HKLM
-// "Software\Apps\<name>" with "InstallDir" (a package of the same name replaces that key and the files it
-// placed). It ends with 0 when the package is installed, or one of the codes of `Result`; a refused package
-// leaves the handset as it was. Without /noui the result is shown in a message box, and the person's answer
-// to "where to install" is the profile's "wceload.location" ("card": below the storage card). Without
-// /nodelete the CAB file is removed after a successful installation.
+// "Software\Apps\<name>" with "InstallDir". A package of the same name replaces that key, and the files and
+// shortcuts the earlier one placed that it does not bring go. It ends with 0 when the package is installed, or
+// one of the codes of `Result`; a refused package leaves the handset as it was. Without /noui the result is
+// shown in a message box, and the person's answer to "where to install" is the profile's "wceload.location"
+// ("card": below the storage card). Without /nodelete the CAB file is removed after a successful installation.
 #include <fcntl.h>
 #include <libgcab.h>
 #include <sys/stat.h>
@@ -111,6 +111,7 @@ class Staging {
 
   Result unpack(const std::string& cabHost) {
     std::string run = std::string(HsRoot()) + "/run";
+    mkdir(run.c_str(), 0700);
     removeLeftovers(run);
     dir_ = run + "/wceload-" + std::to_string(getpid());
     std::error_code ec;
@@ -159,7 +160,8 @@ class Staging {
 
   static gboolean name(GCabFile* file, gpointer self) {
     auto* s = static_cast<Staging*>(self);
-    std::string key = wceload::cabKey(gcab_file_get_name(file));
+    const char* entryName = gcab_file_get_name(file);
+    std::string key = wceload::cabKey(entryName ? entryName : "");
     std::string mine = "e" + std::to_string(s->entries_.size());
     bool exec = (gcab_file_get_attributes(file) & GCAB_FILE_ATTRIBUTE_EXEC) != 0;
     if (!s->entries_.emplace(key, std::make_pair(mine, exec)).second) {
@@ -319,6 +321,46 @@ std::string storageCardFolder() {
   return folder;
 }
 
+// What an installation placed, one handset path a line, kept with the handset's other package records so that
+// the next package of the same name can take away what it no longer brings.
+std::string placedRecord(const std::string& package) { return "\\Windows\\AppMgr\\" + package + ".files"; }
+
+std::vector<std::string> readPlaced(const std::string& package) {
+  std::vector<std::string> out;
+  std::string host, text;
+  if (!hs::hostPath(placedRecord(package), host) || !readWhole(host, 1u << 20, text)) return out;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+void writePlaced(const std::string& package, const std::vector<const Placement*>& placed) {
+  std::string host, text;
+  for (const Placement* p : placed) text += p->handsetPath + "\n";
+  if (!hs::hostPath(placedRecord(package), host)) return;
+  mkdir(host.substr(0, host.rfind('/')).c_str(), 0700);
+  HsReplaceFile(host.c_str(), text.data(), text.size());
+}
+
+// Removes the files an earlier installation placed that this one did not; only files of the handset's own
+// file system, never through a link.
+void removeDropped(const std::vector<std::string>& earlier, const std::vector<const Placement*>& placed) {
+  std::set<std::string> now;
+  for (const Placement* p : placed) now.insert(wceload::cabKey(p->handsetPath));
+  std::string fs = hs::fsRoot();
+  for (const auto& path : earlier) {
+    std::string host;
+    if (now.count(wceload::cabKey(path)) || !hs::hostPath(path, host)) continue;
+    struct stat st;
+    if (lstat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && inside(host.substr(0, host.rfind('/')), fs))
+      unlink(host.c_str());
+  }
+}
+
 class Installer {
  public:
   explicit Installer(const Options& o) : opt_(o) {}
@@ -371,6 +413,11 @@ class Installer {
     if (!wceload::writeUnloadRecord(pkg_.name, placed)) std::fprintf(stderr, "wceload: cannot record the files\n");
     discard.keep = true;
     placer.keep();
+    std::vector<const Placement*> placed;
+    for (auto* list : {&files_, &shortcuts_})
+      for (const auto& p : *list) placed.push_back(&p);
+    removeDropped(readPlaced(pkg_.name), placed);
+    writePlaced(pkg_.name, placed);
     if (!opt_.noDelete) unlink(cabHost.c_str());
     return kInstalled;
   }
