@@ -66,7 +66,7 @@ void runEffect(Handler* h, int type, int userValue) {
 
 bool Handler::handleKeyEvent(TEvent* e) {
   if (e->getType() != TEvent::KEY_EVENT || e->getKeyEventType() != TEvent::KEY_PRESSED) return false;
-  switch (e->getKeyValue()) {
+  switch (static_cast<int>(e->getKeyValue())) {
     case '2': {
       auto* top = new TWindow();
       top->setBounds(stack->getScreenBounds());

@@ -40,7 +40,7 @@ int widget_send_command(WidgetContext* sender, const char* target, const char* c
   EXPECT_EQ(sender, nullptr);
   EXPECT_EQ(target, nullptr);
   EXPECT_STREQ(command, "SHOW_LOADER");
-  g_notices.push_back({a, b});
+  g_notices.push_back({static_cast<int>(a), static_cast<int>(b)});
   return 0;
 }
 void widget_notify_host(WidgetContext*, int code, const char* message) {

@@ -380,14 +380,30 @@ class DownloadFlow : public DownloaderProgram {
     if (HasFatalFailure()) return;
     www_ = root_ + "/www";
     ASSERT_EQ(std::system(("mkdir -p '" + www_ + "'").c_str()), 0);
-    std::string package(kPackageSize, 0);
-    for (size_t i = 0; i < package.size(); ++i) package[i] = static_cast<char>(i * 7 + i / 251);
-    std::ofstream(root_ + "/pkg.cab", std::ios::binary) << package;
+    makePackage();
+    if (HasFatalFailure()) return;
     nginx_ = std::make_unique<NginxServer>(root_, www_);
     ASSERT_NE(nginx_->port(), 0);
     notify_ = std::make_unique<LoopbackServer>(root_, std::vector<std::string>{
                                                           "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
     popupPicture(true);
+  }
+  // An installable CAB of exactly kPackageSize bytes: a description and a data
+  // file, stored uncompressed, the data sized to make up the rest.
+  void makePackage() {
+    const std::string src = root_ + "/pkgsrc", cab = root_ + "/pkg.cab";
+    ASSERT_EQ(std::system(("mkdir -p '" + src + "'").c_str()), 0);
+    std::ofstream(src + "/_package.xml") << "<package name=\"Puzzle\" folder=\"\\Program Files\\Puzzle\">\n"
+                                         << "  <file source=\"puzzle.dat\"/>\n</package>\n";
+    size_t data = kPackageSize - 1000;
+    for (int pass = 0; pass < 2; ++pass) {
+      std::string bytes(data, 0);
+      for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+      std::ofstream(src + "/puzzle.dat", std::ios::binary) << bytes;
+      ASSERT_EQ(hs_test::run("cd '" + src + "' && rm -f '" + cab + "' && gcab -c '" + cab + "' _package.xml puzzle.dat"), 0);
+      data += kPackageSize - std::filesystem::file_size(cab);  // the CAB's own bytes stay the same
+    }
+    ASSERT_EQ(std::filesystem::file_size(cab), static_cast<uintmax_t>(kPackageSize));
   }
   // A descriptor of one media object on the media-object server; its address.
   std::string publish(const MoServer& mo, const std::string& objectId = "P0001") {
@@ -493,14 +509,12 @@ TEST_F(DownloadFlow, APurchaseWithProgressRetryCancelAndCompletion) {
   ASSERT_EQ(hs_test::ctl(kNoButton), 0);
   // Resumed from the last percentage: the third connection waits before its bytes.
   EXPECT_TRUE(screenShows(progressAt(paused))) << traceText();
-  // The completion notice, then the end three seconds later (the
-  // installation follows the end).
+  // The installation, and only then the report and the completion notice.
+  ASSERT_TRUE(traces("porting_InstallCab()_[", kSlowMs)) << traceText();
   ASSERT_TRUE(traces("notice:7]", kSlowMs)) << traceText();
-  auto noticed = std::chrono::steady_clock::now();
   EXPECT_TRUE(showsPopup(3, true)) << lastBands_;
-  ASSERT_TRUE(traces("porting_InstallCab()_[")) << traceText();
-  EXPECT_GE(std::chrono::steady_clock::now() - noticed, std::chrono::milliseconds(2500));
   EXPECT_NE(notify_->request().find("900 SUCCESS"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(root_ + "/fs/Program Files/Puzzle/puzzle.dat"));
   std::string ranges = mo.log();
   EXPECT_EQ(ranges.rfind("-\nRange: bytes=60000-199999\nRange: bytes=", 0), 0u) << ranges;
   (void)p;

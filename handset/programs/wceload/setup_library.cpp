@@ -38,11 +38,14 @@ bool copyFile(const std::string& from, const std::string& to) {
 }  // namespace
 
 std::string setupLibraryPath(const std::string& packageName) { return "\\Windows\\" + packageName + ".dll"; }
-std::string unloadRecordPath(const std::string& packageName) { return "\\Windows\\" + packageName + ".unload"; }
+std::string unloadRecordPath(const std::string& packageName) {
+  return "\\Windows\\AppMgr\\" + packageName + ".files";
+}
 
 bool writeUnloadRecord(const std::string& packageName, const std::vector<std::string>& handsetPaths) {
   std::string host, text;
   if (!hs::hostPath(unloadRecordPath(packageName), host)) return false;
+  mkdir(host.substr(0, host.rfind('/')).c_str(), 0700);
   for (const auto& p : handsetPaths) text += p + "\n";
   return HsReplaceFile(host.c_str(), text.data(), text.size()) == 0;
 }

@@ -1,6 +1,6 @@
 // A package's setup library as the CAB installer keeps and calls it: copied to "\Windows\<package name>.dll"
 // (so that the package's removal can call it too) and asked around placing and removing the package's files.
-// With it, "\Windows\<package name>.unload" lists what the installation placed, for the removal.
+// With it, "\Windows\AppMgr\<package name>.files" lists what the installation placed, for the removal.
 #pragma once
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // "\Windows\unload.exe <package name>": removes a package the CAB installer installed. The package's setup
 // library (kept as "\Windows\<name>.dll") is asked first (Uninstall_Init) and told afterwards
-// (Uninstall_Exit); in between the files of "\Windows\<name>.unload" go, with every folder they leave empty up
+// (Uninstall_Exit); in between the files of "\Windows\AppMgr\<name>.files" go, with every folder they leave empty up
 // to the install folder, and the package's key. Exit codes: 0 removed, 1 no package name, 2 no such package,
 // 3 the setup library refused the removal.
 #include <unistd.h>

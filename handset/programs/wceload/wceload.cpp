@@ -321,36 +321,11 @@ std::string storageCardFolder() {
   return folder;
 }
 
-// What an installation placed, one handset path a line, kept with the handset's other package records so that
-// the next package of the same name can take away what it no longer brings.
-std::string placedRecord(const std::string& package) { return "\\Windows\\AppMgr\\" + package + ".files"; }
-
-std::vector<std::string> readPlaced(const std::string& package) {
-  std::vector<std::string> out;
-  std::string host, text;
-  if (!hs::hostPath(placedRecord(package), host) || !readWhole(host, 1u << 20, text)) return out;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    if (end > at) out.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return out;
-}
-
-void writePlaced(const std::string& package, const std::vector<const Placement*>& placed) {
-  std::string host, text;
-  for (const Placement* p : placed) text += p->handsetPath + "\n";
-  if (!hs::hostPath(placedRecord(package), host)) return;
-  mkdir(host.substr(0, host.rfind('/')).c_str(), 0700);
-  HsReplaceFile(host.c_str(), text.data(), text.size());
-}
-
 // Removes the files an earlier installation placed that this one did not; only files of the handset's own
 // file system, never through a link.
-void removeDropped(const std::vector<std::string>& earlier, const std::vector<const Placement*>& placed) {
+void removeDropped(const std::vector<std::string>& earlier, const std::vector<std::string>& placed) {
   std::set<std::string> now;
-  for (const Placement* p : placed) now.insert(wceload::cabKey(p->handsetPath));
+  for (const auto& p : placed) now.insert(wceload::cabKey(p));
   std::string fs = hs::fsRoot();
   for (const auto& path : earlier) {
     std::string host;
@@ -407,17 +382,16 @@ class Installer {
       RegDeleteKeyW(HKEY_LOCAL_MACHINE, appKey(pkg_.name).c_str());
       return fail(kSetupRefused, "the setup library took the package back");
     }
-    std::vector<std::string> placed;
-    for (auto* list : {&files_, &shortcuts_})
-      for (const auto& p : *list) placed.push_back(p.handsetPath);
-    if (!wceload::writeUnloadRecord(pkg_.name, placed)) std::fprintf(stderr, "wceload: cannot record the files\n");
     discard.keep = true;
     placer.keep();
-    std::vector<const Placement*> placed;
+    // What was placed is listed for the removal and for the next package of the same name, which takes away
+    // what it no longer brings.
+    std::vector<std::string> placed, earlier;
     for (auto* list : {&files_, &shortcuts_})
-      for (const auto& p : *list) placed.push_back(&p);
-    removeDropped(readPlaced(pkg_.name), placed);
-    writePlaced(pkg_.name, placed);
+      for (const auto& p : *list) placed.push_back(p.handsetPath);
+    wceload::readUnloadRecord(pkg_.name, earlier);
+    removeDropped(earlier, placed);
+    if (!wceload::writeUnloadRecord(pkg_.name, placed)) std::fprintf(stderr, "wceload: cannot record the files\n");
     if (!opt_.noDelete) unlink(cabHost.c_str());
     return kInstalled;
   }

@@ -111,7 +111,9 @@ TEST(CodecPortLayer, PoolSplitsOnlyWhenTheRestHoldsABlock) {
         ASSERT_NE(p.pool, nullptr);
         void* block = CodecPort_PoolAlloc(p.pool, c.request);
         EXPECT_EQ(Blocks(p.pool), c.after) << c.request;
-        if (block) EXPECT_EQ(HeaderOf(block), p.pool);
+        if (block) {
+            EXPECT_EQ(HeaderOf(block), p.pool);
+        }
     }
     Pool p(256);
     EXPECT_EQ(CodecPort_PoolAlloc(p.pool, 0), nullptr);
