@@ -37,6 +37,7 @@ const std::map<std::string, const char*>& aliases() {
   static const std::map<std::string, const char*> table = {
       {"", kDefaultFamily},
       {"system", kDefaultFamily},
+      {"\xea\xb3\xa0\xeb\x94\x95", kDefaultFamily},                          // 고딕
       {"\xea\xb5\xb4\xeb\xa6\xbc", kDefaultFamily},                          // 굴림
       {"\xea\xb5\xb4\xeb\xa6\xbc\xec\xb2\xb4", "NanumGothicCoding"},         // 굴림체
       {"\xeb\x8f\x8b\xec\x9b\x80", kDefaultFamily},                          // 돋움
@@ -45,6 +46,7 @@ const std::map<std::string, const char*>& aliases() {
       {"\xeb\xb0\x94\xed\x83\x95", "NanumMyeongjo"},                         // 바탕
       {"\xeb\xb0\x94\xed\x83\x95\xec\xb2\xb4", "NanumMyeongjo"},             // 바탕체
       {"\xea\xb6\x81\xec\x84\x9c", "NanumMyeongjo"},                         // 궁서
+      {"gothic", kDefaultFamily},
       {"gulim", kDefaultFamily},
       {"gulimche", "NanumGothicCoding"},
       {"dotum", kDefaultFamily},
@@ -323,6 +325,11 @@ std::vector<std::u16string> fontFamilies() {
       }
       if (!chosen.empty()) names.insert(chosen);
     }
+    // A Korean handset lists its own faces by their Korean names; each stands for an installed family here.
+    std::set<std::string> installed = names;
+    for (const auto& entry : aliases())
+      if (!entry.first.empty() && static_cast<unsigned char>(entry.first[0]) >= 0x80 && installed.count(entry.second))
+        names.insert(entry.first);
     if (set) FcFontSetDestroy(set);
     FcObjectSetDestroy(os);
     FcPatternDestroy(p);

@@ -442,8 +442,7 @@ class DownloadFlow : public DownloaderProgram {
     return picture;
   }
   // A popup at row 150, with its button row when `buttons`: `bands` bands of
-  // rows that differ from its pictures (a line or the buttons each; the
-  // popup draws a third line into the buttons' band).
+  // rows that differ from its pictures (a line or the buttons each).
   bool showsPopup(int bands, bool buttons) {
     using namespace dlui_test;
     const std::vector<uint16_t>& plain = popupPicture(buttons);
@@ -495,7 +494,7 @@ TEST_F(DownloadFlow, APurchaseWithProgressRetryCancelAndCompletion) {
   EXPECT_TRUE(screenShows(progressAt(30))) << traceText();
   // Then it drops: the retry question, answered "yes".
   ASSERT_TRUE(traces("ProcessRetryPopUp()_[nErrCode:1012, popup:10, nNetTryCnt:0]")) << traceText();
-  EXPECT_TRUE(showsPopup(3, true)) << lastBands_;  // two lines, then the third with the buttons
+  EXPECT_TRUE(showsPopup(4, true)) << lastBands_;  // three lines, then the buttons
   ASSERT_EQ(hs_test::ctl(kYesButton), 0);
   // The rest comes slowly as a range; CLEAR opens the cancel question and the
   // next progress holds the session.
@@ -547,7 +546,7 @@ TEST_F(DownloadFlow, DroppedConnectionsAskThreeTimesThenEnd) {
     size_t at = 0;
     for (size_t n = 0; n <= i; ++n) at = text.find(question, n ? at + 1 : 0);
     EXPECT_EQ(text.substr(at + question.size(), 2), std::to_string(tries[i]) + "]");
-    ASSERT_TRUE(showsPopup(3, true)) << lastBands_;
+    ASSERT_TRUE(showsPopup(4, true)) << lastBands_;
     ASSERT_EQ(hs_test::ctl(kYesButton), 0);
   }
   ASSERT_TRUE(traces("OpenErrPopup()_[nErrCode:1012, lines:2]")) << traceText();
