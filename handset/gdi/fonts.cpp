@@ -326,9 +326,9 @@ std::vector<std::u16string> fontFamilies() {
       if (!chosen.empty()) names.insert(chosen);
     }
     // A Korean handset lists its own faces by their Korean names; each stands for an installed family here.
-    std::set<std::string> installed = names;
+    // (The installed families it checks are Latin names, so adding Korean ones cannot change the check.)
     for (const auto& entry : aliases())
-      if (!entry.first.empty() && static_cast<unsigned char>(entry.first[0]) >= 0x80 && installed.count(entry.second))
+      if (!entry.first.empty() && static_cast<unsigned char>(entry.first[0]) >= 0x80 && names.count(entry.second))
         names.insert(entry.first);
     if (set) FcFontSetDestroy(set);
     FcObjectSetDestroy(os);
