@@ -16,6 +16,7 @@
 #include "t_application.h"
 #include "t_background.h"
 #include "t_container.h"
+#include "t_scroll_pane.h"
 #include "t_window.h"
 #include "t_window_stack.h"
 #include "transition_effects.h"
@@ -227,6 +228,27 @@ TEST_F(Runner, SharedPictureFollowsTheRotation) {
   EXPECT_NE(after, nullptr);
   EXPECT_NE(after, before);
   EXPECT_EQ(after->getBounds().getWidth(), kW);
+}
+
+// An effect's place on the screen: the component's and its parents' locations, plus a scroll pane's own offset
+// (set only while its auto scroll is on); a child of a pane is not moved by the pane's offset.
+TEST(EffectPlace, AScrollPaneAddsItsOwnScrollOffset) {
+  TObjectRef<TContainer> outer(new TContainer());
+  outer->setBounds(5, 7, 200, 200);
+  auto* pane = new TScrollPane();
+  pane->setBounds(10, 20, 100, 100);
+  outer->add(pane);
+  auto* child = new TContainer();
+  child->setBounds(3, 4, 10, 10);
+  pane->add(child);
+  EXPECT_EQ(TAnimationEffect::getScreenPosition(pane), CJepPoint(15, 27));
+  pane->setScrollPosition(CJepPoint(0, 30));
+  EXPECT_EQ(TAnimationEffect::getScreenPosition(pane), CJepPoint(15, 57));
+  EXPECT_EQ(TAnimationEffect::getScreenPosition(child), child->getAbsoluteLocation());
+  pane->setAutoScroll(false);
+  pane->setScrollPosition(CJepPoint(0, 90));
+  EXPECT_EQ(TAnimationEffect::getScreenPosition(pane), CJepPoint(15, 57));
+  EXPECT_EQ(TAnimationEffect::getScreenPosition(nullptr), CJepPoint());
 }
 
 TEST_F(Runner, FadeZoomOutLeavesItsComponentHidden) {

@@ -42,4 +42,10 @@ void TScrollPane::setKeyScrollMode(int mode) {
     m_srecord->flags = (m_srecord->flags & ~kKeyMode) | ((static_cast<uint32_t>(mode) & 3u) << kKeyModeShift);
 }
 bool TScrollPane::isAutoScroll() const { return m_srecord && (m_srecord->flags & kAutoScroll); }
+void TScrollPane::setAutoScroll(bool on) {
+  if (m_srecord) m_srecord->flags = on ? (m_srecord->flags | kAutoScroll) : (m_srecord->flags & ~kAutoScroll);
+}
 CJepPoint TScrollPane::getScrollPosition() const { return m_srecord ? m_srecord->position : CJepPoint(); }
+void TScrollPane::setScrollPosition(const CJepPoint& position) {
+  if (m_srecord && (m_srecord->flags & kAutoScroll)) m_srecord->position = position;
+}

@@ -25,7 +25,10 @@ class TScrollPane : public TContainer {
   int getKeyScrollMode() const;
   void setKeyScrollMode(int mode);
   bool isAutoScroll() const;
+  void setAutoScroll(bool on);
   CJepPoint getScrollPosition() const;
+  // Stores the offset as given (no clamping, no repaint) while auto scroll is on; otherwise nothing.
+  void setScrollPosition(const CJepPoint& position);
 
  private:
   struct Record;

@@ -7,6 +7,7 @@
 #include "animator.h"
 #include "platform_draw.h"
 #include "port_graphics.h"
+#include "t_scroll_pane.h"
 #include "varn_window.h"
 
 // Pixel surfaces.
@@ -149,8 +150,16 @@ TRectangle TAnimationEffect::getArea() {
 }
 
 CJepPoint TAnimationEffect::getScreenPosition(TComponent* component) {
-  // A scrolled pane would add its scroll position here; the toolkit has no scrolling pane yet.
-  return component ? component->getAbsoluteLocation() : CJepPoint();
+  if (!component) return CJepPoint();
+  CJepPoint at = component->getAbsoluteLocation();
+  // A scroll pane's picture is taken at its current scroll offset.
+  const TClass* pane = TScrollPane::staticClass();
+  if (component->getClass() == pane || component->isKindOf(pane)) {
+    CJepPoint scrolled = static_cast<TScrollPane*>(component)->getScrollPosition();
+    at.x += scrolled.x;
+    at.y += scrolled.y;
+  }
+  return at;
 }
 
 TObjectRef<CJepGraphics> TAnimationEffect::captureComponent(CJepGraphics* screen, TComponent* component, bool clear) {
