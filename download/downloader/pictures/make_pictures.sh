@@ -9,9 +9,10 @@ png() { out=$1; shift; convert "$@" -strip -define png:bit-depth=8 "PNG32:$out";
 
 # Popup background: a light panel with a dark frame, cut into a top slice,
 # a two-row middle slice repeated downwards and a bottom slice.
+# The band ends above row 50, where the first of four text lines starts.
 png popup_bg_t.png -size 480x130 xc:'#F0F0F0' -fill '#303848' -draw 'rectangle 0,0 479,5' \
-    -fill '#5A6A88' -draw 'rectangle 0,6 479,61' -fill '#303848' -draw 'rectangle 0,62 479,63' \
-    -draw 'rectangle 0,64 3,129' -draw 'rectangle 476,64 479,129'
+    -fill '#5A6A88' -draw 'rectangle 0,6 479,43' -fill '#303848' -draw 'rectangle 0,44 479,45' \
+    -draw 'rectangle 0,46 3,129' -draw 'rectangle 476,46 479,129'
 png popup_bg_m.png -size 480x2 xc:'#F0F0F0' -fill '#303848' -draw 'rectangle 0,0 3,1' -draw 'rectangle 476,0 479,1'
 png popup_bg_b.png -size 480x44 xc:'#F0F0F0' -fill '#303848' -draw 'rectangle 0,0 3,43' \
     -draw 'rectangle 476,0 479,43' -draw 'rectangle 0,38 479,43'

@@ -154,6 +154,9 @@ TEST_F(Popup, LineRowsAndCounts) {
   }
   EXPECT_TRUE(differences(expected, 0, 150 + 49).empty());
   EXPECT_TRUE(differences(expected, 150 + 158 + 36, kH - 1).empty());
+  // The first of four lines lies on the panel, not on the header band above it.
+  for (int row = 150 + 46; row < 150 + rows[0] + 35; ++row)
+    ASSERT_EQ(expected[row * kW + kW / 2], expected[(150 + 110) * kW + kW / 2]) << row;
 
   // Five lines: the background is drawn, the lines fail, the result is -1.
   EXPECT_EQ(UIDrawPopup(popup, 0, 150, DLUI_BTN_NONE, 0, 5, four), -1);
