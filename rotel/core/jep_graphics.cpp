@@ -15,6 +15,15 @@ void CJepGraphics::setClearColor(int colour, uint8_t alpha) {
   m_clearColor = TColor(static_cast<uint32_t>(colour));
   m_clearAlpha = alpha;
 }
+void CJepGraphics::fillWithClearColor(const TRectangle& r) {
+  TColor colour = getColor();
+  uint8_t alpha = getAlpha();
+  setColor(m_clearColor);
+  setAlpha(m_clearAlpha);
+  fillRect(r);
+  setColor(colour);
+  setAlpha(alpha);
+}
 
 bool CJepGraphics::brokerFunction(TString name, void* arg1, void* arg2, void* result) {
   if (answerGetThis(name, this, result)) return true;

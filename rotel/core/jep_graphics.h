@@ -28,6 +28,9 @@ class CJepGraphics : public TObject {
 
   void getClearColor(int* colour, uint8_t* alpha) const;
   void setClearColor(int colour, uint8_t alpha);
+  // Lays the clear colour at its clear alpha over the rectangle (the dim layer under dialogs); the current colour
+  // and alpha are kept.
+  void fillWithClearColor(const TRectangle& r);
 
   bool brokerFunction(TString name, void* arg1, void* arg2, void* result) override;
   virtual TRectangle getBounds(int unused = 0);

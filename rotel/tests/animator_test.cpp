@@ -8,6 +8,7 @@
 
 #include "animation_effects.h"
 #include "animator.h"
+#include "class_table.h"
 #include "component_ui.h"
 #include "handset_testkit.h"
 #include "jep_graphics.h"
@@ -62,6 +63,27 @@ TContainer* coloured(int x, int y, int w, int h, uint32_t rgb) {
   c->setBackground(bg.get(), 1);
   return c;
 }
+
+// Stand-ins for the dialog classes: the composition under an opening pop-up finds the dialog class by its name and
+// applies to the windows deriving from it.
+class TDialog : public TWindow {
+ public:
+  bool isDimming() override { return dims; }
+  bool dims = true;
+  static const TClass* staticClass();
+  static TObject* createInstance();
+  const TClass* getClass() const override;
+  bool isKindOf(const TClass* cls) const override;
+};
+JEP_IMPLEMENT_INSTANCE_CLASS(TDialog, TWindow)
+class TMessageBox : public TDialog {
+ public:
+  static const TClass* staticClass();
+  static TObject* createInstance();
+  const TClass* getClass() const override;
+  bool isKindOf(const TClass* cls) const override;
+};
+JEP_IMPLEMENT_INSTANCE_CLASS(TMessageBox, TDialog)
 
 class Runner : public ::testing::Test {
  protected:
@@ -249,6 +271,66 @@ TEST(EffectPlace, AScrollPaneAddsItsOwnScrollOffset) {
   pane->setScrollPosition(CJepPoint(0, 90));
   EXPECT_EQ(TAnimationEffect::getScreenPosition(pane), CJepPoint(15, 57));
   EXPECT_EQ(TAnimationEffect::getScreenPosition(nullptr), CJepPoint());
+}
+
+// A pop-up opening a window derived from the dialog class composes its background first: the window below, then
+// the dim layer over the whole screen, kept as the run's background, so the dialog zooms in over the dimmed window.
+// A plain dialog and a plain window keep the runner's own background pass.
+TEST_F(Runner, PopupOfADialogComposesTheDimmedWindowBelow) {
+  bool madeTable = findClass("TWindow") == nullptr;
+  if (madeTable) {
+    ASSERT_EQ(initClassTable(), 1);
+  }
+  registerClass(TDialog::staticClass());
+  TApplication::setTouchMode(true);
+  auto open = [&](TWindow* dialog) {
+    dialog->setBounds(60, 60, 100, 80);
+    dialog->getContentPane()->setBounds(0, 0, 100, 80);
+    dialog->setComponentUi(plainUi(), true);
+    TObjectRef<TBackground> bg(new TBackground());
+    bg->setType(1);
+    bg->setColor(TColor(0xFF00FF00u), 255);
+    dialog->setBackground(bg.get(), 1);
+    stack->push(dialog, nullptr);
+    stack->paint(stack->getScreenBounds(), false);
+  };
+  TObjectRef<TWindow> box(new TMessageBox());
+  open(box.get());
+  uint16_t dimRed = at(20, 15), dimWhite = at(200, 150);
+  ASSERT_NE(dimRed, kRed);
+  ASSERT_NE(dimWhite, kWhite);
+  TAnimator* boxRunner = box->getAnimator();
+  ASSERT_NE(boxRunner, nullptr);
+  TAnimationEffect* popup = boxRunner->createEffect(TAnimator::POPUP, box.get(), true);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->start(0));
+  EXPECT_TRUE(boxRunner->isBackgroundPrepared());
+  CJepGraphics* shared = TAnimator::getSharedOffscreenGraphics();
+  ASSERT_NE(shared, nullptr);
+  auto background = [&](int x, int y) { return static_cast<uint16_t*>(shared->getBuffer())[y * kW + x]; };
+  EXPECT_EQ(background(20, 15), dimRed);
+  EXPECT_EQ(background(100, 100), dimWhite) << "under the dialog lies the dimmed window";
+  EXPECT_EQ(at(100, 100), dimWhite);
+  runToEnd();
+  boxRunner = nullptr;
+  stack->pop(nullptr, true);
+
+  // The plain window dims too, so that only the class tells them apart.
+  class DimmingWindow : public TWindow {
+    bool isDimming() override { return true; }
+  };
+  for (TWindow* plain : {static_cast<TWindow*>(new TDialog()), static_cast<TWindow*>(new DimmingWindow())}) {
+    TObjectRef<TWindow> held(plain);
+    open(plain);
+    TAnimationEffect* e = plain->getAnimator()->createEffect(TAnimator::POPUP, plain, true);
+    ASSERT_TRUE(e->start(0));
+    EXPECT_FALSE(plain->getAnimator()->isBackgroundPrepared()) << plain->getClass()->name;
+    plain->getAnimator()->onTimer(nullptr);
+    while (plain->getAnimator()->isTimerRunning()) plain->getAnimator()->onTimer(nullptr);
+    stack->pop(nullptr, true);
+  }
+  TApplication::setTouchMode(false);
+  if (madeTable) finalizeClassTable();
 }
 
 TEST_F(Runner, FadeZoomOutLeavesItsComponentHidden) {

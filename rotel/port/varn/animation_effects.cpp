@@ -6,8 +6,11 @@
 #include <cmath>
 
 #include "animator.h"
+#include "class_table.h"
+#include "component_ui.h"
 #include "jeppl_memory.h"
 #include "t_application.h"
+#include "t_softkey_pane.h"
 #include "t_window.h"
 #include "t_window_stack.h"
 #include "transition_effects.h"
@@ -306,12 +309,53 @@ bool TPopupEffect::reset() {
   return true;
 }
 
+// The screen as it looks under an opening dialog, kept as the run's background: in touch mode the window below
+// (with its soft keys when the dialog shows none), the dim layer, then the dialog's own soft keys. Only windows
+// deriving from the dialog class get it; the dialog class is found by name, so it applies once dialogs are
+// registered.
+static void composeUnderDialog(TComponent* target, CJepGraphics* screen) {
+  TWindow* own = target->getWindow();
+  TWindowStack* stack = own ? own->getWindowStack() : nullptr;
+  int n = stack ? stack->size() : 0;
+  if (n < 2) return;
+  TWindow* top = stack->getTopWindow();
+  TWindow* below = stack->getWindow(n - 2);
+  const TClass* dialog = findClass("TDialog");
+  if (!top || !below || !dialog || !top->isKindOf(dialog)) return;
+  TAnimator* runner = top->getAnimator();
+  if (!runner || runner->isBackgroundPrepared()) return;
+  TRectangle bounds = stack->getScreenBounds();
+  screen->reset();
+  screen->setClip(bounds);
+  TSoftkeyPane* pane = stack->getSoftkeyPane();
+  if (TApplication::isTouchMode()) {
+    TContainer* content = below->getContentPane();
+    if (content && content->isSizeChanged()) below->validate();
+    below->paintWindow(screen, bounds);
+    if (pane && !top->isSoftkeyShown() && below->isSoftkeyShown()) {
+      pane->updateSoftkeys(below->findFocusable(false));
+      pane->paint(screen);
+      pane->clearSoftkeys();
+    }
+  }
+  TRectangle clip = screen->getClip();
+  screen->setClip(bounds);
+  if (top->isDimming()) screen->fillWithClearColor(bounds);
+  if (pane && top->isSoftkeyShown() && pane->hasContent()) pane->paint(screen);
+  screen->flush(bounds);
+  screen->setClip(clip);
+  TPixelSurface::of(TAnimator::getSharedOffscreenGraphics()).copyAll(TPixelSurface::of(screen));
+  runner->setBackgroundPrepared(true);
+}
+
 bool TPopupEffect::prepare(CJepGraphics* screen) {
   if (!screen || m_target.isNull()) return false;
-  // The dim composition under an opening dialog joins here with the dialogs; until then the runner's background
-  // pass paints what lies under the pop-up.
   TComponent* t = m_target.get();
+  composeUnderDialog(t, screen);
   if (t->isSizeChanged()) t->validate();
+  if (TApplication::getUiRefreshMode()) {
+    if (TComponentUi* ui = t->getComponentUi()) ui->refresh(t);
+  }
   t->layout();
   t->setLayoutNeeded(false);
   bool captured = TAnimationEffect::prepare(screen);
