@@ -887,12 +887,15 @@ TEST_F(Toolkit, SoftKeysFollowTheTopWindowAndItsFocus) {
 
   TContainer* question = box(5, 0, 0, 240, 100);
   question->setSoftkeys(TString("Yes"), TString(""), TString("No"));
-  TWindow* upper = windowWith({question});
+  TWindow* upper = windowWith({question}, 0, 0, 240, 200);
   upper->setSoftkeyUi(own.get());
   stack->push(upper, nullptr);
   EXPECT_EQ(pane->getWindow(), upper);
   EXPECT_EQ(pane->getComponentUi(), own.get());
   EXPECT_EQ(shown(pane), "Yes||No");
+  stack->clearDirtyRect();
+  question->setSoftkeys(TString("Yes"), TString(""), TString("Later"));  // the pane lies outside this window
+  EXPECT_EQ(stack->getDirtyRect(), TRectangle(0, 360, 240, 40));
   stack->pop(nullptr, true);
   EXPECT_EQ(pane->getWindow(), lower.get());
   EXPECT_EQ(pane->getComponentUi(), strip.get());
