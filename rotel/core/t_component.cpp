@@ -10,6 +10,7 @@
 #include "jeppl_system.h"
 #include "t_application.h"
 #include "t_container.h"
+#include "t_softkey_pane.h"
 #include "t_window.h"
 #include "t_window_stack.h"
 #include "ui_set.h"
@@ -281,7 +282,14 @@ void TComponent::setSoftkeys(TString left, TString center, TString right) {
   const TString* texts[] = {&left, &center, &right};
   for (int i = 0; i < 3; ++i) putText(kSoftkeyKeys[i], *texts[i]);
   setFlag(FLAG_SOFTKEYS, true);
-  // The soft-key pane shows them once the pane exists.
+  showOwnSoftkeys();
+}
+
+// A focused component's new soft keys show at once on the pane of its window's stack.
+void TComponent::showOwnSoftkeys() {
+  TWindow* window = getWindow();
+  if (!isFocused() || !window || !window->getWindowStack()) return;
+  if (TSoftkeyPane* pane = window->getWindowStack()->getSoftkeyPane()) pane->updateFrom(this);
 }
 
 void TComponent::getSoftkeys(TString& left, TString& center, TString& right) {
@@ -295,6 +303,7 @@ void TComponent::setSoftkeyComponents(TObjectRef<TComponent> left, TObjectRef<TC
   TComponent* comps[] = {left.get(), center.get(), right.get()};
   for (int i = 0; i < 3; ++i) put(TString(kSoftkeyCompKeys[i]), TObjectRef<IObject>(comps[i]));
   putText(kUseDefaultPos, useDefaultPos ? "TRUE" : "FALSE");
+  showOwnSoftkeys();
 }
 
 bool TComponent::hasSoftkeys() { return (m_record->flags & FLAG_SOFTKEYS) != 0; }

@@ -168,6 +168,8 @@ class TComponent : public TObjectHash, public IAnimationCallback, public IBackgr
   void setFlag(uint32_t bit, bool on);
 
  private:
+  void showOwnSoftkeys();
+
   struct Record;
   Record* m_record;
 };

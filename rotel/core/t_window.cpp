@@ -4,6 +4,7 @@
 #include "animator.h"
 
 #include "boxed_values.h"
+#include "t_softkey_pane.h"
 #include "t_window_stack.h"
 
 namespace {
@@ -235,8 +236,15 @@ bool TWindow::handleComponentEvent(TEvent* event) {
   if (!event) return false;
   if (event->getComponentEventType() == JEP_EV_FOCUS_GAINED && event->getComponent() &&
       event->getComponent() == findFocusable(true)) {
-    // The soft-key pane follows focus once the pane exists; a window on no stack has none to follow.
-    if (!m_wrecord->stack) return false;
+    // The soft keys follow the focus: those of the focused component or of its nearest ancestor that has any.
+    TWindowStack* stack = m_wrecord->stack;
+    if (!stack) return false;
+    TSoftkeyPane* pane = stack->getSoftkeyPane();
+    if (pane && stack->getTopWindow() == this) {
+      TComponent* owner = event->getComponent();
+      while (owner && !owner->hasSoftkeys() && !owner->hasSoftkeyComponents()) owner = owner->getParent();
+      pane->updateFrom(owner);
+    }
   }
   TNotificationHandler* handler = m_wrecord->handler;
   return handler ? handler->handleEvent(event) : false;

@@ -2,10 +2,13 @@
 // closing, the release queue, the dirty rectangle and the composition of the screen.
 #include "t_window_stack.h"
 
+#include <initializer_list>
+
 #include "animator.h"
 #include "jep_graphics.h"
 #include "screen_transition.h"
 #include "t_application.h"
+#include "t_softkey_pane.h"
 
 namespace {
 const char kKeyPressed[] = "TWindow.keyPressed";
@@ -26,6 +29,8 @@ struct TWindowStack::Record {
   CJepPoint dragOrigin;
   ITouchEventHook* hook = nullptr;
   TApplication* listener = nullptr;
+  TObjectRef<TSoftkeyPane> defaultPane;
+  TObjectRef<TSoftkeyPane> pane;
   TObjectRef<TComponentUi> defaultSoftkeyUi;
   bool suppressFlush = false;
   bool skipPaint = false;
@@ -37,6 +42,16 @@ struct TWindowStack::Record {
 TWindowStack::TWindowStack(int screen) : m_record(new Record()) {
   m_record->screen = screen;
   if (CJepGraphics* g = getGraphics()) m_record->screenBounds = g->getBounds();
+  // The pane's own look becomes the default for windows that name none; a skin without one leaves the plain
+  // delegate, which paints the pane's background under its children.
+  m_record->defaultPane = new TSoftkeyPane();
+  if (TSoftkeyPane* pane = m_record->defaultPane.get()) {
+    pane->setLayoutDirection(1);
+    TComponentUi* own = pane->getComponentUi();
+    m_record->defaultSoftkeyUi = own ? own : new TComponentUi();
+    pane->setComponentUi(m_record->defaultSoftkeyUi.get(), true);
+  }
+  m_record->pane = m_record->defaultPane;
   TAnimator::holdSharedOffscreenGraphics(m_record->screenBounds);
 }
 
@@ -47,6 +62,9 @@ TWindowStack::~TWindowStack() {
     for (int i = 0; i < m_record->releaseQueue->size(); ++i)
       static_cast<TWindow*>(m_record->releaseQueue->elementAt(i))->leaveStack(this);
   if (!m_record->transition.isNull()) m_record->transition->stop();
+  // A pane held elsewhere must not keep pointing at a window of this stack.
+  for (TSoftkeyPane* pane : {m_record->pane.get(), m_record->defaultPane.get()})
+    if (pane) pane->setWindow(nullptr);
   TAnimator::releaseSharedOffscreenGraphics();
   delete m_record;
   m_record = nullptr;
@@ -70,23 +88,54 @@ int TWindowStack::push(TWindow* window, const TTransitionSettings* settings) {
   if (!window) return size() - 1;
   TObjectRef<TWindow> hold(window);
   TObjectRef<TWindow> old(getTopWindow());
+  showPaneFor(window);
   TTransitionSettings use = transitionFor(window, settings);
   beginTransition(use.pushEffect);
-  // The soft-key pane joins the push once it exists.
   addElement(window);
   int index = size() - 1;
   if (!window->onPushed(this)) {
     int at = indexOf(window);
     if (at >= 0) removeElementAt(at);
     index = size() - 1;
+    // The pane goes back to the window still on top: it must not point at one that may end now.
+    if (TWindow* top = getTopWindow())
+      showPaneFor(top);
+    else
+      hidePane();
   } else if (!old.isNull() && old.get() != window) {
     old->setFocused(false);
   } else if (old.get() == window) {
     window->requestFocus(0);
   }
+  // Laid out before the transition draws the screen it moves to.
+  layOutPane();
   invalidateScreen();
   endTransition(window, use.pushEffect, use);
   return index;
+}
+
+void TWindowStack::showPaneFor(TWindow* window) {
+  TSoftkeyPane* pane = m_record->pane.get();
+  if (!pane) return;
+  pane->setWindow(window);
+  pane->clear();
+  pane->updateFrom(window);
+  TComponentUi* ui = window->getSoftkeyUi();
+  pane->setComponentUi(ui ? ui : m_record->defaultSoftkeyUi.get(), true);
+}
+
+void TWindowStack::hidePane() {
+  TSoftkeyPane* pane = m_record->pane.get();
+  if (!pane) return;
+  pane->setWindow(nullptr);
+  pane->clear();
+}
+
+void TWindowStack::layOutPane() {
+  TSoftkeyPane* pane = m_record->pane.get();
+  if (!pane) return;
+  pane->layout();
+  pane->setLayoutNeeded(false);
 }
 
 TTransitionSettings TWindowStack::transitionFor(TWindow* window, const TTransitionSettings* settings) {
@@ -143,11 +192,15 @@ int TWindowStack::pop(const TTransitionSettings* settings, bool releaseNow) {
     removeElementAt(at);
   }
   if (size() == 0) {
+    // The popped window may end once the event is over: the pane lets go of it.
+    hidePane();
     old->setFocused(false);
     old->onRemoved();
     notifyEmpty();
   } else {
     TObjectRef<TWindow> top(getTopWindow());
+    showPaneFor(top.get());
+    layOutPane();
     old->setFocused(false);
     TEvent aboveClosed;
     aboveClosed.setComponentEvent(old.get(), JEP_EV_WINDOW_ABOVE_CLOSED, 0);
@@ -171,6 +224,8 @@ int TWindowStack::replaceTop(TWindow* window, const TTransitionSettings* setting
     removeElementAt(size() - 1);
     r.dragOwner = nullptr;
     r.touchCapture = nullptr;
+    // Taken over by the pushed window; with none pushed it must not point at the one that may end.
+    if (!window) hidePane();
     old->onRemoved();
   }
   r.hook = nullptr;
@@ -185,6 +240,8 @@ void TWindowStack::removeAllWindows() {
     TObjectRef<TWindow> w(getWindow(i));
     w->onRemoved();
   }
+  // Let go of the windows before they may end.
+  hidePane();
   removeAllElements();
   clearDirtyRect();
   r.hook = nullptr;
@@ -279,7 +336,16 @@ bool TWindowStack::routeTouch(TEvent* event) {
       dispatchKeyEvent(&moved);
     return used;
   }
-  // The soft-key pane takes its touches here once it exists.
+  TObjectRef<TSoftkeyPane> pane(r.pane);
+  if (!pane.isNull() && top->isSoftkeyShown() && pane->hasContent() && pane->getBounds().contains(p)) {
+    TRectangle b = pane->getBounds();
+    TEvent moved = *event;
+    moved.setTouchEvent(kind, CJepPoint(p.x - b.getX(), p.y - b.getY()));
+    if (!acceptTouch(pane->getWindow(), event)) return false;
+    if (!pane->handleTouchEvent(&moved) || moved.getType() != TEvent::KEY_EVENT) return false;
+    dispatchKeyEvent(&moved);
+    return true;
+  }
   if (!top->getBounds().contains(p)) {
     if (kind == TEvent::TOUCH_UP && top->isCloseOnOutsideTouch() && !acceptTouch(top.get(), event)) pop(nullptr, false);
     return false;
@@ -378,6 +444,11 @@ bool TWindowStack::paint(const TRectangle& rect, bool flush) {
     if (w->isDimming() && i > 0) {
       TWindow* below = getWindow(i - 1);
       if (TApplication::isTouchMode() && i == first) below->paintWindow(g, area);
+      // The soft keys of the window below lie under the dim layer with it.
+      if (!r.pane.isNull() && below->isSoftkeyShown() && !w->isSoftkeyShown()) {
+        r.pane->updateFrom(below->findFocusable(false));
+        r.pane->paint(g);
+      }
       if (!below->isCoveringIndicator())
         g->setIndicatorCovered(false);
       else if (!w->isCoveringIndicator() && indicatorMet)
@@ -396,6 +467,7 @@ bool TWindowStack::paint(const TRectangle& rect, bool flush) {
     w->paintWindow(g, area);
   }
   TWindow* top = getTopWindow();
+  if (top && top->isSoftkeyShown() && !r.pane.isNull() && r.pane->hasContent()) r.pane->paint(g);
   if (top) g->setIndicatorCovered(top->isCoveringIndicator() && indicatorMet);
   if (flush && !r.suppressFlush) g->flush(area);
   r.suppressFlush = false;
@@ -412,7 +484,7 @@ bool TWindowStack::repaintDirty(bool flush) {
 
 // Settings.
 
-TSoftkeyPane* TWindowStack::getSoftkeyPane() { return nullptr; }
+TSoftkeyPane* TWindowStack::getSoftkeyPane() { return m_record->pane.get(); }
 TComponentUi* TWindowStack::getDefaultSoftkeyUi() { return m_record->defaultSoftkeyUi.get(); }
 void TWindowStack::setDefaultSoftkeyUi(TComponentUi* ui) {
   if (ui) m_record->defaultSoftkeyUi = ui;

@@ -35,7 +35,8 @@ class TWindowStack : public TObjectVector {
   void clearDirtyRect();
   TRectangle getScreenBounds();
   CJepGraphics* getGraphics();
-  // The soft-key pane shown over the windows; none until the pane exists.
+  // The soft-key pane shown over the windows, made with the stack; the default soft-key UI is its look for windows
+  // that name none.
   TSoftkeyPane* getSoftkeyPane();
   TComponentUi* getDefaultSoftkeyUi();
   void setDefaultSoftkeyUi(TComponentUi* ui);
@@ -69,6 +70,10 @@ class TWindowStack : public TObjectVector {
   bool routeTouch(TEvent* event);
   void emptyReleaseQueue();
   void notifyEmpty();
+  // The pane attached to the window, emptied, filled from it and given its look; detached and emptied; laid out.
+  void showPaneFor(TWindow* window);
+  void hidePane();
+  void layOutPane();
   TTransitionSettings transitionFor(TWindow* window, const TTransitionSettings* settings);
   void beginTransition(int kind);
   void endTransition(TWindow* window, int kind, const TTransitionSettings& use);

@@ -12,6 +12,7 @@
 #include "t_application.h"
 #include "screen_transition.h"
 #include "t_container.h"
+#include "t_softkey_pane.h"
 #include "t_window.h"
 #include "t_window_stack.h"
 
@@ -54,7 +55,8 @@ class Log : public TNotificationHandler {
     using H = bool (TNotificationHandler::*)(TEvent*);
     static const TEventMapEntry map[] = {
         {static_cast<H>(&Log::note), -1, 0, 1},  {static_cast<H>(&Log::note), -1, 0, 2},
-        {static_cast<H>(&Log::note), -1, 0, 3},  {static_cast<H>(&Log::note), -1, 0, 7},
+        {static_cast<H>(&Log::note), -1, 0, 3},  {static_cast<H>(&Log::note), -1, 0, 5},
+        {static_cast<H>(&Log::note), -1, 0, 6},  {static_cast<H>(&Log::note), -1, 0, 7},
         {static_cast<H>(&Log::note), -1, 0, 9},  {static_cast<H>(&Log::note), -1, 0, 10},
         {static_cast<H>(&Log::note), -1, 0, 32}, {static_cast<H>(&Log::note), -1, 0, 33},
         {static_cast<H>(&Log::note), -1, 0, 65}, {static_cast<H>(&Log::note), -1, 0, 66},
@@ -808,4 +810,209 @@ TEST_F(Toolkit, ReplacingTheFocusedChild) {
   EXPECT_EQ(list->getFocusedIndex(), 1);
   EXPECT_TRUE(list->getFocusedComponent()->isFocused());
   EXPECT_EQ(list->getComponentCount(), 3);
+}
+
+namespace {
+// Stands in for the skin's look of the soft-key pane: a strip along the bottom of the screen, a third per position.
+class StripUi : public TComponentUi {
+ public:
+  bool layout(TComponent* c) override {
+    auto* pane = static_cast<TContainer*>(c);
+    pane->setBounds(0, 360, 240, 40);
+    for (int i = 0; i < pane->getComponentCount(); ++i) {
+      int position = i < 3 ? i : i > 3 ? i - 4 : 0;
+      pane->getComponent(i)->setBounds(position * 80, 0, 80, 40);
+    }
+    return true;
+  }
+};
+
+std::string shown(TSoftkeyPane* pane) {
+  TString l, c, r;
+  pane->getSoftkeyTexts(l, c, r);
+  return std::string(l.c_str()) + "|" + c.c_str() + "|" + r.c_str();
+}
+
+class Dialog : public TWindow {
+ public:
+  bool isDimming() override { return true; }
+};
+
+class TouchNotes : public ITouchEventHook {
+ public:
+  std::vector<std::string> seen;
+  void onTouchEvent(const TEvent& e) override {
+    seen.push_back(std::to_string(e.getTouchEventType()) + "@" + std::to_string(e.getPoint().x) + "," +
+                   std::to_string(e.getPoint().y));
+  }
+};
+}  // namespace
+
+// The pane follows the top window and its focus: the focused component's keys, completed from its containers;
+// those of the window below after a pop; its look from the window or the stack; empty and detached at the end.
+TEST_F(Toolkit, SoftKeysFollowTheTopWindowAndItsFocus) {
+  TSoftkeyPane* pane = stack->getSoftkeyPane();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->getLayoutDirection(), 1);
+  EXPECT_NE(stack->getDefaultSoftkeyUi(), nullptr);  // no skin here: the plain delegate
+  TObjectRef<StripUi> strip(new StripUi()), own(new StripUi());
+  stack->setDefaultSoftkeyUi(strip.get());
+
+  TContainer* form = box(1, 0, 0, 240, 300);
+  TContainer* field = box(2, 0, 0, 240, 50);
+  TContainer* plain = box(3, 0, 50, 240, 50);
+  form->add(field);
+  form->add(plain);
+  form->setSoftkeys(TString("Menu"), TString(""), TString("Back"));
+  field->setSoftkeys(TString("Edit"), TString("OK"), TString(""));
+  TObjectRef<TWindow> lower(windowWith({form, box(4, 0, 300, 240, 50)}));
+  lower->setSoftkeyShown(true);
+  stack->push(lower.get(), nullptr);
+  EXPECT_EQ(pane->getWindow(), lower.get());
+  EXPECT_EQ(pane->getComponentUi(), strip.get());
+  EXPECT_EQ(pane->getBounds(), TRectangle(0, 360, 240, 40));  // laid out by the look
+  EXPECT_EQ(shown(pane), "Edit|OK|Back");
+
+  send(key(0, JEP_KEY_DOWN));  // to the component without keys: its form's
+  EXPECT_EQ(plain->isFocused(), true);
+  EXPECT_EQ(shown(pane), "Menu||Back");
+  plain->setSoftkeys(TString("Call"), TString(""), TString(""));  // shown at once while focused
+  EXPECT_EQ(shown(pane), "Call||Back");
+  send(key(0, JEP_KEY_DOWN));
+  send(key(0, JEP_KEY_DOWN));  // out of the form: nothing up the parents names a key
+  EXPECT_EQ(stack->getTopWindow()->getContentPane()->getFocusedComponent()->getTag(), 4);
+  EXPECT_FALSE(pane->hasContent());
+  send(key(0, JEP_KEY_UP));
+  EXPECT_EQ(shown(pane), "Call||Back");
+
+  TContainer* question = box(5, 0, 0, 240, 100);
+  question->setSoftkeys(TString("Yes"), TString(""), TString("No"));
+  TWindow* upper = windowWith({question}, 0, 0, 240, 200);
+  upper->setSoftkeyUi(own.get());
+  stack->push(upper, nullptr);
+  EXPECT_EQ(pane->getWindow(), upper);
+  EXPECT_EQ(pane->getComponentUi(), own.get());
+  EXPECT_EQ(shown(pane), "Yes||No");
+  stack->clearDirtyRect();
+  question->setSoftkeys(TString("Yes"), TString(""), TString("Later"));  // the pane lies outside this window
+  EXPECT_EQ(stack->getDirtyRect(), TRectangle(0, 360, 240, 40));
+  stack->pop(nullptr, true);
+  EXPECT_EQ(pane->getWindow(), lower.get());
+  EXPECT_EQ(pane->getComponentUi(), strip.get());
+  EXPECT_EQ(shown(pane), "Call||Back");
+
+  // Keys emptied on the focused component with nothing above it: the pane does not keep the old ones.
+  form->clearSoftkeys();
+  plain->setSoftkeys(TString(""), TString(""), TString(""));
+  EXPECT_FALSE(pane->hasContent());
+
+  // The last window popped and released: the pane lets go of it, and the next push attaches it anew.
+  stack->push(windowWith({question = box(6, 0, 0, 10, 10)}), nullptr);
+  question->setSoftkeys(TString("A"), TString(""), TString(""));
+  stack->pop(nullptr, true);
+  stack->pop(nullptr, true);
+  lower = nullptr;
+  EXPECT_EQ(pane->getWindow(), nullptr);
+  EXPECT_FALSE(pane->hasContent());
+  TWindow* next = windowWith({box(7, 0, 0, 10, 10)});
+  next->setSoftkeys(TString("Go"), TString(""), TString(""));
+  stack->push(next, nullptr);
+  EXPECT_EQ(pane->getWindow(), next);
+  EXPECT_EQ(shown(pane), "Go||");
+  stack->push(windowWith({}), nullptr);
+  stack->removeAllWindows();
+  EXPECT_EQ(pane->getWindow(), nullptr);
+  EXPECT_FALSE(pane->hasContent());
+}
+
+// A touch released on the left or right soft key reaches the window as SOFT1 or SOFT2; touches elsewhere, and
+// every touch on a window that does not show the pane, go to the window.
+TEST_F(Toolkit, SoftKeyTouchesBecomeKeys) {
+  TObjectRef<StripUi> strip(new StripUi());
+  stack->setDefaultSoftkeyUi(strip.get());
+  TContainer* target = box(4, 0, 0, 240, 300);
+  target->setSoftkeys(TString("Left"), TString("Mid"), TString("Right"));
+  TWindow* window = windowWith({target});
+  Log log;
+  window->setNotificationHandler(&log);
+  window->setSoftkeyShown(true);
+  stack->push(window, nullptr);
+  TouchNotes notes;
+  stack->setTouchEventHook(&notes);
+  struct Case {
+    int x, y;
+    bool shows;
+    const char* events;  // component events the window hears on the release
+    const char* hooked;  // touches the hook saw: those for the window, and the captured release in the pane's place
+  } cases[] = {
+      {20, 380, true, "5:4", "2@20,20"},
+      {220, 390, true, "6:4", "2@220,30"},
+      {120, 380, true, "", "2@120,20"},  // the centre key makes no key
+      {20, 100, true, "", "0@20,100 2@20,100"},
+      {20, 380, false, "", "0@20,380 2@20,380"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x * 1000 + c.y);
+    window->setSoftkeyShown(c.shows);
+    log.seen.clear();
+    notes.seen.clear();
+    send(touch(0, c.x, c.y));
+    log.seen.clear();
+    send(touch(2, c.x, c.y));
+    std::string softkeys;
+    for (const auto& e : log.seen)
+      if (e[0] == '5' || e[0] == '6') softkeys += e;
+    EXPECT_EQ(softkeys, c.events);
+    std::string hooked;
+    for (const auto& t : notes.seen) hooked += (hooked.empty() ? "" : " ") + t;
+    EXPECT_EQ(hooked, c.hooked);
+    EXPECT_EQ(stack->getTouchCapture(), nullptr);
+  }
+  stack->setTouchEventHook(nullptr);
+}
+
+// The pane is painted last over the window that shows it, and under the dim layer of a dialog over that window.
+TEST_F(Toolkit, SoftkeyPanePaintedLastOrUnderTheDimLayer) {
+  auto* g = new Recorder();
+  CJepGraphics::setGraphics(g, 0);
+  TObjectRef<StripUi> strip(new StripUi());
+  stack->setDefaultSoftkeyUi(strip.get());
+  TSoftkeyPane* pane = stack->getSoftkeyPane();
+  TObjectRef<TBackground> blue(new TBackground());
+  blue->setType(1);
+  blue->setColor(TColor(0x0000FFu), 255);
+  pane->setBackground(blue.get(), 1);
+  TObjectRef<TComponentUi> plainUi(new TComponentUi());
+  TContainer* red = coloured(1, 0, 0, 240, 400, 0xFF0000, plainUi.get());
+  red->setSoftkeys(TString("Menu"), TString(""), TString(""));
+  TWindow* window = windowWith({red});
+  window->setSoftkeyShown(true);
+  stack->push(window, nullptr);
+  auto painted = [&] {
+    g->fills.clear();
+    stack->paint(TRectangle(0, 0, 240, 400), false);
+    std::string all;
+    for (const auto& f : g->fills) all += f + " ";
+    return all;
+  };
+  EXPECT_EQ(painted(), "FF0000@0,0,240,400 0000FF@0,360,240,40 ");
+  window->setSoftkeyShown(false);
+  EXPECT_EQ(painted(), "FF0000@0,0,240,400 ");
+  window->setSoftkeyShown(true);
+
+  Dialog* dialog = new Dialog();
+  dialog->setBounds(20, 100, 200, 100);
+  dialog->getContentPane()->setBounds(0, 0, 200, 100);
+  dialog->add(coloured(2, 0, 0, 200, 100, 0x00FF00, plainUi.get()));
+  stack->push(dialog, nullptr);
+  EXPECT_FALSE(pane->hasContent());
+  int clear = 0;
+  uint8_t alpha = 0;
+  g->getClearColor(&clear, &alpha);
+  char dim[32];
+  std::snprintf(dim, sizeof dim, "%06X", static_cast<unsigned>(clear) & 0xFFFFFF);
+  EXPECT_EQ(painted(), "FF0000@0,0,240,400 0000FF@0,360,240,40 " + std::string(dim) + "@0,0,240,400 00FF00@20,100,200,100 ");
+  EXPECT_EQ(shown(pane), "Menu||");  // filled from the window below
+  stack->removeAllWindows();
+  CJepGraphics::destroy();
 }

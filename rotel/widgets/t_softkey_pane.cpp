@@ -5,6 +5,8 @@
 
 #include "t_label.h"
 #include "t_progress_bar.h"
+#include "t_window.h"
+#include "t_window_stack.h"
 
 namespace {
 
@@ -170,7 +172,13 @@ void TSoftkeyPane::clear() {
   repaint();
 }
 
-void TSoftkeyPane::updateSoftkeys(TComponent* start) {
+void TSoftkeyPane::updateSoftkeys(TComponent* start) { fillFrom(start); }
+
+void TSoftkeyPane::updateFrom(TComponent* focused) {
+  if (!focused || !fillFrom(focused)) clear();
+}
+
+bool TSoftkeyPane::fillFrom(TComponent* start) {
   TString texts[3];
   TObjectRef<TComponent> components[3];
   bool wantText[3] = {true, true, true}, wantComponent[3] = {true, true, true};
@@ -194,6 +202,20 @@ void TSoftkeyPane::updateSoftkeys(TComponent* start) {
   }
   setSoftkeyTexts(texts[0], texts[1], texts[2]);
   setSoftkeyComponents(components[0].get(), components[1].get(), components[2].get());
+  return textsWanted < 3 || componentsWanted < 3;
+}
+
+void TSoftkeyPane::repaint() {
+  TWindowStack* stack = getWindow() ? getWindow()->getWindowStack() : nullptr;
+  if (stack && !isBoundsUnset()) stack->addDirtyRect(getBounds());
+}
+
+void TSoftkeyPane::repaint(const TRectangle& r) {
+  TWindowStack* stack = getWindow() ? getWindow()->getWindowStack() : nullptr;
+  if (!stack) return;
+  TRectangle moved = r;
+  moved.move(getLocation());
+  stack->addDirtyRect(moved);
 }
 
 int TSoftkeyPane::positionOf(TComponent* child) {

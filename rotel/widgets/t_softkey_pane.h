@@ -24,6 +24,9 @@ class TSoftkeyPane : public TContainer {
   bool isKindOf(const TClass* cls) const override;
 
   bool handleTouchEvent(TEvent* event) override;
+  // Straight to the dirty area of the stack of the pane's window: the pane lies over the window, not inside it.
+  void repaint() override;
+  void repaint(const TRectangle& r) override;
 
   // Shows the text on the position's button (an empty text hides it); a component placed there is removed.
   void setSoftkeyText(int position, const TString& text);
@@ -47,11 +50,16 @@ class TSoftkeyPane : public TContainer {
   void clear();
   // Fills the positions from the component and its parents: the first soft-key text and component of each.
   void updateSoftkeys(TComponent* start);
+  // What the focused component shows: as updateSoftkeys, but the pane is emptied when there is no component or
+  // nothing up its parents names a soft key, so that keys of what had the focus before never stay.
+  void updateFrom(TComponent* focused);
 
  private:
   bool validPosition(int position) const { return position >= LEFT && position <= RIGHT; }
   void removeComponentAt(int position);
   int positionOf(TComponent* child);
+  // The walk of updateSoftkeys; whether it found any text or component.
+  bool fillFrom(TComponent* start);
 
   struct Record;
   Record* m_skrecord;
