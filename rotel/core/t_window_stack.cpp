@@ -453,16 +453,7 @@ bool TWindowStack::paint(const TRectangle& rect, bool flush) {
         g->setIndicatorCovered(false);
       else if (!w->isCoveringIndicator() && indicatorMet)
         g->setIndicatorCovered(true);
-      TColor colour = g->getColor();
-      uint8_t alpha = g->getAlpha();
-      int clear = 0;
-      uint8_t clearAlpha = 0;
-      g->getClearColor(&clear, &clearAlpha);
-      g->setColor(TColor(static_cast<uint32_t>(clear)));
-      g->setAlpha(clearAlpha);
-      g->fillRect(area);
-      g->setColor(colour);
-      g->setAlpha(alpha);
+      g->fillWithClearColor(area);
     }
     w->paintWindow(g, area);
   }

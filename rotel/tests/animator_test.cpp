@@ -18,6 +18,7 @@
 #include "t_background.h"
 #include "t_container.h"
 #include "t_scroll_pane.h"
+#include "t_softkey_pane.h"
 #include "t_window.h"
 #include "t_window_stack.h"
 #include "transition_effects.h"
@@ -294,8 +295,14 @@ TEST_F(Runner, PopupOfADialogComposesTheDimmedWindowBelow) {
     stack->push(dialog, nullptr);
     stack->paint(stack->getScreenBounds(), false);
   };
+  // The window below shows soft keys; the box shows none, so the pane lies under the dim layer with the window.
+  window->setSoftkeys(TString("L"), TString(""), TString("R"));
+  window->setSoftkeyShown(true);
   TObjectRef<TWindow> box(new TMessageBox());
   open(box.get());
+  TSoftkeyPane* pane = stack->getSoftkeyPane();
+  ASSERT_NE(pane, nullptr);
+  pane->clear();
   uint16_t dimRed = at(20, 15), dimWhite = at(200, 150);
   ASSERT_NE(dimRed, kRed);
   ASSERT_NE(dimWhite, kWhite);
@@ -311,6 +318,8 @@ TEST_F(Runner, PopupOfADialogComposesTheDimmedWindowBelow) {
   EXPECT_EQ(background(20, 15), dimRed);
   EXPECT_EQ(background(100, 100), dimWhite) << "under the dialog lies the dimmed window";
   EXPECT_EQ(at(100, 100), dimWhite);
+  TString left = pane->getSoftkeyText(TSoftkeyPane::LEFT);
+  EXPECT_STREQ(left.c_str(), "L") << "the pane was filled from the window below";
   runToEnd();
   boxRunner = nullptr;
   stack->pop(nullptr, true);

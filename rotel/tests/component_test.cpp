@@ -253,7 +253,9 @@ TEST_F(Toolkit, TraversalWrapAndOrientation) {
     EXPECT_EQ(send(key(0, k.key)), k.used) << k.what;
     EXPECT_EQ(list->getFocusedIndex(), k.focusedAfter) << k.what;
     EXPECT_TRUE(list->getComponent(k.focusedAfter)->isFocused()) << k.what;
-    if (k.used) EXPECT_NE(log.joined().find("32:5"), std::string::npos) << k.what << ": " << log.joined();
+    if (k.used) {
+      EXPECT_NE(log.joined().find("32:5"), std::string::npos) << k.what << ": " << log.joined();
+    }
     stack->removeAllWindows();
   }
 }
@@ -538,7 +540,7 @@ namespace {
 // A window that pops itself from its own key handler and then still reads its own state.
 class SelfPopping : public TWindow {
  public:
-  bool handleKeyEvent(TEvent* e) override {
+  bool handleKeyEvent(TEvent*) override {
     getWindowStack()->pop(nullptr, true);
     return isOpen() || getContentPane() != nullptr;
   }

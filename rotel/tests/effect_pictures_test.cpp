@@ -83,8 +83,12 @@ TEST(EffectPictures, EveryRendererMatchesTheReference) {
       } else if (name == "flip") {
         TObjectRef<TFlipEffect> e(new TFlipEffect(one.get(), nullptr));
         ASSERT_TRUE(e->setParam(count) && e->setParam(TComponentEffectParam(2000, two.get())) && e->reset());
-        if (arg1) ASSERT_TRUE(e->setParam(TEffectParam(2001, arg1)));
-        if (arg2) ASSERT_TRUE(e->setParam(TEffectParam(2002, arg2)));
+        if (arg1) {
+          ASSERT_TRUE(e->setParam(TEffectParam(2001, arg1)));
+        }
+        if (arg2) {
+          ASSERT_TRUE(e->setParam(TEffectParam(2002, arg2)));
+        }
         e->renderFlip(s, p2, p, area, f);
       } else {
         FAIL() << name;
