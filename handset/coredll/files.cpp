@@ -281,14 +281,15 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
   if (!mapName(from, a) || !mapName(to, b)) return FALSE;
   int in = open(a.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return fail(errno);
-  // A file copied onto itself (another name for it, or the same name in
-  // another case) would be emptied by opening the target.
+  // A folder is no file to copy.
   struct stat source {}, target {};
   if (fstat(in, &source) != 0 || S_ISDIR(source.st_mode)) {
     int e = S_ISDIR(source.st_mode) ? EACCES : errno;
     close(in);
     return fail(e);
   }
+  // A file copied onto itself (another name for it, or the same name in
+  // another case) would be emptied by opening the target.
   if (stat(b.c_str(), &target) == 0 && source.st_dev == target.st_dev && source.st_ino == target.st_ino) {
     close(in);
     hs::setError(ERROR_SHARING_VIOLATION);
