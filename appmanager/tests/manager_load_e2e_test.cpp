@@ -86,7 +86,8 @@ TEST_F(ManagerLoad, ClientThatNeverReadsDoesNotDelayAnotherAndLosesItsConnection
   for (int i = 0; i < 150 && hog.write(imageInfo); ++i) {
   }
   EXPECT_LT(medianRoundTripMs(other), kPromptMs);
-  EXPECT_TRUE(hs_test::waitFor([&] { return hog.readable(0) && hog.closedByServer(); }, kSlowMs));
+  // The hog reads nothing, not even while it waits: read replies would make room and keep it connected.
+  EXPECT_TRUE(hs_test::waitFor([&] { return hog.hungUp(); }, kSlowMs));
   EXPECT_LT(medianRoundTripMs(other), kPromptMs);
 }
 

@@ -129,6 +129,11 @@ bool Peer::read(Reply& reply) {
   return readAll(fd_, reply.payload.data(), reply.payload.size());
 }
 
+bool Peer::hungUp() const {
+  pollfd p{fd_, POLLRDHUP, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
 bool Peer::closedByServer() {
   Reply r;
   while (readable(0))

@@ -50,6 +50,8 @@ class Peer {
   bool read(Reply& reply);
   // True when the server closed the connection (after reading what is pending).
   bool closedByServer();
+  // True when the server has closed its end, told without reading anything.
+  bool hungUp() const;
 
  private:
   int fd_ = -1;

@@ -281,16 +281,25 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
   if (!mapName(from, a) || !mapName(to, b)) return FALSE;
   int in = open(a.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return fail(errno);
+  // A folder is no file to copy.
+  struct stat source {}, target {};
+  if (fstat(in, &source) != 0 || S_ISDIR(source.st_mode)) {
+    int e = S_ISDIR(source.st_mode) ? EACCES : errno;
+    close(in);
+    return fail(e);
+  }
   // A file copied onto itself (another name for it, or the same name in
   // another case) would be emptied by opening the target.
-  struct stat source {}, target {};
-  if (fstat(in, &source) == 0 && stat(b.c_str(), &target) == 0 && source.st_dev == target.st_dev &&
-      source.st_ino == target.st_ino) {
+  if (stat(b.c_str(), &target) == 0 && source.st_dev == target.st_dev && source.st_ino == target.st_ino) {
     close(in);
     hs::setError(ERROR_SHARING_VIOLATION);
     return FALSE;
   }
-  int out = open(b.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0), 0644);
+  // The copy keeps the source's attributes: a program stays runnable, a read-only file stays read-only. A
+  // copy given a program's or library's name can be run, as such a file written here can.
+  mode_t mode = source.st_mode & 0777;
+  if (runnableName(b)) mode |= (mode & 0444) >> 2;
+  int out = open(b.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0), 0600);
   if (out < 0) {
     int e = errno;
     close(in);
@@ -302,6 +311,8 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
   while ((n = ::read(in, buf, sizeof buf)) > 0)
     if (::write(out, buf, static_cast<size_t>(n)) != n) ok = false;
   if (n < 0) ok = false;
+  // Set on the open file, so that a file replaced by the copy takes the source's mode too.
+  if (fchmod(out, mode) != 0) ok = false;
   close(in);
   close(out);
   return ok ? TRUE : fail(EIO);

@@ -88,19 +88,23 @@ TEST_F(Hostile, ProgramsKilledWhileHoldingSharedMemoryLeaveItAsItWas) {
   const size_t before = hs::sharedFreeBytes();
   std::mt19937 random(20);
   int kills = 0;
-  while (kills < 120) {
-    // Killed anywhere from start-up to holding everything.
+  for (int batches = 0; kills < 120; ++batches) {
+    // Killed anywhere from start-up to holding everything; the last of each batch once it holds everything,
+    // however long a loaded machine takes it to get there.
+    const std::string last = "last" + std::to_string(batches);
     std::vector<HANDLE> batch;
-    for (int i = 0; i < 20; ++i) batch.push_back(start("hold Sink Sink"));
-    for (HANDLE p : batch) {
-      ASSERT_NE(p, nullptr);
-      Sleep(random() % 40);
-      TerminateProcess(p, 9);
-      ASSERT_EQ(WaitForSingleObject(p, 10000), WAIT_OBJECT_0);
+    for (int i = 0; i < 20; ++i) batch.push_back(start(i < 19 ? "hold Sink Sink" : "hold Sink Sink " + last));
+    for (size_t i = 0; i < batch.size(); ++i) {
+      ASSERT_NE(batch[i], nullptr);
+      if (i + 1 < batch.size())
+        Sleep(random() % 40);
+      else
+        ASSERT_TRUE(noted("holding " + last, 60000));
+      TerminateProcess(batch[i], 9);
+      ASSERT_EQ(WaitForSingleObject(batch[i], 10000), WAIT_OBJECT_0);
       ++kills;
     }
   }
-  EXPECT_NE(hs_test::readFile(out).find("holding"), std::string::npos);  // some were killed holding it all
   // A program that joins the handset returns what the killed ones left.
   ASSERT_EQ(hs_test::ctl("processes"), 0);
   EXPECT_EQ(hs::sharedFreeBytes(), before);

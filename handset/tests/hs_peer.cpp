@@ -137,10 +137,10 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int) {
     Sleep(60000);
     return 0;
   }
-  if (mode == "hold" && a.size() == 4) {
+  if (mode == "hold" && (a.size() == 4 || a.size() == 5)) {
     // Holds what a program holds of the shared region, more and more until
     // it is killed: blocks, mapped views and messages sent to a window that
-    // never answers.
+    // never answers. A name given after the window's notes who holds it all.
     std::u16string cls = hs::utf8ToUtf16(a[1]), title = hs::utf8ToUtf16(a[2]);
     HWND target = FindWindowW(cls.c_str(), title.c_str());
     static char payload[16384];
@@ -155,7 +155,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int) {
         }).detach();
       Sleep(1);
     }
-    note("holding");
+    note(a.size() == 5 ? "holding " + a[3] : "holding");
     Sleep(60000);
     return 0;
   }

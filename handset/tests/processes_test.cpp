@@ -3,6 +3,7 @@
 // loading; and two handsets side by side.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -104,6 +105,39 @@ TEST_F(Processes, ProgramStartsAtItsHandsetPathWithItsCommandLine) {
   EXPECT_NE(notes.find("cmdline args VARN_NORMAL_ hspeer DEFAULT_ACTION two  spaces " + out + "\n"),
             std::string::npos)
       << notes;
+}
+
+// A copy keeps its source's mode as it keeps its attributes: a copied program can be started, a program copied
+// over a plain file makes it runnable, a read-only file stays read-only.
+TEST_F(Processes, ACopiedProgramStartsAndEveryCopyKeepsItsSourcesMode) {
+  auto mode = [&](const std::string& handsetPath) {
+    std::string host;
+    struct stat st {};
+    return hs::hostPath(handsetPath, host) && stat(host.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  const std::u16string peer = hs::utf8ToUtf16(kPeerPath);
+  ASSERT_TRUE(CreateDirectoryW(u"\\My Storage\\Copies", nullptr));
+  ASSERT_TRUE(CopyFileW(peer.c_str(), u"\\My Storage\\Copies\\copy.exe", TRUE));
+  HANDLE p = programs.start(u"\\My Storage\\Copies\\copy.exe", hs::utf8ToUtf16("args copied " + out));
+  ASSERT_NE(p, nullptr) << GetLastError();
+  ASSERT_EQ(WaitForSingleObject(p, 10000), WAIT_OBJECT_0);
+  EXPECT_NE(hs_test::readFile(out).find("module \\My Storage\\Copies\\copy.exe\n"), std::string::npos);
+
+  HANDLE f = CreateFileW(u"\\My Storage\\Copies\\plain", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  CloseHandle(f);
+  ASSERT_EQ(mode("\\My Storage\\Copies\\plain") & 0111, 0u);
+  ASSERT_TRUE(CopyFileW(peer.c_str(), u"\\My Storage\\Copies\\plain", FALSE));
+  EXPECT_EQ(mode("\\My Storage\\Copies\\plain"), mode(kPeerPath));
+
+  ASSERT_TRUE(SetFileAttributesW(u"\\My Storage\\Copies\\plain", FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(CopyFileW(u"\\My Storage\\Copies\\plain", u"\\My Storage\\Copies\\kept", TRUE));
+  EXPECT_EQ(GetFileAttributesW(u"\\My Storage\\Copies\\kept"), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(mode("\\My Storage\\Copies\\kept"), mode("\\My Storage\\Copies\\plain"));
+  // A folder is no file to copy: refused, nothing made.
+  EXPECT_FALSE(CopyFileW(u"\\My Storage\\Copies", u"\\My Storage\\folder.copy", FALSE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(GetFileAttributesW(u"\\My Storage\\folder.copy"), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(Processes, LibraryLoadsByItsHandsetName) {

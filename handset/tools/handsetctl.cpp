@@ -245,6 +245,8 @@ int create(const std::vector<std::string>& a) {
     setValue("HKLM\\System\\State\\Phone", "Status", "dword", "0");
     setValue("HKLM\\System\\State\\Phone", "Radio Ready State", "dword", "1");
     setValue("HKLM\\System\\State\\Hardware", "WiFi", "dword", "0");
+    // The power manager's time-out: the handset suspends after a minute without input.
+    setValue("HKLM\\System\\Power", "Timeout", "dword", "60");
     // The installed platform's library folder is on the loader's path, so the libraries that
     // the system loads by bare file name (the media player's filters) are found where the
     // installation put them; the application manager's folder stays the last entry, as the

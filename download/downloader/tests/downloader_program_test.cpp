@@ -188,6 +188,7 @@ TEST_F(DownloaderProgram, CommandLinesReachTheirStoreRequests) {
     SCOPED_TRACE("CREATE_ACTION DL_VAS");
     HANDLE p = start("CREATE_ACTION DL_VAS 0000000001");
     ASSERT_TRUE(traces("StartZEL()_[Not support this service, DL_VAS]"));
+    EXPECT_EQ(traceText().find("setPolicy()"), std::string::npos) << "the keep-awake policies are set";
     EXPECT_NE(window(), nullptr);
     ASSERT_TRUE(hs_test::waitFor([&] { return GetForegroundWindow() == window(); }, kSlowMs));
     ASSERT_EQ(hs_test::ctl("key release end"), 0);

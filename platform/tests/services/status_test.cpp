@@ -317,6 +317,15 @@ TEST_F(Status, PowerAndTheKeepAwakePolicy) {
   EXPECT_EQ(readNumber("DEV_POWER", "PolicyPhoneSleep"), 1) << "the handset never sleeps";
 }
 
+// The handset's own suspend time-out is there from the start: the policy takes hold and lets go on a fresh root.
+TEST_F(Status, KeepAwakePolicyOnAFreshHandset) {
+  useModel("SCH-M710");
+  EXPECT_EQ(writeNumber("DEV_POWER", "PolicyPhoneSleep", 1), 1);
+  EXPECT_EQ(readNumber("DEV_POWER", "PolicyPhoneSleep"), 1);
+  EXPECT_EQ(writeNumber("DEV_POWER", "PolicyPhoneSleep", 0), 1);
+  EXPECT_EQ(readNumber("DEV_POWER", "PolicyPhoneSleep"), 0);
+}
+
 TEST_F(Status, RingTonesStayInTheirFolders) {
   useModel("SCH-M710");
   fs::create_directories(root_ + "/fs/Windows/Rings");
