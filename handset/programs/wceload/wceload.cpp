@@ -265,6 +265,7 @@ class Placer {
   // files as they were.
   bool commit() {
     for (Placement* p : items_) {
+      if (isDir(p->host)) return false;
       std::string aside = p->temp + ".old";
       unlink(aside.c_str());
       if (link(p->host.c_str(), aside.c_str()) == 0 || (errno != ENOENT && rename(p->host.c_str(), aside.c_str()) == 0))
