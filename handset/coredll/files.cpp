@@ -185,7 +185,7 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, DWORD* read, LPVOID) {
-  auto* f = hs::lookupAs<FileObj>(file, hs::Kind::File);
+  hs::Held<FileObj> f(file, hs::Kind::File);
   if (!f || (!buffer && toRead)) {
     hs::setError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -197,7 +197,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, DWORD* read, LPVOID) {
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, DWORD* written, LPVOID) {
-  auto* f = hs::lookupAs<FileObj>(file, hs::Kind::File);
+  hs::Held<FileObj> f(file, hs::Kind::File);
   if (!f || (!buffer && toWrite)) {
     hs::setError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -209,7 +209,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, DWORD* written, LPVOI
 }
 
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
-  auto* f = hs::lookupAs<FileObj>(file, hs::Kind::File);
+  hs::Held<FileObj> f(file, hs::Kind::File);
   struct stat st;
   if (!f || fstat(f->fd, &st) != 0) {
     hs::setError(ERROR_INVALID_HANDLE);
@@ -220,7 +220,7 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method) {
-  auto* f = hs::lookupAs<FileObj>(file, hs::Kind::File);
+  hs::Held<FileObj> f(file, hs::Kind::File);
   if (!f || method > FILE_END) {
     hs::setError(f ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
     return INVALID_SET_FILE_POINTER;
@@ -237,19 +237,19 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD metho
 }
 
 BOOL SetEndOfFile(HANDLE file) {
-  auto* f = hs::lookupAs<FileObj>(file, hs::Kind::File);
+  hs::Held<FileObj> f(file, hs::Kind::File);
   if (!f) return fail(EBADF);
   off_t pos = lseek(f->fd, 0, SEEK_CUR);
   return pos >= 0 && ftruncate(f->fd, pos) == 0 ? TRUE : fail(errno);
 }
 
 BOOL FlushFileBuffers(HANDLE file) {
-  auto* f = hs::lookupAs<FileObj>(file, hs::Kind::File);
+  hs::Held<FileObj> f(file, hs::Kind::File);
   return f && fsync(f->fd) == 0 ? TRUE : fail(EBADF);
 }
 
 BOOL GetFileTime(HANDLE file, FILETIME* created, FILETIME* accessed, FILETIME* written) {
-  auto* f = hs::lookupAs<FileObj>(file, hs::Kind::File);
+  hs::Held<FileObj> f(file, hs::Kind::File);
   struct stat st;
   if (!f || fstat(f->fd, &st) != 0) {
     hs::setError(ERROR_INVALID_HANDLE);
@@ -389,7 +389,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data) {
 }
 
 BOOL FindNextFileW(HANDLE find, WIN32_FIND_DATAW* data) {
-  auto* f = hs::lookupAs<FindObj>(find, hs::Kind::Find);
+  hs::Held<FindObj> f(find, hs::Kind::Find);
   if (!f || !data) {
     hs::setError(ERROR_INVALID_HANDLE);
     return FALSE;

@@ -31,6 +31,31 @@ T* lookupAs(HANDLE h, Kind k) {
   HandleObj* o = lookup(h);
   return o && o->kind == k ? static_cast<T*>(o) : nullptr;
 }
+
+// The object of an open handle of that kind, held for as long as this lives:
+// another thread's CloseHandle meanwhile ends the handle, not the object
+// under the call. Empty when the handle is not open or of another kind.
+template <typename T>
+class Held {
+ public:
+  Held(HANDLE h, Kind k) : obj_(hold(h)) {
+    if (obj_ && obj_->kind != k) {
+      unhold(obj_);
+      obj_ = nullptr;
+    }
+  }
+  ~Held() {
+    if (obj_) unhold(obj_);
+  }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  explicit operator bool() const { return obj_ != nullptr; }
+  T* get() const { return static_cast<T*>(obj_); }
+  T* operator->() const { return get(); }
+
+ private:
+  HandleObj* obj_;
+};
 bool closeHandle(HANDLE h);
 
 // The host descriptor behind a file handle (CreateFileW), -1 for anything else;

@@ -57,7 +57,7 @@ HANDLE OpenFileMappingW(DWORD, BOOL, LPCWSTR name) {
 }
 
 LPVOID MapViewOfFile(HANDLE mapping, DWORD, DWORD offsetHigh, DWORD offsetLow, size_t bytes) {
-  auto* h = hs::lookupAs<hs::SyncHandle>(mapping, hs::Kind::Mapping);
+  hs::Held<hs::SyncHandle> h(mapping, hs::Kind::Mapping);
   if (!h) {
     hs::setError(ERROR_INVALID_HANDLE);
     return nullptr;

@@ -195,7 +195,7 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
 
 BOOL TerminateProcess(HANDLE process, UINT exitCode) {
   if (process == GetCurrentProcess()) _exit(static_cast<int>(exitCode));
-  auto* p = hs::lookupAs<ProcessObj>(process, hs::Kind::Process);
+  hs::Held<ProcessObj> p(process, hs::Kind::Process);
   if (!p) {
     hs::setError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -208,7 +208,7 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
 }
 
 BOOL GetExitCodeProcess(HANDLE process, DWORD* code) {
-  auto* p = hs::lookupAs<ProcessObj>(process, hs::Kind::Process);
+  hs::Held<ProcessObj> p(process, hs::Kind::Process);
   if (!p || !code) {
     hs::setError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -228,7 +228,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
   }
   std::string host;
   // A process handle names that process's program, as on the handset.
-  auto* process = module ? hs::lookupAs<ProcessObj>(static_cast<HANDLE>(module), hs::Kind::Process) : nullptr;
+  hs::Held<ProcessObj> process(module ? static_cast<HANDLE>(module) : nullptr, hs::Kind::Process);
   if (!module || module == GetModuleHandleW(nullptr) || process) {
     char exe[4096];
     std::string link = process ? "/proc/" + std::to_string(process->id.pid) + "/exe" : "/proc/self/exe";

@@ -145,7 +145,7 @@ void ExitThread(DWORD code) {
 }
 
 BOOL GetExitCodeThread(HANDLE thread, DWORD* code) {
-  auto* h = hs::lookupAs<hs::ThreadHandle>(thread, Kind::Thread);
+  hs::Held<hs::ThreadHandle> h(thread, Kind::Thread);
   if (!h || !code) {
     hs::setError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -192,14 +192,19 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
   return hs::newHandle(new hs::SyncHandle(Kind::Event, o));
 }
 
-static hs::SyncObject* syncOf(HANDLE h, Kind k) {
-  auto* s = hs::lookupAs<hs::SyncHandle>(h, k);
-  if (!s) hs::setError(ERROR_INVALID_HANDLE);
-  return s ? s->obj : nullptr;
-}
+// The shared object of an event, mutex or semaphore handle, held for the
+// length of the call (another thread may close the handle meanwhile).
+struct SyncOf {
+  SyncOf(HANDLE h, Kind k) : handle(h, k) {
+    if (!handle) hs::setError(ERROR_INVALID_HANDLE);
+  }
+  hs::SyncObject* get() const { return handle ? handle->obj : nullptr; }
+  hs::Held<hs::SyncHandle> handle;
+};
 
 BOOL SetEvent(HANDLE event) {
-  hs::SyncObject* o = syncOf(event, Kind::Event);
+  SyncOf held(event, Kind::Event);
+  hs::SyncObject* o = held.get();
   if (!o) return FALSE;
   {
     hs::RegionLock lock;
@@ -210,7 +215,8 @@ BOOL SetEvent(HANDLE event) {
 }
 
 BOOL ResetEvent(HANDLE event) {
-  hs::SyncObject* o = syncOf(event, Kind::Event);
+  SyncOf held(event, Kind::Event);
+  hs::SyncObject* o = held.get();
   if (!o) return FALSE;
   hs::RegionLock lock;
   o->signaled = 0;
@@ -246,7 +252,8 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
 }
 
 BOOL ReleaseMutex(HANDLE mutex) {
-  hs::SyncObject* o = syncOf(mutex, Kind::Mutex);
+  SyncOf held(mutex, Kind::Mutex);
+  hs::SyncObject* o = held.get();
   if (!o) return FALSE;
   {
     hs::RegionLock lock;
@@ -274,7 +281,8 @@ HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initial, LONG maximum, LPCWS
 }
 
 BOOL ReleaseSemaphore(HANDLE sem, LONG count, LONG* previous) {
-  hs::SyncObject* o = syncOf(sem, Kind::Semaphore);
+  SyncOf held(sem, Kind::Semaphore);
+  hs::SyncObject* o = held.get();
   if (!o || count <= 0) return FALSE;
   {
     hs::RegionLock lock;

@@ -75,7 +75,7 @@ struct SnapshotObj : HandleObj {
 };
 
 BOOL fillEntry(HANDLE snapshot, LPPROCESSENTRY32W entry, bool first) {
-  auto* s = lookupAs<SnapshotObj>(snapshot, Kind::Snapshot);
+  Held<SnapshotObj> s(snapshot, Kind::Snapshot);
   if (!s) {
     setError(ERROR_INVALID_HANDLE);
     return FALSE;

@@ -267,44 +267,80 @@ TEST_F(Core, EventsMutexesAndWaits) {
 }
 
 // Closing a handle another thread waits on ends the handle, not the wait: the
-// object lives on, and a signal through another handle of it ends the wait.
+// object lives on until the wait returns, ended by a signal through another
+// handle of the object (or the waited thread's end) or by its time running out.
 TEST_F(Core, AHandleClosedDuringAWaitLeavesTheWaitOnTheObject) {
-  struct Ctx {
-    HANDLE ev;
-    DWORD result, error;
+  struct Case {
+    const char* what;
+    DWORD count;
+    BOOL waitAll;
+    bool threads, signal;
+    DWORD expected;
   };
-  bool waitedThrough = false;
-  for (int round = 0; round < 8 && !waitedThrough; ++round) {
-    HANDLE ev = CreateEventW(nullptr, FALSE, FALSE, u"WaitCloseEvent");
-    HANDLE other = CreateEventW(nullptr, FALSE, FALSE, u"WaitCloseEvent");  // the same event
-    ASSERT_NE(ev, nullptr);
-    ASSERT_NE(other, nullptr);
-    Ctx ctx{ev, 0, 0};
-    HANDLE t = CreateThread(
-        nullptr, 0,
-        [](LPVOID p) -> DWORD {
-          auto* c = static_cast<Ctx*>(p);
-          c->result = WaitForSingleObject(c->ev, 10000);
-          c->error = GetLastError();
-          return 0;
-        },
-        &ctx, 0, nullptr);
-    ASSERT_NE(t, nullptr);
-    // A head start for the waiter; a round where the close came first is tried again with a longer one.
-    Sleep(20u << round);
-    EXPECT_TRUE(CloseHandle(ev));
-    EXPECT_TRUE(SetEvent(other));
-    ASSERT_EQ(WaitForSingleObject(t, 15000), WAIT_OBJECT_0);
-    if (ctx.result == WAIT_FAILED) {
-      EXPECT_EQ(ctx.error, static_cast<DWORD>(ERROR_INVALID_HANDLE));
-    } else {
-      EXPECT_EQ(ctx.result, WAIT_OBJECT_0);
-      waitedThrough = true;
+  const Case cases[] = {
+      {"an event signalled through another handle", 1, FALSE, false, true, WAIT_OBJECT_0},
+      {"an event whose wait times out", 1, FALSE, false, false, WAIT_TIMEOUT},
+      {"the second of two events", 2, FALSE, false, true, WAIT_OBJECT_0 + 1},
+      {"both of two events", 2, TRUE, false, true, WAIT_OBJECT_0},
+      {"both of two events, timing out", 2, TRUE, false, false, WAIT_TIMEOUT},
+      {"two threads that end", 2, TRUE, true, true, WAIT_OBJECT_0},
+  };
+  struct Wait {
+    HANDLE handles[2];
+    DWORD count;
+    BOOL all;
+    DWORD ms, result, error;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool waitedThrough = false;
+    for (int round = 0; round < 5 && !waitedThrough; ++round) {
+      HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+      HANDLE objects[2] = {}, others[2] = {};
+      for (DWORD i = 0; i < c.count; ++i) {
+        if (c.threads) {
+          objects[i] = CreateThread(
+              nullptr, 0, [](LPVOID g) -> DWORD { return WaitForSingleObject(g, 20000); }, go, 0, nullptr);
+        } else {
+          const char16_t* name = i ? u"WaitClose1" : u"WaitClose0";
+          objects[i] = CreateEventW(nullptr, FALSE, FALSE, name);
+          others[i] = CreateEventW(nullptr, FALSE, FALSE, name);  // the same event
+          ASSERT_NE(others[i], nullptr);
+        }
+        ASSERT_NE(objects[i], nullptr);
+      }
+      Wait w{{objects[0], objects[1]}, c.count, c.waitAll, c.signal ? 20000u : 400u, 0, 0};
+      HANDLE t = CreateThread(
+          nullptr, 0,
+          [](LPVOID p) -> DWORD {
+            auto* w = static_cast<Wait*>(p);
+            w->result = WaitForMultipleObjects(w->count, w->handles, w->all, w->ms);
+            w->error = GetLastError();
+            return 0;
+          },
+          &w, 0, nullptr);
+      ASSERT_NE(t, nullptr);
+      // A head start for the waiter; a round where the close came first is tried again with a longer one.
+      Sleep(20u << round);
+      for (DWORD i = 0; i < c.count; ++i) EXPECT_TRUE(CloseHandle(objects[i]));
+      if (c.signal) {
+        EXPECT_TRUE(SetEvent(go));
+        for (DWORD i = c.waitAll ? 0 : c.count - 1; i < c.count && others[i]; ++i) EXPECT_TRUE(SetEvent(others[i]));
+      }
+      ASSERT_EQ(WaitForSingleObject(t, 25000), WAIT_OBJECT_0);
+      if (w.result == WAIT_FAILED) {
+        EXPECT_EQ(w.error, static_cast<DWORD>(ERROR_INVALID_HANDLE));
+      } else {
+        EXPECT_EQ(w.result, c.expected);
+        waitedThrough = true;
+      }
+      SetEvent(go);
+      EXPECT_TRUE(CloseHandle(t));
+      for (HANDLE h : others) EXPECT_TRUE(!h || CloseHandle(h));
+      EXPECT_TRUE(CloseHandle(go));
     }
-    EXPECT_TRUE(CloseHandle(t));
-    EXPECT_TRUE(CloseHandle(other));
+    EXPECT_TRUE(waitedThrough);
   }
-  EXPECT_TRUE(waitedThrough);
 }
 
 TEST_F(Core, ProfileAndSystemParameters) {

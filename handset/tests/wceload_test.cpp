@@ -47,10 +47,10 @@ void makeCab(const std::string& handsetPath, const std::map<std::string, std::st
   ASSERT_EQ(hs_test::run("cd '" + dir + "' && gcab -c '" + host + "'" + names + " 2>/dev/null"), 0);
 }
 
-// Runs the installer with the command line; its exit code (-1 when it did not end).
-int install(const std::u16string& commandLine) {
+// Runs the installer (or another program) with the command line; its exit code (-1 when it did not end).
+int install(const std::u16string& commandLine, const char16_t* program = u"\\Windows\\wceload.exe") {
   hs_test::Programs programs;
-  HANDLE p = programs.start(u"\\Windows\\wceload.exe", commandLine);
+  HANDLE p = programs.start(program, commandLine);
   if (!p || WaitForSingleObject(p, 20000) != WAIT_OBJECT_0) return -1;
   DWORD code = 0;
   GetExitCodeProcess(p, &code);
@@ -218,6 +218,78 @@ TEST(Wceload, RefusedPackagesLeaveTheHandsetAsItWas) {
   ASSERT_EQ(hs_test::run("echo nothing > '" + root() + "/fs/tmp/bad.cab'"), 0);
   EXPECT_EQ(install(u"\\tmp\\bad.cab"), 2);
   EXPECT_NE(hs_test::readFile(root() + "/shell/shown").find("설치 실패"), std::string::npos);
+}
+
+// A reinstall that is not kept leaves the earlier installation exactly as it was: its files and shortcut, its key
+// (with what others added to it), its list of placed files and its kept setup library, whose removal hooks the
+// package's removal still hears.
+TEST(Wceload, AReinstallNotKeptLeavesTheEarlierInstallation) {
+  hs_test::makeRoot();
+  const std::string library = hs_test::readFile(HS_SETUPLIB), answer = root() + "/setup-answer";
+  ASSERT_FALSE(library.empty());
+  const struct {
+    const char* what;
+    const char* answer;  // the second setup library's
+    const char* more;    // what else the second package brings
+    int code;
+    const char* heard;  // the hooks the second installation called
+  } cases[] = {
+      {"Install_Init refuses", "init", "", 6, "Install_Init\n"},
+      {"Install_Exit takes it back", "exit", "", 6, "Install_Init\nInstall_Exit\n"},
+      {"a file cannot be placed", "", "<file source=\"d.txt\" target=\"d\"/>", 4, "Install_Init\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A package of its own for each case, in a folder of its own.
+    const std::string name = "Hooked" + std::to_string(++n), dir = root() + "/fs/Program Files/" + name;
+    auto pkg = [&](const std::string& entries) {
+      return "<package name=\"" + name + "\" folder=\"\\Program Files\\" + name + "\">" + entries +
+             "<setup library=\"hook.dll\"/></package>";
+    };
+    makeCab("\\tmp\\v1.cab", {{"_package.xml", pkg("<file source=\"a.txt\"/><file source=\"b.txt\"/>"
+                                                       "<shortcut name=\"" + name + "\" target=\"a.txt\"/>")},
+                                {"a.txt", "a1"},
+                                {"b.txt", "b1"},
+                                {"hook.dll", library}});
+    ASSERT_EQ(install(u"/noui \\tmp\\v1.cab"), 0);
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, hs::utf8ToUtf16("Software\\Apps\\" + name + "\\Sub").c_str(), 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(k, u"X", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"1"), 4), ERROR_SUCCESS);
+    RegCloseKey(k);
+    // The second brings "a.txt" anew, "c.txt" instead of "b.txt", the shortcut elsewhere and a library of its own.
+    makeCab("\\tmp\\v2.cab", {{"_package.xml", pkg("<file source=\"a.txt\"/><file source=\"c.txt\"/><shortcut name=\"" +
+                                                       name + "\" target=\"c.txt\"/>" + c.more)},
+                                {"a.txt", "a2"},
+                                {"c.txt", "c2"},
+                                {"d.txt", "d2"},
+                                {"hook.dll", library + "second"}});
+    ASSERT_EQ(hs_test::run("mkdir '" + dir + "/d' && echo '" + c.answer + "' > '" + answer + "'"), 0);
+    const std::string look =
+        "cd '" + root() + "/fs' && find . -printf '%y %p\\n' | sort && find . -type f -exec md5sum {} + | sort";
+    std::string before, after;
+    ASSERT_EQ(hs_test::run(look, &before), 0);
+
+    EXPECT_EQ(install(u"/noui \\tmp\\v2.cab"), c.code);
+    ASSERT_EQ(hs_test::run(look, &after), 0);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(hs_test::readFile(root() + "/fs/Windows/" + name + ".dll") == library) << "not the first's library";
+    EXPECT_EQ(regValue(name, "InstallDir"), "\\Program Files\\" + name);
+    EXPECT_EQ(regValue(name + "\\Sub", "X"), "1");
+    EXPECT_EQ(hs_test::readFile(root() + "/setup.log"), std::string("Install_Init\nInstall_Exit\n") + c.heard);
+
+    ASSERT_EQ(hs_test::run("rm '" + answer + "' '" + root() + "/setup.log'"), 0);
+    EXPECT_EQ(install(hs::utf8ToUtf16(name), u"\\Windows\\unload.exe"), 0);
+    EXPECT_EQ(hs_test::readFile(root() + "/setup.log"), "Uninstall_Init\nUninstall_Exit\n");
+    EXPECT_FALSE(exists(dir + "/a.txt"));
+    EXPECT_FALSE(exists(dir + "/b.txt"));
+    EXPECT_FALSE(exists(root() + kMenu + "/" + name + ".lnk"));
+    EXPECT_FALSE(exists(root() + "/fs/Windows/" + name + ".dll"));
+    EXPECT_EQ(regValue(name, "InstallDir"), "(none)");
+    ASSERT_EQ(hs_test::run("rm '" + root() + "/setup.log'"), 0);
+  }
 }
 
 // The processes of a snapshot as pid and executable name.

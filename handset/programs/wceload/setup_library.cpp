@@ -65,28 +65,28 @@ bool readUnloadRecord(const std::string& packageName, std::vector<std::string>& 
   return true;
 }
 
-bool SetupLibrary::keep(const std::string& unpackedHost, const std::string& packageName, bool packageKnown,
-                        std::string& why) {
-  path_ = setupLibraryPath(packageName);
-  std::string host;
+bool SetupLibrary::stage(const std::string& unpackedHost, const std::string& packageName, bool packageKnown,
+                         std::string& stagedHost, std::string& keptHost, std::string& why) {
+  std::string kept = setupLibraryPath(packageName);
+  std::string staged = "\\Windows\\.wceload-" + std::to_string(getpid()) + "-setup.dll";
   struct stat st;
-  if (!hs::hostPath(path_, host)) {
+  if (!hs::hostPath(kept, keptHost) || !hs::hostPath(staged, stagedHost)) {
     why = "no place for the setup library";
     return false;
   }
-  if (lstat(host.c_str(), &st) == 0 && !packageKnown) {
-    why = "another file is named " + path_;
-    path_.clear();
+  if (lstat(keptHost.c_str(), &st) == 0 && !packageKnown) {
+    why = "another file is named " + kept;
     return false;
   }
-  if (!copyFile(unpackedHost, host)) {
+  if (!copyFile(unpackedHost, stagedHost)) {
     why = "cannot keep the setup library";
     return false;
   }
-  module_ = LoadLibraryW(wide(path_).c_str());
+  module_ = LoadLibraryW(wide(staged).c_str());
   if (!module_ || !resolve()) {
     why = "the setup library cannot be loaded or lacks a hook";
-    discard();
+    unload();
+    unlink(stagedHost.c_str());
     return false;
   }
   return true;

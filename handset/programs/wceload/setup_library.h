@@ -25,10 +25,13 @@ class SetupLibrary {
   SetupLibrary& operator=(const SetupLibrary&) = delete;
   ~SetupLibrary() { unload(); }
 
-  // Copies the unpacked library (a host file) to its place and loads it. Another file of that name is never
-  // replaced unless the package itself put it there (`packageKnown`). False, with the reason, when the library
-  // cannot be kept or lacks one of the four hooks.
-  bool keep(const std::string& unpackedHost, const std::string& packageName, bool packageKnown, std::string& why);
+  // Copies the unpacked library (a host file) beside its kept place, under a name of this run's own, and loads
+  // it from there: the installer puts the copy (`stagedHost`) in its place (`keptHost`) with the package's
+  // files, so a package that is refused or taken back leaves an earlier installation's library as it was.
+  // Another file of the kept name is never replaced unless the package itself put it there (`packageKnown`).
+  // False, with the reason, when the library cannot be kept or lacks one of the four hooks; nothing is left.
+  bool stage(const std::string& unpackedHost, const std::string& packageName, bool packageKnown,
+             std::string& stagedHost, std::string& keptHost, std::string& why);
   // Loads the kept library of an installed package; false when there is none or it lacks a hook.
   bool loadKept(const std::string& packageName);
   bool loaded() const { return module_ != nullptr; }

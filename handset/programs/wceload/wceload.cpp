@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -203,12 +204,13 @@ struct Placement {
   std::string temp;
   std::string from;     // the unpacked entry to copy; empty for a shortcut
   std::string content;  // a shortcut's text
+  std::string earlier;  // a second name of the file the target held, until the installation stands
   bool executable = false;
   bool placed = false;
 };
 
-// Places a package's files and shortcuts as one step: either all of them land and are kept, or none stays and
-// every folder made for them goes again.
+// Places a package's files and shortcuts as one step: either all of them land and are kept, or none stays, every
+// file they replaced is back and every folder made for them goes again.
 class Placer {
  public:
   ~Placer() {
@@ -255,20 +257,46 @@ class Placer {
     return close(fd) == 0 && ok;
   }
 
-  // Every written file over its target.
+  // A file already written beside its target (`temp`), placed with the others.
+  void adopt(Placement& p) { items_.push_back(&p); }
+
+  // Every written file over its target. What a target held keeps a second name until the installation stands
+  // (moved aside where the file system has no second names), so a package taken back leaves an earlier one's
+  // files as they were.
   bool commit() {
     for (Placement* p : items_) {
+      if (isDir(p->host)) return false;
+      std::string aside = p->temp + ".old";
+      unlink(aside.c_str());
+      if (link(p->host.c_str(), aside.c_str()) == 0 || (errno != ENOENT && rename(p->host.c_str(), aside.c_str()) == 0))
+        p->earlier = aside;
+      else if (errno != ENOENT)
+        return false;
       if (rename(p->temp.c_str(), p->host.c_str()) != 0) return false;
       p->placed = true;
     }
     return true;
   }
   // The installation stands: nothing is taken back any more.
-  void keep() { kept_ = true; }
+  void keep() {
+    kept_ = true;
+    for (Placement* p : items_)
+      if (!p->earlier.empty()) unlink(p->earlier.c_str());
+  }
 
  private:
+  // Backwards, so that a target two placements share ends with what it held first.
   void undo() {
-    for (Placement* p : items_) unlink((p->placed ? p->host : p->temp).c_str());
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+      Placement* p = *it;
+      if (!p->placed) unlink(p->temp.c_str());
+      if (p->earlier.empty()) {
+        if (p->placed) unlink(p->host.c_str());
+        continue;
+      }
+      rename(p->earlier.c_str(), p->host.c_str());
+      unlink(p->earlier.c_str());  // left when both names were of one file already
+    }
     for (auto it = made_.rbegin(); it != made_.rend(); ++it) rmdir(it->c_str());
   }
 
@@ -336,6 +364,74 @@ void removeDropped(const std::vector<std::string>& earlier, const std::vector<st
   }
 }
 
+// A package's key as it was before this installation (values and subkeys), put back when the package is not
+// kept; without an earlier key, putting back removes the key.
+class EarlierKey {
+ public:
+  explicit EarlierKey(const std::u16string& path) : path_(path) {
+    HKEY k;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return;
+    existed_ = true;
+    read(k, u"");
+    RegCloseKey(k);
+  }
+
+  bool existed() const { return existed_; }
+
+  void restore() const {
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, path_.c_str());
+    for (const Key& key : keys_) {
+      HKEY k;
+      if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, (path_ + key.sub).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                          nullptr) != ERROR_SUCCESS)
+        continue;
+      for (const Value& v : key.values)
+        RegSetValueExW(k, v.name.c_str(), 0, v.type, v.data.data(), static_cast<DWORD>(v.data.size()));
+      RegCloseKey(k);
+    }
+  }
+
+ private:
+  struct Value {
+    std::u16string name;
+    DWORD type;
+    std::vector<BYTE> data;
+  };
+  struct Key {
+    std::u16string sub;  // "" or "\<subkey>..." below the package's key
+    std::vector<Value> values;
+  };
+
+  void read(HKEY k, const std::u16string& sub) {
+    DWORD subKeys = 0, longestKey = 0, values = 0, longestName = 0, longestValue = 0;
+    if (RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, &subKeys, &longestKey, nullptr, &values, &longestName,
+                         &longestValue, nullptr, nullptr) != ERROR_SUCCESS)
+      return;
+    Key key{sub, {}};
+    std::vector<char16_t> name(std::max(longestName, longestKey) + 1);
+    std::vector<BYTE> data(longestValue + 1);
+    for (DWORD i = 0; i < values; ++i) {
+      DWORD nameLen = static_cast<DWORD>(name.size()), type = 0, size = static_cast<DWORD>(data.size());
+      if (RegEnumValueW(k, i, name.data(), &nameLen, nullptr, &type, data.data(), &size) != ERROR_SUCCESS) break;
+      key.values.push_back(Value{std::u16string(name.data(), nameLen), type, {data.begin(), data.begin() + size}});
+    }
+    keys_.push_back(std::move(key));
+    for (DWORD i = 0; i < subKeys; ++i) {
+      DWORD nameLen = static_cast<DWORD>(name.size());
+      if (RegEnumKeyExW(k, i, name.data(), &nameLen, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      std::u16string child(name.data(), nameLen);
+      HKEY c;
+      if (RegOpenKeyExW(k, child.c_str(), 0, KEY_READ, &c) != ERROR_SUCCESS) continue;
+      read(c, sub + u"\\" + child);
+      RegCloseKey(c);
+    }
+  }
+
+  std::u16string path_;
+  bool existed_ = false;
+  std::vector<Key> keys_;
+};
+
 class Installer {
  public:
   explicit Installer(const Options& o) : opt_(o) {}
@@ -351,38 +447,35 @@ class Installer {
     if (Result r = plan()) return r;
     if (pkg_.pauseMs > 0) Sleep(static_cast<DWORD>(pkg_.pauseMs));
 
-    // Before anything is placed: where the package's setup library is asked whether to go on.
+    // A package that is not kept leaves an earlier installation of the same name as it was: its files and kept
+    // setup library (the placer puts them back), its key, and its list of placed files (written only once the
+    // package is kept).
     Placer placer;  // takes back whatever it placed unless told to keep it
-    wceload::SetupLibrary setup;
-    struct Discard {  // a package that is not kept takes its setup library with it
-      wceload::SetupLibrary& s;
-      bool keep = false;
-      ~Discard() {
-        if (!keep) s.discard();
-      }
-    } discard{setup};
+    wceload::SetupLibrary setup;  // unloaded before the placer takes its file back
+    EarlierKey earlierKey(appKey(pkg_.name));
+    // Before anything is placed: where the package's setup library is asked whether to go on.
     if (!pkg_.setupLibrary.empty()) {
-      HKEY k;
-      bool known = RegOpenKeyExW(HKEY_LOCAL_MACHINE, appKey(pkg_.name).c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS;
-      if (known) RegCloseKey(k);
       std::string why;
-      if (!setup.keep(staging_.entry(pkg_.setupLibrary), pkg_.name, known, why)) return fail(kRefused, why);
-      if (!setup.beforeFiles(folder_, known)) return fail(kSetupRefused, "the setup library refused the package");
+      if (!setup.stage(staging_.entry(pkg_.setupLibrary), pkg_.name, earlierKey.existed(), library_.temp,
+                       library_.host, why))
+        return fail(kRefused, why);
+      placer.adopt(library_);
+      if (!setup.beforeFiles(folder_, earlierKey.existed()))
+        return fail(kSetupRefused, "the setup library refused the package");
     }
     if (Result r = place(placer)) return r;
     if (!placer.commit()) return fail(kNotPlaced, "cannot put the files in place");
     if (!recordPackage(pkg_, folder_)) {
-      RegDeleteKeyW(HKEY_LOCAL_MACHINE, appKey(pkg_.name).c_str());
+      earlierKey.restore();
       return fail(kNotPlaced, "cannot record the package");
     }
     // After the files are placed and the key is written: where the setup library hears how it went (and may
     // ask for the package to be taken back). Files are placed all or none, so no count of failures is left.
     const WORD failed[5] = {0, 0, 0, 0, 0};
     if (setup.loaded() && !setup.afterFiles(folder_, failed)) {
-      RegDeleteKeyW(HKEY_LOCAL_MACHINE, appKey(pkg_.name).c_str());
+      earlierKey.restore();
       return fail(kSetupRefused, "the setup library took the package back");
     }
-    discard.keep = true;
     placer.keep();
     // What was placed is listed for the removal and for the next package of the same name, which takes away
     // what it no longer brings.
@@ -470,6 +563,7 @@ class Installer {
   wceload::Package pkg_;
   std::string folder_, folderHost_, menuHost_, reason_;
   std::vector<Placement> files_, shortcuts_;
+  Placement library_;  // the setup library, kept beside the handset's own
 };
 
 }  // namespace
