@@ -240,11 +240,7 @@ bool TWindow::handleComponentEvent(TEvent* event) {
     TWindowStack* stack = m_wrecord->stack;
     if (!stack) return false;
     TSoftkeyPane* pane = stack->getSoftkeyPane();
-    if (pane && stack->getTopWindow() == this) {
-      TComponent* owner = event->getComponent();
-      while (owner && !owner->hasSoftkeys() && !owner->hasSoftkeyComponents()) owner = owner->getParent();
-      pane->updateFrom(owner);
-    }
+    if (pane && stack->getTopWindow() == this) pane->updateFrom(event->getComponent());
   }
   TNotificationHandler* handler = m_wrecord->handler;
   return handler ? handler->handleEvent(event) : false;

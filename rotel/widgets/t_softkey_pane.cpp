@@ -206,8 +206,7 @@ bool TSoftkeyPane::fillFrom(TComponent* start) {
 }
 
 void TSoftkeyPane::repaint() {
-  TWindowStack* stack = getWindow() ? getWindow()->getWindowStack() : nullptr;
-  if (stack && !isBoundsUnset()) stack->addDirtyRect(getBounds());
+  if (!isBoundsUnset()) repaint(TRectangle(CJepPoint(), getBounds().getSize()));
 }
 
 void TSoftkeyPane::repaint(const TRectangle& r) {
