@@ -286,8 +286,15 @@ void forget(Gone gone) {
   }
 }
 
+// A requester closes its instance with a request on its main channel and then hangs up the instance's own
+// channel; the manager may read the hang-up first. An instance that a provider serves therefore outlives its
+// requester's channel (nothing is written to that descriptor again) until the provider deregisters, so the close
+// still reaches the provider; an instance without one goes at once, as does one left with neither.
 void onConnectionClosed(int fd) {
+  for (Instance& i : g_instances)
+    if (i.requesterFd == fd) i.requesterFd = 0;
   forget([fd](int instanceFd, int) { return instanceFd == fd; });
+  g_instances.remove_if([](const Instance& i) { return i.requesterFd == 0 && i.providerFd <= 0; });
 }
 
 void onProcessEnded(int pid, void*) {

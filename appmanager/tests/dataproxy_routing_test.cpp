@@ -122,6 +122,30 @@ TEST_F(DataProxy, ARequesterAndItsProviderArePairedAndEachHearsOnlyWhatIsForIt) 
   EXPECT_EQ(ambroker::dataProxyInstanceCount(), 0);
 }
 
+// A requester sends its close on its main channel and then hangs up the instance's channel; read in the other
+// order, the close still reaches the provider, and the instance ends only when the provider deregisters.
+TEST_F(DataProxy, ACloseReadAfterTheInstanceChannelHungUpStillReachesTheProvider) {
+  Peer main, callback;
+  runAs(main, callback, "p000000001");
+  Peer requester, provider;
+  ASSERT_EQ(hello(requester, "req0000001"), 1);
+  ASSERT_EQ(hello(provider, "p000000001"), 1);
+  {
+    Peer instance;
+    ASSERT_EQ(hello(instance, "req0000001"), 1);
+    EXPECT_EQ(askInt(instance, kSdp, kGetInstance, getInstance(701, "contacts.db")), 1);
+    EXPECT_EQ(askInt(provider, kSdp, kRegister, raw::i32(0) + raw::i32(88) + raw::text("contacts.db", 64)), 1);
+  }
+  pump();
+  EXPECT_EQ(ambroker::dataProxyInstanceCount(), 1);
+  requester.write(raw::packet(kSdp, kCloseInstance, raw::i32(0) + raw::i32(701) + Bytes(12, 0)));
+  expectEvent(provider, 0x20002, 0, 88);
+  EXPECT_EQ(next(provider).code, kCloseInstance);
+  provider.write(raw::packet(kSdp, kDeregister, raw::i32(88)));
+  pump();
+  EXPECT_EQ(ambroker::dataProxyInstanceCount(), 0);
+}
+
 TEST_F(DataProxy, UnknownNamesUnboundInstancesAndLeavingPeers) {
   // Nobody asks for the name yet: a provider's registration is refused.
   Peer provider;
