@@ -2,11 +2,19 @@
 #   make run    install what is missing, build optimised, boot a handset
 #   make test   install what is missing, build with sanitizers, run every test
 #   make bench  the optimised build's benchmarks, each beside its peer
+#   make fuzz   the sanitizer build's fuzz targets, each for FUZZ_SECONDS (60 by default)
 JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
+FUZZ_SECONDS ?= 60
+# Tests spend much of their time waiting on programs they started: twice as many as there are cores keep them busy.
+TEST_JOBS ?= $(shell echo $$(( 2 * $(JOBS) )))
+# A handset library is linked by a test and loaded again from the handset root's copy; the two copies' globals are
+# the same definitions, so only definitions of different sizes count as ODR violations.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_odr_violation=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: run test build bench bootstrap clean
+.PHONY: run test fuzz build test-build bench bootstrap clean
 
 bootstrap:
 	@./scripts/bootstrap
@@ -18,12 +26,22 @@ build: bootstrap
 run: build
 	@./scripts/run-handset $(BUILD)
 
-test: bootstrap
-	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVARN_SANITIZE=ON >/dev/null
+# The sanitizer tree is clang's, with libFuzzer for the fuzz targets, built by Ninja; a tree left by another
+# compiler or generator is made anew.
+test-build: bootstrap
+	@grep -qs 'CMAKE_GENERATOR:INTERNAL=Ninja' $(TEST_BUILD)/CMakeCache.txt && \
+		grep -qs 'CMAKE_CXX_COMPILER:.*clang++' $(TEST_BUILD)/CMakeCache.txt || rm -rf $(TEST_BUILD)
+	@cmake -G Ninja -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVARN_SANITIZE=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
+
+test: test-build
 	@rm -rf $(TEST_BUILD)/test-roots
-	@cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS)
+	@cd $(TEST_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(TEST_JOBS)
+
+fuzz: test-build
+	@cd $(TEST_BUILD) && $(SANITIZER_ENV) VARN_FUZZ_SECONDS=$(FUZZ_SECONDS) \
+		ctest --output-on-failure -L fuzz -j $(JOBS) --timeout $$(( 3 * $(FUZZ_SECONDS) + 300 ))
 
 bench: build
 	@for b in $(BUILD)/bench/bin/*; do [ -x "$$b" ] && { echo "== $$(basename $$b)"; "$$b" || exit 1; }; done; true

@@ -44,3 +44,59 @@ function(varn_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
+
+# Fuzz targets. libFuzzer comes with clang, so they exist in a sanitizer tree that clang builds (`make test`,
+# `make fuzz`); each is built once with the rest of the tree, never by a test. A fuzz target compiles its own
+# sources with the fuzzer's coverage at -O1; the tree's sanitizers come with the tree's flags.
+set(VARN_FUZZ OFF)
+if(VARN_SANITIZE AND VARN_BUILD_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(VARN_FUZZ ON)
+  add_custom_target(varn_fuzz_targets)
+endif()
+
+# varn_fuzz_target(NAME SOURCES ... [LIBS ...]): a libFuzzer program.
+function(varn_fuzz_target name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -O1 -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(F_LIBS)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+  endif()
+  add_dependencies(varn_fuzz_targets ${name})
+endfunction()
+
+# varn_fuzz_coverage(TARGET ...): libraries a fuzz target links whose code the fuzzer should see; they carry
+# its coverage counters (which cost the other tests a little).
+function(varn_fuzz_coverage)
+  foreach(t ${ARGN})
+    target_compile_options(${t} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
+endfunction()
+
+# varn_fuzz_test(NAME COMMAND ...): a CTest run of a fuzz target, labelled "fuzz". The command (a script that
+# lays out the seeds and then runs the target with a fixed seed) fuzzes for VARN_FUZZ_SECONDS seconds from the
+# environment, 10 by default; `make fuzz` sets it longer. Any finding fails the test and stays in the script's
+# findings folder.
+function(varn_fuzz_test name)
+  cmake_parse_arguments(F "" "" "COMMAND" ${ARGN})
+  add_test(NAME ${name} COMMAND ${F_COMMAND})
+  set_tests_properties(${name} PROPERTIES LABELS fuzz)
+endfunction()
+
+# varn_sources_of(VAR TARGET): the target's own source files with absolute paths, for a fuzz target that
+# compiles them again with the fuzzer's coverage.
+function(varn_sources_of var target)
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(out "")
+  foreach(s ${srcs})
+    if(s MATCHES "\\.(c|cc|cpp)$")
+      if(NOT IS_ABSOLUTE "${s}")
+        set(s "${dir}/${s}")
+      endif()
+      list(APPEND out "${s}")
+    endif()
+  endforeach()
+  set(${var} ${out} PARENT_SCOPE)
+endfunction()

@@ -1,19 +1,15 @@
 #!/bin/sh
-# Builds the PICTA fuzz target with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# and runs it for a bounded time, seeded with the test fixtures. Any finding fails the test.
-# Usage: run_fuzz.sh CLANGXX SOURCE_DIR WORK_DIR FIXTURE_DIR SECONDS
+# Runs the PICTA fuzz target (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) for
+# VARN_FUZZ_SECONDS (10 by default) with a fixed seed, seeded with the test fixtures. Any finding
+# fails the test.
+# Usage: run_fuzz.sh BINARY WORK_DIR FIXTURE_DIR
 set -eu
-clangxx=$1 src=$2 work=$3 fixtures=$4 seconds=$5
+binary=$1 work=$2 fixtures=$3
+seconds=${VARN_FUZZ_SECONDS:-10}
 
 # A fresh corpus each run: the seeded run is the same every time.
 rm -rf "$work/corpus"
 mkdir -p "$work/corpus" "$work/findings"
-binary="$work/picta_fuzz"
-newest=$(ls -t "$src"/*.cpp "$src"/*.h "$src"/tests/picta_fuzz.cpp "$src"/tests/display_stub.cpp | head -n 1)
-if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
-    "$clangxx" -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -I"$src" "$src"/*.cpp "$src"/tests/picta_fuzz.cpp "$src"/tests/display_stub.cpp -ljpeg -o "$binary"
-fi
 
 # Seeds: every frame of every fixture stream, behind each selector byte kind (exact size and
 # scaled) and the frame's index.

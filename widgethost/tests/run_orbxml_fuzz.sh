@@ -1,19 +1,13 @@
 #!/bin/sh
-# Builds the orbxml fuzz target with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# and runs it for a bounded time with a fixed seed, seeded with small documents. Any finding fails.
-# Usage: run_orbxml_fuzz.sh CLANGXX SOURCE_DIR WORK_DIR SECONDS
+# Runs the orbxml fuzz target (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) for
+# VARN_FUZZ_SECONDS (10 by default) with a fixed seed, seeded with small documents. Any finding fails.
+# Usage: run_orbxml_fuzz.sh BINARY WORK_DIR
 set -eu
-clangxx=$1 src=$2 work=$3 seconds=$4
+binary=$1 work=$2
+seconds=${VARN_FUZZ_SECONDS:-10}
 
+rm -rf "$work/corpus"
 mkdir -p "$work/corpus" "$work/findings"
-binary="$work/orbxml_fuzz"
-common="$src/src/common"
-newest=$(ls -t "$common"/orbxml*.cpp "$common"/orbxml*.h "$src"/tests/orbxml_fuzz.cpp | head -n 1)
-if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
-    "$clangxx" -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -I"$common" "$common"/orbxml_parse.cpp "$common"/orbxml_write.cpp "$common"/orbxml_tree.cpp \
-        "$src"/tests/orbxml_fuzz.cpp -o "$binary"
-fi
 
 printf '<?xml version="1.0" encoding="euc-kr"?>\n<r a="1" b="x&amp;y"><c>t &lt; u</c><!-- n --><d/></r>' \
     > "$work/corpus/plain.xml"

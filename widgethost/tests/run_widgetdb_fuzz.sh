@@ -1,21 +1,14 @@
 #!/bin/sh
-# Builds the widget database fuzz target with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) over an in-memory file port and runs it for a bounded time with a
-# fixed seed, seeded with a pool and databases written by the format script. Any finding fails.
-# Usage: run_widgetdb_fuzz.sh CLANGXX PYTHON SOURCE_DIR WORK_DIR SECONDS
+# Runs the widget database fuzz target (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# over an in-memory file port for VARN_FUZZ_SECONDS (10 by default) with a fixed seed, seeded with a
+# pool and databases written by the format script. Any finding fails.
+# Usage: run_widgetdb_fuzz.sh BINARY PYTHON SOURCE_DIR WORK_DIR
 set -eu
-clangxx=$1 python=$2 src=$3 work=$4 seconds=$5
+binary=$1 python=$2 src=$3 work=$4
+seconds=${VARN_FUZZ_SECONDS:-10}
 
+rm -rf "$work/corpus"
 mkdir -p "$work/corpus" "$work/findings" "$work/seed"
-binary="$work/widgetdb_fuzz"
-engine="$src/port/varn/platform"
-newest=$(ls -t "$engine"/db_*.cpp "$engine"/db_*.h "$src"/tests/widgetdb_fuzz.cpp | head -n 1)
-if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
-    "$clangxx" -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -I"$engine" -I"$src/src/common" "$engine"/db_storage.cpp "$engine"/db_manager.cpp \
-        "$engine"/db_records.cpp "$engine"/db_fields.cpp "$engine"/db_shadow.cpp \
-        "$src"/tests/widgetdb_fuzz.cpp -o "$binary"
-fi
 
 # Seeds: databases written by the format script, with the names and folders the target uses.
 "$python" - "$src/tests" "$work/seed" "$work/corpus" <<'PY'

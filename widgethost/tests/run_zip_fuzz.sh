@@ -1,27 +1,15 @@
 #!/bin/sh
-# Builds the ZIP reader's and the manifest's fuzz targets with clang (libFuzzer,
-# AddressSanitizer, UndefinedBehaviorSanitizer) and runs each for a bounded time with a fixed
-# seed, seeded with archives and streams made by Python's zipfile and zlib and with the
-# checked-in manifest. Any finding fails.
-# Usage: run_zip_fuzz.sh CLANGXX PYTHON SOURCE_DIR WORK_DIR SECONDS
+# Runs the ZIP reader's and the manifest's fuzz targets (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) for VARN_FUZZ_SECONDS (10 by default) each with a fixed seed, seeded
+# with archives and streams made by Python's zipfile and zlib and with the checked-in manifest. Any
+# finding fails.
+# Usage: run_zip_fuzz.sh ZIP_BINARY MANIFEST_BINARY PYTHON SOURCE_DIR WORK_DIR
 set -eu
-clangxx=$1 python=$2 src=$3 work=$4 seconds=$5
+zip_fuzz=$1 manifest_fuzz=$2 python=$3 src=$4 work=$5
+seconds=${VARN_FUZZ_SECONDS:-10}
 
-common="$src/src/common"
-flags="-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined"
+rm -rf "$work/zip/corpus" "$work/manifest/corpus"
 mkdir -p "$work/zip/corpus" "$work/zip/findings" "$work/manifest/corpus" "$work/manifest/findings"
-newest=$(ls -t "$common"/zip*.cpp "$common"/zip.h "$src"/tests/zip_fuzz.cpp | head -n 1)
-if [ ! -x "$work/zip_fuzz" ] || [ "$newest" -nt "$work/zip_fuzz" ]; then
-    $clangxx $flags -I"$common" -I"$src/port/varn/platform" "$common"/zip.cpp "$common"/zip_inflate.cpp \
-        "$src"/tests/zip_fuzz.cpp -lz -o "$work/zip_fuzz"
-fi
-newest=$(ls -t "$common"/widget_manifest.cpp "$common"/widget_package.h "$common"/orbxml*.cpp \
-    "$src"/tests/manifest_fuzz.cpp | head -n 1)
-if [ ! -x "$work/manifest_fuzz" ] || [ "$newest" -nt "$work/manifest_fuzz" ]; then
-    $clangxx $flags -I"$common" "$common"/widget_manifest.cpp "$common"/orbxml_parse.cpp \
-        "$common"/orbxml_write.cpp "$common"/orbxml_tree.cpp "$src"/tests/manifest_fuzz.cpp \
-        -o "$work/manifest_fuzz"
-fi
 
 "$python" - "$work/zip/corpus" <<'PY'
 import io, sys, zipfile, zlib
@@ -43,8 +31,8 @@ PY
 cp "$src/tests/widgets/clock/widget.manifest" "$work/manifest/corpus/clock"
 
 cd "$work/zip/findings"
-"$work/zip_fuzz" -seed=1 -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+"$zip_fuzz" -seed=1 -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     "$work/zip/corpus"
 cd "$work/manifest/findings"
-exec "$work/manifest_fuzz" -seed=1 -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+exec "$manifest_fuzz" -seed=1 -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
     -print_final_stats=1 "$work/manifest/corpus"

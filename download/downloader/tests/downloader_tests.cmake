@@ -30,13 +30,17 @@ if(DOWNLOADER_NGINX AND "appmanager" IN_LIST VARN_MODULES)
 endif()
 
 # The store answers' readers under libFuzzer (clang), bounded and seeded.
-find_program(DOWNLOADER_CLANGXX NAMES clang++ clang++-14)
-find_path(DOWNLOADER_IRRXML_INCLUDE irrXML.h PATH_SUFFIXES irrlicht)
-if(DOWNLOADER_CLANGXX AND DOWNLOADER_IRRXML_INCLUDE)
-  add_test(NAME downloader_answer_fuzz
-    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/run_fuzz.sh ${DOWNLOADER_CLANGXX} ${PROJECT_SOURCE_DIR}/download
-            ${PROJECT_SOURCE_DIR}/platform/include ${CMAKE_CURRENT_BINARY_DIR}/fuzz_answer 25 ${DOWNLOADER_IRRXML_INCLUDE})
-  set_tests_properties(downloader_answer_fuzz PROPERTIES TIMEOUT 600)
+if(VARN_FUZZ)
+  set(DOWNLOADER_DL ${PROJECT_SOURCE_DIR}/download)
+  varn_fuzz_target(downloader_answer_fuzz SOURCES tests/fuzz/answer_fuzz.cpp dl_store_answer.cpp dl_address.cpp
+                   ${DOWNLOADER_DL}/xmlparse/xmlscn.cpp ${DOWNLOADER_DL}/trace/dl_trace.cpp
+                   ${DOWNLOADER_DL}/trace/dl_trace_core.cpp LIBS Irrlicht)
+  target_compile_definitions(downloader_answer_fuzz PRIVATE DL_TRACE_BUILD=1)
+  target_include_directories(downloader_answer_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${DOWNLOADER_DL}/omadl_src/fuzz
+                             ${DOWNLOADER_DL}/trace ${PROJECT_SOURCE_DIR}/platform/include ${DOWNLOADER_DL}/xmlparse/include
+                             ${XMLSCN_IRRXML_INCLUDE})
+  varn_fuzz_test(downloader_answer_fuzz COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/run_fuzz.sh
+                 $<TARGET_FILE:downloader_answer_fuzz> ${CMAKE_CURRENT_BINARY_DIR}/fuzz_answer)
 endif()
 
 # The port layer: version texts, install locations, installed packages and

@@ -1,19 +1,13 @@
 #!/bin/sh
-# Builds the video kit's fuzz target with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs it for a bounded time with a fixed seed,
-# seeded with small clips made by ffmpeg. Any finding fails the test.
-# Usage: run_fuzz.sh CLANGXX SOURCE_DIR WORK_DIR SECONDS
+# Runs the video kit's fuzz target (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) for
+# VARN_FUZZ_SECONDS (10 by default) with a fixed seed, seeded with small clips made by ffmpeg. Any
+# finding fails the test.
+# Usage: run_fuzz.sh BINARY WORK_DIR
 set -eu
-clangxx=$1 src=$2 work=$3 seconds=$4
+binary=$1 work=$2
+seconds=${VARN_FUZZ_SECONDS:-10}
 
 mkdir -p "$work/corpus" "$work/findings"
-binary="$work/videokit_fuzz"
-newest=$(ls -t "$src"/*.cpp "$src"/*.h "$src"/tests/videokit_fuzz.cpp | head -n 1)
-if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
-    "$clangxx" -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -I"$src" -I"$src"/../include "$src"/engine.cpp "$src"/bitstream.cpp "$src"/tests/videokit_fuzz.cpp \
-        $(pkg-config --cflags --libs libavcodec libavutil) -o "$binary"
-fi
 
 # Seeds: a few pictures of each codec in start-code form, units cut by "UNIT"
 # (the H.264 engine is picked by an odd first byte).

@@ -146,6 +146,8 @@ class TAnimationEffect : public TObject {
   void drawPicture(CJepGraphics* screen, CJepGraphics* picture);
 
  protected:
+  // The scaling effects' pixel walk asks the margin of any effect it draws.
+  friend class TMarginProbe;
   bool hasMargin() const;
   // Whether picture pixel (sx, sy) lies inside the margin of a picture of width x height.
   bool insideMargin(int sx, int sy, int width, int height) const;

@@ -254,12 +254,10 @@ void zoomWalk(const TPixelSurface& s, const TPixelSurface& p, const TRectangle& 
 }
 }  // namespace
 
-// Margin tests reach the protected member through this friend-free adapter.
-class TMarginProbe : public TAnimationEffect {
+// Margin tests reach the protected member as the effect's friend.
+class TMarginProbe {
  public:
-  static bool inside(const TAnimationEffect& e, int sx, int sy, int w, int h) {
-    return static_cast<const TMarginProbe&>(e).insideMargin(sx, sy, w, h);
-  }
+  static bool inside(const TAnimationEffect& e, int sx, int sy, int w, int h) { return e.insideMargin(sx, sy, w, h); }
 };
 
 bool TZoomEffect::setParam(const TEffectParam& param) {

@@ -1,20 +1,14 @@
 #!/bin/sh
-# Builds the CAB installer's package description fuzz target with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs it for a bounded time with a fixed seed, seeded with descriptions.
-# It reads only bytes: nothing is written but its own work folder. Any finding fails the test.
-# Usage: run_fuzz.sh CLANGXX WCELOAD_DIR WORK_DIR SECONDS
+# Runs the CAB installer's package description fuzz target (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) for VARN_FUZZ_SECONDS (10 by default) with a fixed seed, seeded with
+# descriptions. It reads only bytes: nothing is written but its own work folder. Any finding fails the test.
+# Usage: run_fuzz.sh BINARY WORK_DIR
 set -eu
-clangxx=$1 src=$2 work=$3 seconds=$4
+binary=$1 work=$2
+seconds=${VARN_FUZZ_SECONDS:-10}
 
 rm -rf "$work/corpus"
 mkdir -p "$work/corpus" "$work/findings"
-binary="$work/package_fuzz"
-newest=$(ls -t "$src"/package.cpp "$src"/package.h "$src"/fuzz/package_fuzz.cpp | head -n 1)
-if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
-    "$clangxx" -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -I"$src" "$src"/package.cpp "$src"/fuzz/package_fuzz.cpp $(pkg-config --cflags --libs libxml-2.0) \
-        -o "$binary"
-fi
 
 printf '<package name="Puzzle" folder="\\Program Files\\Puzzle"><file source="puzzle.exe"/><file source="d/a.txt" target="data\\a.txt"/><shortcut name="Puzzle" target="puzzle.exe"/></package>' > "$work/corpus/puzzle"
 printf '<?xml version="1.0"?><package name="R" folder="\\"><setup library="s.dll"/><pause milliseconds="10"/></package>' > "$work/corpus/root"

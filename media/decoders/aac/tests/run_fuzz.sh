@@ -1,21 +1,13 @@
 #!/bin/sh
-# Builds the AAC decoder's fuzz target with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs it for a bounded time from fixed seeds made of the test
-# streams. Any finding fails.
-# Usage: run_fuzz.sh CLANGXX SOURCE_DIR REPO_DIR FIXTURE_DIR WORK_DIR SECONDS
+# Runs the AAC decoder's fuzz target (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) for
+# VARN_FUZZ_SECONDS (10 by default) from fixed seeds made of the test streams. Any finding fails.
+# Usage: run_fuzz.sh BINARY FIXTURE_DIR WORK_DIR
 set -eu
-clangxx=$1 src=$2 repo=$3 fixtures=$4 work=$5 seconds=$6
-common=$repo/media/decoders/common port=$repo/media/decoders/codecport
+binary=$1 fixtures=$2 work=$3
+seconds=${VARN_FUZZ_SECONDS:-10}
 
 rm -rf "$work/corpus"
 mkdir -p "$work/corpus" "$work/findings"
-binary="$work/aac_fuzz"
-newest=$(ls -t "$src"/*.cpp "$src"/*.h "$src"/tests/aac_fuzz.cpp "$common"/*.h "$port"/*.cpp "$port"/*.h | head -n 1)
-if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
-    "$clangxx" -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -I"$src" -I"$common" -I"$port" -I"$repo/media/include" -I"$repo/handset/include" \
-        "$src"/aac_decoder_impl.cpp "$port"/codec_port_layer.cpp "$src"/tests/aac_fuzz.cpp -lfaad -o "$binary"
-fi
 
 # Seeds: each test stream on both paths, raw frames with the MP4 file's configuration, and
 # ADTS frames on the frame path with the header's configuration.

@@ -1,19 +1,13 @@
 #!/bin/sh
-# Builds the picture converter's fuzz target with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs it for a bounded time from fixed seeds. Any finding fails.
-# Usage: run_fuzz.sh CLANGXX SOURCE_DIR PORT_DIR WORK_DIR SECONDS
+# Runs the picture converter's fuzz target (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# for VARN_FUZZ_SECONDS (10 by default) from fixed seeds. Any finding fails.
+# Usage: run_fuzz.sh BINARY WORK_DIR
 set -eu
-clangxx=$1 src=$2 port=$3 work=$4 seconds=$5
+binary=$1 work=$2
+seconds=${VARN_FUZZ_SECONDS:-10}
 
 rm -rf "$work/corpus"
 mkdir -p "$work/corpus" "$work/findings"
-binary="$work/imgconv_fuzz"
-newest=$(ls -t "$src"/*.cpp "$src"/*.h "$src"/arm/*.cpp "$src"/arm/*.h "$src"/tests/imgconv_fuzz.cpp "$port"/*.cpp "$port"/*.h | head -n 1)
-if [ ! -x "$binary" ] || [ "$newest" -nt "$binary" ]; then
-    "$clangxx" -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-        -I"$src" -I"$port" "$src"/*.cpp "$src"/arm/*.cpp "$port"/codec_port_layer.cpp "$src"/tests/imgconv_fuzz.cpp \
-        -o "$binary" -lunicorn
-fi
 
 # Seeds: the decoders' two calls, a turned scaled planar conversion at tier 4, split mode and
 # a packed source (format, width, height twice; quality, orientation, tier index, fit, b, c, s, flags).
