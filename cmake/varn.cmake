@@ -34,11 +34,21 @@ function(varn_program name area)
     INSTALL_RPATH "$ORIGIN/../../lib;$ORIGIN/../../../Windows")
 endfunction()
 
+# The test framework's header, precompiled once for every test program: parsing it was a third of each test
+# file's compile.
+if(VARN_BUILD_TESTS)
+  file(WRITE ${CMAKE_BINARY_DIR}/varn_test_pch.cpp "int main() { return 0; }\n")
+  add_executable(varn_test_pch EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/varn_test_pch.cpp)
+  target_link_libraries(varn_test_pch PRIVATE GTest::gtest)
+  target_precompile_headers(varn_test_pch PRIVATE <gtest/gtest.h> <string> <vector> <functional>)
+endif()
+
 # A GoogleTest executable registered with CTest; each test runs in its own process.
 function(varn_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_precompile_headers(${name} REUSE_FROM varn_test_pch)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,9 +26,17 @@ struct Watch {
   DWORD user;
 };
 
+// Never destroyed: the notification thread may look while the process exits. Made in the library's own
+// storage, not on the heap, so a library loaded a second time and freed again leaves nothing behind.
+template <typename T>
+T& immortal() {
+  alignas(T) static unsigned char storage[sizeof(T)];
+  static T* made = new (storage) T();
+  return *made;
+}
+
 std::mutex g_lock;
-// Never freed: the notification thread may look while the process exits.
-std::vector<Watch>& g_watches = *new std::vector<Watch>();
+std::vector<Watch>& g_watches = immortal<std::vector<Watch>>();
 uintptr_t g_nextHandle = 1;
 bool g_threadStarted = false;
 uint32_t g_seen = 0;
@@ -36,7 +45,7 @@ uint32_t g_seen = 0;
 // free what the callback uses.
 HREGNOTIFY g_running = nullptr;
 std::thread::id g_notifyThread;
-std::condition_variable& g_callbackDone = *new std::condition_variable();
+std::condition_variable& g_callbackDone = immortal<std::condition_variable>();
 
 std::string readValue(const std::u16string& key, const std::u16string& value) {
   std::string out;
