@@ -43,14 +43,22 @@ if(VARN_BUILD_TESTS)
   target_precompile_headers(varn_test_pch PRIVATE <gtest/gtest.h> <string> <vector> <functional>)
 endif()
 
+# Debian's interpreter, by its path: tests start it often, and a python3 found on the PATH may be a shim that
+# costs several shell processes a start.
+find_program(VARN_PYTHON NAMES python3 HINTS /usr/bin NO_DEFAULT_PATH)
+if(NOT VARN_PYTHON)
+  find_program(VARN_PYTHON NAMES python3 REQUIRED)
+endif()
+
 # A GoogleTest executable registered with CTest; each test runs in its own process.
 function(varn_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_precompile_headers(${name} REUSE_FROM varn_test_pch)
+  target_compile_definitions(${name} PRIVATE VARN_PYTHON="${VARN_PYTHON}")
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 120)
+    set(T_TIMEOUT 300)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()

@@ -165,7 +165,7 @@ TEST_F(ManagerStart, HostileArchiveEntriesAreRefused) {
                        "z.writestr('system/../../y', 'out')\n"
                        "z.writestr('system/SCH-M710/sysinfo.xml', 'MODEL_CODE=archive')\n"
                        "z.close()\n";
-  ASSERT_EQ(std::system(("mkdir -p '" + root_ + "/fs/VARN/shared' && python3 -c \"" + script + "\"").c_str()), 0);
+  ASSERT_EQ(std::system(("mkdir -p '" + root_ + "/fs/VARN/shared' && " + VARN_PYTHON + " -c \"" + script + "\"").c_str()), 0);
   manager_ = startManager();
   EXPECT_EQ(stopManager(), 0u);
   EXPECT_EQ(hs_test::readFile(root_ + "/fs/VARN/system/SCH-M710/sysinfo.xml"), "MODEL_CODE=archive");

@@ -33,11 +33,11 @@ constexpr int kTitleRow = 236;
 constexpr int kStateRow = 273;
 constexpr int kArrowRow = 388;
 constexpr int kButtonRow = 638;
-constexpr int kTimerMs = 100;
+[[maybe_unused]] constexpr int kTimerMs = 100;  // the upgrader's screen has no button
 
 // The title line at 0 per cent: the store program's, or the download's.
 constexpr const char* kStoreTitle = "Kivo store \xC7\xC1\xB7\xCE\xB1\xD7\xB7\xA5";  // "Kivo store 프로그램"
-constexpr const char* kDownloadTitle = "\xB4\xD9\xBF\xEE\xB7\xCE\xB5\xE5";         // "다운로드"
+[[maybe_unused]] constexpr const char* kDownloadTitle = "\xB4\xD9\xBF\xEE\xB7\xCE\xB5\xE5";         // "다운로드"
 
 ScrInfo* info(HSCREEN h) { return h >= 1 ? reinterpret_cast<ScrInfo*>(h) : nullptr; }
 

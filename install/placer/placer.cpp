@@ -31,7 +31,6 @@ constexpr const char16_t kCounterMutex[] = u"VARN_NEW_ITEM_COUNT";
 constexpr int kDeviceName = 10;
 constexpr DWORD kMaxKeyName = 256;
 constexpr DWORD kMaxValueBytes = 1024;
-constexpr DWORD kStillActive = 259;
 constexpr UINT kForeground = 0x00010000;  // the message box comes to the front
 constexpr int kHidden = 0;                 // the started program shows no window
 constexpr ULONG kKeepProcess = 0x00000040; // the shell hands back the process handle

@@ -81,7 +81,10 @@ TEST(ObjectModel, AssignmentCases) {
     void (*run)(TObjectRef<Probe>& a, TObjectRef<Probe>& b, Probe* p);
     int countAfter;
   } cases[] = {
-      {"self", [](TObjectRef<Probe>& a, TObjectRef<Probe>&, Probe*) { a = a; }, 2},
+      {"self", [](TObjectRef<Probe>& a, TObjectRef<Probe>&, Probe*) {
+         TObjectRef<Probe>& same = a;
+         a = same;
+       }, 2},
       {"same object", [](TObjectRef<Probe>& a, TObjectRef<Probe>& b, Probe*) { a = b; }, 2},
       {"same pointer", [](TObjectRef<Probe>& a, TObjectRef<Probe>&, Probe* p) { a = p; }, 2},
       {"null", [](TObjectRef<Probe>&, TObjectRef<Probe>& b, Probe*) { b = nullptr; }, 1},

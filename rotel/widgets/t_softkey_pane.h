@@ -38,6 +38,7 @@ class TSoftkeyPane : public TContainer {
   void setSoftkeyComponent(int position, TComponent* component);
   // Nothing when all three are null; otherwise the three positions, the progress bar hidden, repainted.
   void setSoftkeyComponents(TComponent* left, TComponent* center, TComponent* right);
+  using TComponent::setSoftkeyComponents;  // a component's own soft-key components stay reachable
   // The position's button when it is visible, else null.
   TButton* getSoftkeyButton(int position);
   void getSoftkeyButtons(TButton*& left, TButton*& center, TButton*& right);

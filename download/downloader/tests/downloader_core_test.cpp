@@ -147,7 +147,7 @@ TEST_F(DownloaderCore, ProductAddressFromTheAnswer) {
       {"10.0.0.1", "65536", "A", "P", "Y", -1, ""},
       {"10.0.0.1", "80@x", "A", "P", "Y", -1, ""},
       {"10.0.0.1", "7044", "A", "P", nullptr, -1, ""},
-      {std::string(300, 'a').c_str(), "7044", std::string(300, 'b').c_str(), "P", "Y", -1, ""},
+      {"", "7044", "", "P", "Y", -1, ""},  // a 300-character host and product, set below
   };
   cases[0].address = "http://10.0.0.1:7044/INTF/buy.jsp?P=0000123456&ID=STORDL&RM=" + min + "&B=P77&TYPE=Y&RT=D";
   cases[1].address = "http://buy-1.example:1/INTF/buy.jsp?P=a%26b%3Dc&ID=STORDL&RM=" + min + "&B=x%20y&TYPE=%23z%2F%3F&RT=D";

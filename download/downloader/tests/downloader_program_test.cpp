@@ -343,7 +343,7 @@ class MoServer {
     pid_ = fork();
     if (pid_ == 0) {
       prctl(PR_SET_PDEATHSIG, SIGTERM);
-      execlp("python3", "python3", "-S", MO_SERVER, portFile.c_str(), log_.c_str(), file.c_str(), plan_.c_str(),
+      execl(VARN_PYTHON, "python3", "-S", MO_SERVER, portFile.c_str(), log_.c_str(), file.c_str(), plan_.c_str(),
              nullptr);
       _exit(127);
     }

@@ -351,7 +351,7 @@ TEST_F(OmadlFlow, AServerThatDropsTheObjectIsResumedFromTheBytesStored) {
   pid_t pid = fork();
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    execlp("python3", "python3", "-S", RANGE_SERVER, portFile.c_str(), rangeLog.c_str(), (www_ + "/pkg.cab").c_str(),
+    execl(VARN_PYTHON, "python3", "-S", RANGE_SERVER, portFile.c_str(), rangeLog.c_str(), (www_ + "/pkg.cab").c_str(),
            nullptr);
     _exit(127);
   }

@@ -40,7 +40,7 @@ class LoopbackServer {
     pid_ = fork();
     if (pid_ == 0) {
       prctl(PR_SET_PDEATHSIG, SIGTERM);  // ends with the test however it ends
-      execlp("python3", "python3", "-S", LOOPBACK_SERVER, portFile_.c_str(), requests_.c_str(), script_.c_str(),
+      execl(VARN_PYTHON, "python3", "-S", LOOPBACK_SERVER, portFile_.c_str(), requests_.c_str(), script_.c_str(),
              cert.empty() ? nullptr : pem.c_str(), key.c_str(), nullptr);
       _exit(127);
     }

@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     SaxCallbacks cb = {};
-    static volatile size_t sink;
+    [[maybe_unused]] static volatile size_t sink;
     cb.startElement = [](void*, const char* name, const SaxAttributeList* attrs) {
         sink = std::strlen(name);
         for (int i = 0; attrs && i < attrs->count; ++i)

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Units are separated by the byte sequence "UNIT".
   size_t start = 0;
   int index = 0;
-  volatile uint32_t sink = 0;
+  [[maybe_unused]] volatile uint32_t sink = 0;
   for (size_t i = 0; i <= size; ++i) {
     bool cut = i == size || (i + 4 <= size && data[i] == 'U' && data[i + 1] == 'N' &&
                              data[i + 2] == 'I' && data[i + 3] == 'T');

@@ -74,7 +74,7 @@ void operatorData(MovieRecord* movie) {
   const uint8_t* data = nullptr;
   uint32_t length = 0;
   for (uint32_t type : {M4Code("midi"), M4Code("lyrc"), M4Code("mxlf")}) {
-    if (MP4_EXT_GetOperatorUserData(movie, type, &data, &length)) volatile uint8_t last = data[length - 1];
+    if (MP4_EXT_GetOperatorUserData(movie, type, &data, &length)) [[maybe_unused]] volatile uint8_t last = data[length - 1];
     uint8_t* copy = nullptr;
     if (M4_GetUserDataItem(movie, 0, type, nullptr, 1, &copy, &length) == M4OK) M4_Free(copy);
   }
@@ -82,7 +82,7 @@ void operatorData(MovieRecord* movie) {
   const uint32_t* entries = nullptr;
   if (MP4_EXT_GetOperatorTextBox(movie, M4Code("vtnz"), &versionFlags, &first, &count, &entries, &length, &data) &&
       count)
-    volatile uint32_t last = entries[3 * count - 1];
+    [[maybe_unused]] volatile uint32_t last = entries[3 * count - 1];
 }
 
 void lookAround(MovieRecord* movie) {

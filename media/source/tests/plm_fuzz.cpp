@@ -25,7 +25,7 @@ void drain(CPlmDemuxer& d, uint32_t track, uint32_t capacity) {
     int sync = 0;
     if (d.GetSample(track, buffer.data(), &length, &start, &end, &sync) == 0) break;
     if (length > capacity) __builtin_trap();
-    if (length) volatile uint8_t last = buffer[length - 1];
+    if (length) [[maybe_unused]] volatile uint8_t last = buffer[length - 1];
   }
 }
 

@@ -108,7 +108,7 @@ TEST(SystemArchive, UnpacksIntoTheHomeAndNeverOutOfIt) {
       "z.writestr('../escape.txt', 'no')\n"
       "z.writestr('app/../../escape2.txt', 'no')\n"
       "z.close()\n";
-  ASSERT_EQ(std::system(("python3 -c \"" + script + "\"").c_str()), 0);
+  ASSERT_EQ(std::system((std::string(VARN_PYTHON) + " -c \"" + script + "\"").c_str()), 0);
   EXPECT_EQ(VARN_DoskUnzipSystem("\\system.zip"), -1);  // the escaping entries are refused
   EXPECT_EQ(hs_test::readFile(root + "/fs/VARN/app/w/readme.txt"), "stored");
   std::string big;
@@ -133,7 +133,7 @@ TEST(SystemArchive, FollowsTheHomeThePlatformResolves) {
                        "z = zipfile.ZipFile('" + zip + "', 'w')\n"
                        "z.writestr('a.txt', 'one')\n"
                        "z.close()\n";
-  ASSERT_EQ(std::system(("python3 -c \"" + script + "\"").c_str()), 0);
+  ASSERT_EQ(std::system((std::string(VARN_PYTHON) + " -c \"" + script + "\"").c_str()), 0);
   const struct {
     std::string path;  // the registry's PATH
     int result;

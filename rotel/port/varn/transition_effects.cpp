@@ -10,6 +10,13 @@
 #include <immintrin.h>
 #endif
 
+// g++ vectorises the cross-fade's run only when asked for this function; clang vectorises it at its usual levels.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VARN_VECTORIZE __attribute__((optimize("tree-vectorize")))
+#else
+#define VARN_VECTORIZE
+#endif
+
 namespace {
 
 typedef void (*KindFn)(uint16_t* d, const uint16_t* n, const uint16_t* o, int w, int h, int f, int F);
@@ -231,7 +238,7 @@ inline uint16_t blendInline(uint32_t s, uint32_t d, uint32_t level) {
   return static_cast<uint16_t>(r | r >> 16);
 }
 
-__attribute__((optimize("tree-vectorize"))) void crossFadeRun(uint16_t* __restrict d, const uint16_t* __restrict N,
+VARN_VECTORIZE void crossFadeRun(uint16_t* __restrict d, const uint16_t* __restrict N,
                                                                const uint16_t* __restrict O, size_t count,
                                                                uint32_t a) {
   for (size_t i = 0; i < count; ++i) d[i] = blendInline(N[i], O[i], a);

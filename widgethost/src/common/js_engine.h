@@ -9,7 +9,9 @@
 // dangling pointer once it is inlined at -O2; the destructor unlinks it, so
 // that report is a false one.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 #include <js/Array.h>
 #include <js/CompilationAndEvaluation.h>
 #include <js/Conversions.h>

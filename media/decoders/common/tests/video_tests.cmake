@@ -3,7 +3,7 @@
 if(VARN_BUILD_TESTS)
   set(VIDEO_FIXTURE_DIR ${CMAKE_CURRENT_BINARY_DIR}/common/video_fixtures)
   add_custom_command(OUTPUT ${VIDEO_FIXTURE_DIR}/stamp
-    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/make_video_fixtures.py ${VIDEO_FIXTURE_DIR}
+    COMMAND ${VARN_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/make_video_fixtures.py ${VIDEO_FIXTURE_DIR}
             ${CMAKE_CURRENT_LIST_DIR}/../../imgconv/tests
     DEPENDS ${CMAKE_CURRENT_LIST_DIR}/make_video_fixtures.py ${CMAKE_CURRENT_LIST_DIR}/../../imgconv/tests/imgconv_model.py
     COMMENT "Making the video decoders' test streams and expected pictures")
