@@ -7,8 +7,9 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
 FUZZ_SECONDS ?= 60
-# Tests spend much of their time waiting on programs they started: twice as many as there are cores keep them busy.
-TEST_JOBS ?= $(shell echo $$(( 2 * $(JOBS) )))
+# A few tests more than there are cores: tests waiting on the programs they started leave no core idle, and many
+# more only make the machine thrash (the suite passes at twice the cores too).
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) + 2 )))
 # A handset library is linked by a test and loaded again from the handset root's copy; the two copies' globals are
 # the same definitions, so only definitions of different sizes count as ODR violations.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_odr_violation=1 \
