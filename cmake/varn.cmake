@@ -34,8 +34,8 @@ function(varn_program name area)
     INSTALL_RPATH "$ORIGIN/../../lib;$ORIGIN/../../../Windows")
 endfunction()
 
-# The test framework's header, precompiled once for every test program: parsing it was a third of each test
-# file's compile.
+# The test framework's header, precompiled once for every test program: parsing it was most of each test file's
+# compile.
 if(VARN_BUILD_TESTS)
   file(WRITE ${CMAKE_BINARY_DIR}/varn_test_pch.cpp "int main() { return 0; }\n")
   add_executable(varn_test_pch EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/varn_test_pch.cpp)
@@ -69,7 +69,6 @@ endfunction()
 set(VARN_FUZZ OFF)
 if(VARN_SANITIZE AND VARN_BUILD_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(VARN_FUZZ ON)
-  add_custom_target(varn_fuzz_targets)
 endif()
 
 # varn_fuzz_target(NAME SOURCES ... [LIBS ...]): a libFuzzer program.
@@ -81,7 +80,6 @@ function(varn_fuzz_target name)
   if(F_LIBS)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
   endif()
-  add_dependencies(varn_fuzz_targets ${name})
 endfunction()
 
 # varn_fuzz_coverage(TARGET ...): libraries a fuzz target links whose code the fuzzer should see; they carry
