@@ -62,8 +62,10 @@ void initMutex(pthread_mutex_t* m) {
   pthread_mutexattr_destroy(&a);
 }
 
-void initialize(RegionHeader* r) {
-  std::memset(r, 0, sizeof(RegionHeader));
+// `zeroed`: the region's file was just made, and a new file reads as zeros already; writing them would only
+// fill the page cache with megabytes of them.
+void initialize(RegionHeader* r, bool zeroed) {
+  if (!zeroed) std::memset(r, 0, sizeof(RegionHeader));
   r->size = kRegionSize;
   initMutex(&r->lock);
   initMutex(&r->heapLock);
@@ -119,6 +121,7 @@ void mapRegion() {
   flock(fd, LOCK_EX);
   struct stat st {};
   fstat(fd, &st);
+  bool made = st.st_size == 0;
   if (static_cast<size_t>(st.st_size) < kRegionSize && ftruncate(fd, kRegionSize) != 0) {
     std::fprintf(stderr, "handset: cannot size %s: %s\n", file.c_str(), std::strerror(errno));
     close(fd);
@@ -137,7 +140,7 @@ void mapRegion() {
   auto* r = static_cast<RegionHeader*>(p);
   // A region that no live process uses starts afresh: whatever the ended
   // processes left in it (blocks, objects, registered messages) goes.
-  if (r->magic != kRegionMagic || r->version != kVersion || !anyProcessAlive(r)) initialize(r);
+  if (r->magic != kRegionMagic || r->version != kVersion || !anyProcessAlive(r)) initialize(r, made);
   registerProcess(r);  // before the file lock goes: the next process sees this one alive
   flock(fd, LOCK_UN);
   close(fd);
