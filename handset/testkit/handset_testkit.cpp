@@ -1,7 +1,10 @@
 // Test support for handset roots.
 #include "handset_testkit.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -52,6 +55,22 @@ RootSweeper& sweeper() {
   return *s;
 }
 
+// Runs a program with its arguments, without a shell, its output dropped; its exit code, or -1.
+int spawnQuietly(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (rc != 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
 
 std::string makeRoot(const std::string& name) {
@@ -64,11 +83,14 @@ std::string makeRoot(const std::string& name) {
   }
   std::string base = env("VARN_TEST_TMP", VARN_DEFAULT_TEST_TMP);
   std::string root = base + "/" + n;
-  std::system(("rm -rf '" + root + "' && mkdir -p '" + root + "'").c_str());
+  // In process: a shell and its programs for every root cost more than the work.
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  std::filesystem::create_directories(root, ec);
   setenv("VARN_HANDSET_ROOT", root.c_str(), 1);
   sweeper().add(root);
-  std::string cmd = "'" + handsetctl() + "' --root '" + root + "' create --image '" + imageDir() + "' >/dev/null";
-  if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "cannot create handset root " << root;
+  if (spawnQuietly({handsetctl(), "--root", root, "create", "--image", imageDir()}) != 0)
+    ADD_FAILURE() << "cannot create handset root " << root;
   return root;
 }
 
@@ -95,9 +117,9 @@ bool install(const std::string& hostFile, const std::string& handsetPath) {
   std::string target = std::string(root) + "/fs" + handsetPath;
   for (char& c : target)
     if (c == '\\') c = '/';
-  std::string dir = target.substr(0, target.rfind('/'));
-  std::string cmd = "mkdir -p '" + dir + "' && cp '" + hostFile + "' '" + target + "'";
-  return std::system(cmd.c_str()) == 0;
+  std::error_code ec;
+  std::filesystem::create_directories(target.substr(0, target.rfind('/')), ec);
+  return std::filesystem::copy_file(hostFile, target, std::filesystem::copy_options::overwrite_existing, ec);
 }
 
 HWND plainWindow(const char16_t* className, const char16_t* title) {
