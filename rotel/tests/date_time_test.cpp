@@ -2,6 +2,7 @@
 // TZ=Asia/Seoul, the lunar calendar against a table of published Lunar New Year dates, and the edge cases.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -102,10 +103,14 @@ TEST_F(Seoul, AgreesWithTheSystemTimeFunctions) {
   }
   EXPECT_GT(compared, 20000);
 
-  time_t before = time(nullptr);
+  // Bracketed by the precise clock the handset reads: time() reads a coarse one that may lag a tick behind.
+  auto seconds = [] {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  };
+  int64_t before = seconds();
   int64_t now = TDateTime::now().getValue() - TDateTime::kUnixEpoch;
   EXPECT_GE(now, before);
-  EXPECT_LE(now, static_cast<int64_t>(time(nullptr)));
+  EXPECT_LE(now, static_cast<int64_t>(seconds()));
 }
 
 TEST(PortTime, BrokenDownRecords) {
