@@ -7,11 +7,11 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
 FUZZ_SECONDS ?= 60
-# A few tests more than there are cores, at most four: tests waiting on the programs they started leave no core
-# idle, but past four sanitized tests at once the kernel's page-table work for their processes grows faster than
+# A few tests more than there are cores, at most five: tests waiting on the programs they started leave no core
+# idle, but past five sanitized tests at once the kernel's page-table work for their processes grows faster than
 # the wall time shrinks (8 cores: 5 jobs 5.8 min and 24 CPU-min, 10 jobs 5.3 min and 40 CPU-min). The suite
 # passes at twice the cores too.
-TEST_JOBS ?= $(shell j=$$(( $(JOBS) + 2 )); [ $$j -gt 4 ] && j=4; echo $$j)
+TEST_JOBS ?= $(shell j=$$(( $(JOBS) + 2 )); [ $$j -gt 5 ] && j=5; echo $$j)
 # A handset library is linked by a test and loaded again from the handset root's copy; the two copies' globals are
 # the same definitions, so only definitions of different sizes count as ODR violations.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_odr_violation=1 \
