@@ -260,6 +260,15 @@ TEST_F(DownloaderProgram, CommandLinesReachTheirStoreRequests) {
     endNow(p);
     std::remove((home_ + "/ServerMode.dat").c_str());
   }
+  {  // The store's own switch, "info/ServerMode.dat" in its folder, moves the downloader with it.
+    SCOPED_TRACE("the store's ServerMode.dat");
+    downloader_test::storeServerMode(root_, "SERVER_MODE_STAGING");
+    HANDLE p = start("DEFAULT_ACTION DL_VAS 0000000005");
+    expectRequest(testBuy, "/INTF/buy.jsp?P=0000000005&ID=SHOPCL&RM=" + min_ + "&B=0000000001&TYPE=M&RT=D&PLT=WM");
+    testBuy.answer(answer);
+    endNow(p);
+    downloader_test::storeServerMode(root_, nullptr);
+  }
   {  // Another carrier's handset: template 3 with vendor and model, whatever the network.
     SCOPED_TRACE("another carrier");
     std::string info = hs_test::readFile(PLATFORM_FIXTURES "/system/SCH-M710/sysinfo.xml");
