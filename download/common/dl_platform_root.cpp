@@ -1,10 +1,21 @@
-// The platform root as the platform's installer records it.
+// The platform root as the platform's installer records it, and the store
+// client's server-mode file below the platform home.
 #include "dl_platform_root.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "varn_fs.h"
 #include "varn_memory.h"
+#include "varn_process.h"
 #include "windows.h"
+
+namespace {
+
+// The store client's application id, the name of its folder.
+constexpr const char* kStoreAppId = "m100s00301";
+
+}  // namespace
 
 extern "C" {
 
@@ -24,6 +35,25 @@ char* porting_GetPlatformRoot(void) {
   char* copy = static_cast<char*>(TMEM_Calloc(length + 1, 1));
   if (copy) std::memcpy(copy, narrow, length);
   return copy;
+}
+
+int porting_StoreStagingSwitch(char* path, int size) {
+  if (!path || size < 1) return 0;
+  path[0] = 0;
+  char home[256] = {};
+  if (TKNL_GetVarnHome(home, sizeof home) != 1) return 0;
+  int n = std::snprintf(path, static_cast<size_t>(size), "%s/app/%s/info/ServerMode.dat", home, kStoreAppId);
+  if (n <= 0 || n >= size) {
+    path[0] = 0;
+    return 0;
+  }
+  TfsFileHandle* f = TFS_Fopen(path, "r");
+  if (!f) return 0;
+  // The store writes the text zero-padded to 32 bytes and reads up to 127.
+  char text[128] = {};
+  TFS_Fread(text, 1, sizeof text - 1, f);
+  TFS_Fclose(f);
+  return std::strcmp(text, "SERVER_MODE_DEVELOP") == 0 || std::strcmp(text, "SERVER_MODE_STAGING") == 0 ? 1 : 0;
 }
 
 }  // extern "C"

@@ -284,6 +284,10 @@ void porting_FinishDownload(void*, int downloaded) {
   }
 }
 
+void porting_DropUnfinishedPackage(void) {
+  if (InstallData.szContentId[0]) removePackage();
+}
+
 int porting_InstallResult(void) { return g_result.load(); }
 
 }  // extern "C"

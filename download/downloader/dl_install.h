@@ -45,6 +45,10 @@ int porting_OnInstallDone(intptr_t param1, intptr_t param2);
 void porting_EndAfterDownload(void);
 void porting_Destroy(void);
 void porting_FinishDownload(void* context, int downloaded);
+/* DestroyDownloader's branch when nothing was downloaded (cancelled, refused
+   or failed): the package file the session began is removed, as no later run
+   resumes it. Nothing happens before a session named its file. */
+void porting_DropUnfinishedPackage(void);
 /* The result of the installation: 1 installed, -1 not, 0 none finished yet. */
 int porting_InstallResult(void);
 

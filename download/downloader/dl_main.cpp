@@ -302,6 +302,7 @@ void DestroyDownloader(void) {
     porting_EndAfterDownload();
     return;
   }
+  porting_DropUnfinishedPackage();
   if (d->nInstallCount == 0 && isReturn) porting_LaunchInstalled();
   if (d->hWin) TWIN_Destroy(d->hWin);
   TMEM_Free(d);

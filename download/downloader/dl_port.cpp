@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "dl_instance.h"
+#include "dl_platform_root.h"
 #include "dl_screen.h"
 #include "dl_trace.h"
 #include "varn_fs.h"
@@ -51,6 +52,12 @@ int porting_CheckStagingServer(void) {
   if (readText(u"Software\\Morvane\\Package", u"SERVER", server, sizeof server, &found)) {
     DL_Trace("1.porting_CheckStagingServer Reg key value = %s\n", server);
     return std::strcmp(server, "ST") == 0 ? 1 : 0;
+  }
+  // The store's switch moves the downloader with it; the downloader's own marker files come next.
+  char storeFile[300];
+  if (porting_StoreStagingSwitch(storeFile, sizeof storeFile) == 1) {
+    DL_Trace("2.porting_CheckStagingServer File name = %s\n", storeFile);
+    return 1;
   }
   for (const char* name : {"ServerMode.dat", "Server.dat"}) {
     if (TfsFileHandle* f = TFS_Fopen(name, "r")) {

@@ -181,6 +181,7 @@ int drawCenterText(ScrInfo* s, TFB* fb, TGC* gc, const char* title, int p) {
     return -1;
   }
   TGRP_DrawString(fb, (s->nWidth - width) / 2, kTitleRow, line, -1, gc);
+  s->bTitleShown = p > 0 ? 1 : 0;
   return drawCentred(s, fb, gc, p == 0 ? s->hImgReadyText : s->hImgDownloadText, kStateRow, "hImgStateText");
 }
 
@@ -321,7 +322,9 @@ int _IDrawProgressScreen(HSCREEN hScreen, int nPercent, const char* pTitle) {
   TFB* fb = c.fb();
   TGC* gc = c.gc();
   int frame = nPercent / 5;
-  bool full = nPercent < 5 || nPercent > 95;
+  // The first step past 0 per cent may come at any percentage: the screen
+  // still shows the 0 per cent text until the title line is drawn once.
+  bool full = nPercent < 5 || nPercent > 95 || (nPercent > 0 && !s->bTitleShown);
   bool moved = full || frame != s->nLastArrow;
   int r = full ? draw(fb, gc, s->hImgBG, 0, 0, "hImgBG") : 1;
   if (r > 0 && moved) r = drawLabels(s, fb, gc);

@@ -45,6 +45,7 @@ typedef struct ScrInfo {
   TIMG* hImgArrow[DLUI_ARROW_FRAMES];
   int nImgBGSelect;
   int nLastArrow;
+  uint8_t bTitleShown; /* the title line shows the content's name, not the 0 per cent text */
 } ScrInfo;
 
 /* The store program's variant of the screen; any other value is the download's. */

@@ -24,7 +24,20 @@ struct ParseContext {
   OMAdl_Descriptor* d;
   int context;
   int remembered;  // the context when the last mediaObject began
+  int products, mediaObjects;  // records made by this parse
+  bool tooLarge;               // the parse stopped at a record past the bounds
 };
+
+// Counts a record about to be made; false (and the parse marked too large) past the bound.
+bool countRecord(ParseContext* c, int* count, int bound, const char* what) {
+  if (*count >= bound) {
+    DL_FamilyTrace(DLT_UTIL, "DDParsing():more than %d %s\n", bound, what);
+    c->tooLarge = true;
+    return false;
+  }
+  ++*count;
+  return true;
+}
 
 OMAdl_Product* lastProduct(const OMAdl_Descriptor* d) {
   return static_cast<OMAdl_Product*>(DLlist_TailData(d->products));
@@ -88,6 +101,7 @@ int startElement(void* user, const char* name, const SaxAttributeList* attribute
   } else if (std::strcmp(name, "product") == 0) {
     if (has) return -1;
     c->context = E_PAR_PRODUCT;
+    if (!countRecord(c, &c->products, kDDMaxProducts, "products")) return -1;
     if (!d->products && !(d->products = DLlist_Create())) return -1;
     OMAdl_Product* p = static_cast<OMAdl_Product*>(DLport_Calloc(1, sizeof(OMAdl_Product)));
     if (!p) return -17;
@@ -101,6 +115,7 @@ int startElement(void* user, const char* name, const SaxAttributeList* attribute
     c->context = E_PAR_MEDIAOBJECT;
     OMAdl_Product* p = lastProduct(d);
     if (!p) return -1;
+    if (!countRecord(c, &c->mediaObjects, kDDMaxMediaObjects, "media objects")) return -1;
     if (!p->mediaObjects && !(p->mediaObjects = DLlist_Create())) return -1;
     OMAdl_MediaObject* m = static_cast<OMAdl_MediaObject*>(DLport_Calloc(1, sizeof(OMAdl_MediaObject)));
     if (!m) return -17;
@@ -321,6 +336,10 @@ int DDParsing(int session, const char* body, int length, OMAdl_Descriptor* descr
   std::memset(descriptor->DDVersion, 0, offsetof(OMAdl_Descriptor, products) - offsetof(OMAdl_Descriptor, DDVersion));
   std::memset(descriptor->updatedDDURI, 0,
               offsetof(OMAdl_Descriptor, lastKind) - offsetof(OMAdl_Descriptor, updatedDDURI));
+  if (length > kDDBodyLimit) {
+    DL_FamilyTrace(DLT_UTIL, "DDParsing():session %d: a body of %d bytes is no descriptor\n", session, length);
+    return kDDTooLarge;
+  }
   void* library = TKNL_LoadLibrary("l000xmlscn");
   using ParseString = int (*)(const char*, void*, const SaxCallbacks*);
   ParseString parse = library ? reinterpret_cast<ParseString>(TKNL_GetProcAddress(library, "parseString")) : nullptr;
@@ -336,11 +355,11 @@ int DDParsing(int session, const char* body, int length, OMAdl_Descriptor* descr
   callbacks.endElement = endElement;
   callbacks.characters = characters;
   callbacks.error = parsingError;
-  ParseContext context{descriptor, E_PAR_NONE, E_PAR_NONE};
+  ParseContext context{descriptor, E_PAR_NONE, E_PAR_NONE, 0, 0, false};
   int rc = parse(body, &context, &callbacks);
   TKNL_FreeLibrary(library);
   DL_FamilyTrace(DLT_UTIL, "DDParsing():session %d parsed [%d]\n", session, rc);
-  return rc;
+  return context.tooLarge ? kDDTooLarge : rc;
 }
 
 bool DD_SafeObjectID(const char* objectID) {

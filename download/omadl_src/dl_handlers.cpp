@@ -34,6 +34,13 @@ void traceBody(const char* what, const char* body, int length) {
 }
 
 int ddData(OMAdl_Session* s, OMAdl_Connection* c, const char* bytes, int count) {
+  // A body longer than any descriptor is refused at its first bytes, before
+  // it is kept, traced or read.
+  if (c->response && c->response->contentLength > kDDBodyLimit) {
+    DL_FamilyTrace(DLT_HTTPCONTENT, "DDData():a body of %d bytes is no download descriptor\n",
+                   c->response->contentLength);
+    return OMADL_E_NOT_DD;
+  }
   bool complete;
   int rc = DLhttp_Collect(c, bytes, count, &complete);
   if (rc != 1 || !complete) return rc;
@@ -47,10 +54,14 @@ int ddData(OMAdl_Session* s, OMAdl_Connection* c, const char* bytes, int count) 
   }
   char* body = copyBody(r);
   if (!body) return OMADL_E_MEMORY;
-  DDParsing(DL_SessionId(s), r->content, r->contentLength, d);
+  int parsed = DDParsing(DL_SessionId(s), r->content, r->contentLength, d);
   DLport_Free(d->ddBody);
   d->ddBody = body;
   d->ddLength = r->contentLength;
+  if (parsed == kDDTooLarge) {
+    DD_FreeProducts(d);
+    return OMADL_E_NOT_DD;
+  }
   if (DD_Validate_Check(d) != 1) return -1;
   d->lastKind = DL_TYPE_DD;
   return 1;

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "dl_platform_root.h"
 #include "dl_trace.h"
 #include "regext.h"
 #include "selfrenew.h"
@@ -213,6 +214,12 @@ int porting_CheckStagingServer(void) {
     DL_Trace("porting_CheckStagingServer Reg key value = %s\n", server);
     TMEM_Free(server);
     return staging;
+  }
+  // The store's switch moves the upgrader with it; its own marker comes next.
+  char storeFile[300];
+  if (porting_StoreStagingSwitch(storeFile, sizeof storeFile) == 1) {
+    DL_Trace("porting_CheckStagingServer File name = %s\n", storeFile);
+    return 1;
   }
   // Unlike the downloader, "Server.dat" is not a switch here.
   if (TfsFileHandle* f = TFS_Fopen("ServerMode.dat", "r")) {

@@ -59,10 +59,10 @@ class DownloaderProgram : public ::testing::Test {
   void TearDown() override { programs_.endAll(); }
 
   // The downloader started with the words after its application id.
-  HANDLE start(const std::string& words) {
+  HANDLE start(const std::string& words, DWORD* processId = nullptr) {
     std::remove(trace().c_str());
     traceFrom_ = 0;
-    return programs_.start(kProgram, u"VARN_NORMAL_ l0000zeldl " + wide(words));
+    return programs_.start(kProgram, u"VARN_NORMAL_ l0000zeldl " + wide(words), processId);
   }
   std::string traceFile() const { return home_ + "/DOWN_TRACE.log"; }
   std::string trace() const { return traceFile(); }
@@ -259,6 +259,15 @@ TEST_F(DownloaderProgram, CommandLinesReachTheirStoreRequests) {
     testBuy.answer(answer);
     endNow(p);
     std::remove((home_ + "/ServerMode.dat").c_str());
+  }
+  {  // The store's own switch, "info/ServerMode.dat" in its folder, moves the downloader with it.
+    SCOPED_TRACE("the store's ServerMode.dat");
+    downloader_test::storeServerMode(root_, "SERVER_MODE_STAGING");
+    HANDLE p = start("DEFAULT_ACTION DL_VAS 0000000005");
+    expectRequest(testBuy, "/INTF/buy.jsp?P=0000000005&ID=SHOPCL&RM=" + min_ + "&B=0000000001&TYPE=M&RT=D&PLT=WM");
+    testBuy.answer(answer);
+    endNow(p);
+    downloader_test::storeServerMode(root_, nullptr);
   }
   {  // Another carrier's handset: template 3 with vendor and model, whatever the network.
     SCOPED_TRACE("another carrier");
@@ -578,6 +587,88 @@ TEST_F(DownloadFlow, HttpFailuresShowTheirNotice) {
   p = start("CREATE_ACTION DL_CONTENTS http://127.0.0.1:" + std::to_string(moved.port()) + "/dd.xml");
   ASSERT_TRUE(traces("OpenErrPopup()_[nErrCode:302, lines:0]")) << traceText();
   EXPECT_TRUE(exited(p, kSlowMs));
+}
+
+// The peak resident memory of a running process in KB, as the kernel counts
+// it; 0 once the process is gone.
+long peakKB(DWORD processId) {
+  std::ifstream status("/proc/" + std::to_string(processId) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// An 8 MB descriptor of empty media objects (each record takes kilobytes):
+// refused at its first bytes with the descriptor's notice, the program's peak
+// memory that of a run refused for a small page that is no descriptor.
+TEST_F(DownloadFlow, AnOversizedDescriptorEndsWithTheDescriptorNotice) {
+  {
+    std::ofstream big(www_ + "/big.xml");
+    big << "<media DDVersion=\"2.0\"><product><compound>true</compound>";
+    for (size_t n = 0; n < 8000000; n += 14) big << "<mediaObject/>";  // under the library's 8 MiB for any body
+    big << "</product><nextURL>http://127.0.0.1/</nextURL></media>";
+  }
+  std::ofstream(www_ + "/busy.html") << "<html><body>Busy</body></html>\n";
+  auto peakUntilNotice = [&](const std::string& file) {
+    DWORD id = 0;
+    HANDLE p = start("CREATE_ACTION DL_CONTENTS http://127.0.0.1:" + std::to_string(nginx_->port()) + "/" + file, &id);
+    EXPECT_NE(p, nullptr);
+    long peak = 0;
+    EXPECT_TRUE(hs_test::waitFor(
+        [&] {
+          peak = std::max(peak, peakKB(id));
+          return traceText().find("OpenErrPopup()_[nErrCode:1014, lines:2]") != std::string::npos;
+        },
+        kSlowMs))
+        << traceText();
+    peak = std::max(peak, peakKB(id));
+    EXPECT_TRUE(showsPopup(3, true)) << lastBands_;  // "DD 분석 오류" / "잠시 후 다시 시도하세요." and the button
+    EXPECT_EQ(traceText().find("porting_AfterDD()"), std::string::npos);
+    EXPECT_TRUE(exited(p, kSlowMs));
+    return peak;
+  };
+  long small = peakUntilNotice("busy.html");
+  long big = peakUntilNotice("big.xml");
+  EXPECT_GT(small, 0);
+  EXPECT_LT(big, small + 16 * 1024) << "KB at the peak, against " << small << " KB for the small page";
+}
+
+// A download whose dropped connection is not tried again, and one cancelled
+// on its way: the part of the package written leaves with the program.
+TEST_F(DownloadFlow, AnUnfinishedPackageLeavesWithTheProgram) {
+  MoServer mo(root_, root_ + "/pkg.cab", "30 0 0 0\n");  // the connection drops at 30 %
+  ASSERT_NE(mo.port(), 0);
+  HANDLE p = startAndChoose("CREATE_ACTION DL_CONTENTS " + publish(mo));
+  ASSERT_TRUE(traces("ProcessRetryPopUp()_[nErrCode:1012, popup:10, nNetTryCnt:0]")) << traceText();
+  // The chosen storage's folder as the selector's answer traced it.
+  std::string text = traceText();
+  size_t at = text.find(", ", text.find("AfterDDResultComboCB()_[")) + 2;
+  std::string folder = text.substr(at, text.find("] ", at) - at);
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  const std::string package = root_ + "/fs" + folder + "P0001.cab";
+  ASSERT_TRUE(std::filesystem::exists(package)) << package;
+  EXPECT_EQ(std::filesystem::file_size(package), static_cast<uintmax_t>(kPackageSize * 3 / 10));
+  ASSERT_TRUE(showsPopup(4, true)) << lastBands_;
+  ASSERT_EQ(hs_test::ctl(kNoButton), 0);
+  EXPECT_TRUE(exited(p, kSlowMs));
+  EXPECT_FALSE(std::filesystem::exists(package));
+
+  mo.setPlan("30 0 0 60000\n");  // 30 %, then nothing more
+  p = startAndChoose("CREATE_ACTION DL_CONTENTS " + publish(mo));
+  ASSERT_TRUE(traces(", nPercent:30]")) << traceText();
+  ASSERT_TRUE(hs_test::waitFor(
+      [&] {
+        return std::filesystem::exists(package) &&
+               std::filesystem::file_size(package) == static_cast<uintmax_t>(kPackageSize * 3 / 10);
+      },
+      kSlowMs));
+  ASSERT_EQ(hs_test::ctl("key release clear"), 0);
+  ASSERT_TRUE(traces("OpenCancelPopup()_[nRet:1]")) << traceText();
+  ASSERT_TRUE(showsPopup(3, true)) << lastBands_;
+  ASSERT_EQ(hs_test::ctl(kYesButton), 0);
+  EXPECT_TRUE(exited(p, kSlowMs));
+  EXPECT_FALSE(std::filesystem::exists(package));
 }
 
 // A begin that refuses the only object (an object id of 12 characters):

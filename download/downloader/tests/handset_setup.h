@@ -10,6 +10,7 @@
 
 #include "handset.h"
 #include "handset_testkit.h"
+#include "varn_fs.h"
 #include "windows.h"
 
 namespace downloader_test {
@@ -30,6 +31,39 @@ inline void useDefaultModel() {
   for (const auto& f : std::filesystem::directory_iterator(PLATFORM_FIXTURES "/system/SCH-M710"))
     ASSERT_TRUE(hs_test::install(f.path().string(), "\\VARN\\system\\SCH-M710\\" + f.path().filename().string()));
   setText(u"Software\\Morvane\\Phone", u"Number", "01012345678");
+}
+
+// The store client's server-mode file as the store writes it (the text
+// zero-padded to 32 bytes); a null text removes it.
+inline void storeServerMode(const std::string& root, const char* text) {
+  const std::string folder = root + "/fs/VARN/app/m100s00301/info";
+  if (!text) {
+    std::filesystem::remove(folder + "/ServerMode.dat");
+    return;
+  }
+  std::filesystem::create_directories(folder);
+  std::string bytes(text);
+  if (bytes.size() < 32) bytes.resize(32, '\0');
+  std::ofstream(folder + "/ServerMode.dat", std::ios::binary) << bytes;
+}
+
+// A program's staging check with the store's switch read first and the
+// program's own "ServerMode.dat" next: each store text alone, then with the
+// own marker beside it, which switches whatever the store's file says.
+inline void expectStoreSwitchFirst(const std::string& root, int (*check)()) {
+  const struct {
+    const char* text;  // null: no file
+    int staging;
+  } modes[] = {{"SERVER_MODE_STAGING", 1}, {"SERVER_MODE_DEVELOP", 1}, {"SERVER_MODE_COMMERCE", 0},
+               {"SERVER_MODE_STAGING2", 0}, {"", 0},                    {nullptr, 0}};
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.text ? mode.text : "no store file");
+    storeServerMode(root, mode.text);
+    EXPECT_EQ(check(), mode.staging);
+    if (TfsFileHandle* f = TFS_Fopen("ServerMode.dat", "wb")) TFS_Fclose(f);
+    EXPECT_EQ(check(), 1);
+    TFS_Remove("ServerMode.dat");
+  }
 }
 
 // Starts the application manager on the root and waits until it takes requests.

@@ -247,9 +247,11 @@ TEST_F(PortTest, StagingServerLocalTimeAndPlatformRoot) {
     EXPECT_EQ(porting_CheckStagingServer(), 1) << marker;
     TFS_Remove(marker);
   }
+  downloader_test::expectStoreSwitchFirst(root, porting_CheckStagingServer);
+  downloader_test::storeServerMode(root, "SERVER_MODE_STAGING");
   touch("Server.dat");
   setText(u"Software\\Morvane\\Package", u"SERVER", "st");
-  EXPECT_EQ(porting_CheckStagingServer(), 0);  // the value decides over the file
+  EXPECT_EQ(porting_CheckStagingServer(), 0);  // the value decides over the files
   setText(u"Software\\Morvane\\Package", u"SERVER", "ST");
   EXPECT_EQ(porting_CheckStagingServer(), 1);
 

@@ -78,6 +78,24 @@ TEST_F(ProgressScreen, UpdatesDrawOnlyWhatChanged) {
   EXPECT_TRUE(differences(expected, 273 + 24, kH - 1).empty());
 }
 
+// The first step past 0 per cent, whatever its percentage, replaces the 0
+// per cent text and the ready picture by the title and the download picture:
+// the screen is then what a whole drawing at that percentage shows.
+TEST_F(ProgressScreen, TheFirstStepShowsTheTitle) {
+  for (int p : {1, 7, 40, 95}) {
+    SCOPED_TRACE(p);
+    ASSERT_EQ(UIDrawScreen(screen, p, "Game"), 1);
+    std::vector<uint16_t> whole = snapshot();
+    ASSERT_EQ(UIDrawScreen(screen, 0, nullptr), 1);
+    ASSERT_EQ(_IDrawProgressScreen(screen, p, "Game"), 1);
+    EXPECT_TRUE(differences(whole, 0, kH - 1).empty());
+    // Only the title line differs from the pictures of that percentage.
+    Box title = differences(composite(screenLayers("scr", "scr_bg_dl", p)), 0, kH - 1);
+    EXPECT_GE(title.top, 236);
+    EXPECT_LT(title.bottom, 273);
+  }
+}
+
 TEST_F(ProgressScreen, LongTitleIsShortened) {
   std::string title(40, 'i');
   ASSERT_EQ(UIDrawScreen(screen, 50, title.c_str()), 1);

@@ -134,21 +134,25 @@ TEST_F(DlScreenshot, OneLineOneButtonPopup) {
 TEST_F(DlScreenshot, ProgressScreenUpdatesAndCall) {
   ASSERT_NO_FATAL_FAILURE(start("screen"));
   // Each step: the percentage, and whether the screen is then the composite
-  // of that percentage outside the title line.
+  // of that percentage outside the title line (the state text below it
+  // included: "downloading" from the first step on).
   const int steps[] = {7, 10, 40, 42, 43, 44, 45, 100};
-  std::vector<uint16_t> previous = settledShot(composite(screenLayers("scr", "scr_bg_dl", 0)), 236, 296);
+  constexpr int kTitleTop = 236, kTitleBottom = 272;
+  std::vector<uint16_t> previous = settledShot(composite(screenLayers("scr", "scr_bg_dl", 0)), kTitleTop, kTitleBottom);
   ASSERT_FALSE(previous.empty());
+  std::vector<std::vector<uint16_t>> shots;
   for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
     int p = steps[i];
     ASSERT_EQ(hs_test::ctl("key tap right"), 0);
     ASSERT_TRUE(sees("step " + std::to_string(i + 1) + " 1")) << hs_test::readFile(log_);
     std::vector<uint16_t> expected = composite(screenLayers("scr", "scr_bg_dl", p));
-    std::vector<uint16_t> now = settledShot(expected, 236, 296);
+    std::vector<uint16_t> now = settledShot(expected, kTitleTop, kTitleBottom);
     ASSERT_FALSE(now.empty());
     Box title = differences(now, expected);
-    EXPECT_GE(title.top, 236) << p;
-    EXPECT_LE(title.bottom, 296) << p;
+    EXPECT_GE(title.top, kTitleTop) << p;
+    EXPECT_LE(title.bottom, kTitleBottom) << p;
     EXPECT_NEAR(title.left, kW - 1 - title.right, 3) << p;
+    shots.push_back(now);
     Box changed = differences(now, previous);
     if (p == 43) {  // the ones digit only
       EXPECT_GE(changed.left, 329);
@@ -161,6 +165,10 @@ TEST_F(DlScreenshot, ProgressScreenUpdatesAndCall) {
     }
     previous = now;
   }
+  // From the first step on the title line shows the content's name, as the
+  // whole screen drawn at 100 per cent shows it.
+  for (size_t i = 0; i < shots.size(); ++i)
+    EXPECT_TRUE(differences(shots[i], shots.back(), kTitleTop, kTitleBottom).empty()) << steps[i];
 
   // A touch on the cancel button answers after its timer.
   ASSERT_EQ(hs_test::ctl("touch tap 240 680"), 0);

@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes as a download descriptor through
 // DDParsing (the parse library linked in) and DD_Validate_Check, twice into
-// the same record, as a resumed descriptor request would.
+// the same record, as a resumed descriptor request would; the records never
+// pass the descriptor's bounds.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -16,6 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OMAdl_Descriptor d{};
   for (int pass = 0; pass < 2; ++pass) {
     DDParsing(1, text.c_str(), static_cast<int>(text.size()), &d);
+    // Whatever the input, the records stay within the descriptor's bounds.
+    int objects = 0;
+    for (DLNode* p = DLlist_Head(d.products); p; p = p->next)
+      objects += DLlist_Count(static_cast<OMAdl_Product*>(p->data)->mediaObjects);
+    if (DLlist_Count(d.products) > kDDMaxProducts || objects > kDDMaxMediaObjects) __builtin_trap();
     if (DD_Validate_Check(&d) == 1) {
       // A valid record's texts are terminated and its objectIDs name files.
       for (DLNode* p = DLlist_Head(d.products); p; p = p->next)

@@ -2,7 +2,9 @@
 // parse library loaded by name from a fresh handset root.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core_fixture.h"
 #include "dd_fixture.h"
@@ -139,6 +141,64 @@ TEST_F(OmadlDescriptor, TheTableOfBrokenAndOddDescriptors) {
     EXPECT_EQ(r.valid, k.valid);
     if (k.check) k.check(r.d);
   }
+}
+
+// The test descriptor with its media object repeated `objects` times in its
+// product, and that product repeated `products` times.
+std::string repeated(int products, int objects) {
+  std::string text = descriptor(kAddresses);
+  auto repeat = [&text](const std::string& open, const std::string& close, int times) {
+    size_t from = text.find(open), to = text.find(close) + close.size();
+    std::string one = text.substr(from, to - from), many;
+    for (int i = 0; i < times; ++i) many += one;
+    text.replace(from, to - from, many);
+  };
+  repeat("    <mediaObject>", "</mediaObject>\n", objects);
+  repeat("  <product>", "</product>\n", products);
+  return text;
+}
+
+// How many media objects the record holds over all its products.
+int mediaObjects(const OMAdl_Descriptor* d) {
+  int n = 0;
+  for (DLNode* p = DLlist_Head(d->products); p; p = p->next)
+    n += DLlist_Count(static_cast<OMAdl_Product*>(p->data)->mediaObjects);
+  return n;
+}
+
+// A descriptor is bounded before its records are made: its body, its
+// products and its media objects; past a bound the parse stops with its own
+// answer and the records made stay within the bounds.
+TEST_F(OmadlDescriptor, DescriptorsBeyondTheBoundsAreRefused) {
+  struct Case {
+    int products, objects, parse;
+  } cases[] = {
+      {kDDMaxProducts, 1, 0},
+      {kDDMaxProducts + 1, 1, kDDTooLarge},
+      {1, kDDMaxMediaObjects, 0},
+      {1, kDDMaxMediaObjects + 1, kDDTooLarge},
+      {2, kDDMaxMediaObjects / 2, 0},
+      {2, kDDMaxMediaObjects / 2 + 1, kDDTooLarge},  // the bound is over all products
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.products) + " products of " + std::to_string(k.objects));
+    Parsed r = parse(repeated(k.products, k.objects));
+    EXPECT_EQ(r.parse, k.parse);
+    EXPECT_EQ(r.valid, k.parse == 0 ? 1 : -1);  // what follows the bound (nextURL) is not read
+    EXPECT_LE(DLlist_Count(r.d->products), kDDMaxProducts);
+    EXPECT_LE(mediaObjects(r.d), kDDMaxMediaObjects);
+    EXPECT_EQ(mediaObjects(r.d), std::min(std::min(k.products, kDDMaxProducts) * k.objects, kDDMaxMediaObjects));
+  }
+  // The body: up to the limit it is read; one byte more and nothing is made.
+  std::string text = descriptor(kAddresses);
+  text.insert(text.find("  <vendor>"), std::string(kDDBodyLimit - text.size(), ' '));
+  ASSERT_EQ(text.size(), static_cast<size_t>(kDDBodyLimit));
+  EXPECT_EQ(parse(text).parse, 0);
+  text.insert(text.find("  <vendor>"), " ");
+  Parsed r = parse(text);
+  EXPECT_EQ(r.parse, kDDTooLarge);
+  EXPECT_EQ(r.d->products, nullptr);
+  EXPECT_STREQ(r.d->DDVersion, "") << "nothing of the earlier descriptor stays";
 }
 
 TEST_F(OmadlDescriptor, NothingOfOneDescriptorReachesTheNext) {

@@ -50,6 +50,13 @@ int flowInstall(int, void* record, const char*, int, const char*, int) {
   return g_installAnswer;
 }
 
+// Media objects without anything in them, one a line.
+std::string emptyObjects(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "    <mediaObject/>\n";
+  return text;
+}
+
 std::string sha256(const std::string& path) {
   std::string out;
   hs_test::run("sha256sum '" + path + "' | cut -c1-64", &out);
@@ -267,6 +274,11 @@ TEST_F(OmadlFlow, EveryFailureReachesEndWithItsCode) {
       {"descriptor 404", web("/missing.xml"), "end 3 404\n"},
       {"an HTML page", web("/page.html"), "end 3 1014\n"},
       {"a descriptor that fails the check", publish("dd_bad.xml", {{">P0001<", ">../P0001<"}}), "end 3 1012\n"},
+      // Past a descriptor's bounds (64 KB, 16 media objects): the descriptor's own failure.
+      {"a descriptor over 64 KB", publish("dd_big.xml", {{"  <vendor>", std::string(64 * 1024, ' ') + "  <vendor>"}}),
+       "end 3 1014\n"},
+      {"seventeen media objects",
+       publish("dd_many.xml", {{"</mediaObject>\n", "</mediaObject>\n" + emptyObjects(16)}}), "end 3 1014\n"},
       {"declared size off by one", publish("dd_size.xml", {{"SIZE", std::to_string(size_ + 1)}}),
        "end 3 200\nend 5 200\nbegin 5\nend 7 1025\n"},
       {".smf", publish("dd_smf.xml", {{"SERVER", web("/pkg.smf")}}), "end 3 200\nend 5 200\nend 5 1020\n"},

@@ -132,7 +132,7 @@ TEST_F(UpgraderPort, TargetFollowsTheNetworkAndTheServerSettings) {
   EXPECT_EQ(UpgradeServer(0, 0, tiny, sizeof tiny), -1);
 }
 
-TEST_F(UpgraderPort, StagingServerComesFromTheValueOrServerMode) {
+TEST_F(UpgraderPort, StagingServerComesFromTheValueTheStoreOrServerMode) {
   removeValue(kPackage, u"SERVER");
   // Markers in the program's home folder, wherever that lies for this test program.
   auto touch = [](const char* name) {
@@ -145,8 +145,11 @@ TEST_F(UpgraderPort, StagingServerComesFromTheValueOrServerMode) {
   EXPECT_EQ(porting_CheckStagingServer(), 0);
   touch("ServerMode.dat");
   EXPECT_EQ(porting_CheckStagingServer(), 1);
+  TFS_Remove("ServerMode.dat");
+  downloader_test::expectStoreSwitchFirst(root_, porting_CheckStagingServer);
+  downloader_test::storeServerMode(root_, "SERVER_MODE_STAGING");
   setText(kPackage, u"SERVER", "st");
-  EXPECT_EQ(porting_CheckStagingServer(), 0);  // the value decides over the file, exactly
+  EXPECT_EQ(porting_CheckStagingServer(), 0);  // the value decides over the files, exactly
   setText(kPackage, u"SERVER", "ST");
   EXPECT_EQ(porting_CheckStagingServer(), 1);
 }
