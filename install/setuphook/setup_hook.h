@@ -75,6 +75,18 @@ void StampFileTime(const char* path);
 
 // HKLM "Software\Morvane\VARN" "PATH" = root: 1, or 0 when the key is missing or the write fails.
 int SetPlatformPath(const char* root);
+// "PATH" as it was before an installation wrote its own, put back when that installation fails: the root of a
+// platform installed earlier stays where that platform is.
+class EarlierPlatformPath {
+ public:
+  EarlierPlatformPath();
+  void restore() const;
+
+ private:
+  bool present_ = false;
+  DWORD type_ = 0;
+  std::vector<BYTE> data_;
+};
 // Appends the application manager's folder to HKLM "Loader" "SystemPath" once: 1, or 0.
 int AddLoaderSystemPath();
 // HKCR "\Media Type\Extensions\.mp3" "Source Filter": 0 only when the extensions key cannot be opened.

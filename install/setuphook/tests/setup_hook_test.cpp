@@ -240,6 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             "",
             ""},
+        // The platform's root written, the loader's key missing: the earlier root is back.
+        FailureCase{"LoaderKeyMissing", kPlatform,
+                    [](SetupHook&) { ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Loader"), ERROR_SUCCESS); }, 0, 1,
+                    "", ""},
         FailureCase{"TooLittleSpace", kPlatform, [](SetupHook&) { HsProfileSet("disk.free:\\Storage Card", "10"); }, 0,
                     1, "MessageBox 48 패키지 설치 실패: 저장 공간이 부족합니다. \n", ""},
         FailureCase{"AnsweredCancel", kPlatform, [](SetupHook&) { HsProfileSet("messagebox.answer", "cancel"); }, 0, 0,
