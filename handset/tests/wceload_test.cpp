@@ -3,6 +3,7 @@
 // package description's reader on its own.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -218,6 +219,119 @@ TEST(Wceload, RefusedPackagesLeaveTheHandsetAsItWas) {
   ASSERT_EQ(hs_test::run("echo nothing > '" + root() + "/fs/tmp/bad.cab'"), 0);
   EXPECT_EQ(install(u"\\tmp\\bad.cab"), 2);
   EXPECT_NE(hs_test::readFile(root() + "/shell/shown").find("설치 실패"), std::string::npos);
+}
+
+// Every file below a host folder with its kind, size and digest, for byte-for-byte comparisons.
+std::string tree(const std::string& host) {
+  std::string out;
+  hs_test::run("cd '" + host + "' && find . -printf '%y %s %p\\n' | sort && find . -type f -exec md5sum {} + | sort",
+               &out);
+  return out;
+}
+
+// A package places content only: the handset's folders, the platform's libraries and system programs (below the
+// file system's root and below the root the platform records) and the files of another installed package are
+// refused with the installer's refusal, by name in any case or through a link, and stay byte for byte; the
+// installer still installs afterwards.
+TEST(Wceload, ContentNeverReplacesTheSystemOrAnotherPackage) {
+  hs_test::makeRoot();
+  const std::string fs = root() + "/fs";
+  // The platform's own files, as the downloader and the installer find them, and a platform on the card too.
+  ASSERT_EQ(hs_test::run("mkdir -p '" + fs + "/VARN/lib' '" + fs + "/VARN/system' '" + fs +
+                         "/Storage Card/VARN/lib' '" + fs + "/Program Files' && echo agent > '" + fs +
+                         "/VARN/lib/l0000dlagt.dll' && ln -s '" + fs + "/VARN/lib' '" + fs + "/Program Files/Lib'"),
+            0);
+  makeCab("\\tmp\\owner.cab", {{"_package.xml",
+                                "<package name=\"Owner\" folder=\"\\Program Files\\Shared\">"
+                                "<file source=\"a.txt\"/><shortcut name=\"Shared\" target=\"a.txt\"/>"
+                                "</package>"},
+                               {"a.txt", "owner's"}});
+  ASSERT_EQ(install(u"/noui /nodelete \\tmp\\owner.cab"), 0);
+  const std::string system =
+      tree(fs + "/Windows") + tree(fs + "/VARN") + tree(fs + "/Storage Card") + tree(fs + "/Program Files/Shared");
+
+  auto pkg = [](const std::string& folder, const std::string& target, const std::string& more = "") {
+    return "<package name=\"Intruder\" folder=\"" + folder + "\"><file source=\"x.dll\" target=\"" + target + "\"/>" +
+           more + "</package>";
+  };
+  const struct {
+    const char* what;
+    std::string description;
+    const char* platformRoot;  // the root the platform records ("PATH")
+  } cases[] = {
+      {"the platform's libraries", pkg("\\VARN\\lib", "l0000dlagt.dll"), "\\"},
+      {"the platform's system programs", pkg("\\VARN", "system\\ambroker\\ambroker.exe"), "\\"},
+      {"the handset's installer", pkg("\\Windows", "wceload.exe"), "\\"},
+      {"a new file of the handset's", pkg("\\", "Windows\\new.dll"), "\\"},
+      {"in another case", pkg("\\varn\\LIB", "l0000dlagt.dll"), "\\"},
+      {"through a link", pkg("\\Program Files\\Lib", "l0000dlagt.dll"), "\\"},
+      {"the platform on the card", pkg("\\Storage Card\\VARN\\lib", "x.dll"), "\\Storage Card"},
+      {"another package's file", pkg("\\Program Files\\Shared", "A.TXT"), "\\"},
+      {"another package's shortcut",
+       pkg("\\Program Files\\Intruder", "x.dll", "<shortcut name=\"Shared\" target=\"x.dll\"/>"), "\\"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(hs_test::ctl(std::string("reg set 'HKLM\\Software\\Morvane\\VARN' PATH sz '") + c.platformRoot + "'"), 0);
+    makeCab("\\tmp\\bad.cab", {{"_package.xml", c.description}, {"x.dll", "intruder"}});
+    EXPECT_EQ(install(u"/noui \\tmp\\bad.cab"), 4);
+    EXPECT_EQ(
+        tree(fs + "/Windows") + tree(fs + "/VARN") + tree(fs + "/Storage Card") + tree(fs + "/Program Files/Shared"),
+        system);
+    EXPECT_EQ(regValue("Intruder", "InstallDir"), "(none)");
+  }
+  EXPECT_FALSE(exists(fs + "/Program Files/Intruder"));
+  // The installer is still there and installs; a package places anew what was its own.
+  makeCab("\\tmp\\a.cab", {{"_package.xml", kPuzzle}, {"puzzle.exe", "x"}, {"data/levels.txt", "1"}});
+  EXPECT_EQ(install(u"/noui /nodelete \\tmp\\a.cab"), 0);
+  EXPECT_EQ(install(u"/noui \\tmp\\a.cab"), 0);
+  EXPECT_EQ(install(u"/noui \\tmp\\owner.cab"), 0);
+}
+
+// Only the entries the description names are unpacked, once their declared sizes are known to fit: a CAB of under
+// two megabytes carrying a 1 GiB entry of zeros installs with no file larger than the named ones ever written
+// (the installer runs under a file-size limit that stops a process writing past it), and is refused when the
+// package names that entry or when the storage has no room.
+TEST(Wceload, UnpacksOnlyTheNamedEntriesAndOnlyWhenTheyFit) {
+  hs_test::makeRoot();
+  auto makeBigCab = [&](const std::string& description) {
+    ASSERT_EQ(hs_test::run("mkdir -p '" + root() + "/fs/tmp' && " HS_CAB_MAKER " '" + root() +
+                           "/fs/tmp/big.cab' '_package.xml=" + description + "' zeros.bin@1073741824 a.exe=x"),
+              0);
+  };
+  struct rlimit earlier;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &earlier), 0);
+  auto limitedInstall = [&] {
+    struct rlimit limit = earlier;
+    limit.rlim_cur = 300 << 20;  // above the handset's shared region file, far below the entry
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    int code = install(u"/noui /nodelete \\tmp\\big.cab");
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &earlier), 0);
+    return code;
+  };
+  makeBigCab("<package name=\"Big\" folder=\"\\Program Files\\Big\"><file source=\"a.exe\"/></package>");
+  EXPECT_EQ(limitedInstall(), 0);
+  EXPECT_EQ(hs_test::readFile(root() + "/fs/Program Files/Big/a.exe"), "x");
+  EXPECT_EQ(hs_test::run("ls -A '" + root() + "/run' | grep -q wceload"), 1);
+
+  const struct {
+    const char* what;
+    const char* description;
+    const char* freeBytes;  // the storage's free space ("" as it is)
+    int code;
+  } refused[] = {
+      {"the large entry named",
+       "<package name=\"Huge\" folder=\"\\Program Files\\Huge\"><file source=\"zeros.bin\"/></package>", "", 4},
+      {"no room", "<package name=\"Huge\" folder=\"\\Program Files\\Huge\"><file source=\"a.exe\"/></package>", "1", 5},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(HsProfileSet("disk.free:\\Program Files", c.freeBytes), 0);
+    makeBigCab(c.description);
+    EXPECT_EQ(limitedInstall(), c.code);
+    EXPECT_FALSE(exists(root() + "/fs/Program Files/Huge"));
+    EXPECT_EQ(regValue("Huge", "InstallDir"), "(none)");
+  }
 }
 
 // A reinstall that is not kept leaves the earlier installation exactly as it was: its files and shortcut, its key

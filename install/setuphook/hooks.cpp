@@ -3,8 +3,9 @@
 //
 // Install_Exit turns the copied package into a working platform; a result of 1 makes the installer take the
 // package out again, so every failure says 1: the installer's own failures (a package with missing files is
-// never completed), an archive that cannot be unpacked whole (its tree is deleted), a registry value that
-// cannot be written.
+// never completed), an archive that cannot be unpacked whole, a registry value that cannot be written. What the
+// archive's extraction changed in the tree is taken back on every failure, and so is the platform's recorded root,
+// so a platform installed earlier stays as it was (the tree is never deleted as a whole: it holds that platform).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -90,16 +91,21 @@ HOOK_EXPORT codeINSTALL_EXIT Install_Exit(HWND parent, LPCWSTR installDir, WORD 
   std::string root = rootText;
   std::free(rootText);
 
-  int extracted = ExtractPlatformArchive((root + "/VARN/VARN.zip").c_str());
+  ArchiveChanges changes;  // taken back on every return below until kept
+  int extracted = ExtractPlatformArchive((root + "/VARN/VARN.zip").c_str(), &changes);
   if (extracted < 1) {
     if (extracted == kExtractNoSpace)
       MessageBoxW(parent, kMessageNoSpaceText, kMessageFailedCaption, MB_OK | MB_ICONEXCLAMATION);
-    DeleteFolderTree((root + "/VARN").c_str());
     return codeINSTALL_EXIT_UNINSTALL;
   }
+  EarlierPlatformPath earlierPath;
   int pathSet = SetPlatformPath(root.c_str());
   if (oemIs(kOemMp3Model)) RegisterMp3SourceFilter();
-  if (!pathSet || !AddLoaderSystemPath()) return codeINSTALL_EXIT_UNINSTALL;
+  if (!pathSet || !AddLoaderSystemPath()) {
+    earlierPath.restore();
+    return codeINSTALL_EXIT_UNINSTALL;
+  }
+  changes.keep();
   RunProgram((root + "\\VARN\\system\\ambroker\\").c_str(), "ambroker.exe");
   MoveFileW(WideOf(root + "/VARN/VARN/app/m100s00301").c_str(), WideOf(root + "/VARN/app/m100s00301").c_str());
   if (MessageBoxW(parent, kMessageCompleteText, kMessageCompleteCaption, MB_OK | MB_ICONEXCLAMATION) == IDOK &&

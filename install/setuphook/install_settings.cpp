@@ -56,6 +56,28 @@ int SetPlatformPath(const char* root) {
   return rc == ERROR_SUCCESS ? 1 : 0;
 }
 
+EarlierPlatformPath::EarlierPlatformPath() {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\VARN", 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  DWORD size = 0;
+  if (RegQueryValueExW(key, u"PATH", nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+    data_.resize(size);
+    present_ = RegQueryValueExW(key, u"PATH", nullptr, &type_, data_.data(), &size) == ERROR_SUCCESS;
+    data_.resize(size);
+  }
+  RegCloseKey(key);
+}
+
+void EarlierPlatformPath::restore() const {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\VARN", 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  if (present_)
+    RegSetValueExW(key, u"PATH", 0, type_, data_.data(), static_cast<DWORD>(data_.size()));
+  else
+    RegDeleteValueW(key, u"PATH");
+  RegCloseKey(key);
+}
+
 int AddLoaderSystemPath() {
   std::u16string entry;
   if (!readInstallDir(entry)) return 0;

@@ -5,6 +5,10 @@
 // name below the destination that is a link) is refused, and so is the whole installation. Every entry is
 // copied whole or the installation fails: a short write, a read error or a damaged entry is never left
 // behind as an installed file. The archive is closed on every path.
+//
+// An entry is written beside its target under a name of its own and put in place once it is whole; what it
+// replaces keeps a second name until the installation stands (ArchiveChanges), so a failed installation takes
+// back what the extraction did and leaves an earlier platform in the tree as it was.
 #include <unzip.h>
 
 #include <cstdlib>
@@ -53,6 +57,8 @@ constexpr size_t kWorkBytes = 1000;
 
 // The work buffer of one extraction: made on its first entry with content, reused for the others.
 std::vector<char>* g_work = nullptr;
+// Where the running extraction records what it changed; null when its changes stand at once.
+ArchiveChanges* g_changes = nullptr;
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -87,7 +93,66 @@ std::string volumeOf(const std::string& destination) {
   return cut == std::string::npos ? destination : destination.substr(0, cut);
 }
 
+bool exists(const std::string& path) { return GetFileAttributesW(WideOf(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Makes the folder and those above it up from the destination, recording the ones that were missing.
+void makeFolders(const std::string& destination, std::string path) {
+  while (path.size() > destination.size() && isSeparator(path.back())) path.pop_back();
+  std::vector<std::string> missing;
+  for (size_t i = destination.size(); i <= path.size(); ++i)
+    if ((i == path.size() || isSeparator(path[i])) && !exists(path.substr(0, i))) missing.push_back(path.substr(0, i));
+  MakeDirectoryPath(path.c_str());
+  for (const auto& m : missing)
+    if (g_changes && exists(m)) g_changes->madeFolder(m);
+}
+
+// A name of this extraction's own beside the target, with the target's extension (a program's or library's
+// name is what makes a written file runnable).
+std::string besideName(const std::string& target, const char* tag) {
+  static unsigned serial = 0;
+  size_t cut = target.find_last_of("/\\");
+  std::string folder = target.substr(0, cut + 1), base = target.substr(cut + 1);
+  size_t dot = base.rfind('.');
+  std::string extension = dot == std::string::npos || base.size() - dot > 8 ? "" : base.substr(dot);
+  return folder + ".~" + tag + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial) + extension;
+}
+
 }  // namespace
+
+bool ArchiveChanges::place(const std::string& temp, const std::string& target) {
+  std::u16string wideTarget = WideOf(target);
+  DWORD attributes = GetFileAttributesW(wideTarget.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  Placed p{target, ""};
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    p.earlier = besideName(target, "old");
+    if (!MoveFileW(wideTarget.c_str(), WideOf(p.earlier).c_str())) return false;
+  }
+  if (!MoveFileW(WideOf(temp).c_str(), wideTarget.c_str())) {
+    if (!p.earlier.empty()) MoveFileW(WideOf(p.earlier).c_str(), wideTarget.c_str());
+    return false;
+  }
+  files_.push_back(p);
+  return true;
+}
+
+void ArchiveChanges::keep() {
+  for (const Placed& p : files_)
+    if (!p.earlier.empty()) DeleteFileW(WideOf(p.earlier).c_str());
+  files_.clear();
+  folders_.clear();
+}
+
+// Backwards, so that a target written twice ends with what it held first.
+void ArchiveChanges::undo() {
+  for (auto it = files_.rbegin(); it != files_.rend(); ++it) {
+    DeleteFileW(WideOf(it->target).c_str());
+    if (!it->earlier.empty()) MoveFileW(WideOf(it->earlier).c_str(), WideOf(it->target).c_str());
+  }
+  for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) RemoveDirectoryW(WideOf(*it).c_str());
+  files_.clear();
+  folders_.clear();
+}
 
 int MakeDirectoryPath(const char* path) {
   std::string p = path ? path : "";
@@ -139,18 +204,19 @@ int do_extract_currentfile(void* archive, int* withoutPath, int* overwrite, cons
   if (g_work->empty()) g_work->resize(kWorkBytes);
 
   if (folder) {
-    MakeDirectoryPath(target.c_str());
+    makeFolders(dest, target);
     return kExtractDone;
   }
   if (u->openCurrent(archive) != UNZ_OK) return kExtractCannotCreate;
-  std::u16string wideTarget = WideOf(target);
-  if (overwrite && *overwrite == 0 && GetFileAttributesW(wideTarget.c_str()) != INVALID_FILE_ATTRIBUTES)
-    *overwrite = 1;
-  HANDLE out = CreateFileW(wideTarget.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (overwrite && *overwrite == 0 && exists(target)) *overwrite = 1;
+  // Written beside the target first: an existing file is replaced only by a whole entry.
+  std::string temp = besideName(target, "new");
+  std::u16string wideTemp = WideOf(temp);
+  HANDLE out = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) {
     size_t cut = target.find_last_of("/\\");
-    if (cut != std::string::npos && cut > 0) MakeDirectoryPath(target.substr(0, cut).c_str());
-    out = CreateFileW(wideTarget.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (cut != std::string::npos && cut > 0) makeFolders(dest, target.substr(0, cut));
+    out = CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (out == INVALID_HANDLE_VALUE) {
     u->closeCurrent(archive);
@@ -174,11 +240,17 @@ int do_extract_currentfile(void* archive, int* withoutPath, int* overwrite, cons
   CloseHandle(out);
   int closed = u->closeCurrent(archive);
   if (result == kExtractDone && closed != UNZ_OK) result = closed;  // a damaged entry (its check value)
-  if (result == kExtractDone) StampFileTime(target.c_str());
+  if (result == kExtractDone) {
+    StampFileTime(temp.c_str());
+    ArchiveChanges standing;  // without the caller's record the entry stands at once
+    if (!(g_changes ? g_changes : &standing)->place(temp, target)) result = kExtractCannotCreate;
+    standing.keep();
+  }
+  if (result != kExtractDone) DeleteFileW(wideTemp.c_str());
   return result;
 }
 
-int ExtractPlatformArchive(const char* archivePath) {
+int ExtractPlatformArchive(const char* archivePath, ArchiveChanges* changes) {
   const Unzip* u = unzip();
   if (!u) return 0;
   unzFile archive = u->open(archivePath);
@@ -191,6 +263,7 @@ int ExtractPlatformArchive(const char* archivePath) {
   std::string destination = std::string(root) + "/VARN";
   std::free(root);
   int overwrite = 0, withoutPath = 0, result = kExtractDone;
+  g_changes = changes;
   unz_global_info global;
   if (u->globalInfo(archive, &global) == UNZ_OK) {
     for (uLong i = 0; i < global.number_entry; ++i) {
@@ -206,5 +279,6 @@ int ExtractPlatformArchive(const char* archivePath) {
   u->close(archive);
   delete g_work;
   g_work = nullptr;
+  g_changes = nullptr;
   return result;
 }

@@ -3,6 +3,7 @@
 // Reading it touches nothing: it only checks the text and every path in it, so what comes out is safe to use.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ constexpr size_t kMaxShortcuts = 64;
 constexpr size_t kMaxNameChars = 100;
 constexpr size_t kMaxPathChars = 259;  // a whole handset path, as the handset's file names allow
 constexpr int kMaxPauseMs = 10 * 60 * 1000;
+// The most a package's named entries may hold once unpacked, by the sizes the CAB declares (and the most its files
+// may take once placed).
+constexpr uint64_t kMaxUnpackedBytes = 256ull * 1024 * 1024;
 
 struct PackageFile {
   std::string source;  // the CAB entry, as cabKey() gives it

@@ -1,16 +1,18 @@
 // "\Windows\wceload.exe": the handset's CAB installer. Its command line is
 //   [/noui] [/nodelete] <CAB path>
 // (the path quoted or not; options without regard to case). It reads the CAB with libgcab, takes the package
-// description "_package.xml" out of it (PACKAGE.md), places the package's files below the install folder and
-// its shortcut files below "\Windows\시작 메뉴\프로그램", and records the package under HKLM
-// "Software\Apps\<name>" with "InstallDir". A package of the same name replaces that key, and the files and
-// shortcuts the earlier one placed that it does not bring go. It ends with 0 when the package is installed, or
-// one of the codes of `Result`; a refused package leaves the handset as it was. Without /noui the result is
-// shown in a message box, and the person's answer to "where to install" is the profile's "wceload.location"
+// description "_package.xml" out of it (PACKAGE.md), unpacks only the entries the description names once their
+// declared sizes fit, places the package's files below the install folder (never into a folder of the system,
+// nor over another package's file) and its shortcut files below "\Windows\시작 메뉴\프로그램", and records the
+// package under HKLM "Software\Apps\<name>" with "InstallDir". A package of the same name replaces that key, and the
+// files and shortcuts the earlier one placed that it does not bring go. It ends with 0 when the package is installed,
+// or one of the codes of `Result`; a refused package leaves the handset as it was. Without /noui the result is shown in
+// a message box, and the person's answer to "where to install" is the profile's "wceload.location"
 // ("card": below the storage card). Without /nodelete the CAB file is removed after a successful installation.
 #include <fcntl.h>
 #include <libgcab.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,16 +103,21 @@ bool inside(const std::string& path, const std::string& folder) {
   return p == f || (p.compare(0, f.size(), f) == 0 && p.size() > f.size() && p[f.size()] == '/');
 }
 
-// The CAB's entries, unpacked into a private folder of the run-time state under names of the installer's
-// own, so no name inside the CAB ever becomes a host path.
+// The CAB's entries: listed from its headers first, then only those the installation asks for unpacked into a
+// private folder of the run-time state under names of the installer's own, so no name inside the CAB ever
+// becomes a host path and no entry the package does not name is ever written.
 class Staging {
  public:
   ~Staging() {
+    if (cab_) g_object_unref(cab_);
+    if (in_) g_object_unref(in_);
     std::error_code ec;
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
   }
 
-  Result unpack(const std::string& cabHost) {
+  // Reads the CAB's headers (nothing is unpacked) and makes the private folder.
+  Result open(const std::string& cabHost) {
+    cabHost_ = cabHost;
     std::string run = std::string(HsRoot()) + "/run";
     mkdir(run.c_str(), 0700);
     removeLeftovers(run);
@@ -120,33 +127,60 @@ class Staging {
     if (mkdir(dir_.c_str(), 0700) != 0) return kNotPlaced;
     GError* err = nullptr;
     GFile* file = g_file_new_for_path(cabHost.c_str());
-    GFile* into = g_file_new_for_path(dir_.c_str());
-    GFileInputStream* in = g_file_read(file, nullptr, &err);
-    GCabCabinet* cab = gcab_cabinet_new();
-    bool ok = in && gcab_cabinet_load(cab, G_INPUT_STREAM(in), nullptr, &err) &&
-              gcab_cabinet_extract(cab, into, &Staging::name, nullptr, this, nullptr, &err);
-    if (err) {
-      std::fprintf(stderr, "wceload: %s: %s\n", cabHost.c_str(), err->message);
-      g_error_free(err);
-    }
-    g_object_unref(cab);
-    if (in) g_object_unref(in);
-    g_object_unref(into);
+    in_ = g_file_read(file, nullptr, &err);
     g_object_unref(file);
-    return ok && !duplicate_ ? kInstalled : kUnreadableCab;
+    cab_ = gcab_cabinet_new();
+    bool ok = in_ && gcab_cabinet_load(cab_, G_INPUT_STREAM(in_), nullptr, &err);
+    if (ok) {
+      GPtrArray* folders = gcab_cabinet_get_folders(cab_);
+      for (guint i = 0; ok && i < folders->len; ++i) {
+        GSList* files = gcab_folder_get_files(GCAB_FOLDER(g_ptr_array_index(folders, i)));
+        for (GSList* f = files; ok && f; f = f->next) ok = list(GCAB_FILE(f->data));
+        g_slist_free(files);
+      }
+    }
+    report(err);
+    return ok ? kInstalled : kUnreadableCab;
   }
 
-  // The unpacked file of an entry (by its wceload::cabKey); "" when the CAB has none.
+  bool has(const std::string& key) const { return entries_.count(key) != 0; }
+  // The size the CAB declares for an entry (0 when it has none).
+  uint64_t size(const std::string& key) const {
+    auto it = entries_.find(key);
+    return it == entries_.end() ? 0 : it->second.size;
+  }
+
+  // Unpacks the entries of these keys (each one of the CAB's); the others are passed over unwritten.
+  Result unpack(const std::set<std::string>& keys) {
+    wanted_ = &keys;
+    GError* err = nullptr;
+    GFile* into = g_file_new_for_path(dir_.c_str());
+    bool ok = gcab_cabinet_extract(cab_, into, &Staging::choose, nullptr, this, nullptr, &err);
+    g_object_unref(into);
+    wanted_ = nullptr;
+    report(err);
+    for (const auto& k : keys) ok = ok && has(k) && entries_.at(k).unpacked;
+    return ok ? kInstalled : kUnreadableCab;
+  }
+
+  // The unpacked file of an entry (by its wceload::cabKey); "" when the CAB has none or it was not unpacked.
   std::string entry(const std::string& key) const {
     auto it = entries_.find(key);
-    return it == entries_.end() ? std::string() : dir_ + "/" + it->second.first;
+    return it == entries_.end() || !it->second.unpacked ? std::string() : dir_ + "/" + it->second.mine;
   }
   bool executable(const std::string& key) const {
     auto it = entries_.find(key);
-    return it != entries_.end() && it->second.second;
+    return it != entries_.end() && it->second.executable;
   }
 
  private:
+  struct Entry {
+    std::string mine;  // its name in the private folder
+    uint64_t size;     // as the CAB declares it
+    bool executable;
+    bool unpacked;
+  };
+
   // What an installer that was ended on the way left behind.
   static void removeLeftovers(const std::string& run) {
     std::error_code ec;
@@ -159,23 +193,36 @@ class Staging {
     }
   }
 
-  static gboolean name(GCabFile* file, gpointer self) {
-    auto* s = static_cast<Staging*>(self);
+  void report(GError* err) const {
+    if (!err) return;
+    std::fprintf(stderr, "wceload: %s: %s\n", cabHost_.c_str(), err->message);
+    g_error_free(err);
+  }
+
+  // False for a second entry of one name: which one is meant cannot be told.
+  bool list(GCabFile* file) {
     const char* entryName = gcab_file_get_name(file);
     std::string key = wceload::cabKey(entryName ? entryName : "");
-    std::string mine = "e" + std::to_string(s->entries_.size());
     bool exec = (gcab_file_get_attributes(file) & GCAB_FILE_ATTRIBUTE_EXEC) != 0;
-    if (!s->entries_.emplace(key, std::make_pair(mine, exec)).second) {
-      s->duplicate_ = true;  // two entries of one name: which one is meant cannot be told
-      return FALSE;
-    }
-    gcab_file_set_extract_name(file, mine.c_str());
+    Entry e{"e" + std::to_string(entries_.size()), gcab_file_get_size(file), exec, false};
+    return entries_.emplace(key, e).second;
+  }
+
+  static gboolean choose(GCabFile* file, gpointer self) {
+    auto* s = static_cast<Staging*>(self);
+    const char* entryName = gcab_file_get_name(file);
+    auto it = s->entries_.find(wceload::cabKey(entryName ? entryName : ""));
+    if (it == s->entries_.end() || !s->wanted_->count(it->first) || it->second.unpacked) return FALSE;
+    it->second.unpacked = true;
+    gcab_file_set_extract_name(file, it->second.mine.c_str());
     return TRUE;
   }
 
-  std::string dir_;
-  std::map<std::string, std::pair<std::string, bool>> entries_;  // key -> unpacked name, executable
-  bool duplicate_ = false;
+  std::string dir_, cabHost_;
+  GFileInputStream* in_ = nullptr;
+  GCabCabinet* cab_ = nullptr;
+  std::map<std::string, Entry> entries_;  // by key
+  const std::set<std::string>* wanted_ = nullptr;
 };
 
 bool readWhole(const std::string& host, size_t limit, std::string& out) {
@@ -432,6 +479,88 @@ class EarlierKey {
   std::vector<Key> keys_;
 };
 
+// The free space for a package below a handset folder: that of the storage holding it (the nearest of its folders
+// that exists) or that of the run-time state where its entries are unpacked, whichever is less.
+uint64_t freeSpace(std::string folder) {
+  ULARGE_INTEGER storage{};
+  while (!GetDiskFreeSpaceExW(hs::utf8ToUtf16(folder.empty() ? "\\" : folder).c_str(), &storage, nullptr, nullptr)) {
+    storage.QuadPart = 0;
+    if (folder.empty()) break;
+    folder.resize(folder.rfind('\\'));
+  }
+  struct statvfs v;
+  if (statvfs((std::string(HsRoot()) + "/run").c_str(), &v) != 0) return 0;
+  return std::min<uint64_t>(storage.QuadPart, static_cast<uint64_t>(v.f_bavail) * v.f_frsize);
+}
+
+// A host path with every link resolved, also when its last components do not exist yet (they would be made as
+// plain folders and files where its nearest existing folder leads).
+std::string resolved(const std::string& host) {
+  char real[PATH_MAX];
+  std::string rest;
+  for (std::string at = host;; at.resize(at.rfind('/'))) {
+    if (realpath(at.c_str(), real)) return real + rest;
+    if (at.rfind('/') == std::string::npos || at.rfind('/') == 0) return host;
+    rest = at.substr(at.rfind('/')) + rest;
+  }
+}
+
+// Folders no package file may go into, whatever the package: the handset's own, and the platform's libraries and
+// system programs, below the file system's root and below the root the installed platform records.
+std::vector<std::string> systemFolders() {
+  std::vector<std::string> roots = {""};
+  HKEY k;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\VARN", 0, KEY_READ, &k) == ERROR_SUCCESS) {
+    char16_t buf[MAX_PATH + 1] = {};
+    DWORD type = 0, size = MAX_PATH * sizeof(char16_t);
+    std::string root;
+    if (RegQueryValueExW(k, u"PATH", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) == ERROR_SUCCESS &&
+        type == REG_SZ && wceload::absoluteFolder(hs::utf16ToUtf8(buf), root) && !root.empty())
+      roots.push_back(root);
+    RegCloseKey(k);
+  }
+  std::vector<std::string> folders = {"\\Windows"};
+  for (const auto& r : roots) {
+    folders.push_back(r + "\\VARN\\lib");
+    folders.push_back(r + "\\VARN\\system");
+  }
+  return folders;
+}
+
+// The files the other installed packages placed (their lists in "\Windows\AppMgr"), by handset path without regard
+// to case and, for those that exist, by the file itself (whatever name or link reaches it).
+class OwnedFiles {
+ public:
+  explicit OwnedFiles(const std::string& packageName) {
+    std::string folder;
+    if (!hs::hostPath("\\Windows\\AppMgr", folder)) return;
+    const std::string own = lowerAscii(packageName) + ".files";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+      std::string n = e.path().filename().string();
+      if (n.size() <= 6 || lowerAscii(n.substr(n.size() - 6)) != ".files" || lowerAscii(n) == own) continue;
+      std::vector<std::string> paths;
+      wceload::readUnloadRecord(n.substr(0, n.size() - 6), paths);
+      for (const auto& p : paths) {
+        names_.insert(wceload::cabKey(p));
+        std::string host;
+        struct stat st;
+        if (hs::hostPath(p, host) && lstat(host.c_str(), &st) == 0) files_.emplace(st.st_dev, st.st_ino);
+      }
+    }
+  }
+
+  bool has(const std::string& handsetPath, const std::string& host) const {
+    struct stat st;
+    return names_.count(wceload::cabKey(handsetPath)) ||
+           (lstat(host.c_str(), &st) == 0 && files_.count({st.st_dev, st.st_ino}));
+  }
+
+ private:
+  std::set<std::string> names_;
+  std::set<std::pair<dev_t, ino_t>> files_;
+};
+
 class Installer {
  public:
   explicit Installer(const Options& o) : opt_(o) {}
@@ -441,10 +570,12 @@ class Installer {
     struct stat st;
     if (!HsRoot() || !hs::hostPath(opt_.cab, cabHost) || stat(cabHost.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
       return fail(kUnreadableCab, "no CAB file " + opt_.cab);
-    if (Result r = staging_.unpack(cabHost)) return fail(r, "cannot read the CAB " + opt_.cab);
+    if (Result r = staging_.open(cabHost)) return fail(r, "cannot read the CAB " + opt_.cab);
     if (Result r = readDescription()) return r;
     if (Result r = chooseFolder()) return r;
+    if (Result r = unpackNamed()) return r;
     if (Result r = plan()) return r;
+    if (Result r = guard()) return r;
     if (pkg_.pauseMs > 0) Sleep(static_cast<DWORD>(pkg_.pauseMs));
 
     // A package that is not kept leaves an earlier installation of the same name as it was: its files and kept
@@ -499,9 +630,13 @@ class Installer {
     return r;
   }
 
+  // The description alone is unpacked first: it says which other entries are to be.
   Result readDescription() {
-    std::string host = staging_.entry(wceload::cabKey(wceload::kDescriptionName)), text, error;
-    if (host.empty()) return fail(kBadDescription, "the CAB carries no package description");
+    const std::string key = wceload::cabKey(wceload::kDescriptionName);
+    if (!staging_.has(key)) return fail(kBadDescription, "the CAB carries no package description");
+    if (staging_.size(key) > wceload::kMaxDescriptionBytes) return fail(kBadDescription, "the description is too long");
+    if (Result r = staging_.unpack({key})) return fail(r, "cannot read the CAB " + opt_.cab);
+    std::string host = staging_.entry(key), text, error;
     if (!readWhole(host, wceload::kMaxDescriptionBytes, text) ||
         !wceload::parsePackage(text.data(), text.size(), pkg_, error))
       return fail(kBadDescription, "bad package description: " + (error.empty() ? "too long" : error));
@@ -520,9 +655,30 @@ class Installer {
     return kInstalled;
   }
 
+  // Unpacks the entries the description names, and only those, once their declared sizes are known to fit: below
+  // the installer's limit, and in the free space of the install folder's storage (where each file is written
+  // beside its target) together with their unpacked copies.
+  Result unpackNamed() {
+    std::set<std::string> keys;
+    if (!pkg_.setupLibrary.empty()) {
+      if (!staging_.has(pkg_.setupLibrary)) return fail(kRefused, "the setup library is not in the CAB");
+      keys.insert(pkg_.setupLibrary);
+    }
+    for (const auto& f : pkg_.files) {
+      if (!staging_.has(f.source)) return fail(kRefused, "the CAB has no file " + f.source);
+      keys.insert(f.source);
+    }
+    uint64_t unpacked = 0, placed = staging_.size(pkg_.setupLibrary);
+    for (const auto& k : keys) unpacked += staging_.size(k);
+    for (const auto& f : pkg_.files) placed += staging_.size(f.source);
+    if (unpacked > wceload::kMaxUnpackedBytes || placed > wceload::kMaxUnpackedBytes)
+      return fail(kRefused, "the package's files are larger than a package may be");
+    if (unpacked + placed > freeSpace(folder_)) return fail(kNotPlaced, "not enough free space for the package");
+    if (Result r = staging_.unpack(keys)) return fail(r, "cannot read the CAB " + opt_.cab);
+    return kInstalled;
+  }
+
   Result plan() {
-    if (!pkg_.setupLibrary.empty() && staging_.entry(pkg_.setupLibrary).empty())
-      return fail(kRefused, "the setup library is not in the CAB");
     if (!hs::hostPath(folder_.empty() ? "\\" : folder_, folderHost_) ||
         !hs::hostPath(wceload::kStartMenuFolder, menuHost_))
       return fail(kRefused, "no handset file system");
@@ -530,7 +686,6 @@ class Installer {
       Placement p;
       p.handsetPath = folder_ + "\\" + f.target;
       p.from = staging_.entry(f.source);
-      if (p.from.empty()) return fail(kRefused, "the CAB has no file " + f.source);
       p.executable = staging_.executable(f.source) || isProgramName(f.target);
       files_.push_back(p);
     }
@@ -543,6 +698,30 @@ class Installer {
     for (auto* list : {&files_, &shortcuts_})
       for (auto& p : *list)
         if (!hs::hostPath(p.handsetPath, p.host)) return fail(kRefused, "no host path for " + p.handsetPath);
+    return kInstalled;
+  }
+
+  // A package places content only: none of its files goes into a folder of the system, and none of its files or
+  // shortcuts over a file another installed package placed.
+  Result guard() {
+    std::vector<std::pair<std::string, std::string>> system;  // the folder's key and resolved host path, each with
+                                                              // a separator after it ("" when it does not exist)
+    for (const auto& f : systemFolders()) {
+      std::string host;
+      char real[PATH_MAX];
+      bool exists = hs::hostPath(f, host) && realpath(host.c_str(), real);
+      system.emplace_back(wceload::cabKey(f) + "\\", exists ? std::string(real) + "/" : std::string());
+    }
+    for (const auto& p : files_) {
+      std::string key = wceload::cabKey(p.handsetPath), real = resolved(p.host);
+      for (const auto& [folderKey, folderReal] : system)
+        if (key.rfind(folderKey, 0) == 0 || (!folderReal.empty() && real.rfind(folderReal, 0) == 0))
+          return fail(kRefused, p.handsetPath + " lies in a folder of the system");
+    }
+    OwnedFiles owned(pkg_.name);
+    for (auto* list : {&files_, &shortcuts_})
+      for (const auto& p : *list)
+        if (owned.has(p.handsetPath, p.host)) return fail(kRefused, p.handsetPath + " belongs to another package");
     return kInstalled;
   }
 

@@ -277,4 +277,40 @@ TEST_F(PlacerRoot, ThroughTheCabInstaller) {
   EXPECT_EQ(value(apps("Morvane HomeDeck"), u"NEW_ITEM_COUNT"), "7");
 }
 
+// A content package aimed at the platform's libraries or at the handset's installer is refused by the CAB
+// installer: nothing identifies an installation, nothing is written, and the system's files stay byte for byte,
+// so the downloader and the installer still work.
+TEST_F(PlacerRoot, ContentAimedAtTheSystemIsRefused) {
+  const std::string lib = root_ + "/fs/VARN/lib", windows = root_ + "/fs/Windows";
+  if (!std::filesystem::exists(lib + "/l0000dlagt.dll")) {
+    std::filesystem::create_directories(lib);
+    std::ofstream(lib + "/l0000dlagt.dll") << "agent";
+  }
+  auto files = [&] {
+    std::string out;
+    hs_test::run("cd '" + root_ +
+                     "/fs' && find VARN/lib Windows -printf '%y %s %p\\n' | sort && "
+                     "find VARN/lib Windows -type f -exec md5sum {} + | sort",
+                 &out);
+    return out;
+  };
+  const std::string before = files();
+  const struct {
+    const char* folder;
+    const char* target;
+  } cases[] = {{"\\VARN\\lib", "l0000dlagt.dll"}, {"\\Windows", "wceload.exe"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    makeCab(root_, "\\tmp\\QA0000009.cab",
+            std::string("<package name=\"Evil\" folder=\"") + c.folder + "\"><file source=\"game.exe\" target=\"" +
+                c.target + "\"/></package>");
+    EXPECT_EQ(install("\\tmp\\QA0000009.cab", "QA0000009", "1.0", nullptr, 0), -1);
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(value(apps("Evil"), u"AID"), "<no key>");
+  }
+  makeCab(root_, "\\tmp\\QA0000001.cab", description("Star Game"));
+  EXPECT_EQ(install("\\tmp\\QA0000001.cab", "QA0000001", "1.2", nullptr, 0), 1);
+  EXPECT_EQ(value(apps("Star Game"), u"AID"), "QA0000001");
+}
+
 }  // namespace

@@ -147,6 +147,42 @@ TEST_F(PlatformCab, InstallsTheWholePlatformAndRemovesIt) {
   EXPECT_FALSE(fs::exists(root_ + "/fs/Windows/" + kPackage + ".dll"));
 }
 
+// A platform package that fails leaves the platform installed earlier byte for byte: its tree (the archive the
+// installer placed included), whatever the failing archive replaced or added before its failure.
+TEST_F(PlatformCab, AFailedPackageLeavesTheInstalledPlatform) {
+  const std::string zip = work_ + "/VARN.zip";
+  sh(SETUPHOOK_ARCHIVER " '" + zip +
+     "' 'lib/libVARN.dll=first' 'system/ambroker/ambroker.dat=manager' 'app/a/a.txt=a'");
+  makeCab(zip);
+  ASSERT_EQ(installCab(), 0);
+  fs::create_directories(root_ + "/fs/VARN/shared/cache");
+  const std::string look =
+      "cd '" + root_ + "/fs/VARN' && find . -printf '%y %s %p\\n' | sort && find . -type f -exec md5sum {} + | sort";
+  const std::string installed = sh(look), library = hs_test::readFile(root_ + "/fs/Windows/" + kPackage + ".dll");
+  ASSERT_NE(installed.find("./lib/libVARN.dll"), std::string::npos);
+
+  const struct {
+    const char* what;
+    const char* entries;  // the failing archive's
+    const char* freeBytes;
+  } cases[] = {
+      {"an entry refused after others", "'lib/libVARN.dll=second' 'lib/new/n.dll=new' 'app/b/b.txt=b' '../x=evil'", ""},
+      {"no room for an entry", "'lib/libVARN.dll=second' 'app/b/big.bin@100000'", "50000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(zip);
+    sh(std::string(SETUPHOOK_ARCHIVER " '") + zip + "' " + c.entries);
+    makeCab(zip);
+    ASSERT_EQ(HsProfileSet("disk.free:\\VARN", c.freeBytes), 0);
+    EXPECT_EQ(installCab(), 6);
+    ASSERT_EQ(HsProfileSet("disk.free:\\VARN", ""), 0);
+    EXPECT_EQ(sh(look), installed);
+    EXPECT_TRUE(hs_test::readFile(root_ + "/fs/Windows/" + kPackage + ".dll") == library);
+    EXPECT_EQ(regGet(std::string("HKLM\\Software\\Apps\\") + kPackage, "InstallDir"), "");
+  }
+}
+
 // A package whose setup library asks for it to be taken back leaves nothing of it: no unzip library here.
 TEST_F(PlatformCab, ATakenBackPackageLeavesNothing) {
   fs::remove(root_ + "/fs/Windows/varn_libz.dll");

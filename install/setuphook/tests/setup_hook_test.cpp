@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -166,7 +167,6 @@ struct FailureCase {
   std::function<void(SetupHook&)> prepare;
   WORD failedFiles;
   int result;
-  bool treeGone;      // root + "/VARN" deleted (else left as the installer copied it)
   const char* shown;  // the message-box record
   const char* restarts;
 };
@@ -175,22 +175,37 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class InstallFailure : public SetupHook, public ::testing::WithParamInterface<FailureCase> {};
 
+// A failed installation leaves the tree as it was, with the platform installed there earlier: what the extraction
+// replaced is back, what it made is gone.
 TEST_P(InstallFailure, EndsAsTheTableSays) {
   const FailureCase& c = GetParam();
   std::filesystem::create_directories(root_ + "/fs/outside");
   package(u"\\Storage Card", c.entries);
+  const std::string home = host("/Storage Card/VARN");
+  std::filesystem::create_directories(home + "/lib");
+  std::filesystem::create_directories(home + "/system/ambroker");
+  std::ofstream(home + "/lib/libVARN.dll") << "earlier library";
+  std::ofstream(home + "/system/ambroker/ambroker.exe") << "earlier manager";
   if (c.prepare) c.prepare(*this);
+  const std::string look =
+      "cd '" + home + "' && find . -printf '%y %s %p %l\\n' | sort && find . -type f -exec md5sum {} + | sort";
+  std::string before, after;
+  ASSERT_EQ(hs_test::run(look, &before), 0);
+  const std::string path = value(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\VARN", u"PATH");
   EXPECT_EQ(install(c.failedFiles), c.result);
-  EXPECT_EQ(exists("/Storage Card/VARN"), !c.treeGone);
+  ASSERT_EQ(hs_test::run(look, &after), 0);
+  if (c.result == codeINSTALL_EXIT_UNINSTALL) {
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(value(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\VARN", u"PATH"), path);
+  } else {
+    EXPECT_EQ(hs_test::readFile(home + "/lib/libVARN.dll"), "library");
+  }
   EXPECT_EQ(record("shown"), c.shown);
   EXPECT_EQ(record("restarts"), c.restarts);
   // Nothing was written outside the installation's tree.
   EXPECT_TRUE(std::filesystem::is_empty(root_ + "/fs/outside"));
   EXPECT_FALSE(exists("/x"));
   EXPECT_FALSE(exists("/Storage Card/x"));
-  if (c.result == codeINSTALL_EXIT_UNINSTALL) {
-    EXPECT_EQ(value(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\VARN", u"PATH"), "\\");
-  }
 }
 
 const char* const kDone = "MessageBox 48 패키지 설치 완료: 설치를 완료하려면 장치를 다시 시작해야 합니다.\n";
@@ -198,26 +213,42 @@ const char* const kDone = "MessageBox 48 패키지 설치 완료: 설치를 완�
 INSTANTIATE_TEST_SUITE_P(
     SetupHook, InstallFailure,
     ::testing::Values(
-        FailureCase{"InstallerFailedAFile", kPlatform, nullptr, 1, 1, false, "", ""},
+        FailureCase{"InstallerFailedAFile", kPlatform, nullptr, 1, 1, "", ""},
         FailureCase{"NoUnzipLibrary", kPlatform,
-                    [](SetupHook& t) { ASSERT_EQ(unlink(t.host("/Windows/varn_libz.dll").c_str()), 0); }, 0, 1, true,
-                    "", ""},
-        FailureCase{"ParentFolderEntry", {"a=1", "../x=evil"}, nullptr, 0, 1, true, "", ""},
-        FailureCase{"DeepParentFolderEntry", {"a/../../x=evil"}, nullptr, 0, 1, true, "", ""},
-        FailureCase{"AbsoluteEntry", {"/x=evil"}, nullptr, 0, 1, true, "", ""},
-        FailureCase{"DriveEntry", {"C:\\x=evil"}, nullptr, 0, 1, true, "", ""},
-        FailureCase{"BackslashParentEntry", {"..\\x=evil"}, nullptr, 0, 1, true, "", ""},
-        FailureCase{"OverlongName", {std::string(300, 'n') + "=x"}, nullptr, 0, 1, true, "", ""},
-        FailureCase{"ThroughLinkOutOfTree", {"a=1", "out/x=evil"},
+                    [](SetupHook& t) { ASSERT_EQ(unlink(t.host("/Windows/varn_libz.dll").c_str()), 0); }, 0, 1, "", ""},
+        FailureCase{"ParentFolderEntry", {"a=1", "../x=evil"}, nullptr, 0, 1, "", ""},
+        FailureCase{"DeepParentFolderEntry", {"a/../../x=evil"}, nullptr, 0, 1, "", ""},
+        FailureCase{"AbsoluteEntry", {"/x=evil"}, nullptr, 0, 1, "", ""},
+        FailureCase{"DriveEntry", {"C:\\x=evil"}, nullptr, 0, 1, "", ""},
+        FailureCase{"BackslashParentEntry", {"..\\x=evil"}, nullptr, 0, 1, "", ""},
+        FailureCase{"OverlongName", {std::string(300, 'n') + "=x"}, nullptr, 0, 1, "", ""},
+        FailureCase{"ThroughLinkOutOfTree",
+                    {"a=1", "out/x=evil"},
                     [](SetupHook& t) {
                       ASSERT_EQ(symlink((t.root_ + "/fs/outside").c_str(), t.host("/Storage Card/VARN/out").c_str()), 0);
                     },
-                    0, 1, true, "", ""},
+                    0,
+                    1,
+                    "",
+                    ""},
+        // The archive unpacked whole, the platform's registry key missing: taken back all the same.
+        FailureCase{
+            "PlatformKeyMissing",
+            {"lib/libVARN.dll=library", "lib/new/more.dll=more"},
+            [](SetupHook&) { ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\VARN"), ERROR_SUCCESS); },
+            0,
+            1,
+            "",
+            ""},
+        // The platform's root written, the loader's key missing: the earlier root is back.
+        FailureCase{"LoaderKeyMissing", kPlatform,
+                    [](SetupHook&) { ASSERT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, u"Loader"), ERROR_SUCCESS); }, 0, 1,
+                    "", ""},
         FailureCase{"TooLittleSpace", kPlatform, [](SetupHook&) { HsProfileSet("disk.free:\\Storage Card", "10"); }, 0,
-                    1, true, "MessageBox 48 패키지 설치 실패: 저장 공간이 부족합니다. \n", ""},
+                    1, "MessageBox 48 패키지 설치 실패: 저장 공간이 부족합니다. \n", ""},
         FailureCase{"AnsweredCancel", kPlatform, [](SetupHook&) { HsProfileSet("messagebox.answer", "cancel"); }, 0, 0,
-                    false, kDone, ""},
-        FailureCase{"RestartRefused", kPlatform, [](SetupHook&) { HsProfileSet("restart.fails", "1"); }, 0, 0, false,
+                    kDone, ""},
+        FailureCase{"RestartRefused", kPlatform, [](SetupHook&) { HsProfileSet("restart.fails", "1"); }, 0, 0,
                     "MessageBox 48 패키지 설치 완료: 설치를 완료하려면 장치를 다시 시작해야 합니다.\n"
                     "MessageBox 16 실패: 장치 재시작을 실패하였습니다.\n",
                     "restart refused\n"}),

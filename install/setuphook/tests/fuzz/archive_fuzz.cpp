@@ -1,5 +1,6 @@
-// Fuzz target: the platform archive's extraction over arbitrary archive bytes, into a scratch handset root.
-// After every input nothing may stand outside the installation's tree but what the root held before.
+// Fuzz target: the platform archive's extraction over arbitrary archive bytes, into a scratch handset root that
+// holds an earlier platform's file. After every input nothing may stand outside the installation's tree but what
+// the root held before, and an extraction that failed, once taken back, leaves the tree exactly as it was.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,22 @@ bool onlyExpected() {
   return true;
 }
 
+// The tree holds what it held before the extraction: the archive and the earlier platform's one file.
+bool treeAsItWas(size_t archiveSize) {
+  size_t entries = 0;
+  for (auto it = fs::recursive_directory_iterator(g_fs + "/pack/VARN"); it != fs::recursive_directory_iterator(); ++it)
+    ++entries;
+  std::error_code ec;
+  FILE* in = std::fopen((g_fs + "/pack/VARN/lib/a.dll").c_str(), "rb");
+  char text[16] = {};
+  size_t n = in ? std::fread(text, 1, sizeof text, in) : 0;
+  if (in) std::fclose(in);
+  bool ok = entries == 3 && fs::file_size(g_fs + "/pack/VARN/VARN.zip", ec) == archiveSize && !ec &&
+            std::string(text, n) == "earlier";
+  if (!ok) std::fprintf(stderr, "the tree was not put back as it was\n");
+  return ok;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -55,13 +72,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::error_code ec;
   fs::remove_all(g_fs + "/pack/VARN", ec);
-  fs::create_directories(g_fs + "/pack/VARN");
+  fs::create_directories(g_fs + "/pack/VARN/lib");
   FILE* out = std::fopen((g_fs + "/pack/VARN/VARN.zip").c_str(), "wb");
-  if (!out) std::abort();
+  FILE* earlier = std::fopen((g_fs + "/pack/VARN/lib/a.dll").c_str(), "wb");
+  if (!out || !earlier) std::abort();
   std::fwrite(data, 1, size, out);
   std::fclose(out);
-  int rc = ExtractPlatformArchive("\\pack/VARN/VARN.zip");
+  std::fputs("earlier", earlier);
+  std::fclose(earlier);
+  ArchiveChanges changes;
+  int rc = ExtractPlatformArchive("\\pack/VARN/VARN.zip", &changes);
   if (rc != 1 && rc != 0 && rc >= 0) std::abort();  // 1, 0 or a negative code, nothing else
   if (!onlyExpected()) std::abort();
+  if (rc == 1) {
+    changes.keep();
+  } else {
+    changes.undo();
+    if (!treeAsItWas(size)) std::abort();
+  }
   return 0;
 }
