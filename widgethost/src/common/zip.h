@@ -8,8 +8,9 @@
 //
 // Entry names are given and looked up as narrow text (the handset's Korean code
 // page): a name whose UTF-8 flag (bit 11 of the general flags) is set, or whose bytes
-// are well-formed UTF-8, is read as UTF-8 and converted; any other is taken as it is.
-// An entry whose name has no narrow form is neither walked nor found.
+// are well-formed UTF-8, is read as UTF-8 and converted; any other is taken as it is,
+// and so is an unmarked one whose characters have no narrow form. An entry whose name
+// is marked as UTF-8 but cannot be converted is neither walked nor found.
 //
 // An archive whose entries' data overlap (one stretch of compressed data serving
 // several entries) is refused when it is opened.
