@@ -5,10 +5,12 @@
 #include "port_bootstrap.h"
 
 int runPlayer(int argc, char** argv) {
-  // A second host under another name finds the mutex taken: the message is shown and the platform asked to end,
-  // so the loop below ends as soon as it takes that request.
-  bool closed = false;
-  HANDLE mutex = ensureSingleInstance(u"MRXTESSPlayer", u"이미 위젯 실행중입니다.", &closed);
+  // A second host under another name finds the mutex taken: the message is shown, the platform asked to end and
+  // the mutex handle closed. That host makes no window and starts no widget: a widget started there would leave
+  // with its runtime still up, as the quit request ends the loop before the window's stop sequence.
+  bool refused = false;
+  HANDLE mutex = ensureSingleInstance(u"MRXTESSPlayer", u"이미 위젯 실행중입니다.", &refused);
+  if (refused) return 0;
   int result = 0;
   if (!createMainWindow(argc, argv, 0, "TESSPlayer")) {
     result = 1;
@@ -16,6 +18,6 @@ int runPlayer(int argc, char** argv) {
     setupDeviceMediaTypes();
     runMessageLoop();
   }
-  if (mutex && !closed) CloseHandle(mutex);
+  if (mutex) CloseHandle(mutex);
   return result;
 }

@@ -78,6 +78,8 @@ TEST(OrbxmlParse, DeclarationAttributesEntitiesAndTexts) {
       {"<e>&#65;</e>", "A"},     {"<e>&#x41;</e>", "A"},  {"<e>&#0;</e>", " "}, {"<e>&#321;</e>", "A"},
       {"<e></e>", ""},           {"<e>   </e>", ""},      {"<e/>", nullptr},    {"<e><![CDATA[<b>&amp;]]></e>", "<b>&amp;"},
       {"<e>  lead</e>", "lead"}, {"<e>한글</e>", "한글"},
+      // A reference to byte 0 never ends the text early, in either notation.
+      {"<e>a&#x00;b</e>", "a b"}, {"<e>a&#0;b</e>", "a b"}, {"<e>a&#256;b</e>", "a b"}, {"<e>&#x1F;</e>", "\x1f"},
   };
   for (const auto& t : texts) {
     Doc e(std::string("<?xml version=\"1.0\"?>") + t.body);
@@ -87,6 +89,9 @@ TEST(OrbxmlParse, DeclarationAttributesEntitiesAndTexts) {
     else
       EXPECT_EQ(orbxml_get_text(e.root()), nullptr) << t.body;
   }
+  Doc zero("<?xml version=\"1.0\"?><e v=\"x&#x00;y\"/>");
+  ASSERT_NE(zero.node, nullptr);
+  EXPECT_STREQ(orbxml_get_attribute_value(orbxml_find_attribute(zero.root(), "v")), "x y");
   // A double-quoted value ends at an apostrophe.
   Doc q("<?xml version=\"1.0\"?><e v=\"it's\"/>");
   ASSERT_NE(q.node, nullptr);
@@ -148,6 +153,65 @@ TEST(OrbxmlWrite, LayoutEscapesAndDeclaration) {
   std::string printed = testing::internal::GetCapturedStdout();
   wp_set_debug_output(0);
   EXPECT_NE(printed.find("<r>it&apos;s &amp; &quot;q&quot; &gt;</r>"), std::string::npos) << printed;
+}
+
+TEST(OrbxmlWrite, ControlBytesGoOutAsReferencesAndReadBack) {
+  OrbxmlNode* doc = orbxml_create_document();
+  OrbxmlNode* r = orbxml_set_root(doc, orbxml_create_element("r"));
+  const struct {
+    const char* text;
+    int kind;
+    const char* written;
+  } cases[] = {
+      {"a\x1f" "b\tc\nd\re", ORBXML_TEXT_PLAIN, "<t>a&#x1F;b\tc\nd\re</t>"},
+      {"\x01\x02<", ORBXML_TEXT_PLAIN, "<t>&#x01;&#x02;&lt;</t>"},
+      {"<ok>", ORBXML_TEXT_CDATA, "<t><![CDATA[<ok>]]></t>"},
+      // Raw in a section they cannot be: such a text is written escaped.
+      {"x\x1f<", ORBXML_TEXT_CDATA, "<t>x&#x1F;&lt;</t>"},
+      {"a]]><b/>", ORBXML_TEXT_CDATA, "<t>a]]&gt;&lt;b/&gt;</t>"},
+  };
+  for (const auto& c : cases) {
+    OrbxmlNode* t = orbxml_add_element(r, "t");
+    orbxml_set_text(t, c.text);
+    orbxml_set_text_kind(t, c.kind);
+  }
+  // In attribute values tab, line feed and carriage return are escaped as well.
+  orbxml_set_attribute(r, "v", "1\x1f" "2\t3\n4\r5");
+  std::string text = textOf(doc);
+  EXPECT_NE(text.find("<r v=\"1&#x1F;2&#x09;3&#x0A;4&#x0D;5\">"), std::string::npos) << text;
+  for (const auto& c : cases) EXPECT_NE(text.find(c.written), std::string::npos) << c.written;
+  Doc again(text);
+  ASSERT_NE(again.node, nullptr);
+  EXPECT_STREQ(orbxml_get_attribute_value(orbxml_find_attribute(again.root(), "v")), "1\x1f" "2\t3\n4\r5");
+  int i = 0;
+  for (OrbxmlNode* t = orbxml_get_next_child(again.root(), nullptr); t; t = t->next, ++i) {
+    ASSERT_LT(i, 5);
+    EXPECT_STREQ(orbxml_get_text(t), cases[i].text);
+  }
+  EXPECT_EQ(i, 5);
+  orbxml_free_document(doc);
+}
+
+TEST(OrbxmlWrite, TreesDeeperThanTheParserReadsAreNotWritten) {
+  // As deep as the parser reads: written, and read back.
+  auto chain = [](int depth) {
+    OrbxmlNode* doc = orbxml_create_document();
+    OrbxmlNode* e = orbxml_set_root(doc, orbxml_create_element("a"));
+    for (int i = 1; i < depth; ++i) e = orbxml_add_element(e, "a");
+    orbxml_set_text(e, "x");
+    return doc;
+  };
+  OrbxmlNode* fits = chain(kOrbxmlMaxDepth);
+  std::string text = textOf(fits);
+  EXPECT_EQ(Doc(text).error, 0);
+  orbxml_free_document(fits);
+  OrbxmlNode* over = chain(kOrbxmlMaxDepth + 1);
+  EXPECT_TRUE(textOf(over) == "(null)");
+  orbxml_free_document(over);
+  // A million levels: refused, and freed, without running out of stack.
+  OrbxmlNode* deep = chain(1000000);
+  EXPECT_TRUE(textOf(deep) == "(null)");
+  orbxml_free_document(deep);
 }
 
 TEST(OrbxmlWrite, ParseErrorsAreReportedOnTheDebugOutput) {

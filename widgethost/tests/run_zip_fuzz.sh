@@ -21,6 +21,7 @@ for name, method in (("stored", zipfile.ZIP_STORED), ("deflated", zipfile.ZIP_DE
         z.writestr("main.js", text)
         z.writestr("images/", b"")
         z.writestr("a.png", bytes(range(256)))
+        z.writestr("이미지/아이콘.png", bytes(range(64)))  # a name marked as UTF-8
         z.comment = b"c"
     open(out + "/" + name + ".zip", "wb").write(b.getvalue())
 for level, strategy in ((9, zlib.Z_DEFAULT_STRATEGY), (1, zlib.Z_FIXED), (0, zlib.Z_DEFAULT_STRATEGY),

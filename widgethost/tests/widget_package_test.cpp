@@ -233,19 +233,6 @@ TEST_F(WidgetPackage, SixthWidgetTakesSlotZero) {
   EXPECT_EQ(read(&widgets[0], "main.js"), clockFile("main.js"));
   EXPECT_EQ(read(&widgets[0], "widget.manifest"), clockFile("widget.manifest"));
 
-  // A script over the table's limit is read from the package each time.
-  WidgetContext big = widget("bigscript.widget", "big");
-  ASSERT_EQ(makeSourceCache(&big, 0), 0);
-  EXPECT_EQ(bufferOf(&big), bufferOf(&big));  // main.js: kept
-  int length = 0;
-  void* a = readWidgetFile(&big, "big.js", &length);
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(length, (5 << 20) + 4);
-  void* b = readWidgetFile(&big, "big.js", &length);
-  EXPECT_NE(a, b);
-  widget_release_file(a);
-  widget_release_file(b);
-
   // Ids and paths too long for their fields are refused, never cut.
   WidgetContext longId = widget("clock.widget", std::string(68, 'i'));
   EXPECT_EQ(makeSourceCache(&longId, 0), WIDGET_PKG_MISSING);
@@ -278,6 +265,87 @@ TEST_F(WidgetPackage, HostileNamesStayOutAndDamagedEntriesAreRefused) {
   EXPECT_FALSE(hostExists(host("/w/flipped/images/a.png")));
   EXPECT_EQ(read(&f, "images/a.png"), "<null>");
   EXPECT_EQ(read(&f, "main.js"), clockFile("main.js"));
+}
+
+TEST_F(WidgetPackage, KoreanNamesInUtf8OrCp949LandAsKoreanFiles) {
+  // The same two files under Korean names, written by zip (UTF-8, unmarked), zipfile (UTF-8,
+  // marked) and in CP949. Scripts name them in CP949; the handset's file system keeps them
+  // as Korean text, which the host shows in UTF-8.
+  const std::string png = "\xc0\xcc\xb9\xcc\xc1\xf6/\xbe\xc6\xc0\xcc\xc4\xdc.png";  // 이미지/아이콘.png
+  const std::string txt = "\xb5\xa5\xc0\xcc\xc5\xcd/\xbc\xb3\xb8\xed.txt";        // 데이터/설명.txt
+  int n = 0;
+  for (const char* made : {"utf8zip.widget", "utf8py.widget", "cp949.widget"}) {
+    SCOPED_TRACE(made);
+    std::string id = "k" + std::to_string(n++);
+    WidgetContext w = widget(made, id);
+    g_hostCodes.clear();
+    ASSERT_EQ(widget_prepare_package(&w), 1);
+    EXPECT_TRUE(g_hostCodes.empty());
+    std::string listing;
+    hs_test::run("cd '" + host("/w") + "' && find " + id + " | LC_ALL=C sort", &listing);
+    // Nothing else: no folder of broken names, no file whose name has no CP949 form.
+    EXPECT_EQ(listing, id + "\n" + id + "/데이터\n" + id + "/데이터/설명.txt\n" + id + "/이미지\n" + id +
+                           "/이미지/아이콘.png\n");
+    EXPECT_EQ(fileText(host(w.dir + "/이미지/아이콘.png")), clockFile("images/a.png"));
+    EXPECT_EQ(read(&w, png.c_str()), clockFile("images/a.png"));
+    EXPECT_EQ(read(&w, txt.c_str()), clockFile("widget.manifest"));
+    EXPECT_EQ(read(&w, "main.js"), clockFile("main.js"));
+    // Read from the package when the cache has lost the file.
+    ASSERT_EQ(std::remove(host(w.dir + "/이미지/아이콘.png").c_str()), 0);
+    EXPECT_EQ(read(&w, png.c_str()), clockFile("images/a.png"));
+  }
+}
+
+TEST_F(WidgetPackage, MemoryKeptFilesOverTheLimitAreRefused) {
+  // A script of exactly the limit is kept in the table.
+  WidgetContext limit = widget("limit.widget", "limit");
+  ASSERT_EQ(makeSourceCache(&limit, 0), 0);
+  int length = 0;
+  void* kept = readWidgetFile(&limit, "main.js", &length);
+  EXPECT_EQ(length, int(kWidgetMemoryFileLimit));
+  EXPECT_EQ(readWidgetFile(&limit, "main.js", &length), kept);
+  widget_release_file(kept);
+  widget_release_file(kept);
+
+  // One byte more: the package is not prepared (out of memory) and nothing of it is written.
+  WidgetContext big = widget("bigscript.widget", "big");
+  EXPECT_EQ(makeSourceCache(&big, 0), WIDGET_PKG_NO_MEMORY);
+  EXPECT_EQ(widget_prepare_package(&big), 0);
+  EXPECT_EQ(g_hostCodes, std::vector<int>{1});
+  EXPECT_FALSE(hostExists(host("/w/big")));
+  // Nor is such a file read whole from the package or the cache; other files of its size are.
+  EXPECT_EQ(read(&big, "big.js"), "<null>");
+  EXPECT_EQ(read(&big, "main.js"), "function onStart() {}\n");
+  ASSERT_EQ(std::system(("mkdir -p '" + host("/w/big") + "'").c_str()), 0);
+  const std::string over(kWidgetMemoryFileLimit + 1, 'x');
+  for (const char* name : {"/w/big/big.js", "/w/big/big.bin"}) std::ofstream(host(name), std::ios::binary) << over;
+  EXPECT_EQ(read(&big, "big.js"), "<null>");
+  EXPECT_EQ(read(&big, "big.bin"), over);
+}
+
+TEST_F(WidgetPackage, OversizedAndOverlappingPackagesAreRefusedBeforeAnyWrite) {
+  // Room for anything as far as the handset tells: the bound and the archive's own shape refuse.
+  ASSERT_EQ(HsProfileSet("store.free", std::to_string(int64_t(16) << 30).c_str()), 0);
+  const struct {
+    const char* made;
+    int result;
+    int hostCode;
+  } cases[] = {
+      {"huge.widget", WIDGET_PKG_NO_SPACE, 8},  // 66 MiB declared by three entries
+      {"overlap.widget", -1, 2},                // 60 records on one stretch of 1 MiB of zeros
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.made);
+    WidgetContext w = widget(c.made, std::string(c.made, std::strchr(c.made, '.')));
+    g_notices.clear();
+    g_hostCodes.clear();
+    EXPECT_EQ(makeSourceCache(&w, 1), c.result);
+    EXPECT_EQ(widget_prepare_package(&w), 0);
+    EXPECT_EQ(g_hostCodes, std::vector<int>{c.hostCode});
+    EXPECT_TRUE(g_notices.empty());
+    EXPECT_FALSE(hostExists(host(w.dir)));
+  }
+  ASSERT_EQ(HsProfileSet("store.free", ""), 0);
 }
 
 TEST_F(WidgetPackage, ManifestWithTwoPackages) {

@@ -185,6 +185,13 @@ TEST(WidgetNames, KeyAndActionTables) {
     EXPECT_STREQ(widget_key_action_name(-1), "Invalid");
 }
 
+TEST(WidgetDevice, MinAndKeyedValuesComeOnlyFromThePort) {
+    // The port names the subscriber number "PHONENUMBER", not "MIN", and answers no keyed query.
+    EXPECT_EQ(widget_get_device_min(), nullptr);
+    for (const char* key : {"MIN", "PHONENUMBER", "MODEL", "", static_cast<const char*>(nullptr)})
+        EXPECT_EQ(widget_get_device_value(key), nullptr) << (key ? key : "(null)");
+}
+
 TEST(WidgetGlue, HexColoursTextsAndTags) {
     EXPECT_EQ(widget_parse_hex_color("#FF0000"), 16711680);
     EXPECT_EQ(widget_parse_hex_color("#FFG000"), widget_parse_hex_color("#FFF000"));

@@ -1,6 +1,7 @@
 // Fuzz target: arbitrary bytes as an archive (open, walk, locate every walked name, read
 // each entry's fields and data) and as a raw DEFLATE stream, whose verdict and output must
 // agree with zlib's.
+#include <iconv.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -15,6 +16,19 @@ void* wp_zalloc(size_t n) { return std::calloc(1, n ? n : 1); }
 void wp_free(void* block) { std::free(block); }
 void* dbport_malloc(size_t n) { return std::malloc(n ? n : 1); }
 void dbport_mfree(void* block) { std::free(block); }
+// The run-time's UTF-8 to narrow text, straight through iconv.
+int wp_utf8_to_narrow(const char* text, size_t length, char* out, size_t size) {
+  iconv_t cd = iconv_open("CP949", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1) || size == 0) return -2;
+  char* in = const_cast<char*>(text);
+  char* to = out;
+  size_t left = length, room = size - 1;
+  size_t rc = iconv(cd, &in, &left, &to, &room);
+  iconv_close(cd);
+  if (rc == static_cast<size_t>(-1)) return -1;
+  *to = '\0';
+  return int(to - out);
+}
 
 namespace {
 

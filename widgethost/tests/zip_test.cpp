@@ -205,6 +205,10 @@ Bytes build(const std::vector<Entry>& entries, const std::string& comment = "") 
   return b;
 }
 
+uint32_t le32At(const Bytes& b, size_t at) {
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
 // The name hash as the reader's index defines it, for a table of 32 slots.
 uint32_t hash32(const std::string& name) {
   uint32_t h = 0;
@@ -405,6 +409,94 @@ TEST(ZipReader, ExtractionRefusals) {
   EXPECT_EQ(zip_read(zip, entry, out.data(), out.size(), 3), int64_t(text.size()));
   EXPECT_EQ(std::string(out.begin() + 3, out.end()), text);
   zip_close(zip);
+}
+
+TEST(ZipReader, NamesAreReadAsTheHandsetNamesFiles) {
+  // Walked and found as narrow (CP949) text: UTF-8 names with or without their flag, CP949
+  // names as they are; a flagged name without a narrow form is neither walked nor found.
+  const std::string utf8 = "\xec\x9d\xb4\xeb\xaf\xb8\xec\xa7\x80/\xec\x95\x84\xec\x9d\xb4\xec\xbd\x98.png";
+  const std::string cp949 = "\xc0\xcc\xb9\xcc\xc1\xf6/\xbe\xc6\xc0\xcc\xc4\xdc.png";  // the same name
+  const std::string smiley = "\xf0\x9f\x98\x80.txt";  // UTF-8 with no CP949 form
+  struct Case {
+    const char* what;
+    std::string stored;
+    uint16_t flags;
+    const char* found;  // the name it is walked and found under, or null
+  } cases[] = {
+      {"UTF-8 with its flag", utf8, 0x800, cp949.c_str()},
+      {"UTF-8 without the flag", utf8, 0, cp949.c_str()},
+      {"CP949", cp949, 0, cp949.c_str()},
+      {"CP949 that reads as UTF-8 without a narrow form", "\xc7\xa1.js", 0, "\xc7\xa1.js"},
+      {"ASCII with the flag", "main.js", 0x800, "main.js"},
+      {"flagged, no narrow form", smiley, 0x800, nullptr},
+      {"flagged, not UTF-8", cp949, 0x800, nullptr},
+      {"overlong UTF-8 slash", "a\xc0\xaf" "b", 0, "a\xc0\xaf" "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Entry e = stored(c.stored, "data");
+    e.flags = c.flags;
+    Bytes b = build({stored("first", "1"), e});
+    ZipArchive* zip;
+    ASSERT_EQ(zip_open(b.data(), b.size(), &zip), 0);
+    std::vector<std::string> names;
+    zip_walk(zip, collect, &names);
+    std::vector<std::string> expected = {"first"};
+    if (c.found) expected.push_back(c.found);
+    EXPECT_EQ(names, expected);
+    ZipEntry entry;
+    Bytes got;
+    if (c.found) {
+      ASSERT_TRUE(extract(zip, c.found, &got));
+      EXPECT_EQ(std::string(got.begin(), got.end()), "data");
+    }
+    if (!c.found || c.stored != c.found) {
+      EXPECT_EQ(zip_locate(zip, c.stored.c_str(), &entry), ZIP_ERR_NOT_FOUND);
+    }
+    zip_close(zip);
+  }
+}
+
+TEST(ZipReader, OverlappingEntriesAreRefused) {
+  // One stretch of deflated data behind several directory records inflates to many times the
+  // archive: such an archive does not open. Entries side by side, or damaged ones, still do.
+  const std::string text(100000, 'z');
+  Bytes b = build({deflated("one", text), stored("two", "2")});
+  ZipArchive* zip;
+  ASSERT_EQ(zip_open(b.data(), b.size(), &zip), 0);
+  zip_close(zip);
+  // The central records follow the data; the end record holds their offset.
+  size_t central = le32At(b, b.size() - 22 + 16);
+  uint32_t packed = le32At(b, central + 20);
+  struct Case {
+    const char* what;
+    size_t at;  // a field of a central record
+    uint32_t value;
+    bool opens;
+  } cases[] = {
+      {"both records on one local header", central + 46 + 3 + 42, 0, false},
+      {"the first's data running over the second's header", central + 20, packed + 40, false},
+      {"the second header right after the first's data", central + 46 + 3 + 42, 30 + 3 + packed, true},
+      {"the second header beyond the archive", central + 46 + 3 + 42, uint32_t(b.size()), true},
+  };
+  for (const Case& c : cases) {
+    Bytes d = b;
+    for (int i = 0; i < 4; ++i) d[c.at + i] = uint8_t(c.value >> (8 * i));
+    EXPECT_EQ(zip_open(d.data(), d.size(), &zip), c.opens ? 0 : ZIP_ERR_BAD_ARCHIVE) << c.what;
+    if (c.opens) zip_close(zip);
+  }
+  // Sixty records on the same data: refused.
+  std::vector<Entry> copies;
+  for (int i = 0; i < 60; ++i) copies.push_back(deflated("copy" + std::to_string(i), text));
+  Bytes many = build(copies);
+  ASSERT_EQ(zip_open(many.data(), many.size(), &zip), 0);
+  zip_close(zip);
+  central = le32At(many, many.size() - 22 + 16);
+  for (size_t at = central, i = 0; i < copies.size(); ++i) {
+    for (int k = 0; k < 4; ++k) many[at + 42 + k] = 0;
+    at += 46 + copies[i].name.size();
+  }
+  EXPECT_EQ(zip_open(many.data(), many.size(), &zip), ZIP_ERR_BAD_ARCHIVE);
 }
 
 // ---- The inflater against zlib. ----

@@ -68,15 +68,17 @@ TEST(Host, StartsOnceShowsTheWindowAndEndsOnTheEndKey) {
   int ids[2] = {0, 0};
   EXPECT_EQ(TKNL_FindProcess("m100s00302", ids, 2), 1);
 
-  // A copy under another process name finds the host's mutex taken, says so and ends.
+  // A copy under another process name, given a widget, finds the host's mutex taken, says so and ends cleanly
+  // without a window or a widget of its own.
   ASSERT_TRUE(hs_test::install(hs_test::imageDir() + "/VARN/app/m100s00302/m100s00302.exe",
                                "\\VARN\\app\\m100s00309\\m100s00309.exe"));
-  HANDLE other = programs.start(u"\\VARN\\app\\m100s00309\\m100s00309.exe", u"VARN_NORMAL_ m100s00309");
+  HANDLE other = programs.start(u"\\VARN\\app\\m100s00309\\m100s00309.exe", kArgs);
   ASSERT_NE(other, nullptr);
   DWORD code = 99;
   ASSERT_TRUE(exited(other, 30000, &code));
   EXPECT_EQ(code, 0u);
   EXPECT_EQ(shown(), "MessageBox 0 Morvane: 이미 위젯 실행중입니다.\n");
+  EXPECT_EQ(countWindows("TESSPlayer"), 0);
 
   // A second start of the same program brings the first forward and ends without starting the platform.
   SetForegroundWindow(FindWindowW(u"VARNAPPMGR", u"AppMgr"));

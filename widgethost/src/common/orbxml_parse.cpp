@@ -79,10 +79,18 @@ void freeAttributeList(OrbxmlAttribute* attribute) {
 }
 
 void freeNodeChain(OrbxmlNode* node) {
-  // Siblings in a loop, children by recursion: depth is what the tree has.
+  // No recursion: trees built through the tree functions may nest without bound. A node's
+  // children are moved in front of its following siblings before it goes, so each child
+  // list is walked once.
   while (node) {
+    if (OrbxmlNode* child = node->firstChild) {
+      OrbxmlNode* last = child;
+      while (last->next) last = last->next;
+      last->next = node->next;
+      node->next = child;
+      node->firstChild = nullptr;
+    }
     OrbxmlNode* next = node->next;
-    freeNodeChain(node->firstChild);
     freeAttributeList(node->attributes);
     if (node->name != inlineName(node)) wp_free(node->name);
     wp_free(node->text);
@@ -106,6 +114,13 @@ namespace {
 thread_local int lastError = 0;
 
 inline bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The byte a character reference stands for: its low eight bits, a NUL read as a space so
+// that a decoded text never ends early.
+char referencedByte(uint32_t value) {
+  char byte = static_cast<char>(value & 0xFF);
+  return byte == 0 ? ' ' : byte;
+}
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -270,7 +285,7 @@ class Parser {
         int high = to - s >= 5 ? hexValue(s[3]) : -1;
         int low = to - s >= 5 ? hexValue(s[4]) : -1;
         if (high < 0 || low < 0) return ORBXML_ERR_ENTITY;
-        *w++ = static_cast<char>(high * 16 + low);
+        *w++ = referencedByte(static_cast<uint32_t>(high * 16 + low));
         s += 5;
         if (s < to) ++s;  // the ';'
       } else if (to - s >= 2 && s[1] == '#') {
@@ -284,8 +299,7 @@ class Parser {
         uint32_t value = 0;
         while (d < semi && *d >= '0' && *d <= '9') value = value * 10u + static_cast<uint32_t>(*d++ - '0');
         if (negative) value = 0u - value;
-        char byte = static_cast<char>(value & 0xFF);
-        *w++ = byte == 0 ? ' ' : byte;
+        *w++ = referencedByte(value);
         s = semi + 1;
       } else {
         const char* semi = static_cast<const char*>(std::memchr(s, ';', static_cast<size_t>(to - s)));

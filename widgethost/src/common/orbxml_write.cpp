@@ -1,5 +1,6 @@
 // orbxml's writers: a document to a new text, or onto the debug output, in one layout
-// (declaration line, one element per line indented by TABs).
+// (declaration line, one element per line indented by TABs). No control byte goes out raw,
+// and a tree nested deeper than the parser reads is refused.
 #include <cstring>
 
 #include "orbxml_internal.h"
@@ -79,16 +80,37 @@ const Entity* entityFor(char c) {
   return nullptr;
 }
 
-// Writes text with each character of the entity table replaced by its entity.
-bool appendEscaped(Sink& sink, const char* text) {
+// Control bytes never go out raw: readers refuse them. Tab, line feed and carriage return
+// stay as they are in texts; in attribute values readers would turn them into blanks.
+bool isControl(char c, bool inAttribute) {
+  auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x20) return false;
+  return inAttribute || (byte != '\t' && byte != '\n' && byte != '\r');
+}
+
+// Writes text with each character of the entity table replaced by its entity and each
+// control byte by its character reference.
+bool appendEscaped(Sink& sink, const char* text, bool inAttribute = false) {
+  static const char kHex[] = "0123456789ABCDEF";
   const char* run = text;
   for (const char* s = text; *s; ++s) {
     const Entity* e = entityFor(*s);
-    if (!e) continue;
-    if (!sink.append(run, static_cast<size_t>(s - run)) || !sink.append(e->text, e->length)) return false;
+    if (!e && !isControl(*s, inAttribute)) continue;
+    if (!sink.append(run, static_cast<size_t>(s - run))) return false;
+    auto byte = static_cast<unsigned char>(*s);
+    const char reference[] = {'&', '#', 'x', kHex[byte >> 4], kHex[byte & 0xF], ';'};
+    if (!(e ? sink.append(e->text, e->length) : sink.append(reference, sizeof reference))) return false;
     run = s + 1;
   }
   return sink.append(run);
+}
+
+// A CDATA section holds its text raw: one holding a control byte or its own end marker
+// is written as escaped text instead.
+bool fitsCdata(const char* text) {
+  for (const char* s = text; *s; ++s)
+    if (isControl(*s, false)) return false;
+  return !std::strstr(text, "]]>");
 }
 
 // Attribute values are escaped like texts, so that a value can never end its quotes
@@ -96,7 +118,7 @@ bool appendEscaped(Sink& sink, const char* text) {
 bool appendAttributes(Sink& sink, const OrbxmlAttribute* a) {
   for (; a; a = a->next) {
     if (!sink.append(" ") || !sink.append(a->name ? a->name : "") || !sink.append("=\"") ||
-        !appendEscaped(sink, a->value ? a->value : "") || !sink.append("\""))
+        !appendEscaped(sink, a->value ? a->value : "", true) || !sink.append("\""))
       return false;
   }
   return true;
@@ -108,7 +130,9 @@ bool appendIndent(Sink& sink, int depth) {
   return true;
 }
 
+// Nesting is bounded as the parser bounds it: a deeper tree is not written at all.
 bool writeNodes(Sink& sink, const OrbxmlNode* node, int depth) {
+  if (node && depth >= kOrbxmlMaxDepth) return false;
   for (; node; node = node->next) {
     const char* name = node->name ? node->name : "";
     if (!appendIndent(sink, depth) || !sink.append("<") || !sink.append(name) ||
@@ -116,7 +140,7 @@ bool writeNodes(Sink& sink, const OrbxmlNode* node, int depth) {
       return false;
     if (node->text) {
       if (!sink.append(">")) return false;
-      bool ok = node->textKind == ORBXML_TEXT_CDATA
+      bool ok = node->textKind == ORBXML_TEXT_CDATA && fitsCdata(node->text)
                     ? sink.append("<![CDATA[") && sink.append(node->text) && sink.append("]]>")
                     : appendEscaped(sink, node->text);
       if (!ok || !sink.append("</") || !sink.append(name) || !sink.append(">\n")) return false;

@@ -40,6 +40,7 @@ struct Installation {
   int64_t packageSize;
   uint32_t packageTime;
   bool failed;       // a directory of the cache could not be made
+  bool tooLarge;     // a memory-kept file is over its limit
 };
 
 FileTable g_table;
@@ -103,13 +104,14 @@ bool writeFile(const char* path, const void* data, size_t length) {
 }
 
 // The file from byte `skip` on into a zero-filled buffer one byte longer; null when missing,
-// too big, or holding fewer than `minimum` bytes from there.
-uint8_t* readWhole(const char* path, int* length, int64_t skip = 0, int64_t minimum = 0) {
+// holding more than `maximum` or fewer than `minimum` bytes from there.
+uint8_t* readWhole(const char* path, int* length, int64_t maximum, int64_t skip = 0, int64_t minimum = 0) {
   int h = wpfile_open(path, WPFILE_READ, WPFILE_AREA_ABS);
   if (h <= 0) return nullptr;
   int64_t size = wpfile_seek(h, 0, 2);
   uint8_t* buffer = nullptr;
-  if (size >= skip + minimum && size - skip < INT_MAX && wpfile_seek(h, skip, 0) == skip) {
+  if (size >= skip + minimum && size - skip <= maximum && size - skip < INT_MAX &&
+      wpfile_seek(h, skip, 0) == skip) {
     int n = int(size - skip);
     buffer = static_cast<uint8_t*>(wp_zalloc(size_t(n) + 1));
     if (buffer && n > 0 && wpfile_read(h, buffer, n) != n) {
@@ -141,7 +143,10 @@ int loadIntoMemory(const char* name, void* argument) {
   ZipEntry entry;
   if (zip_locate(archive, name, &entry) != 0) return 0;
   uint32_t size = entryField(archive, entry, ZIP_INFO_SIZE);
-  if (size > kWidgetMemoryFileLimit) return 0;
+  if (size > kWidgetMemoryFileLimit) {
+    g_install.tooLarge = true;
+    return -1;
+  }
   auto* buffer = static_cast<uint8_t*>(wp_zalloc(size ? size : 1));
   if (!buffer) return -1;
   if (zip_read(archive, entry, buffer, size, 0) != int64_t(size)) {
@@ -168,15 +173,29 @@ int loadIntoMemory(const char* name, void* argument) {
   return 0;
 }
 
-// Sizing walk: counts entries and the bytes of every file entry.
+// Sizing walk: counts entries and the bytes every file entry declares.
+struct Sizing {
+  ZipArchive* archive;
+  uint64_t bytes;
+};
+
 int sizeEntry(const char* name, void* argument) {
-  auto* archive = static_cast<ZipArchive*>(argument);
+  auto* sizing = static_cast<Sizing*>(argument);
   size_t length = std::strlen(name);
   if (length == 0 || name[length - 1] != '/') {
     ZipEntry entry;
-    if (zip_locate(archive, name, &entry) == 0) g_install.bytes += entryField(archive, entry, ZIP_INFO_SIZE);
+    if (zip_locate(sizing->archive, name, &entry) == 0)
+      sizing->bytes += entryField(sizing->archive, entry, ZIP_INFO_SIZE);
   }
   return 0;
+}
+
+// The bytes the package's file entries declare together; *entries gets their count.
+uint64_t declaredBytes(ZipArchive* archive, int* entries = nullptr) {
+  Sizing sizing{archive, 0};
+  int walked = zip_walk(archive, sizeEntry, &sizing);
+  if (entries) *entries = walked > 0 ? walked : 0;
+  return sizing.bytes;
 }
 
 // Extraction step: one entry into the source cache, in batches of 30.
@@ -363,13 +382,13 @@ int widget_open_package(const char* packagePath, ZipArchive** archive) {
   if (wrapped) {
     // The header replaces the archive's first two bytes "PK": a shorter file is no package.
     // Read from byte 24: "PK" goes over the header's last two bytes.
-    buffer = readWhole(packagePath, &length, int64_t(kWidgetPackageHeader) - 2, 2);
+    buffer = readWhole(packagePath, &length, int64_t(kWidgetPackageLimit), int64_t(kWidgetPackageHeader) - 2, 2);
     if (buffer) {
       buffer[0] = 'P';
       buffer[1] = 'K';
     }
   } else {
-    buffer = readWhole(packagePath, &length);
+    buffer = readWhole(packagePath, &length, int64_t(kWidgetPackageLimit));
   }
   if (!buffer) return -1;
   if (zip_open(buffer, size_t(length), archive) != 0) {
@@ -416,20 +435,19 @@ int installWidgetPackage(const char* packagePath, WidgetContext* context) {
       wp_printf("Widget Install Failed: can not open package.\n");
       return opened;
     }
+    // Nothing is written unless the whole package fits beside the reserve, and within the
+    // bound whatever free space the handset reports.
+    int64_t free = wpfile_get_free_space();
+    g_install.done = 0;
+    g_install.bytes = declaredBytes(archive, &g_install.total);
+    int64_t room = free - kWidgetSpaceReserve;
+    if (room <= 0 || uint64_t(room) < g_install.bytes || g_install.bytes > kWidgetPackageLimit) {
+      widget_close_package(archive);
+      return WIDGET_PKG_NO_SPACE;
+    }
     if (widget_make_source_dir(context) != 0) {
       widget_close_package(archive);
       return -1;
-    }
-    int64_t free = wpfile_get_free_space();
-    g_install.done = 0;
-    g_install.bytes = 0;
-    int walked = zip_walk(archive, sizeEntry, archive);
-    g_install.total = walked > 0 ? walked : 0;
-    // Nothing is extracted unless the whole package fits beside the reserve.
-    int64_t room = free - kWidgetSpaceReserve;
-    if (room <= 0 || uint64_t(room) < g_install.bytes) {
-      widget_close_package(archive);
-      return WIDGET_PKG_NO_SPACE;
     }
     notifyProgress(0, g_install.total);
     g_install.archive = archive;
@@ -462,8 +480,15 @@ int makeSourceCache(WidgetContext* context, int batch) {
     bool current = widget_source_dir_exists(context) && stampIsCurrent(sourceDir);
     ZipArchive* archive = nullptr;
     if (widget_open_package(packagePath, &archive) == 0) {
-      zip_walk(archive, loadIntoMemory, archive);
+      // A package beyond the bound is refused before any of it is kept.
+      bool fits = declaredBytes(archive) <= kWidgetPackageLimit;
+      if (fits) zip_walk(archive, loadIntoMemory, archive);
       widget_close_package(archive);
+      if (!fits || g_install.tooLarge) {
+        int refused = fits ? WIDGET_PKG_NO_MEMORY : WIDGET_PKG_NO_SPACE;
+        endInstallation();
+        return refused;
+      }
     } else {
       wp_printf("Widget make src cache: can not open package.\n");
     }
@@ -495,11 +520,13 @@ void* readWidgetFile(WidgetContext* context, const char* name, int* length) {
   }
   // Names come from scripts as well: only files inside the widget's own cache and package.
   if (!widget_entry_name_is_safe(name)) return nullptr;
+  // Scripts, markup and manifests are held whole in memory: one over its limit is never read.
+  uint64_t limit = widget_is_memory_kept(name) ? kWidgetMemoryFileLimit : kWidgetPackageLimit;
   const char* sourceDir = widget_get_source_dir(context);
   char path[kWidgetMaxPath + 1];
   if (sourceDir && joinPath(path, sourceDir, name) && wpfile_exists(path, WPFILE_AREA_ABS) == 0 &&
       !wpfile_is_dir(path, WPFILE_AREA_ABS)) {
-    if (uint8_t* buffer = readWhole(path, length)) return buffer;
+    if (uint8_t* buffer = readWhole(path, length, int64_t(limit))) return buffer;
   }
   char packagePath[kWidgetMaxPath + 1];
   ZipArchive* archive = nullptr;
@@ -509,7 +536,7 @@ void* readWidgetFile(WidgetContext* context, const char* name, int* length) {
   ZipEntry entry;
   if (zip_locate(archive, name, &entry) == 0) {
     uint32_t size = entryField(archive, entry, ZIP_INFO_SIZE);
-    if (size < INT_MAX) buffer = static_cast<uint8_t*>(wp_zalloc(size_t(size) + 1));
+    if (size <= limit) buffer = static_cast<uint8_t*>(wp_zalloc(size_t(size) + 1));
     if (buffer && zip_read(archive, entry, buffer, size_t(size) + 1, 0) == int64_t(size)) {
       *length = int(size);
     } else {

@@ -46,8 +46,12 @@ constexpr size_t kWidgetTableSlots = 5;         // widgets whose files the table
 constexpr int kWidgetBatchEntries = 30;         // entries per batch of an installation
 constexpr int64_t kWidgetSpaceReserve = 102400; // free bytes an installation leaves
 constexpr size_t kWidgetPackageHeader = 26;     // bytes of a wrapped package's header
-// A memory-kept file (script, markup, manifest) larger than this is refused.
+// A memory-kept file (script, markup, manifest) larger than this is refused: its package
+// does not prepare (out of memory) and readWidgetFile never reads it.
 constexpr uint32_t kWidgetMemoryFileLimit = 4u << 20;
+// A package file larger than this, or whose entries together declare more bytes, is refused
+// before anything of it is kept or written, whatever free space the handset reports.
+constexpr uint64_t kWidgetPackageLimit = uint64_t(64) << 20;
 
 // ---- Package layer. ----
 void widget_package_acquire(void);

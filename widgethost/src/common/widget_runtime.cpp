@@ -11,6 +11,7 @@
 #include "widget_image_cache.h"
 #include "widget_package.h"
 #include "widgetdb.h"
+#include "wp_device.h"
 #include "wp_runtime.h"
 
 namespace {
@@ -321,6 +322,18 @@ int widget_send_command(WidgetContext* sender, const char* target, const char* c
 
 void widget_send_status(WidgetContext* context, int value) {
     if (g_servicesInstalled && g_runtime && g_runtime->onStatus) g_runtime->onStatus(ownerOf(context), value);
+}
+
+// ---- Device values. ----
+// Each answer lives in its own runtime buffer until the next call of the same function.
+const char* widget_get_device_min(void) {
+    static char min[32];
+    return wp_get_device_property("MIN", min, sizeof min) == 0 ? min : nullptr;
+}
+
+const char* widget_get_device_value(const char* key) {
+    static char value[32];
+    return key && wp_get_system_value(key, value, sizeof value) == 0 ? value : nullptr;
 }
 
 // ---- Registrations. ----

@@ -134,6 +134,10 @@ int widget_get_end_key(WidgetContext* context);
 int widget_send_command(WidgetContext* sender, const char* target, const char* command, intptr_t argument1,
                         intptr_t argument2);
 void widget_send_status(WidgetContext* context, int value);
+// The device's "MIN" property, or the value of a keyed device query, in a 32-byte runtime buffer that the next
+// call of the same function overwrites; null when the device port has no such value.
+const char* widget_get_device_min(void);
+const char* widget_get_device_value(const char* key);
 
 typedef int (*WidgetClassInitializer)(JSContext* cx, void* argument);
 typedef TComponent* (*WidgetTagHandler)(WidgetContext* context, OrbxmlNode* element, void* argument);

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include <climits>
+#include <vector>
+
 #include "jepclib_time.h"
 #include "varn_memory.h"
 #include "windows.h"
@@ -44,3 +47,22 @@ void wpplat_system_time(int64_t* seconds, int* milliseconds) {
 uint32_t wpplat_tick_count(void) { return GetTickCount(); }
 
 int wpplat_zone_bias_minutes(void) { return jepStandardBiasMinutes(); }
+
+int wpplat_utf8_to_narrow(const char* text, size_t length, char* out, size_t size) {
+    if (!text || !out || size == 0 || length >= INT_MAX) return -2;
+    if (length == 0) {
+        out[0] = '\0';
+        return 0;
+    }
+    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, int(length), nullptr, 0);
+    if (units <= 0) return -1;
+    std::vector<WCHAR> wide(size_t(units) + 1);
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, int(length), wide.data(), units) != units) return -1;
+    BOOL usedDefault = FALSE;
+    int room = size - 1 < size_t(INT_MAX) ? int(size - 1) : INT_MAX;
+    int bytes = WideCharToMultiByte(949, 0, wide.data(), units, nullptr, 0, nullptr, &usedDefault);
+    if (bytes <= 0 || usedDefault || bytes > room) return -2;
+    if (WideCharToMultiByte(949, 0, wide.data(), units, out, room, nullptr, nullptr) != bytes) return -2;
+    out[bytes] = '\0';
+    return bytes;
+}

@@ -27,4 +27,9 @@ uint32_t wpplat_tick_count(void);
 // the toolkit's local time takes it.
 int wpplat_zone_bias_minutes(void);
 
+// MultiByteToWideChar (UTF-8, invalid sequences refused) then WideCharToMultiByte (code page 949): `length` bytes of
+// UTF-8 as narrow text into out[size] with its terminator. The byte count; -1 when the text is not UTF-8, -2 when a
+// character has no narrow form or the text does not fit.
+int wpplat_utf8_to_narrow(const char* text, size_t length, char* out, size_t size);
+
 #endif

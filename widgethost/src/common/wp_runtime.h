@@ -76,6 +76,14 @@ int wp_isprint(int c);
 int wp_tolower(int c);
 int wp_toupper(int c);
 
+// ---- Text. ----
+// True when the bytes are well-formed UTF-8 (no overlong form, no surrogate, nothing above U+10FFFF, no NUL).
+bool wp_is_utf8(const char* text, size_t length);
+// `length` bytes of UTF-8 as narrow text (the handset's Korean code page) into out[size], terminated. The byte
+// count; -1 when the bytes are not well-formed UTF-8, -2 when a character has no narrow form or the text does
+// not fit.
+int wp_utf8_to_narrow(const char* text, size_t length, char* out, size_t size);
+
 // ---- Time (seconds or milliseconds since 1970-01-01 UTC). ----
 int64_t wp_now_ms(void);
 int64_t wp_now(void);

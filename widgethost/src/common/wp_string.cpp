@@ -1,6 +1,7 @@
-// Widget port run-time: string helpers and ASCII character classes (no locale).
+// Widget port run-time: string helpers, ASCII character classes (no locale) and UTF-8 to narrow text.
 #include <cmath>
 
+#include "wp_platform.h"
 #include "wp_runtime.h"
 
 const void* wp_memchr(const void* block, int byte, size_t n) {
@@ -56,3 +57,42 @@ int wp_isxdigit(int c) { return wp_isdigit(c) || (c >= 'a' && c <= 'f') || (c >=
 int wp_isprint(int c) { return c >= 32 && c <= 126; }
 int wp_tolower(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 int wp_toupper(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+bool wp_is_utf8(const char* text, size_t length) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    for (size_t i = 0; i < length;) {
+        unsigned lead = p[i];
+        if (lead == 0) return false;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The lead byte fixes the length and the range of the second byte, which rules out
+        // overlong forms, surrogates and values past U+10FFFF.
+        size_t n = 0;
+        unsigned low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            n = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            n = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            n = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (length - i < n || p[i + 1] < low || p[i + 1] > high) return false;
+        for (size_t k = 2; k < n; ++k)
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+int wp_utf8_to_narrow(const char* text, size_t length, char* out, size_t size) {
+    if (!text || !wp_is_utf8(text, length)) return -1;
+    return wpplat_utf8_to_narrow(text, length, out, size);
+}

@@ -1,6 +1,7 @@
 // The ZIP reader: end record, central directory index, lookup, walk and extraction.
 #include "zip.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "db_engine.h"
@@ -14,6 +15,7 @@ constexpr uint32_t kEndRecordSize = 22;
 constexpr uint32_t kCentralSize = 46;
 constexpr uint32_t kLocalSize = 30;
 constexpr uint32_t kFreeSlot = 0xFFFFFFFFu;
+constexpr uint32_t kUtf8Flag = 1u << 11;  // general flag: the name is UTF-8
 
 uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
@@ -47,21 +49,95 @@ uint32_t recordLength(const ZipArchive* zip, uint32_t at) {
   return zip->directoryLength - at < length ? 0 : length;
 }
 
-// Indexes the directory: every record checked, then two passes into the hash table.
+// The entry's name as narrow text into out (room for the raw name and a NUL): its length, or
+// -1 when it has none. Names marked as UTF-8, or well-formed UTF-8, are converted; a name
+// that is neither, or whose UTF-8 has no narrow form without the mark, is kept as it is.
+int64_t narrowName(const uint8_t* record, char* out) {
+  const char* raw = reinterpret_cast<const char*>(record + kCentralSize);
+  uint32_t length = le16(record + 28);
+  bool ascii = true;
+  for (uint32_t i = 0; i < length && ascii; ++i) ascii = static_cast<uint8_t>(raw[i]) < 0x80;
+  if (!ascii) {
+    int n = wp_utf8_to_narrow(raw, length, out, size_t(length) + 1);
+    if (n >= 0) return n;
+    if (le16(record + 8) & kUtf8Flag) return -1;
+  }
+  std::memcpy(out, raw, length);
+  out[length] = '\0';
+  return length;
+}
+
+// Whether two entries' stretches (local header to the end of the data) overlap: 1 when they
+// do, 0 when not, -1 without memory for the check. A stretch that leaves the archive is left
+// out: zip_read refuses that entry.
+int dataOverlaps(const ZipArchive* zip, const ZipIndexEntry* entries, uint32_t count) {
+  struct Stretch {
+    uint64_t start, end;
+  };
+  auto* stretches = static_cast<Stretch*>(dbport_malloc(size_t(count ? count : 1) * sizeof(Stretch)));
+  if (!stretches) return -1;
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* r = zip->directory + entries[i].record;
+    uint64_t local = le32(r + 42);
+    if (local > zip->size || zip->size - local < kLocalSize) continue;
+    const uint8_t* header = zip->data + local;
+    uint64_t end = local + kLocalSize + le16(header + 26) + le16(header + 28) + le32(r + 20);
+    if (end > zip->size) continue;
+    stretches[n++] = {local, end};
+  }
+  std::sort(stretches, stretches + n, [](const Stretch& a, const Stretch& b) { return a.start < b.start; });
+  int overlap = 0;
+  for (uint32_t k = 1; k < n && !overlap; ++k) overlap = stretches[k].start < stretches[k - 1].end;
+  dbport_mfree(stretches);
+  return overlap;
+}
+
+void freeIndex(ZipArchive* zip) {
+  dbport_mfree(zip->hash);
+  dbport_mfree(zip->entries);
+  dbport_mfree(zip->names);
+  zip->hash = nullptr;
+  zip->entries = nullptr;
+  zip->names = nullptr;
+}
+
+// Indexes the directory: every record checked, the names read, the data checked for
+// overlaps, then two passes into the hash table.
 bool buildIndex(ZipArchive* zip, uint32_t count) {
-  uint32_t* offsets = count ? static_cast<uint32_t*>(dbport_malloc(size_t(count) * sizeof(uint32_t))) : nullptr;
-  if (count && !offsets) return false;
-  uint32_t at = 0, longest = 0;
+  zip->entries = static_cast<ZipIndexEntry*>(dbport_malloc(size_t(count ? count : 1) * sizeof(ZipIndexEntry)));
+  if (!zip->entries) return false;
+  ZipIndexEntry* entries = zip->entries;
+  uint32_t at = 0;
+  size_t rawNames = 1;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t length = recordLength(zip, at);
     if (!length) {
-      dbport_mfree(offsets);
+      freeIndex(zip);
       return false;
     }
-    offsets[i] = at;
-    uint32_t nameLength = le16(zip->directory + at + 28);
-    if (nameLength > longest) longest = nameLength;
+    entries[i].record = at;
+    rawNames += le16(zip->directory + at + 28) + 1;
     at += length;
+  }
+  // Narrow names are never longer than the names they are read from.
+  zip->names = static_cast<char*>(dbport_malloc(rawNames));
+  if (!zip->names) {
+    freeIndex(zip);
+    return false;
+  }
+  uint32_t used = 0, longest = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    int64_t n = narrowName(zip->directory + entries[i].record, zip->names + used);
+    entries[i].name = n < 0 ? kFreeSlot : used;
+    entries[i].nameLength = n < 0 ? 0 : uint32_t(n);
+    if (n < 0) continue;
+    used += uint32_t(n) + 1;
+    if (uint32_t(n) > longest) longest = uint32_t(n);
+  }
+  if (dataOverlaps(zip, entries, count) != 0) {
+    freeIndex(zip);
+    return false;
   }
   uint32_t hashSize = 32;
   while (hashSize < 2 * count) hashSize *= 2;
@@ -70,18 +146,23 @@ bool buildIndex(ZipArchive* zip, uint32_t count) {
   if (!hash || (count && !colliding)) {
     dbport_mfree(hash);
     dbport_mfree(colliding);
-    dbport_mfree(offsets);
+    freeIndex(zip);
     return false;
   }
   for (uint32_t s = 0; s < hashSize; ++s) hash[s] = {kFreeSlot, kFreeSlot};
   auto homeOf = [&](uint32_t i) {
-    const uint8_t* r = zip->directory + offsets[i];
-    return nameHash(r + kCentralSize, le16(r + 28), hashSize);
+    return nameHash(reinterpret_cast<const uint8_t*>(zip->names + entries[i].name), entries[i].nameLength,
+                    hashSize);
   };
+  // An entry without a name is never found: it takes no slot.
   for (uint32_t i = 0; i < count; ++i) {
+    if (entries[i].name == kFreeSlot) {
+      colliding[i] = 0;
+      continue;
+    }
     uint32_t home = homeOf(i);
     colliding[i] = hash[home].entry != kFreeSlot;
-    if (!colliding[i]) hash[home].entry = offsets[i];
+    if (!colliding[i]) hash[home].entry = i;
   }
   uint32_t cursor = 0;
   bool ok = true;
@@ -92,15 +173,15 @@ bool buildIndex(ZipArchive* zip, uint32_t count) {
       ok = false;
       break;
     }
-    hash[cursor].entry = offsets[i];
+    hash[cursor].entry = i;
     uint32_t slot = homeOf(i);
     while (hash[slot].next != kFreeSlot) slot = hash[slot].next;
     hash[slot].next = cursor;
   }
   dbport_mfree(colliding);
-  dbport_mfree(offsets);
   if (!ok) {
     dbport_mfree(hash);
+    freeIndex(zip);
     return false;
   }
   zip->hash = hash;
@@ -187,7 +268,7 @@ int zip_open(const void* buffer, size_t length, ZipArchive** archive) {
 
 void zip_close(ZipArchive* archive) {
   if (!archive) return;
-  dbport_mfree(archive->hash);
+  freeIndex(archive);
   wp_free(archive->path);
   wp_free(archive);
 }
@@ -201,9 +282,9 @@ int zip_locate(ZipArchive* archive, const char* name, ZipEntry* entry) {
   for (uint32_t steps = 0; slot != kFreeSlot && steps < archive->hashSize; ++steps) {
     const ZipHashSlot& s = archive->hash[slot];
     if (s.entry == kFreeSlot) break;
-    const uint8_t* r = archive->directory + s.entry;
-    if (le16(r + 28) == length && std::memcmp(r + kCentralSize, name, length) == 0) {
-      *entry = r;
+    const ZipIndexEntry& e = archive->entries[s.entry];
+    if (e.nameLength == length && std::memcmp(archive->names + e.name, name, length) == 0) {
+      *entry = archive->directory + e.record;
       return 0;
     }
     slot = s.next;
@@ -248,18 +329,13 @@ int zip_walk(ZipArchive* archive, ZipWalkCallback callback, void* argument) {
   if (!archive || !archive->hash || !callback) return -1;
   char* name = static_cast<char*>(dbport_malloc(archive->nameBufferSize));
   if (!name) return -1;
-  uint32_t at = 0;
   int handed = 0;
   for (uint32_t i = 0; i < archive->entryCount; ++i) {
-    uint32_t length = recordLength(archive, at);
-    if (!length) break;
-    const uint8_t* r = archive->directory + at;
-    uint32_t nameLength = le16(r + 28);
-    std::memcpy(name, r + kCentralSize, nameLength);
-    name[nameLength] = '\0';
+    const ZipIndexEntry& e = archive->entries[i];
+    if (e.name == kFreeSlot) continue;
+    std::memcpy(name, archive->names + e.name, e.nameLength + 1);
     ++handed;
     if (callback(name, argument) == -1) break;
-    at += length;
   }
   dbport_mfree(name);
   return handed;

@@ -5,6 +5,15 @@
 // The archive is read in place: the caller's buffer must stay valid and unchanged
 // until zip_close. Every length and offset read from the archive is checked against
 // it before use. Opening by path (file mode) is not offered: nothing opens one.
+//
+// Entry names are given and looked up as narrow text (the handset's Korean code
+// page): a name whose UTF-8 flag (bit 11 of the general flags) is set, or whose bytes
+// are well-formed UTF-8, is read as UTF-8 and converted; any other is taken as it is,
+// and so is an unmarked one whose characters have no narrow form. An entry whose name
+// is marked as UTF-8 but cannot be converted is neither walked nor found.
+//
+// An archive whose entries' data overlap (one stretch of compressed data serving
+// several entries) is refused when it is opened.
 #ifndef WIDGETHOST_ZIP_H
 #define WIDGETHOST_ZIP_H
 
@@ -37,8 +46,15 @@ enum {
 };
 
 struct ZipHashSlot {
-  uint32_t entry;  // offset of the entry's record within the central directory
+  uint32_t entry;  // index of the entry in ZipArchive::entries
   uint32_t next;   // next slot of the chain; 0xFFFFFFFF ends it
+};
+
+// One indexed entry, in directory order.
+struct ZipIndexEntry {
+  uint32_t record;      // offset of its record within the central directory
+  uint32_t name;        // offset of its narrow name within ZipArchive::names; 0xFFFFFFFF without one
+  uint32_t nameLength;
 };
 
 struct ZipArchive {
@@ -52,6 +68,8 @@ struct ZipArchive {
   uint32_t hashSize;          // a power of two, at least 32 and 2 x entryCount
   ZipHashSlot* hash;
   uint32_t nameBufferSize;    // the longest entry name plus one
+  ZipIndexEntry* entries;     // entryCount entries
+  char* names;                // the entries' narrow names, each followed by a NUL
 };
 
 // An entry is its central directory record inside the archive.
