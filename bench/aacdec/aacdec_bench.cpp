@@ -1,10 +1,11 @@
-// The AAC decoder filter beside the faad tool on one long ffmpeg-made stream (ten minutes of
-// 44.1 kHz stereo AAC): every access unit through the filter's Transform (buffer path, one
-// unit a sample, into a 192000-byte output sample), against faad decoding the same file to
-// raw PCM. Both run over the same FAAD2 library.
+// The AAC decoder filter beside FAAD2 on one long ffmpeg-made stream (ten minutes of 44.1 kHz
+// stereo AAC): every access unit through the filter's Transform (buffer path, one unit a sample,
+// into a 192000-byte output sample), against the FAAD2 library decoding the same units in this
+// process, and the faad tool decoding the same file to raw PCM. All run over the same library.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
+#include <neaacdec.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -32,8 +33,7 @@ std::vector<uint8_t> slurp(const std::string& path) {
 const LongStream& longStream() {
   static const LongStream stream = [] {
     LongStream s;
-    char dir[] = "/tmp/aacbench.XXXXXX";
-    s.dir = mkdtemp(dir);
+    s.dir = varn_bench::scratchDir("aacbench");
     std::string command = "cd " + s.dir +
                           " && ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=600"
                           " -f lavfi -i sine=frequency=660:sample_rate=44100:duration=600"
@@ -116,6 +116,41 @@ void BM_FaadTool(benchmark::State& state) {
 }
 BENCHMARK(BM_FaadTool)->Unit(benchmark::kMillisecond);
 
-VARN_BENCH_PAIR("BM_AacFilterTransform", "BM_FaadTool", 1.1);
+// FAAD2 in this process on the same access units, each unit's PCM copied into an output buffer
+// as the filter writes its output sample.
+void BM_FaadLibrary(benchmark::State& state) {
+  const LongStream& s = longStream();
+  std::vector<uint8_t> output(192000);
+  for (auto _ : state) {
+    NeAACDecHandle decoder = NeAACDecOpen();
+    NeAACDecConfigurationPtr config = NeAACDecGetCurrentConfiguration(decoder);
+    config->outputFormat = FAAD_FMT_16BIT;
+    NeAACDecSetConfiguration(decoder, config);
+    unsigned long rate = 0;
+    unsigned char channels = 0;
+    std::vector<uint8_t> asc = s.config;
+    if (NeAACDecInit2(decoder, asc.data(), static_cast<unsigned long>(asc.size()), &rate, &channels) < 0)
+      std::abort();
+    int64_t pcm = 0;
+    std::vector<uint8_t> unit;
+    for (const auto& u : s.units) {
+      unit.assign(u.begin(), u.end());
+      NeAACDecFrameInfo info{};
+      void* samples = NeAACDecDecode(decoder, &info, unit.data(), static_cast<unsigned long>(unit.size()));
+      if (info.error || !samples) std::abort();
+      size_t bytes = std::min<size_t>(info.samples * 2, output.size());
+      std::memcpy(output.data(), samples, bytes);
+      pcm += static_cast<int64_t>(bytes);
+    }
+    benchmark::DoNotOptimize(pcm);
+    NeAACDecClose(decoder);
+  }
+}
+BENCHMARK(BM_FaadLibrary)->Unit(benchmark::kMillisecond);
+
+// The goal against the same library in process; the faad program (which also starts a process,
+// demuxes and writes) is shown without one.
+VARN_BENCH_PAIR("BM_AacFilterTransform", "BM_FaadLibrary", 1.1);
+VARN_BENCH_PAIR("BM_AacFilterTransform", "BM_FaadTool", 0);
 
 }  // namespace

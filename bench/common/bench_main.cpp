@@ -5,7 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -43,6 +46,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
 bool addPair(const std::string& system, const std::string& peer, double goal) {
   pairs().push_back({system, peer, goal});
   return true;
+}
+
+const std::string& scratchDir(const std::string& name) {
+  struct Folder {
+    std::string path;
+    explicit Folder(const std::string& name) {
+      std::error_code ignored;
+      std::string pattern = (std::filesystem::temp_directory_path(ignored) / (name + ".XXXXXX")).string();
+      if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~Folder() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder(name);
+  return folder.path;
 }
 
 }  // namespace varn_bench

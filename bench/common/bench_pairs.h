@@ -10,6 +10,11 @@ namespace varn_bench {
 // times is printed with the goal (the largest acceptable ratio, 0 for none).
 bool addPair(const std::string& system, const std::string& peer, double goal);
 
+// A folder for the program's media, made under the system's temporary folder on first use
+// (named after `name`) and removed with everything in it when the program ends; "" when it
+// cannot be made.
+const std::string& scratchDir(const std::string& name);
+
 }  // namespace varn_bench
 
 #define VARN_BENCH_CAT2(a, b) a##b

@@ -1,5 +1,5 @@
 // The MP4 reader beside libavformat on one long ffmpeg-made file (ten minutes of MPEG-4 video
-// and AAC audio): open and index every sample, as ffprobe -show_packets does, and read every
+// and AAC audio): open and index every sample, as libavformat's open does, and read every
 // sample's bytes in order, as ffmpeg -c copy -f null does; and the demuxer handing out every
 // sample as the source filter's pins take them. All read the file from disk.
 extern "C" {
@@ -47,8 +47,7 @@ class PosixResource : public ResourceImpl {
 
 const std::string& longFile() {
   static const std::string path = [] {
-    char dir[] = "/tmp/m4bench.XXXXXX";
-    std::string file = std::string(mkdtemp(dir)) + "/long.mp4";
+    std::string file = varn_bench::scratchDir("m4bench") + "/long.mp4";
     std::string command =
         "ffmpeg -v error -y -f lavfi -i testsrc=size=176x144:rate=15:duration=600 -f lavfi -i "
         "sine=frequency=440:sample_rate=16000:duration=600 -c:v mpeg4 -q:v 10 -g 15 -c:a aac -b:a 24k " + file;
@@ -86,6 +85,22 @@ void BM_M4OpenIndex(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_M4OpenIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// libavformat's open alone: it reads the movie box and builds the index of every sample, which
+// is what the reader's open and index does above.
+void BM_AvformatOpen(benchmark::State& state) {
+  longFile();  // made once, before any timing
+  for (auto _ : state) {
+    AVFormatContext* context = nullptr;
+    if (avformat_open_input(&context, longFile().c_str(), nullptr, nullptr) < 0) std::abort();
+    uint64_t total = 0;
+    for (unsigned i = 0; i < context->nb_streams; ++i)
+      total += static_cast<uint64_t>(avformat_index_get_entries_count(context->streams[i]));
+    avformat_close_input(&context);
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_AvformatOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What ffprobe -show_packets and ffmpeg -c copy -f null both do underneath: open the file and
 // take every packet with its bytes.
@@ -144,9 +159,9 @@ void BM_PlmDemuxAll(benchmark::State& state) {
 }
 BENCHMARK(BM_PlmDemuxAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Opening and indexing no slower than ffprobe's demuxer; reading every sample at least as fast
-// as ffmpeg's copy to null.
-VARN_BENCH_PAIR("BM_M4OpenIndex/real_time", "BM_AvformatPackets/real_time", 1.0);
+// Opening and indexing no slower than libavformat's open, which indexes alike; reading every
+// sample at least as fast as ffmpeg's copy to null.
+VARN_BENCH_PAIR("BM_M4OpenIndex/real_time", "BM_AvformatOpen/real_time", 1.0);
 VARN_BENCH_PAIR("BM_M4ReadInOrder/real_time", "BM_AvformatPackets/real_time", 1.0);
 // Demuxing every sample for the pins at least as fast as ffmpeg's copy to null.
 VARN_BENCH_PAIR("BM_PlmDemuxAll/real_time", "BM_AvformatPackets/real_time", 1.0);

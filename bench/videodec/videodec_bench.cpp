@@ -4,12 +4,10 @@
 // starts a process and demuxes) and against libavcodec and libswscale in this process doing
 // the same decode and conversion. One thread each: the filter decodes on the streaming thread.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,23 +46,7 @@ struct Clip {
 
 enum Codec { kH264, kMpeg4 };
 
-// The clips' folder, made on first use and removed when the program ends.
-struct ClipDir {
-  std::string path;
-  ClipDir() {
-    char name[] = "/tmp/videodecbench.XXXXXX";
-    if (mkdtemp(name)) path = name;
-  }
-  ~ClipDir() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-};
-
-const std::string& clipDir() {
-  static const ClipDir dir;
-  return dir.path;
-}
+const std::string& clipDir() { return varn_bench::scratchDir("videodecbench"); }
 
 Clip makeClip(const std::string& file, const Shape& shape, const std::string& encoder) {
   Clip c;
@@ -283,15 +265,16 @@ BENCHMARK(BM_Mpeg4Ffmpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_Mpeg4Libav)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The goal: the H.264 filter within 1.3 times ffmpeg's time on the same file, either shape. The
-// others are shown without a goal: the tighter in-process peer, and the MPEG-4 filter alike.
-VARN_BENCH_PAIR("BM_H264Filter/0/real_time", "BM_H264Ffmpeg/0/real_time", 1.3);
-VARN_BENCH_PAIR("BM_H264Filter/1/real_time", "BM_H264Ffmpeg/1/real_time", 1.3);
-VARN_BENCH_PAIR("BM_H264Filter/0/real_time", "BM_H264Libav/0/real_time", 0);
-VARN_BENCH_PAIR("BM_H264Filter/1/real_time", "BM_H264Libav/1/real_time", 0);
-VARN_BENCH_PAIR("BM_Mpeg4Filter/0/real_time", "BM_Mpeg4Ffmpeg/0/real_time", 0);
-VARN_BENCH_PAIR("BM_Mpeg4Filter/1/real_time", "BM_Mpeg4Ffmpeg/1/real_time", 0);
+// The goal: the H.264 filter within 1.3 times libavcodec and libswscale doing the same decode and
+// conversion in this process, either shape. The others are shown without a goal: ffmpeg's
+// program on the same file (which also starts a process and demuxes), and the MPEG-4 filter alike.
+VARN_BENCH_PAIR("BM_H264Filter/0/real_time", "BM_H264Libav/0/real_time", 1.3);
+VARN_BENCH_PAIR("BM_H264Filter/1/real_time", "BM_H264Libav/1/real_time", 1.3);
+VARN_BENCH_PAIR("BM_H264Filter/0/real_time", "BM_H264Ffmpeg/0/real_time", 0);
+VARN_BENCH_PAIR("BM_H264Filter/1/real_time", "BM_H264Ffmpeg/1/real_time", 0);
 VARN_BENCH_PAIR("BM_Mpeg4Filter/0/real_time", "BM_Mpeg4Libav/0/real_time", 0);
 VARN_BENCH_PAIR("BM_Mpeg4Filter/1/real_time", "BM_Mpeg4Libav/1/real_time", 0);
+VARN_BENCH_PAIR("BM_Mpeg4Filter/0/real_time", "BM_Mpeg4Ffmpeg/0/real_time", 0);
+VARN_BENCH_PAIR("BM_Mpeg4Filter/1/real_time", "BM_Mpeg4Ffmpeg/1/real_time", 0);
 
 }  // namespace

@@ -30,7 +30,7 @@ struct Clip {
 const Clip& TheClip() {
   static Clip clip = [] {
     Clip c;
-    c.path = "/tmp/videokit_bench_480x800.mp4";
+    c.path = varn_bench::scratchDir("videokitbench") + "/clip_480x800.mp4";
     std::string make = "ffmpeg -v error -y -f lavfi -i testsrc2=size=480x800:rate=15:duration=4 -pix_fmt yuv420p "
                        "-c:v libx264 -profile:v baseline -bf 0 '" + c.path + "'";
     if (std::system(make.c_str()) != 0) return c;

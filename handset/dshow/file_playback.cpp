@@ -483,6 +483,9 @@ class CodecFilter : public CTransformFilter {
     if (!src || length <= 0) return S_FALSE;
     if (av_new_packet(m_packet, static_cast<int>(length)) < 0) return E_OUTOFMEMORY;
     std::memcpy(m_packet->data, src, static_cast<size_t>(length));
+    // The unit's stream time goes with it, to come back on the picture it becomes.
+    REFERENCE_TIME start = 0, stop = 0;
+    m_packet->pts = in->GetTime(&start, &stop) == S_OK ? start : AV_NOPTS_VALUE;
     int sent = avcodec_send_packet(m_ctx, m_packet);
     av_packet_unref(m_packet);
     return sent < 0 ? S_FALSE : S_OK;
@@ -663,7 +666,8 @@ class VideoDecoder : public CodecFilter {
   HRESULT DecideBufferSize(IMemAllocator* a, ALLOCATOR_PROPERTIES* r) override {
     const VIDEOINFOHEADER* in = videoInfo(&m_pInput->CurrentMediaType());
     if (!in) return E_UNEXPECTED;
-    return askBuffers(a, r, 2, static_cast<long>(pictureBytes(in)));
+    // Three: a unit that completes two pictures fills a second while the renderer holds one.
+    return askBuffers(a, r, 3, static_cast<long>(pictureBytes(in)));
   }
   HRESULT StartStreaming() override {
     const CMediaType& in = m_pInput->CurrentMediaType();
@@ -671,39 +675,29 @@ class VideoDecoder : public CodecFilter {
     if (!v) return E_UNEXPECTED;
     m_width = v->bmiHeader.biWidth;
     m_height = std::abs(v->bmiHeader.biHeight);
+    m_frameTime = v->AvgTimePerFrame > 0 ? v->AvgTimePerFrame : 1;
+    // Pictures come out in presentation order: a stream that reorders them (B-frames) holds
+    // some back, which the end of the stream drains.
     return openCodec(videoIdOf(v->bmiHeader.biCompression), in.Format() + sizeof(VIDEOINFOHEADER),
-                     in.FormatLength() - sizeof(VIDEOINFOHEADER),
-                     [](AVCodecContext* c) { c->flags |= AV_CODEC_FLAG_LOW_DELAY; });
+                     in.FormatLength() - sizeof(VIDEOINFOHEADER), [](AVCodecContext*) {});
   }
+  // Each picture the unit completes, in presentation order and stamped with the time of the unit
+  // it was coded in: all but the last in buffers of their own, the last in `out`.
   HRESULT Transform(IMediaSample* in, IMediaSample* out) override {
     HRESULT hr = sendUnit(in);
     if (hr != S_OK) return hr;
-    if (in->IsPreroll() == S_OK) {  // decoded for the pictures after it, not shown
-      while (avcodec_receive_frame(m_ctx, m_frame) == 0) av_frame_unref(m_frame);
-      return S_FALSE;
-    }
-    BYTE* dst = nullptr;
-    out->GetPointer(&dst);
-    if (!dst) return E_POINTER;
-    bool shown = false;
-    while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
-      // A picture of another size than the negotiated one is not shown.
-      if (m_frame->width == m_width && m_frame->height == m_height &&
-          static_cast<size_t>(out->GetSize()) >= static_cast<size_t>(m_width) * m_height * 2) {
-        m_sws = sws_getCachedContext(m_sws, m_width, m_height, static_cast<AVPixelFormat>(m_frame->format),
-                                     m_width, m_height, AV_PIX_FMT_RGB565LE, SWS_BICUBIC, nullptr, nullptr,
-                                     nullptr);
-        if (m_sws) {
-          uint8_t* planes[4] = {dst, nullptr, nullptr, nullptr};
-          int strides[4] = {m_width * 2, 0, 0, 0};
-          sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, m_height, planes, strides);
-          shown = true;
-        }
+    return deliverPictures(out);
+  }
+  HRESULT EndOfStream() override {
+    if (m_ctx && avcodec_send_packet(m_ctx, nullptr) == 0) {
+      // The pictures still held for reordering.
+      IMediaSample* out = nullptr;
+      if (SUCCEEDED(m_pOutput->GetDeliveryBuffer(&out, nullptr, nullptr, 0)) && out) {
+        if (deliverPictures(out) == S_OK) m_pOutput->Deliver(out);
+        out->Release();
       }
-      av_frame_unref(m_frame);
     }
-    if (!shown) return S_FALSE;
-    return out->SetActualDataLength(m_width * m_height * 2);
+    return CodecFilter::EndOfStream();
   }
 
  private:
@@ -721,8 +715,66 @@ class VideoDecoder : public CodecFilter {
   static size_t pictureBytes(const VIDEOINFOHEADER* v) {
     return static_cast<size_t>(v->bmiHeader.biWidth) * std::abs(v->bmiHeader.biHeight) * 2;
   }
+  // Converts the decoded picture into the sample and stamps it; false when it is not shown: of
+  // another size than the negotiated one, or ending before the play position (decoded, after a
+  // seek, for the pictures after it).
+  bool fill(const AVFrame* f, IMediaSample* s) {
+    BYTE* dst = nullptr;
+    s->GetPointer(&dst);
+    REFERENCE_TIME start = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+    if (start == AV_NOPTS_VALUE) start = 0;
+    REFERENCE_TIME stop = start + m_frameTime;
+    if (!dst || stop <= 0 || f->width != m_width || f->height != m_height ||
+        static_cast<size_t>(s->GetSize()) < static_cast<size_t>(m_width) * m_height * 2)
+      return false;
+    m_sws = sws_getCachedContext(m_sws, m_width, m_height, static_cast<AVPixelFormat>(f->format), m_width, m_height,
+                                 AV_PIX_FMT_RGB565LE, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!m_sws) return false;
+    uint8_t* planes[4] = {dst, nullptr, nullptr, nullptr};
+    int strides[4] = {m_width * 2, 0, 0, 0};
+    sws_scale(m_sws, f->data, f->linesize, 0, m_height, planes, strides);
+    s->SetTime(&start, &stop);
+    s->SetPreroll(FALSE);
+    s->SetActualDataLength(m_width * m_height * 2);
+    return true;
+  }
+  // The pictures the decoder has ready: S_OK when the last of them is in `out`, S_FALSE when
+  // `out` holds none. Each shown one ready before it goes out first, in a buffer of its own.
+  HRESULT deliverPictures(IMediaSample* out) {
+    bool filled = false;
+    while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
+      if (filled) {
+        IMediaSample* earlier = nullptr;
+        HRESULT hr = m_pOutput->GetDeliveryBuffer(&earlier, nullptr, nullptr, 0);
+        if (FAILED(hr) || !earlier) {
+          av_frame_unref(m_frame);
+          return FAILED(hr) ? hr : E_FAIL;
+        }
+        BYTE *from = nullptr, *to = nullptr;
+        out->GetPointer(&from);
+        earlier->GetPointer(&to);
+        REFERENCE_TIME start = 0, stop = 0;
+        out->GetTime(&start, &stop);
+        long bytes = out->GetActualDataLength();
+        std::memcpy(to, from, static_cast<size_t>(bytes));
+        earlier->SetTime(&start, &stop);
+        earlier->SetActualDataLength(bytes);
+        earlier->SetSyncPoint(TRUE);
+        hr = m_pOutput->Deliver(earlier);
+        earlier->Release();
+        if (hr != S_OK) {
+          av_frame_unref(m_frame);
+          return hr;
+        }
+      }
+      filled = fill(m_frame, out);
+      av_frame_unref(m_frame);
+    }
+    return filled ? S_OK : S_FALSE;
+  }
   SwsContext* m_sws = nullptr;
   int m_width = 0, m_height = 0;
+  REFERENCE_TIME m_frameTime = 1;
 };
 
 }  // namespace

@@ -141,6 +141,8 @@ class CDShowPlayer : public IDShowPlayer {
   HANDLE m_hReconnectCancelEvent = nullptr;
   std::atomic<int32_t> m_nReconnectAttempts{0};
   std::atomic<bool> m_bResumeAfterSeek{false};
+  // Set while a seek's reopen of the source runs.
+  std::atomic<bool> m_bReopeningForSeek{false};
   HANDLE m_hWorkerThread = nullptr;
   // Set while the worker waits with a graph's event handle in its list.
   std::atomic<bool> m_bWorkerWaitsOnGraph{false};

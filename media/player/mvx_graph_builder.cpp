@@ -400,6 +400,7 @@ int32_t CMvxGraphBuilder::MvxSetPosition(uint32_t ms) {
   if (!source) return GMVX_FAIL;
   m_nResumePosition = static_cast<int32_t>(ms);
   HRESULT hr = source->SetPosition(static_cast<int64_t>(ms));
+  m_bSeekAborted = hr == E_ABORT;
   if (hr == E_ABORT) {
     m_nPosition = static_cast<int32_t>(ms);
     return GMVX_FAIL;

@@ -61,8 +61,10 @@ class CMvxGraphBuilder {
   int32_t MvxControl();
   bool IsMustInitVideo();
 
-  // 0 done; 1 the source gave the seek up (the player reconnects).
+  // 0 done; 1 failed. SeekAborted tells whether the last failure was the source giving the seek
+  // up within its stream (E_ABORT), the one failure the player answers with a reopen.
   int32_t MvxSetPosition(uint32_t ms);
+  bool SeekAborted() const { return m_bSeekAborted; }
   HRESULT MvxResume(IMediaSeeking* seeking, int seekRequested);
   uint32_t MvxGetPosition() const { return static_cast<uint32_t>(m_nPosition.load()); }
   // Opens the URL again in the source already in the graph; 0 on success, 1 on failure.
@@ -108,6 +110,7 @@ class CMvxGraphBuilder {
   MvxComponentSlot m_videoRotator{};
   MvxComponentSlot m_videoRenderer{};
   int32_t m_nResumePosition = 0;
+  bool m_bSeekAborted = false;
   DWORD m_dwDisplaySwitches = 0;
   IUnknown* m_pDirectDraw = nullptr;
   IUnknown* m_pPrimarySurface = nullptr;

@@ -134,9 +134,11 @@ int32_t CDShowPlayer::SetPosition(uint32_t ms) {
   if (m_pGraphBuilder) {
     SetEvent(m_hReconnectCancelEvent);
     result = m_pGraphBuilder->MvxSetPosition(ms);
-    if (result == 1) {
-      // The source gave the seek up within its stream: open it again there.
+    // Only a source that gave the seek up within its stream is opened again, and once per seek:
+    // the reopen's own stop and seek do not reopen again. Any other failure is the caller's.
+    if (result == GMVX_FAIL && m_pGraphBuilder->SeekAborted() && !m_bReopeningForSeek.exchange(true)) {
       OnReconnectEvent(0);
+      m_bReopeningForSeek = false;
       return GMVX_OK;
     }
   } else if (m_pMediaSeeking) {

@@ -67,9 +67,10 @@ void CDShowPlayer::OnDShowEvent() {
     intptr_t param1 = 0, param2 = 0;
     if (m_pMediaEvent->GetEvent(&code, &param1, &param2, 0) != S_OK) return;
     m_pMediaEvent->FreeEventParams(code, param1, param2);
-    // The person closed the video window; the end of the stream reaches the
-    // client through the progress timer instead.
-    if (code == EC_USERABORT) NotifyEvent(GMVX_EVENT_ERROR, 0, 0);
+    // The person closed the video window, or a stream of the graph failed (its
+    // filter gave up: the picture or the sound ended early). The end of the
+    // stream reaches the client through the progress timer instead.
+    if (code == EC_USERABORT || code == EC_ERRORABORT) NotifyEvent(GMVX_EVENT_ERROR, 0, 0);
   }
 }
 

@@ -36,6 +36,11 @@ int GetSampleDecodingTime(TimeToSampleAtom* table, uint32_t sampleNumber, uint32
 int GetSampleCompositionOffset(CompositionOffsetAtom* table, uint32_t sampleNumber, uint32_t* offset);
 int SampleSizeOf(const SampleSizeAtom* table, uint32_t sampleNumber, uint32_t* size);
 int GetSampleSizeBefore(const SampleSizeAtom* table, uint32_t sampleNumber, uint64_t* total);
+// The size of the track's largest sample; 0 without samples.
+uint32_t LargestSampleSize(MovieRecord* movie, uint32_t trackNumber);
+// Whether the track's samples are presented in another order than they are decoded in: their
+// composition offsets differ.
+bool HasReorderedSamples(MovieRecord* movie, uint32_t trackNumber);
 int GetSyncSampleInfo(SyncSampleAtom* table, uint32_t sampleNumber, uint8_t* isSync, uint32_t* previous,
                       uint32_t* next);
 int FindSyncSample(SampleTableAtom* table, uint32_t sampleNumber, uint32_t* out, uint8_t mode);

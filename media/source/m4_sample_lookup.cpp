@@ -118,6 +118,31 @@ int SampleSizeOf(const SampleSizeAtom* z, uint32_t sampleNumber, uint32_t* size)
   return M4OK;
 }
 
+uint32_t LargestSampleSize(MovieRecord* movie, uint32_t trackNumber) {
+  TrackAtom* track = GetTrack(movie, trackNumber);
+  const SampleTableAtom* table = track ? tableOf(track->media) : nullptr;
+  const SampleSizeAtom* z = table ? table->sampleSize : nullptr;
+  if (!z || z->sampleCount == 0) return 0;
+  if (z->type == M4Code("stsz") && z->sampleSizeOrFieldSize != 0) return z->sampleSizeOrFieldSize;
+  uint32_t largest = 0;
+  for (uint32_t size : z->sizes) largest = size > largest ? size : largest;
+  return largest;
+}
+
+bool HasReorderedSamples(MovieRecord* movie, uint32_t trackNumber) {
+  TrackAtom* track = GetTrack(movie, trackNumber);
+  const SampleTableAtom* table = track ? tableOf(track->media) : nullptr;
+  const CompositionOffsetAtom* offsets = table ? table->compositionOffset : nullptr;
+  if (!offsets) return false;
+  const CompositionOffsetEntry* first = nullptr;
+  for (const CompositionOffsetEntry& e : offsets->entries) {
+    if (e.sampleCount == 0) continue;
+    if (first && e.offset != first->offset) return true;
+    if (!first) first = &e;
+  }
+  return false;
+}
+
 int GetSampleSizeBefore(const SampleSizeAtom* z, uint32_t sampleNumber, uint64_t* total) {
   if (!z || !total || sampleNumber == 0 || sampleNumber > z->sampleCount) return M4BadParam;
   if (z->type == M4Code("stsz") && z->sampleSizeOrFieldSize != 0) {

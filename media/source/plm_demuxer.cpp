@@ -644,11 +644,11 @@ HRESULT CPlmDemuxer::SetPosition(int64_t ms) {
   // Milliseconds beyond any 32-bit media time cannot be positioned.
   if (ms > 0xFFFFFFFFll) ms = 0xFFFFFFFFll;
   int64_t position = ms;
-  bool tried = false, positioned = false;
+  bool tried = false, videoPlaced = false, audioPlaced = false;
   if (m_video.trackNumber) {
     tried = true;
     if (SetPosition4Video(ms) == S_OK) {
-      positioned = true;
+      videoPlaced = true;
       SampleRecord sample{};
       if (ReadSample(m_video.trackNumber, m_video.nextSample, &sample))
         position = ToMilliseconds(m_video.trackNumber, sample.decodingTime);
@@ -660,13 +660,45 @@ HRESULT CPlmDemuxer::SetPosition(int64_t ms) {
     tried = true;
     if (position > static_cast<int64_t>(m_audio.duration)) position = static_cast<int64_t>(m_audio.duration);
     if (SetPosition4Audio(position) == S_OK) {
-      positioned = true;
+      audioPlaced = true;
       m_audio.reset = 1;
     }
   }
-  if (tried && !positioned) return E_FAIL;
+  if (tried && !videoPlaced && !audioPlaced) return E_FAIL;
   m_firstAudio = 1;
+  m_videoSeekSample = m_keepSeekTargets && videoPlaced ? m_video.nextSample : 0;
+  m_audioSeekSample = m_keepSeekTargets && audioPlaced ? m_audio.nextSample : 0;
   return S_OK;
+}
+
+void CPlmDemuxer::RestartTrack(uint32_t track) {
+  if (track == 0) return;
+  if (track == m_video.trackNumber && m_videoSeekSample) {
+    m_video.nextSample = m_videoSeekSample;
+    m_video.reset = 1;
+    m_videoSeekSample = 0;
+  } else if (track == m_audio.trackNumber && m_audioSeekSample) {
+    m_audio.nextSample = m_audioSeekSample;
+    m_audio.reset = 1;
+    m_firstAudio = 1;
+    m_audioSeekSample = 0;
+  }
+}
+
+bool CPlmDemuxer::VideoReordered() const {
+  return m_movie && m_video.trackNumber && HasReorderedSamples(m_movie, m_video.trackNumber);
+}
+
+uint32_t CPlmDemuxer::LargestVideoDelivery() const {
+  if (!m_movie || m_video.trackNumber == 0) return 0;
+  uint64_t largest = LargestSampleSize(m_movie, m_video.trackNumber);
+  if (m_video.codecId == kPlmCodecH264 && m_nalLengthSize > 0 && m_nalLengthSize < 4)
+    largest += (4 - m_nalLengthSize) * (largest / m_nalLengthSize + 1);
+  if (m_mode == 0)
+    largest += m_video.codecId == kPlmCodecH264 ? m_annexBLength : m_video.format ? m_video.format->length : 0;
+  // Beyond this a sample is skipped as one that does not fit, rather than asked of the allocator.
+  constexpr uint64_t kMostBytes = uint64_t{32} << 20;
+  return static_cast<uint32_t>(largest < kMostBytes ? largest : kMostBytes);
 }
 
 uint64_t CPlmDemuxer::GetDuration() const {

@@ -78,7 +78,19 @@ class CPlmDemuxer {
   int GetSample(uint32_t track, uint8_t* buffer, uint32_t* length, uint32_t* startMs, uint32_t* endMs,
                 int* sync);
   HRESULT SetPosition(int64_t ms);
+  // Positions the track again where the last SetPosition put it, when it was asked to keep that
+  // place (KeepSeekTargets) and has not been restarted there since: a pin whose stream is
+  // restarted after a seek read, and lost in the flush, what it had been positioned at.
+  void RestartTrack(uint32_t track);
+  // Whether SetPosition keeps its places for RestartTrack (while the pins wait for the flush
+  // that follows a seek) or forgets them (nothing will flush what the tracks read next).
+  void KeepSeekTargets(bool keep) { m_keepSeekTargets = keep; }
   uint64_t GetDuration() const;
+  // The most bytes GetSample delivers for one video sample: the largest sample as delivered (NAL
+  // length fields become 4-byte start codes), with the configuration mode 0 puts in front.
+  uint32_t LargestVideoDelivery() const;
+  // Whether the video track's pictures are decoded in another order than they are shown in.
+  bool VideoReordered() const;
   int32_t GetComponentID(int32_t kind) const;
   // Whether the delivered bytes of a video sample begin a picture that needs no other.
   bool IsSyncSample(const uint8_t* data, uint32_t length) const;
@@ -119,6 +131,10 @@ class CPlmDemuxer {
   uint32_t m_nalLengthSize = 4;
   uint8_t* m_annexB = nullptr;
   uint32_t m_annexBLength = 0;
+  // Where the last SetPosition put each track (0: nowhere to restart at).
+  bool m_keepSeekTargets = false;
+  uint32_t m_videoSeekSample = 0;
+  uint32_t m_audioSeekSample = 0;
   // Whether the video track has a sync sample table to take sync flags from.
   bool m_videoSyncTable = false;
 };

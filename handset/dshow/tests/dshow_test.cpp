@@ -962,12 +962,21 @@ TEST_P(VideoPlayback, RendersFfmpegsPicturesWithTheFilesDuration) {
   std::vector<std::string> want = frameCrcs(rgb, static_cast<size_t>(f.width) * f.height * 2);
   EXPECT_EQ(want.size(), 10u);
   EXPECT_EQ(loggedCrcs(root), want);
+  // Stamped in presentation order: the frame time apart, from 0.
+  std::istringstream log(hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG));
+  std::vector<long long> times;
+  long long n, time;
+  std::string crc;
+  while (log >> n >> time >> crc) times.push_back(time);
+  for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i], static_cast<long long>(i) * 1000000) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, VideoPlayback,
     ::testing::Values(VideoFile{"h264.mp4", "avc1", 96, 64, "-c:v libx264 -profile:v baseline -bf 0"},
                       VideoFile{"mpeg4.mp4", "mp4v", 96, 64, "-c:v mpeg4 -bf 0"},
+                      // Pictures coded out of their order: shown in theirs, the last ones too.
+                      VideoFile{"h264b.mp4", "avc1", 96, 64, "-c:v libx264 -profile:v high -bf 2"},
                       VideoFile{"h263.3gp", "s263", 176, 144, "-c:v h263"}),
     [](const ::testing::TestParamInfo<VideoFile>& i) {
       std::string n = i.param.name;

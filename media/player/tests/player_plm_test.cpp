@@ -4,11 +4,16 @@
 // system audio renderer's output compared with faad's decode of the same file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,11 +71,38 @@ class PlmPlayer : public ::testing::Test {
     });
   }
 
+  size_t count(int32_t event) {
+    std::lock_guard<std::mutex> g(lock);
+    return static_cast<size_t>(std::count_if(seen.begin(), seen.end(), [&](auto& e) { return e.first == event; }));
+  }
+  // The pictures the video renderer showed: one line each in its log.
+  size_t pictures() {
+    std::string log = hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG);
+    return static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
+  }
+  // The number of coded pictures, and the largest, in the file made by `media`.
+  std::pair<size_t, size_t> videoPackets(const std::string& name) {
+    std::string out;
+    EXPECT_EQ(hs_test::run("ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 '" + root +
+                           "/" + name + ".m4a'", &out), 0);
+    std::istringstream sizes(out);
+    size_t n = 0, largest = 0, size;
+    while (sizes >> size) ++n, largest = std::max(largest, size);
+    return {n, largest};
+  }
+
   // An MP4 file made by ffmpeg from `args` as "<name>.m4a" in the root's host
   // folder, installed as "\My Storage\<name>.plm"; its handset path.
-  std::string media(const std::string& name, const std::string& args) {
+  // `edit`, when given, changes the host file's bytes before it is installed.
+  std::string media(const std::string& name, const std::string& args,
+                    const std::function<void(std::string&)>& edit = nullptr) {
     std::string host = root + "/" + name + ".m4a";
     EXPECT_EQ(hs_test::run("ffmpeg -v error -y " + args + " -f mp4 '" + host + "'"), 0);
+    if (edit) {
+      std::string bytes = hs_test::readFile(host);
+      edit(bytes);
+      std::ofstream(host, std::ios::binary | std::ios::trunc) << bytes;
+    }
     EXPECT_TRUE(hs_test::install(host, "\\My Storage\\" + name + ".plm"));
     return "\\My Storage\\" + name + ".plm";
   }
@@ -224,13 +256,8 @@ TEST_P(PlmVideo, VideoAndSoundPlayThroughTheSystemsDecoders) {
                          "stream=nb_read_packets -of csv=p=0 '" + root + "/clip.m4a'", &out), 0);
   // The play end follows the clock, so on a loaded machine the last pictures
   // may still be on their way to the renderer.
-  size_t pictures = 0;
-  for (int wait = 0; wait < 50; ++wait, Sleep(100)) {
-    std::string log = hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG);
-    pictures = static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
-    if (pictures >= std::stoul(out)) break;
-  }
-  EXPECT_EQ(pictures, std::stoul(out));
+  hs_test::waitFor([&] { return pictures() >= std::stoul(out); }, 5000);
+  EXPECT_EQ(pictures(), std::stoul(out));
   Wave sound = played();
   ASSERT_EQ(sound.pcm.size(), expected.pcm.size());
   EXPECT_TRUE(sound.pcm == expected.pcm);
@@ -258,6 +285,102 @@ TEST_F(PlmPlayer, WithoutTheVideoDecoderTheBuildStopsAtTheVideoPin) {
   Sleep(1500);
   EXPECT_EQ(events(), (EventPairs{{GMVX_EVENT_OPEN_OK, 0}})) << "no play time, no end";
   EXPECT_EQ(player->GetCurrentPosition(), 0u);
+}
+
+// The process's resident memory in bytes.
+size_t residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The movie header's time scale set to 0 (version 0 header: version and flags, two times, then
+// the scale).
+void zeroMovieTimeScale(std::string& bytes) {
+  size_t at = bytes.find("mvhd");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes[at + 4], 0) << "a version 0 header";
+  bytes.replace(at + 16, 4, std::string(4, '\0'));
+}
+
+// Files whose movie the reader cannot seek in: a seek answers at once with a failure, opens
+// nothing again and leaves the playback as it was.
+struct Unseekable {
+  const char* name;
+  const char* extra;  // further ffmpeg arguments
+  bool zeroScale;
+};
+void PrintTo(const Unseekable& u, std::ostream* os) { *os << u.name; }
+class PlmUnseekable : public PlmPlayer, public ::testing::WithParamInterface<Unseekable> {};
+
+TEST_P(PlmUnseekable, ASeekFailsAtOnceWithoutOpeningTheFileAgain) {
+  const Unseekable& u = GetParam();
+  model("LGE");
+  std::string url = media(u.name, std::string(kClip) + " " + u.extra,
+                          u.zeroScale ? std::function<void(std::string&)>(zeroMovieTimeScale) : nullptr);
+  create();
+  ASSERT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_OK);
+  ASSERT_EQ(events(), (EventPairs{{GMVX_EVENT_OPEN_OK, 0}}));
+  // Whether the movie's samples play is not the point here: its seek is.
+  player->Play();
+  const int32_t state = player->GetState();
+  size_t before = residentBytes();
+  EXPECT_EQ(player->SetPosition(1500), GMVX_FAIL);
+  EXPECT_LT(residentBytes(), before + (size_t{64} << 20));
+  EXPECT_EQ(player->GetState(), state) << "the player was not stopped for a reopen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PlmUnseekable,
+                         ::testing::Values(Unseekable{"fragmented", "-movflags frag_keyframe+empty_moov", false},
+                                           Unseekable{"zero_movie_scale", "", true}),
+                         [](const ::testing::TestParamInfo<Unseekable>& i) { return std::string(i.param.name); });
+
+// A coded picture larger than a picture's pixel count still fits the source's sample buffer:
+// every picture is shown.
+TEST_F(PlmPlayer, CodedPicturesLargerThanThePictureAreAllShown) {
+  model("LGE");
+  std::string url = media("noisy", "-f lavfi -i testsrc=size=32x32:rate=5:duration=2.5 -f lavfi "
+                                    "-i sine=frequency=440:sample_rate=22050:duration=2.5 -vf noise=alls=100:allf=t "
+                                    "-pix_fmt yuv420p -c:v libx264 -profile:v baseline -bf 0 -qp 1 -c:a aac -b:a 64k "
+                                    "-shortest");
+  const auto packets = videoPackets("noisy");
+  const size_t frames = packets.first;
+  ASSERT_GT(packets.second, 32u * 32u) << "the clip needs a picture coded in more bytes than it has pixels";
+  create();
+  playToEnd(url);
+  ASSERT_TRUE(hs_test::waitFor([&] { return pictures() >= frames; }, 10000));
+  EXPECT_EQ(pictures(), frames);
+  EXPECT_EQ(count(GMVX_EVENT_ERROR), 0u);
+}
+
+// A file cut short inside its media data: the stream that cannot read its next sample ends,
+// and the client hears of it as an error.
+TEST_F(PlmPlayer, AStreamThatFailsReachesTheClientAsAnError) {
+  model("LGE");
+  std::string url = media("cut", std::string(kClip) + " -movflags +faststart",
+                          [](std::string& bytes) { bytes.resize(bytes.size() * 6 / 10); });
+  create();
+  ASSERT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_OK);
+  ASSERT_EQ(player->Play(), GMVX_OK);
+  ASSERT_TRUE(waitFor(GMVX_EVENT_ERROR, 10000));
+  auto all = events();
+  auto error = std::find_if(all.begin(), all.end(), [](auto& e) { return e.first == GMVX_EVENT_ERROR; });
+  EXPECT_EQ(error->second, 0);
+}
+
+// H.264 whose pictures are coded out of their order (B-frames, as Main and High profile encoders
+// make them): the system's decoder gives one picture per sample in decoding order, so the file
+// is refused at its open rather than shown with black pictures first and its last ones lost.
+TEST_F(PlmPlayer, H264WithReorderedPicturesIsRefusedAtItsOpen) {
+  model("LGE");
+  std::string url = media("bframes", "-f lavfi -i testsrc=size=176x144:rate=5:duration=2.5 -f lavfi "
+                                     "-i sine=frequency=440:sample_rate=22050:duration=2.5 -pix_fmt yuv420p "
+                                     "-c:v libx264 -profile:v high -bf 2 -c:a aac -b:a 64k -shortest");
+  create();
+  EXPECT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_FAIL);
+  EXPECT_EQ(events(), (EventPairs{{GMVX_EVENT_ERROR, GMVX_ERR_OPEN_FAIL}}));
+  EXPECT_EQ(player->GetState(), GMVX_STATE_CLOSE);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // types and format blocks, the builder's questions and the samples the pins fetch.
 #include "plm_source_filter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -85,18 +86,40 @@ HRESULT CPlmSourceFilter::SetPosition(int64_t ms) {
   if (!m_demuxer) return E_FAIL;
   CAutoLock lock(pStateLock());
   m_lastPosition = ms;
+  // A paused graph's pins wait in delivery: the seek that follows flushes them, and what they
+  // read at the new place meanwhile is flushed with it. Each track then goes back to that place
+  // when its pin restarts (RestartTrack).
+  m_demuxer->KeepSeekTargets(m_State == State_Paused);
   return m_demuxer->SetPosition(ms);
+}
+
+void CPlmSourceFilter::RestartTrack(uint32_t track) {
+  CAutoLock lock(pStateLock());
+  if (m_demuxer) m_demuxer->RestartTrack(track);
 }
 
 HRESULT CPlmSourceFilter::OpenResource(LPCWSTR url, int32_t) {
   if (!url) return E_POINTER;
-  m_demuxer = new (std::nothrow) CPlmDemuxer();
-  if (!m_demuxer) return E_POINTER;
-  m_demuxer->SetMode(m_mode);
-  HRESULT hr = m_demuxer->Open(url);
-  if (SUCCEEDED(hr) && m_demuxer->AudioTrack() != 0) hr = CreateAudioOutputpin();
+  auto* demuxer = new (std::nothrow) CPlmDemuxer();
+  if (!demuxer) return E_POINTER;
+  demuxer->SetMode(m_mode);
+  HRESULT hr = demuxer->Open(url);
+  if (FAILED(hr)) {
+    delete demuxer;
+    return hr;
+  }
+  {
+    // A reopen replaces the demuxer the pins fetch from; the one it replaces goes now.
+    CAutoLock lock(pStateLock());
+    delete m_demuxer;
+    m_demuxer = demuxer;
+  }
+  // The pins of the first open stay for a reopen of the same media.
+  if (CSource::GetPinCount() > 0) return S_OK;
+  if (m_demuxer->AudioTrack() != 0) hr = CreateAudioOutputpin();
   if (SUCCEEDED(hr) && m_demuxer->VideoTrack() != 0) hr = CreateVideoOutputpin();
   if (FAILED(hr)) {
+    CAutoLock lock(pStateLock());
     delete m_demuxer;
     m_demuxer = nullptr;
     return hr;
@@ -189,6 +212,10 @@ void CPlmSourceFilter::PictureSize(DemuxVideoInfo* info) {
 HRESULT CPlmSourceFilter::CreateVideoOutputpin() {
   if (!m_demuxer) return E_POINTER;
   DemuxVideoInfo* info = m_demuxer->VideoInfo();
+  // The H.264 decoder decodes Baseline streams, one picture out per sample in; a stream whose
+  // pictures come out in another order (B-frames) would show black at its start, lose its last
+  // pictures and be shown out of order, so it is refused.
+  if (info->codecId == kPlmCodecH264 && m_demuxer->VideoReordered()) return VFW_E_UNSUPPORTED_STREAM;
   if (info->frameRate == 0) info->frameRate = 1;
   PictureSize(info);
   HRESULT hr = S_OK;
@@ -227,8 +254,11 @@ HRESULT CPlmSourceFilter::CreateVideoOutputpin() {
   Put<uint16_t>(block, 62, 8);
   if (info->codecId == kPlmCodecH264) PutFourCC(block + 64, m_mode == 0 ? "s264" : "h264");
   else if (info->codecId == kPlmCodecMpeg4) PutFourCC(block + 64, "mp4v");
-  uint32_t pictureBytes = info->width * info->height;
-  Put<uint32_t>(block, 68, pictureBytes);
+  // One picture's bytes, or more when a coded sample is larger: the buffer holds every sample,
+  // and the decoder takes this size as the largest input it accepts.
+  uint32_t sampleBytes = info->width * info->height;
+  sampleBytes = std::max(sampleBytes, m_demuxer->LargestVideoDelivery());
+  Put<uint32_t>(block, 68, sampleBytes);
   if (configLength) m_demuxer->GetDecoderConfig(info->trackNumber, block + 88, configLength);
   std::free(m_videoFormat);
   m_videoFormat = block;
@@ -237,7 +267,7 @@ HRESULT CPlmSourceFilter::CreateVideoOutputpin() {
   type.InitMediaType();
   type.SetType(&MEDIATYPE_Video);
   type.SetSubtype(m_mode == 0 ? &GUID_NULL : &kVideoSubtype);
-  type.SetSampleSize(pictureBytes);
+  type.SetSampleSize(sampleBytes);
   type.SetTemporalCompression(FALSE);
   type.SetFormatType(&FORMAT_VideoInfo);
   type.SetFormat(block, 88 + configLength);

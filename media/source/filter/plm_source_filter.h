@@ -93,6 +93,8 @@ class CPlmSourceFilter : public CMvxSourcePinLevel, public CSource {
   HRESULT CreateVideoOutputpin();
   // Fills one media sample of a pin's track; 38 at the end of the track.
   HRESULT FetchSample(uint32_t track, IMediaSample* sample);
+  // A pin's stream restarts after a seek: its track goes back to where the seek put it.
+  void RestartTrack(uint32_t track);
   // The code's characters from the most significant byte, others as "."; null below length 1.
   static char* FourCCToText(uint32_t code, int length);
 

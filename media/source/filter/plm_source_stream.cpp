@@ -125,6 +125,8 @@ HRESULT CPlmSourceStream::UpdateFromSeek() {
   if (!ThreadExists()) return S_OK;
   DeliverBeginFlush();
   Stop();
+  // The thread is idle now: what it read during the flush is read again.
+  m_pPlmFilter->RestartTrack(m_track);
   DeliverEndFlush();
   return CSourceStream::Run();
 }

@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -60,8 +61,23 @@ class SinkPin : public CBaseInputPin {
     }
     return CBaseInputPin::NotifyAllocator(allocator, readOnly);
   }
+  // Lets `n` more samples through and holds the next one until it is let through or flushed;
+  // -1 (the default) lets every sample through.
+  void letThrough(int n) {
+    std::lock_guard<std::mutex> g(gateLock);
+    gate = n;
+    gateMoved.notify_all();
+  }
+  bool holding() {
+    std::lock_guard<std::mutex> g(gateLock);
+    return held;
+  }
   Sink* m_sink;
   long buffers = 0, bufferSize = 0;
+  std::mutex gateLock;
+  std::condition_variable gateMoved;
+  int gate = -1;
+  bool held = false;
 };
 
 // Records what reaches its one input pin.
@@ -97,6 +113,14 @@ SinkPin::SinkPin(Sink* filter, CCritSec* lock, HRESULT* hr) : CBaseInputPin("sin
 HRESULT SinkPin::Receive(IMediaSample* sample) {
   HRESULT hr = CBaseInputPin::Receive(sample);
   if (hr != S_OK) return hr;
+  {
+    std::unique_lock<std::mutex> g(gateLock);
+    held = gate == 0;
+    gateMoved.wait(g, [&] { return gate != 0 || IsFlushing(); });
+    held = false;
+    if (IsFlushing()) return S_FALSE;
+    if (gate > 0) --gate;
+  }
   BYTE* data = nullptr;
   sample->GetPointer(&data);
   Delivery d{};
@@ -129,7 +153,10 @@ HRESULT SinkPin::BeginFlush() {
     std::lock_guard<std::mutex> g(m_sink->mutex);
     ++m_sink->flushes;
   }
-  return CBaseInputPin::BeginFlush();
+  HRESULT hr = CBaseInputPin::BeginFlush();
+  std::lock_guard<std::mutex> g(gateLock);
+  gateMoved.notify_all();
+  return hr;
 }
 
 // What plm_files.py predicted for one file.
@@ -431,6 +458,48 @@ INSTANTIATE_TEST_SUITE_P(Files, PlmSource,
                            std::string n = info.param;
                            return n.substr(0, n.find('.'));
                          });
+
+// A seek while the graph is paused, as the player makes it: the source is positioned, then the pin
+// is flushed and restarted. A sample the pin reads at the new position before the flush (its
+// thread was between two deliveries) is lost in the flush; the restarted pin reads it again, so
+// the stream after the seek is the one from the position's key frame.
+TEST_F(PlmSource, APausedSeekRestartsAtThePositionEvenWhenThePinReadOnBeforeTheFlush) {
+  open("video_only.plm", 2);
+  const Expectation& e = expectation;
+  run();
+  SinkPin* pin = sinks[0]->m_pin;
+  pin->letThrough(0);
+  ASSERT_TRUE(hs_test::waitFor([&] { return pin->holding(); }));
+  ASSERT_EQ(control->Pause(), S_OK);
+  ASSERT_EQ(filter->SetPosition(e.seek), S_OK);
+  // The held sample goes through; the pin's next read, at the new position, is held.
+  const size_t before = sinks[0]->deliveries().size() + 1;
+  pin->letThrough(1);
+  ASSERT_TRUE(hs_test::waitFor([&] { return pin->holding() && sinks[0]->deliveries().size() == before; }));
+  IMediaSeeking* seeking = nullptr;
+  ASSERT_EQ(filter->GetPin(0)->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+  LONGLONG position = LONGLONG{e.seek} * 10000;
+  ASSERT_EQ(seeking->SetPositions(&position, AM_SEEKING_AbsolutePositioning, nullptr, 0), S_OK);
+  seeking->Release();
+  pin->letThrough(-1);
+  ASSERT_EQ(control->Run(), S_OK);
+  ASSERT_TRUE(allEnded(1));
+  EXPECT_EQ(since(sinks[0], before), predicted(e, "video", {"1"}));
+}
+
+// A reopen of the media (the player's reconnect) replaces the demuxer, which the filter frees,
+// and keeps the pins; the stream plays from the start again.
+TEST_F(PlmSource, AReopenReplacesTheDemuxerAndKeepsThePins) {
+  open("h264_aac.plm", 2);
+  for (int reopen = 0; reopen < 3; ++reopen)
+    ASSERT_EQ(filter->OpenResource(u"\\My Storage\\h264_aac.plm", 0), S_OK);
+  EXPECT_EQ(filter->OpenResource(u"\\My Storage\\missing.plm", 0), E_FAIL);
+  ASSERT_EQ(filter->GetPinCount(), 2);
+  run();
+  ASSERT_TRUE(allEnded(1));
+  EXPECT_EQ(sinks[1]->deliveries(), predicted(expectation, "video", {"0"}));
+  EXPECT_EQ(sinks[0]->deliveries(), predicted(expectation, "audio", {"0"}));
+}
 
 // Mode 0: "s264", no subtype, a bare 88-byte format, and the configuration once in front of the
 // first video sample.
