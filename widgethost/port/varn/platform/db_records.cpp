@@ -21,6 +21,26 @@ struct Candidate {
   std::vector<uint8_t> value;
 };
 
+// Orders candidates by a comparator, stably: equal values keep their ascending id order, which
+// indexes built from a sort keep too. A bottom-up merge sort that only asks whether a value
+// sorts after another, so a comparator that is not a consistent order (a script's) gives some
+// order of the same candidates, never a read outside them.
+void mergeSort(std::vector<Candidate*>* items, db_compare_fn compare, int size) {
+  std::vector<Candidate*>& a = *items;
+  std::vector<Candidate*> b(a.size());
+  for (size_t width = 1; width < a.size(); width *= 2) {
+    for (size_t left = 0; left < a.size(); left += 2 * width) {
+      size_t mid = std::min(left + width, a.size()), right = std::min(left + 2 * width, a.size());
+      size_t i = left, j = mid, k = left;
+      while (i < mid && j < right)
+        b[k++] = compare(a[i]->value.data(), a[j]->value.data(), size) > 0 ? a[j++] : a[i++];
+      while (i < mid) b[k++] = a[i++];
+      while (j < right) b[k++] = a[j++];
+    }
+    a.swap(b);
+  }
+}
+
 // Splits S bytes into zero-terminated field values.
 std::vector<std::vector<uint8_t>> splitRecord(const db_desc_t& d, const uint8_t* bytes) {
   std::vector<std::vector<uint8_t>> values(static_cast<size_t>(d.fieldCount));
@@ -374,10 +394,7 @@ int db_sort_records(int handle, int field, int32_t* ids, int capacity, db_compar
   if (static_cast<int>(kept.size()) > capacity) return DB_ERR_SHORT;
   if (!compare) compare = db_compare_default;
   int size = t->header.fieldSizes[static_cast<size_t>(field)];
-  // The exchange sort fixes the order among equal values (indexes rely on it).
-  for (size_t i = 0; i + 1 < kept.size(); ++i)
-    for (size_t j = i + 1; j < kept.size(); ++j)
-      if (compare(kept[i]->value.data(), kept[j]->value.data(), size) > 0) std::swap(kept[i], kept[j]);
+  mergeSort(&kept, compare, size);
   for (size_t i = 0; i < kept.size(); ++i) ids[i] = kept[i]->id;
   return static_cast<int>(kept.size());
 }
