@@ -150,6 +150,9 @@ int storage_write_record_buffer(db_open_t* handle, int32_t id, const uint8_t* by
 int storage_read_all_records(db_open_t* handle, std::vector<db_record_t>* records);
 int storage_write_all_records(db_open_t* handle, const std::vector<db_record_t>* records);
 int storage_read_field(db_open_t* handle, int32_t id, int field, uint8_t* buffer);
+// Reads `count` whole slots (id word and record) from slot `first` on into buffer: 0, or -1 for
+// slots outside 1 to slot count or a short read.
+int storage_read_slots(db_open_t* handle, int32_t first, int32_t count, uint8_t* buffer);
 int storage_write_field(db_open_t* handle, int32_t id, int field, const uint8_t* value);
 bool storage_has_memory(int64_t bytes);
 bool storage_has_space(int64_t bytes);

@@ -790,6 +790,13 @@ int storage_write_all_records(db_open_t* handle, const std::vector<db_record_t>*
   return rc;
 }
 
+int storage_read_slots(db_open_t* handle, int32_t first, int32_t count, uint8_t* buffer) {
+  if (!handle || !buffer || first < 1 || count < 1 || count > handle->header.slotCount - first + 1) return DB_ERR;
+  int64_t bytes = (static_cast<int64_t>(handle->header.recordSize) + dbfile::kIdWord) * count;
+  if (bytes > (1 << 30)) return DB_ERR;
+  return readAt(handle->file, slotOf(handle, first), buffer, static_cast<int>(bytes)) ? DB_OK : DB_ERR;
+}
+
 int storage_read_field(db_open_t* handle, int32_t id, int field, uint8_t* buffer) {
   if (id < 1 || field < 0) return DB_ERR;
   if (field >= handle->header.fieldCount) return DB_ERR;
