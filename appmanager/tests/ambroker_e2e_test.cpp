@@ -73,6 +73,11 @@ TEST_F(Ambroker, RegistryAnswersAboutRealClientsAndForgetsAKilledOne) {
   ASSERT_GT(block, 0);
   EXPECT_TRUE(HsIsShared(reinterpret_cast<void*>(static_cast<uintptr_t>(block))));
   freesharedmemory(block);
+  // A refused block (larger than any window object) is answered with -1 at once, and the refusal
+  // leaves the channel at a packet boundary: the next request is answered as usual.
+  EXPECT_EQ(TAPPC_CreateSharedMemory(64 * 1024 + 1), -1);
+  EXPECT_EQ(TAPPC_CreateSharedMemory(0), -1);
+  EXPECT_EQ(appmgrIsRunning("t000000002"), -5);
 
   ASSERT_EQ(kill(static_cast<pid_t>(other.dwProcessId), SIGKILL), 0);
   EXPECT_TRUE(hs_test::waitFor([] { return appmgrIsRunning("t000000002") == -28; }, kSlowMs));

@@ -4,7 +4,7 @@
 // the host screen shown as the widget host shows it after a start (the window stack painted into the screen's
 // frame buffer and flushed to the main window). Its peer does the plain part of the same work: minizip
 // extracting every entry to a folder and main.js evaluated in a bare engine context.
-// Goal: 150 ms for the whole path on the handset, and at most twice the peer's time.
+// Goal: 150 ms for the whole path on the handset, and at most one and a half times the peer's time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -199,6 +199,6 @@ void BM_PlainUnzipAndEvaluate(benchmark::State& state) {
 
 BENCHMARK(BM_WidgetPackageToFirstFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainUnzipAndEvaluate)->Unit(benchmark::kMillisecond);
-VARN_BENCH_PAIR("BM_WidgetPackageToFirstFrame", "BM_PlainUnzipAndEvaluate", 2.0);
+VARN_BENCH_PAIR("BM_WidgetPackageToFirstFrame", "BM_PlainUnzipAndEvaluate", 1.5);
 
 }  // namespace

@@ -273,7 +273,16 @@ BOOL MoveFileW(LPCWSTR from, LPCWSTR to) {
   std::string a, b;
   if (!mapName(from, a) || !mapName(to, b)) return FALSE;
   if (access(b.c_str(), F_OK) == 0) return fail(EEXIST);
-  return rename(a.c_str(), b.c_str()) == 0 ? TRUE : fail(errno);
+  if (rename(a.c_str(), b.c_str()) != 0) return fail(errno);
+  // The new name is on storage when the call returns, as the handset's transaction-safe file
+  // system commits it: a program that replaces a file by renaming finds one or the other after a cut.
+  std::string folder = b.substr(0, b.find_last_of('/') == std::string::npos ? 0 : b.find_last_of('/'));
+  int fd = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  return TRUE;
 }
 
 BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {

@@ -251,9 +251,14 @@ uint64_t regHash(const std::u16string& keyPath, const std::u16string& valueName)
 void regRead(const std::function<void(const std::vector<RegKey>&)>& fn) {
   if (!HsRoot()) return fn(std::vector<RegKey>());
   std::lock_guard<std::mutex> g(g_lock);
-  int fd = lockFile(LOCK_SH);
-  refresh();
-  unlockFile(fd);
+  // Every save makes a new file and counts a version: while neither has changed the cache is the
+  // registry, and the shared lock (a folder, a lock file and two locks each time) is only needed
+  // to load a file.
+  if (!g_cached || currentSeq() != g_cacheSeq || fileIdentity() != g_cacheFile || g_cacheFile == 0) {
+    int fd = lockFile(LOCK_SH);
+    refresh();
+    unlockFile(fd);
+  }
   fn(g_cache);
 }
 

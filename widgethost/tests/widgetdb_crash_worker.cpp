@@ -1,6 +1,8 @@
 // Creates, fills, changes and deletes widget databases in an endless loop, so that a test can
 // kill it at random moments. argv[1]: the random seed; argv[2]: a descriptor that gets one byte
-// once the layer has started.
+// once the layer has started. With argv[3] "pool" it only creates databases, one after another
+// (each a pool write), and writes each one's name and a newline to the descriptor once its
+// creation has returned.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +15,14 @@ int main(int argc, char** argv) {
   if (widgetdb_init() != 0) return 1;
   if (argc > 2 && write(std::atoi(argv[2]), "r", 1) != 1) return 1;
   const int32_t sizes[] = {8, 16};
+  if (argc > 3 && std::string(argv[3]) == "pool") {
+    for (unsigned i = 0;; ++i) {
+      std::string name = "p" + std::to_string(i), line = name + "\n";
+      if (widgetdb_exists(name.c_str())) continue;  // made in an earlier run
+      if (widgetdb_create(name.c_str(), 2, sizes, i % 2 ? "w1" : nullptr) != 0) return 3;
+      if (write(std::atoi(argv[2]), line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 1;
+    }
+  }
   for (unsigned round = 0;; ++round) {
     std::string name = "c" + std::to_string(std::rand() % 4);
     if (!widgetdb_exists(name.c_str())) widgetdb_create(name.c_str(), 2, sizes, std::rand() % 2 ? "w1" : nullptr);

@@ -85,6 +85,7 @@ int wpfile_rename(const char* from, const char* to, int) {
   files.erase(clean(from));
   return 1;
 }
+int wpfile_sync(const char* path, int) { return files.count(clean(path)) ? 0 : -1; }
 int wpfile_mkdir(const char* path, int) {
   folders[clean(path)] = true;
   return 0;

@@ -3,6 +3,8 @@
 // collation against Python's codecs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <sstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <signal.h>
@@ -84,6 +87,8 @@ class Db : public ::testing::Test {
 
 using Ids = std::vector<int32_t>;
 
+std::string hex(const std::string& bytes);
+
 TEST_F(Db, StoragePoolListingAndNames) {
   // A fresh root: "db" and an empty pool of 4 bytes.
   EXPECT_EQ(bytes("DBPool.txt"), std::string(4, '\0'));
@@ -145,6 +150,64 @@ TEST_F(Db, StartReconcilesPoolAndResetsOpenCounts) {
   EXPECT_EQ(bytes("DBPool.txt"), std::string("\x01\0\0\0db/^kept^", 13));
   EXPECT_EQ(wpfile_exists("db/stray", WPFILE_AREA_APP), -1);
   EXPECT_EQ(db_delete("kept", 1, kOwner), 0);  // not -8
+}
+
+// The pool is an index of the files: lost, emptied, cut or garbled, it is made again from the
+// database files, each of which lies where its header's folder text and name put it; nothing
+// that holds a header is deleted.
+TEST_F(Db, LostOrDamagedPoolIsRebuiltFromTheFiles) {
+  int32_t four = 4;
+  create("a", {4});
+  ASSERT_EQ(db_create("b", 1, &four, 1, 0, kOwner, "db/w"), 0);
+  ASSERT_EQ(db_create("c", 1, &four, 2, 0, kOwner, "db"), 0);
+  for (const char* name : {"a", "b", "c"}) {
+    int h = open(name, 0);
+    ASSERT_EQ(insert(h, {name}), 1);
+    ASSERT_EQ(db_close(h), 0);
+  }
+  db_shutdown();
+  const std::string rebuilt("\x03\0\0\0db/^a^db/^c^db/w/^b^", 24);
+  std::string pool = bytes("DBPool.txt");
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"missing", ""},
+      {"empty", std::string()},
+      {"count alone", std::string("\x03\0\0\0", 4)},
+      {"cut inside an entry", pool.substr(0, 9)},
+      {"garbage", std::string("\xff\xff\xff\x7f^^db/^^\x01", 10)},
+      {"one entry of three", std::string("\x01\0\0\0db/^c^", 10)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.what) == "missing")
+      wpfile_remove("DBPool.txt", WPFILE_AREA_APP);
+    else
+      put("DBPool.txt", c.bytes);
+    // Cuts the engine leaves behind: a file made but never given its header, and the
+    // header-only copy of "c" that had not yet taken the file's place.
+    put("db/w/cut", "");
+    ASSERT_EQ(wpfile_rename("db/c", "db/c^", WPFILE_AREA_APP), 1);
+    ASSERT_EQ(db_init(), 0);
+    std::string now = bytes("DBPool.txt");
+    EXPECT_TRUE(now == rebuilt || now == std::string("\x03\0\0\0db/^c^db/^a^db/w/^b^", 24)) << hex(now);
+    EXPECT_EQ(wpfile_exists("db/w/cut", WPFILE_AREA_APP), -1);
+    EXPECT_EQ(wpfile_exists("db/c^", WPFILE_AREA_APP), -1);
+    for (const char* name : {"a", "b", "c"}) {
+      int h = open(name, 1);
+      ASSERT_GT(h, 0) << name;
+      char rec[4];
+      EXPECT_EQ(db_read_record(h, 1, rec, 4), 0);
+      EXPECT_EQ(rec[0], name[0]);
+      EXPECT_EQ(db_close(h), 0);
+    }
+    char list[16];
+    EXPECT_EQ(db_list(list, sizeof list, "OTHER"), 1);  // the access types are the headers'
+    EXPECT_STREQ(list, "c");
+    db_shutdown();
+  }
+  ASSERT_EQ(db_init(), 0);
 }
 
 TEST_F(Db, DamagedHeadersAndPoolsAreRefused) {
@@ -304,6 +367,7 @@ TEST_F(Db, RecordsInBothModes) {
 }
 
 int acceptNothing(const void*) { return 0; }
+int descending(const void* a, const void* b, int n) { return -db_compare_default(a, b, n); }
 int startsWithA(const void* v) { return static_cast<const char*>(v)[0] == 'a' ? 1 : 0; }
 
 TEST_F(Db, SortFilterSearchAndIndexes) {
@@ -315,6 +379,10 @@ TEST_F(Db, SortFilterSearchAndIndexes) {
     for (const char* v : {"q", "m", "q", "z"}) insert(h, {v, "1"});
     EXPECT_EQ(sorted(h, 0), (Ids{2, 1, 3, 4}));
     EXPECT_EQ(sorted(h, 0, nullptr, acceptNothing), Ids{});
+    // Equal values keep their id order, wherever they start.
+    insert(h, {"a", "1"});
+    EXPECT_EQ(sorted(h, 0), (Ids{5, 2, 1, 3, 4}));
+    EXPECT_EQ(sorted(h, 0, descending), (Ids{4, 1, 3, 2, 5}));
     EXPECT_EQ(db_sort_records(h, 2, nullptr, 4, nullptr, nullptr), -9);
     EXPECT_EQ(db_sort_records(h, 2, sorted(h, 0).data(), 4, nullptr, nullptr), -9);
     EXPECT_EQ(db_delete_all_records(h), 0);
@@ -352,6 +420,43 @@ TEST_F(Db, SortFilterSearchAndIndexes) {
     EXPECT_EQ(index->ids, (Ids{4, 3, 1, 2}));
     EXPECT_EQ(db_delete_record(h, 3), 0);
     EXPECT_EQ(index->ids, (Ids{4, 1, 2}));
+    EXPECT_EQ(db_close(h), 0);
+  }
+}
+
+// Thousands of records with few distinct values (Latin, digits, Hangul syllables and letters):
+// every sort gives the order a stable sort by the same comparator gives, in both modes.
+TEST_F(Db, LargeSortsAreStableInEveryCollation) {
+  const char* alphabet[] = {"a", "B", "7", "#", "\xB0\xA1", "\xB3\xAA", "\xA4\xA1", "\xA4\xBF", "\xC7\xCF"};
+  std::vector<std::string> values;
+  unsigned seed = 7;
+  for (int i = 0; i < 3000; ++i) {
+    std::string v;
+    for (int k = 0; k < 2; ++k) v += alphabet[(seed = seed * 1103515245u + 12345u) >> 16 & 7];
+    values.push_back(v);
+  }
+  const db_compare_fn comparators[] = {nullptr, ksc_compare_ascending, ksc_compare_descending};
+  for (int loadAll = 0; loadAll <= 1; ++loadAll) {
+    const char* name = loadAll ? "mem" : "file";
+    create(name, {6});
+    int h = open(name, loadAll);
+    for (const std::string& v : values) ASSERT_GT(insert(h, {v.c_str()}), 0);
+    for (db_compare_fn cmp : comparators) {
+      SCOPED_TRACE(std::to_string(loadAll) + (cmp ? cmp == ksc_compare_ascending ? " ascending" : " descending" : " bytes"));
+      db_compare_fn by = cmp ? cmp : db_compare_default;
+      Ids expected(values.size());
+      for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int32_t>(i + 1);
+      std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
+        std::string x = values[static_cast<size_t>(a - 1)], y = values[static_cast<size_t>(b - 1)];
+        x.resize(7, '\0');
+        y.resize(7, '\0');
+        return by(x.data(), y.data(), 6) < 0;
+      });
+      Ids ids(values.size());
+      ASSERT_EQ(db_sort_records(h, 0, ids.data(), static_cast<int>(ids.size()), cmp, nullptr),
+                static_cast<int>(values.size()));
+      EXPECT_EQ(ids, expected);
+    }
     EXPECT_EQ(db_close(h), 0);
   }
 }
@@ -433,6 +538,14 @@ TEST_F(Db, TransactionsAndLocks) {
     EXPECT_EQ(db_lock(b, 2), -1);
     EXPECT_EQ(db_lock(b, 1), -1);  // may not turn another owner's exclusive lock into a shared one
     EXPECT_EQ(db_get_lock_mode(b), 2);
+    db_lock_t lock{};
+    EXPECT_EQ(db_get_lock(b, &lock), 0);  // asked by a handle that does not hold it
+    EXPECT_EQ(lock.name, name);
+    EXPECT_EQ(lock.holders, std::vector<std::string>{kOwner});
+    EXPECT_EQ(lock.mode, 2);
+    EXPECT_EQ(lock.holderCount, 1);
+    EXPECT_EQ(db_get_lock(b, nullptr), -9);
+    EXPECT_EQ(db_get_lock(0, &lock), -2);
     EXPECT_EQ(db_can_read(b), 0);
     EXPECT_EQ(db_can_write(b), 0);
     EXPECT_EQ(db_read_record(b, 1, rec, 4), -1);
@@ -449,7 +562,15 @@ TEST_F(Db, TransactionsAndLocks) {
     EXPECT_EQ(db_can_read(b), 0);
     EXPECT_EQ(db_lock(b, 1), 0);
     EXPECT_EQ(db_can_read(b), 1);
+    ASSERT_EQ(db_get_lock(h, &lock), 0);
+    EXPECT_EQ(lock.holders, (std::vector<std::string>{kOwner, "B"}));
+    EXPECT_EQ(lock.mode, 1);
+    EXPECT_EQ(lock.holderCount, 2);
     EXPECT_EQ(db_close(b), 0);  // releases B's share
+    ASSERT_EQ(db_get_lock(h, &lock), 0);
+    EXPECT_EQ(lock.holderCount, 1);
+    EXPECT_EQ(db_unlock(h), 0);
+    EXPECT_EQ(db_get_lock(h, &lock), -23);
     EXPECT_EQ(db_close(h), 0);
     EXPECT_EQ(db_delete(name, 1, kOwner), 0);
   }
@@ -574,6 +695,38 @@ void filesBelow(const std::string& hostDir, const std::string& prefix, std::set<
   }
 }
 
+// Starts the crash worker with a seed and, unless null, a mode; *readEnd gets the pipe it writes.
+pid_t startWorker(const std::string& seed, const char* mode, int* readEnd) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::string fd = std::to_string(fds[1]);
+    execl(WIDGETDB_CRASH_WORKER, WIDGETDB_CRASH_WORKER, seed.c_str(), fd.c_str(), mode, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  *readEnd = fds[0];
+  return pid;
+}
+
+// The paths ("folder/name") the pool file lists and the files below "db", which must agree.
+void expectPoolListsTheFiles(const std::string& area, std::set<std::string>* listed, int round) {
+  std::string pool = hs_test::readFile(area + "DBPool.txt");
+  ASSERT_GE(pool.size(), 4u) << round;
+  std::set<std::string> files;
+  for (size_t at = 4; at < pool.size();) {
+    size_t a = pool.find('^', at), b = pool.find('^', a + 1);
+    ASSERT_NE(b, std::string::npos) << round;
+    listed->insert(pool.substr(at, a - at) + pool.substr(a + 1, b - a - 1));
+    at = b + 1;
+  }
+  EXPECT_EQ(static_cast<size_t>(static_cast<unsigned char>(pool[0])), listed->size()) << round;
+  if (std::filesystem::exists(area + "db")) filesBelow(area + "db", "db", &files);
+  EXPECT_EQ(*listed, files) << round;
+}
+
 TEST_F(Db, SurvivesKillsAtRandomMoments) {
   db_shutdown();
   char native[300];
@@ -581,20 +734,12 @@ TEST_F(Db, SurvivesKillsAtRandomMoments) {
   std::string area = root_ + "/fs" + native;
   int cutWrites = 0, seen = 0;
   for (int round = 0; round < 16; ++round) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(ready[0]);
-      std::string seed = std::to_string(round + 1), fd = std::to_string(ready[1]);
-      execl(WIDGETDB_CRASH_WORKER, WIDGETDB_CRASH_WORKER, seed.c_str(), fd.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(ready[1]);
+    int ready = -1;
+    pid_t pid = startWorker(std::to_string(round + 1), nullptr, &ready);
+    ASSERT_GT(pid, 0);
     char byte = 0;
-    EXPECT_EQ(read(ready[0], &byte, 1), 1);  // the worker has started
-    close(ready[0]);
+    EXPECT_EQ(read(ready, &byte, 1), 1);  // the worker has started
+    close(ready);
     usleep(static_cast<useconds_t>(2000 + (round * 37813) % 90000));
     kill(pid, SIGKILL);
     int status = 0;
@@ -604,19 +749,8 @@ TEST_F(Db, SurvivesKillsAtRandomMoments) {
 
     ASSERT_EQ(db_init(), 0);
     // The pool lists exactly the databases whose files exist, and each opens and deletes.
-    std::string pool = hs_test::readFile(area + "DBPool.txt");
-    ASSERT_GE(pool.size(), 4u);
-    std::set<std::string> listed, files;
-    size_t at = 4;
-    while (at < pool.size()) {
-      size_t a = pool.find('^', at), b = pool.find('^', a + 1);
-      ASSERT_NE(b, std::string::npos) << round;
-      listed.insert(pool.substr(at, a - at) + pool.substr(a + 1, b - a - 1));
-      at = b + 1;
-    }
-    EXPECT_EQ(static_cast<size_t>(static_cast<unsigned char>(pool[0])), listed.size()) << round;
-    if (std::filesystem::exists(area + "db")) filesBelow(area + "db", "db", &files);
-    EXPECT_EQ(listed, files) << round;
+    std::set<std::string> listed;
+    expectPoolListsTheFiles(area, &listed, round);
     seen += static_cast<int>(listed.size());
     for (const std::string& path : listed) {
       std::string name = path.substr(path.rfind('/') + 1);
@@ -637,7 +771,95 @@ TEST_F(Db, SurvivesKillsAtRandomMoments) {
   ASSERT_EQ(db_init(), 0);
 }
 
-// ---- The widget database layer: one start per process, so one test. ----
+// A worker that only creates databases is killed while it writes the pool (each creation
+// writes the pool, and most of a creation's time goes there): after each kill, every database
+// whose creation had returned is listed, and so is every file the cut creation left.
+TEST_F(Db, KillsDuringPoolWritesLoseNoDatabase) {
+  db_shutdown();
+  char native[300];
+  ASSERT_EQ(TFS_GetSystemAbsPath("/", native, sizeof native), 1);
+  std::string area = root_ + "/fs" + native;
+  std::set<std::string> made;
+  int cutPools = 0;
+  for (int round = 0; round < 12; ++round) {
+    int names = -1;
+    pid_t pid = startWorker("1", "pool", &names);
+    ASSERT_GT(pid, 0);
+    FILE* in = fdopen(names, "r");
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(std::fgetc(in), 'r');  // the worker has started
+    char line[64];
+    // A few creations of this round, timed; then the kill a part of one creation's time into
+    // the next one, where its pool is written.
+    auto last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration creation{};
+    for (int seen = 0; seen < 2 + round % 3 && std::fgets(line, sizeof line, in); ++seen) {
+      made.insert(std::string(line, std::strcspn(line, "\n")));
+      auto now = std::chrono::steady_clock::now();
+      creation = now - last;
+      last = now;
+    }
+    std::this_thread::sleep_for(creation * (3 + round % 7) / 10);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the worker ended by itself: " << status;
+    while (std::fgets(line, sizeof line, in)) made.insert(std::string(line, std::strcspn(line, "\n")));
+    std::fclose(in);
+    if (wpfile_exists("DBPool.tmp", WPFILE_AREA_APP) == 0 || wpfile_exists("DBPool.txt", WPFILE_AREA_APP) != 0)
+      ++cutPools;
+
+    ASSERT_EQ(db_init(), 0);
+    for (const std::string& name : made) EXPECT_EQ(db_exists(name.c_str()), 1) << round << " " << name;
+    std::set<std::string> listed;
+    expectPoolListsTheFiles(area, &listed, round);
+    for (const std::string& path : listed) made.insert(path.substr(path.rfind('/') + 1));
+    ASSERT_EQ(db_shutdown(), 0);
+    wpfile_remove(kWidgetDbMarker, WPFILE_AREA_APP);
+  }
+  RecordProperty("cut_pool_writes", cutPools);
+  EXPECT_GT(cutPools, 0) << "no kill landed in a pool write";
+  ASSERT_EQ(db_init(), 0);
+}
+
+// The engine port's memory and string functions: the standard results, and nothing done with null.
+TEST(DbPort, MemoryAndStringFunctions) {
+  char a[8] = "abcdef", b[8] = {};
+  EXPECT_EQ(dbport_memcpy(b, a, 4), b);
+  EXPECT_EQ(std::string(b), "abcd");
+  EXPECT_EQ(dbport_memcpy(nullptr, a, 4), nullptr);
+  EXPECT_EQ(dbport_memcpy(b, nullptr, 4), b);
+  EXPECT_EQ(std::string(b), "abcd");
+  EXPECT_EQ(dbport_memset(b + 1, 'z', 2), b + 1);
+  EXPECT_EQ(std::string(b), "azzd");
+  EXPECT_EQ(dbport_memset(nullptr, 'z', 2), nullptr);
+  const struct {
+    const void* x;
+    const void* y;
+    size_t n;
+    int sign;
+  } blocks[] = {{"ab", "ab", 2, 0}, {"ab", "ac", 2, -1}, {"\xff", "\x01", 1, 1}, {"ab", "ac", 1, 0},
+                {nullptr, "a", 1, -1}, {"a", nullptr, 1, 1}, {nullptr, nullptr, 1, 0}, {nullptr, "a", 0, 0}};
+  for (const auto& c : blocks) {
+    int r = dbport_memcmp(c.x, c.y, c.n);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.n;
+  }
+  const struct {
+    const char* x;
+    const char* y;
+    int sign;
+  } texts[] = {{"abc", "abc", 0}, {"abc", "abd", -1}, {"b", "abc", 1}, {"\xb0\xa1", "z", 1},
+               {nullptr, "", 0}, {nullptr, "a", -1}, {"a", nullptr, 1}};
+  for (const auto& c : texts) {
+    int r = dbport_strcmp(c.x, c.y);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << (c.x ? c.x : "null") << " " << (c.y ? c.y : "null");
+  }
+  EXPECT_EQ(dbport_strlen("\xb0\xa1x"), 3u);
+  EXPECT_EQ(dbport_strlen(""), 0u);
+  EXPECT_EQ(dbport_strlen(nullptr), 0u);
+}
+
+// ---- The widget database layer: one start per process, so one test each. ----
 
 TEST(WidgetDb, LayerTableMarkerAndFolders) {
   freshRoot();
@@ -659,15 +881,25 @@ TEST(WidgetDb, LayerTableMarkerAndFolders) {
   ASSERT_GT(h, 0);
   EXPECT_EQ(openWidgetDatabase("shared", 1, 1), h);
   EXPECT_EQ(widgetdb_open("shared", 0, 0), h);
+  // The marker stands for a batch of writes: from a handle's first write until it is at rest.
+  EXPECT_EQ(widgetdb_insert_record(h, "1", 1), -18);  // a refused first write starts no batch
+  EXPECT_EQ(wpfile_exists(kWidgetDbMarker, WPFILE_AREA_APP), -1);
   EXPECT_EQ(widgetdb_insert_record(h, "12345678", 8), 1);
+  EXPECT_EQ(wpfile_exists(kWidgetDbMarker, WPFILE_AREA_APP), 0);
+  EXPECT_EQ(widgetdb_insert_record(h, "1", 1), -18);
+  EXPECT_EQ(widgetdb_update_record(h, 1, "87654321", 8), 0);
+  EXPECT_EQ(wpfile_exists(kWidgetDbMarker, WPFILE_AREA_APP), 0);
+  EXPECT_EQ(widgetdb_flush(h), 0);
   EXPECT_EQ(wpfile_exists(kWidgetDbMarker, WPFILE_AREA_APP), -1);
-  EXPECT_EQ(widgetdb_insert_record(h, "1", 1), -18);  // refused, still no marker
-  EXPECT_EQ(wpfile_exists(kWidgetDbMarker, WPFILE_AREA_APP), -1);
+  EXPECT_EQ(widgetdb_delete_record(h, 1), 0);
+  EXPECT_EQ(wpfile_exists(kWidgetDbMarker, WPFILE_AREA_APP), 0);
   EXPECT_EQ(widgetdb_close(h), 0);
   EXPECT_EQ(widgetdb_close(h), 0);
   EXPECT_EQ(db_find_handle(h) != nullptr, true);
+  EXPECT_EQ(wpfile_exists(kWidgetDbMarker, WPFILE_AREA_APP), 0);  // still open
   EXPECT_EQ(widgetdb_close(h), 0);
   EXPECT_EQ(db_find_handle(h), nullptr);
+  EXPECT_EQ(wpfile_exists(kWidgetDbMarker, WPFILE_AREA_APP), -1);
   EXPECT_EQ(widgetdb_close(h), -1);
 
   // Nine databases grow the table from 8 to 16.
@@ -714,6 +946,92 @@ TEST(WidgetDb, LayerTableMarkerAndFolders) {
   EXPECT_EQ(ksc_compare_ascending("a\xB0", "a", 8), 0);
   EXPECT_EQ(widgetdb_shutdown(), 0);
   EXPECT_EQ(widgetdb_table_capacity(), 0);
+}
+
+// Two handles write: the marker goes with the last of them, and a stop brings every batch to rest.
+TEST(WidgetDb, MarkerSpansTheWritersOfABatch) {
+  freshRoot();
+  ASSERT_EQ(widgetdb_init(), 0);
+  int32_t sizes[] = {4};
+  ASSERT_EQ(widgetdb_create("x", 1, sizes, nullptr), 0);
+  ASSERT_EQ(widgetdb_create("y", 1, sizes, "w"), 0);
+  int x = openWidgetDatabase("x", 0, 0), y = openWidgetDatabase("y", 1, 0);
+  ASSERT_GT(x, 0);
+  ASSERT_GT(y, 0);
+  EXPECT_EQ(widgetdb_insert_record(x, "abcd", 4), 1);
+  EXPECT_EQ(widgetdb_insert_record(y, "abcd", 4), 1);
+  EXPECT_EQ(widgetdb_close(x), 0);
+  EXPECT_EQ(wpfile_exists(kWidgetDbMarker, WPFILE_AREA_APP), 0);  // y's changes are in memory only
+  EXPECT_EQ(widgetdb_delete_all_records(y), 0);
+  EXPECT_EQ(widgetdb_shutdown(), 0);
+  EXPECT_EQ(wpfile_exists(kWidgetDbMarker, WPFILE_AREA_APP), -1);
+}
+
+// A database whose header is damaged in any way (or names another owner, or counts itself
+// open) is removed by name through the layer and can be made again; one in use is kept.
+TEST(WidgetDb, DamagedDatabasesAreRemovedByName) {
+  freshRoot();
+  ASSERT_EQ(widgetdb_init(), 0);
+  int32_t sizes[] = {10, 20};
+  const int n = 2, tail = dbfile::kOffsetFieldSizes + 4 * n;
+  const struct {
+    const char* what;
+    size_t offset;
+    std::string bytes;
+  } damage[] = {
+      {"header length", 0, std::string("\x6e", 1)},
+      {"folder text", dbfile::kOffsetFolder, "xx/"},
+      {"name", dbfile::kOffsetName, "other"},
+      {"owner", dbfile::kOffsetOwner, "SOMEONE"},
+      {"record size", dbfile::kOffsetRecordSize, std::string("\x1f", 1)},
+      {"no fields", dbfile::kOffsetFieldCount, std::string("\0", 1)},
+      {"field size 0", dbfile::kOffsetFieldSizes, std::string("\0", 1)},
+      {"access type", tail + dbfile::kAfterSizesAccess, std::string("\x05", 1)},
+      {"public of another owner", tail + dbfile::kAfterSizesAccess, std::string("\x02", 1)},
+      {"open count", tail + dbfile::kAfterSizesOpenCount, std::string("\x07", 1)},
+      {"slot count", tail + dbfile::kAfterSizesSlotCount, std::string("\x09", 1)},
+      {"live count", tail + dbfile::kAfterSizesLiveCount, std::string("\x09", 1)},
+      {"cut short", 60, ""},
+      {"empty", 0, ""},
+  };
+  for (const auto& d : damage) {
+    SCOPED_TRACE(d.what);
+    const char* widget = std::strcmp(d.what, "name") == 0 ? "w" : nullptr;
+    ASSERT_EQ(widgetdb_create("dmg", 2, sizes, widget), 0);
+    int h = openWidgetDatabase("dmg", 0, 0);
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(widgetdb_insert_record(h, std::string(30, 'r').data(), 30), 1);
+    ASSERT_EQ(widgetdb_close(h), 0);
+    std::string path = widget ? "db/w/dmg" : "db/dmg";
+    int64_t size = wpfile_get_size(path.c_str(), WPFILE_AREA_APP);
+    std::string image(static_cast<size_t>(size), '\0');
+    int f = wpfile_open(path.c_str(), WPFILE_READ, WPFILE_AREA_APP);
+    ASSERT_EQ(wpfile_read(f, &image[0], static_cast<int>(size)), size);
+    wpfile_close(f);
+    if (d.bytes.empty())
+      image.resize(d.offset);
+    else
+      image.replace(d.offset, d.bytes.size(), d.bytes);
+    if (std::strcmp(d.what, "public of another owner") == 0) image.replace(dbfile::kOffsetOwner, 7, "SOMEONE");
+    f = wpfile_open(path.c_str(), WPFILE_WRITE, WPFILE_AREA_APP);
+    if (!image.empty()) {
+      ASSERT_EQ(wpfile_write(f, image.data(), static_cast<int>(image.size())), static_cast<int>(image.size()));
+    }
+    wpfile_close(f);
+
+    EXPECT_EQ(widgetdb_remove("dmg"), 0);
+    EXPECT_EQ(widgetdb_exists("dmg"), 0);
+    EXPECT_EQ(wpfile_exists(path.c_str(), WPFILE_AREA_APP), -1);
+    ASSERT_EQ(widgetdb_create("dmg", 2, sizes, widget), 0);
+    h = openWidgetDatabase("dmg", 1, 0);
+    EXPECT_GT(h, 0);
+    EXPECT_EQ(widgetdb_get_record_count(h), 0);
+    EXPECT_EQ(widgetdb_remove("dmg"), -1);  // in use
+    EXPECT_EQ(widgetdb_close(h), 0);
+    EXPECT_EQ(widgetdb_remove("dmg"), 0);
+  }
+  EXPECT_EQ(widgetdb_remove("dmg"), -12);
+  EXPECT_EQ(widgetdb_shutdown(), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "varn_fs.h"
+#include "windows.h"
 #include "wp_runtime.h"
 
 namespace {
@@ -301,6 +302,23 @@ int wpfile_rename(const char* oldPath, const char* newPath, int area) {
   if (rc == 1) return 1;
   if (rc == -11 || rc == -12 || rc == -5 || rc == -13) return rc;
   return rc == -24 ? -22 : -1;
+}
+
+int wpfile_sync(const char* path, int area) {
+  if (!path) return -1;
+  const char* mappedPath = wpfile_map_path(path, changeArea(area));
+  char native[kWpfileMaxPath + 1];
+  if (!mappedPath || TFS_GetSystemAbsPath(mappedPath, native, sizeof native) != 1) return -1;
+  int n = MultiByteToWideChar(CP_ACP, 0, native, -1, nullptr, 0);
+  if (n <= 0) return -1;
+  std::u16string wide(static_cast<size_t>(n), u'\0');
+  if (MultiByteToWideChar(CP_ACP, 0, native, -1, &wide[0], n) <= 0) return -1;
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  bool ok = FlushFileBuffers(file) != FALSE;
+  CloseHandle(file);
+  return ok ? 0 : -1;
 }
 
 int wpfile_mkdir(const char* path, int area) {

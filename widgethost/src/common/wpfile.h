@@ -55,6 +55,9 @@ int64_t wpfile_get_size(const char* path, int area);
 int wpfile_stat(const char* path, WpFileStat* stat, int area);
 int wpfile_remove(const char* path, int area);
 int wpfile_rename(const char* oldPath, const char* newPath, int area);  // 1 on success
+// Puts a closed file's bytes on storage (the platform's buffers only hand them to the system):
+// 0, or -1 when the file cannot be opened or flushed.
+int wpfile_sync(const char* path, int area);
 int wpfile_mkdir(const char* path, int area);
 int wpfile_rmdir(const char* path, int area);
 int wpfile_list(const char* path, char* buffer, int size, int area);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // ---- The file format (one home for its offsets). ----
@@ -103,6 +104,13 @@ void* dbport_alloc(int count, int size, const char* source, int line);
 void dbport_free(void* block);
 void* dbport_malloc(size_t bytes);
 void dbport_mfree(void* block);
+// The standard memory and string functions, safe with null: a copy or fill to or from null does
+// nothing, a null block compares below any other, null text is the empty text.
+void* dbport_memcpy(void* destination, const void* source, size_t bytes);
+int dbport_memcmp(const void* a, const void* b, size_t bytes);
+void* dbport_memset(void* block, int value, size_t bytes);
+int dbport_strcmp(const char* a, const char* b);
+size_t dbport_strlen(const char* text);
 int dbport_trace(const char* format, ...);
 int dbport_fopen_read(const char* path);
 int dbport_fclose(int file);
@@ -142,6 +150,9 @@ int storage_write_record_buffer(db_open_t* handle, int32_t id, const uint8_t* by
 int storage_read_all_records(db_open_t* handle, std::vector<db_record_t>* records);
 int storage_write_all_records(db_open_t* handle, const std::vector<db_record_t>* records);
 int storage_read_field(db_open_t* handle, int32_t id, int field, uint8_t* buffer);
+// Reads `count` whole slots (id word and record) from slot `first` on into buffer: 0, or -1 for
+// slots outside 1 to slot count or a short read.
+int storage_read_slots(db_open_t* handle, int32_t first, int32_t count, uint8_t* buffer);
 int storage_write_field(db_open_t* handle, int32_t id, int field, const uint8_t* value);
 bool storage_has_memory(int64_t bytes);
 bool storage_has_space(int64_t bytes);
@@ -232,6 +243,17 @@ int db_can_write(int handle);
 int db_can_lock(int handle);
 int db_is_unlocked(int handle);
 int db_holds_lock(int handle);
+// A database's lock: its id, the database's name, the owners holding it and its mode.
+struct db_lock_t {
+  int32_t id;
+  std::string name;
+  std::vector<std::string> holders;  // owner ids, up to 10 characters each
+  int32_t mode;                      // 1 shared, 2 exclusive
+  int32_t holderCount;
+};
+// Copies the lock of the handle's database into *lock: 0; -2 bad handle; -9 null lock; -23 when
+// the database has no lock.
+int db_get_lock(int handle, db_lock_t* lock);
 int db_get_lock_mode(int handle);
 void db_lock_init(void);
 void db_lock_shutdown(void);

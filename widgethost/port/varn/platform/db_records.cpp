@@ -4,22 +4,43 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "db_engine.h"
 #include "db_internal.h"
 
-using dbinternal::field_value;
 using dbinternal::in_memory;
 using dbinternal::is_deleted;
 
 namespace {
 
+// A live record's id and its field value, zero-terminated (field size + 1 bytes): in the
+// record in memory, or in the buffer a file-mode collection read it into.
 struct Candidate {
   int32_t id;
-  std::vector<uint8_t> value;
+  const uint8_t* value;
 };
+
+// Orders candidates by a comparator, stably: equal values keep their ascending id order, which
+// indexes built from a sort keep too. A bottom-up merge sort that only asks whether a value
+// sorts after another, so a comparator that is not a consistent order (a script's) gives some
+// order of the same candidates, never a read outside them.
+void mergeSort(std::vector<Candidate*>* items, db_compare_fn compare, int size) {
+  std::vector<Candidate*>& a = *items;
+  std::vector<Candidate*> b(a.size());
+  for (size_t width = 1; width < a.size(); width *= 2) {
+    for (size_t left = 0; left < a.size(); left += 2 * width) {
+      size_t mid = std::min(left + width, a.size()), right = std::min(left + 2 * width, a.size());
+      size_t i = left, j = mid, k = left;
+      while (i < mid && j < right) b[k++] = compare(a[i]->value, a[j]->value, size) > 0 ? a[j++] : a[i++];
+      while (i < mid) b[k++] = a[i++];
+      while (j < right) b[k++] = a[j++];
+    }
+    a.swap(b);
+  }
+}
 
 // Splits S bytes into zero-terminated field values.
 std::vector<std::vector<uint8_t>> splitRecord(const db_desc_t& d, const uint8_t* bytes) {
@@ -144,12 +165,35 @@ std::vector<int32_t> liveIds(const db_open_t* t) {
 }
 
 // The live records with their field values, ascending ids; -1 when a value cannot be read.
-int collect(db_open_t* t, int field, std::vector<Candidate>* out) {
+// Values in memory are used where they are; a file-mode database is read into `bytes` in runs of
+// whole slots, one read per run rather than a seek and a read per record.
+int collect(db_open_t* t, int field, std::vector<Candidate>* out, std::vector<uint8_t>* bytes) {
   out->clear();
-  for (int32_t id : liveIds(t)) {
-    Candidate c{id, {}};
-    if (field_value(t, id, field, &c.value) != DB_OK) return DB_ERR;
-    out->push_back(std::move(c));
+  std::vector<int32_t> ids = liveIds(t);
+  out->reserve(ids.size());
+  if (in_memory(t)) {
+    for (int32_t id : ids)
+      out->push_back(Candidate{id, t->records[static_cast<size_t>(id - 1)].values[static_cast<size_t>(field)].data()});
+    return DB_OK;
+  }
+  const db_desc_t& d = t->header;
+  size_t size = static_cast<size_t>(d.fieldSizes[static_cast<size_t>(field)]), stride = size + 1;
+  size_t slot = static_cast<size_t>(d.recordSize) + dbfile::kIdWord, offset = dbfile::kIdWord;
+  for (int i = 0; i < field; ++i) offset += static_cast<size_t>(d.fieldSizes[static_cast<size_t>(i)]);
+  bytes->assign(stride * ids.size(), 0);
+  const int32_t run = static_cast<int32_t>(std::max<size_t>(1, (1u << 20) / slot));
+  std::unique_ptr<uint8_t[]> slots(new uint8_t[slot * static_cast<size_t>(std::min(run, d.slotCount))]);
+  int32_t first = 0, count = 0;  // the slots in `slots`
+  for (size_t k = 0; k < ids.size(); ++k) {
+    int32_t id = ids[k];
+    if (id >= first + count) {
+      first = id;
+      count = std::min(run, d.slotCount - id + 1);
+      if (storage_read_slots(t, first, count, slots.get()) != DB_OK) return DB_ERR;
+    }
+    uint8_t* value = bytes->data() + stride * k;
+    std::memcpy(value, slots.get() + slot * static_cast<size_t>(id - first) + offset, size);
+    out->push_back(Candidate{id, value});
   }
   return DB_OK;
 }
@@ -367,17 +411,15 @@ int db_sort_records(int handle, int field, int32_t* ids, int capacity, db_compar
     return DB_ERR;
   }
   std::vector<Candidate> all;
-  if (collect(t, field, &all) != DB_OK) return DB_ERR;
+  std::vector<uint8_t> bytes;
+  if (collect(t, field, &all, &bytes) != DB_OK) return DB_ERR;
   std::vector<Candidate*> kept;
   for (Candidate& c : all)
-    if (!predicate || predicate(c.value.data()) > 0) kept.push_back(&c);
+    if (!predicate || predicate(c.value) > 0) kept.push_back(&c);
   if (static_cast<int>(kept.size()) > capacity) return DB_ERR_SHORT;
   if (!compare) compare = db_compare_default;
   int size = t->header.fieldSizes[static_cast<size_t>(field)];
-  // The exchange sort fixes the order among equal values (indexes rely on it).
-  for (size_t i = 0; i + 1 < kept.size(); ++i)
-    for (size_t j = i + 1; j < kept.size(); ++j)
-      if (compare(kept[i]->value.data(), kept[j]->value.data(), size) > 0) std::swap(kept[i], kept[j]);
+  mergeSort(&kept, compare, size);
   for (size_t i = 0; i < kept.size(); ++i) ids[i] = kept[i]->id;
   return static_cast<int>(kept.size());
 }
@@ -391,10 +433,11 @@ int db_filter_records(int handle, int field, int32_t* ids, int capacity, db_pred
   if (!t) return DB_ERR_MISSING;
   if (capacity < t->header.liveCount || (!ids && t->header.liveCount > 0)) return DB_ERR_SHORT;
   std::vector<Candidate> all;
-  if (collect(t, field, &all) != DB_OK) return DB_ERR;
+  std::vector<uint8_t> bytes;
+  if (collect(t, field, &all, &bytes) != DB_OK) return DB_ERR;
   int n = 0;
   for (const Candidate& c : all)
-    if (predicate(c.value.data()) == 1) ids[n++] = c.id;
+    if (predicate(c.value) == 1) ids[n++] = c.id;
   return n;
 }
 
@@ -426,9 +469,10 @@ int db_search_records(int handle, int field, int32_t* ids, int capacity, const c
     }
   }
   std::vector<Candidate> all;
-  if (collect(t, field, &all) != DB_OK) return DB_ERR;
+  std::vector<uint8_t> bytes;
+  if (collect(t, field, &all, &bytes) != DB_OK) return DB_ERR;
   for (const Candidate& c : all) {
-    const char* value = reinterpret_cast<const char*>(c.value.data());
+    const char* value = reinterpret_cast<const char*>(c.value);
     bool match = mode == 1 ? std::strncmp(key, value, size) == 0 : std::strstr(value, key) != nullptr;
     if (match && n < capacity) ids[n++] = c.id;
   }

@@ -17,17 +17,10 @@ struct Shadow {
   std::vector<db_index_t*> indexes;
 };
 
-struct Lock {
-  int32_t id;
-  std::string name;
-  std::vector<std::string> holders;
-  int mode;  // 1 shared, 2 exclusive
-};
-
 struct Tables {
   std::vector<Shadow> shadows;
   int32_t nextShadow = 0;
-  std::vector<Lock> locks;
+  std::vector<db_lock_t> locks;
   int32_t nextLock = 0;
 };
 
@@ -54,13 +47,13 @@ void removeShadow(int handle) {
   v.erase(std::remove_if(v.begin(), v.end(), [&](const Shadow& s) { return s.handle == handle; }), v.end());
 }
 
-Lock* lockOf(const db_open_t* h) {
-  for (Lock& l : tables().locks)
+db_lock_t* lockOf(const db_open_t* h) {
+  for (db_lock_t& l : tables().locks)
     if (l.name == h->header.name) return &l;
   return nullptr;
 }
 
-bool holds(const Lock* l, const db_open_t* h) {
+bool holds(const db_lock_t* l, const db_open_t* h) {
   for (const std::string& o : l->holders)
     if (std::strncmp(o.c_str(), h->owner, dbfile::kOwnerField) == 0) return true;
   return false;
@@ -175,47 +168,49 @@ int db_lock(int handle, int mode) {
   db_open_t* h = db_find_handle(handle);
   if (!h) return DB_ERR_HANDLE;
   if (mode != 1 && mode != 2) return DB_ERR_ARGUMENT;
-  Lock* l = lockOf(h);
+  db_lock_t* l = lockOf(h);
   if (!l) {
-    tables().locks.push_back(Lock{tables().nextLock++, h->header.name, {std::string(h->owner)}, mode});
+    tables().locks.push_back(db_lock_t{tables().nextLock++, h->header.name, {std::string(h->owner)}, mode, 1});
     return DB_OK;
   }
   if (holds(l, h)) return DB_ERR_EXISTS;
   // Neither an exclusive request nor a shared one may join another owner's exclusive lock.
   if (mode == 2 || l->mode == 2) return DB_ERR;
   l->holders.push_back(h->owner);
+  l->holderCount = static_cast<int32_t>(l->holders.size());
   return DB_OK;
 }
 
 int db_unlock(int handle) {
   db_open_t* h = db_find_handle(handle);
   if (!h) return DB_ERR_HANDLE;
-  Lock* l = lockOf(h);
+  db_lock_t* l = lockOf(h);
   if (!l || !holds(l, h)) return DB_ERR_MISSING;
   if (l->holders.size() > 1) {
     for (size_t i = 0; i < l->holders.size(); ++i)
       if (std::strncmp(l->holders[i].c_str(), h->owner, dbfile::kOwnerField) == 0) {
         l->holders.erase(l->holders.begin() + static_cast<long>(i));
+        l->holderCount = static_cast<int32_t>(l->holders.size());
         break;
       }
     return DB_OK;
   }
   auto& v = tables().locks;
-  v.erase(std::remove_if(v.begin(), v.end(), [&](const Lock& x) { return &x == l; }), v.end());
+  v.erase(std::remove_if(v.begin(), v.end(), [&](const db_lock_t& x) { return &x == l; }), v.end());
   return DB_OK;
 }
 
 int db_can_read(int handle) {
   db_open_t* h = db_find_handle(handle);
   if (!h) return 0;
-  Lock* l = lockOf(h);
+  db_lock_t* l = lockOf(h);
   return !l || holds(l, h) ? 1 : 0;
 }
 
 int db_can_write(int handle) {
   db_open_t* h = db_find_handle(handle);
   if (!h || h->readOnly) return 0;
-  Lock* l = lockOf(h);
+  db_lock_t* l = lockOf(h);
   if (!l) return 1;
   return l->mode == 2 && holds(l, h) ? 1 : 0;
 }
@@ -223,7 +218,7 @@ int db_can_write(int handle) {
 int db_can_lock(int handle) {
   db_open_t* h = db_find_handle(handle);
   if (!h) return DB_ERR_HANDLE;
-  Lock* l = lockOf(h);
+  db_lock_t* l = lockOf(h);
   if (!l) return 1;
   if (l->mode == 2) return 0;
   return holds(l, h) ? 0 : 1;
@@ -239,13 +234,23 @@ int db_is_unlocked(int handle) {
 int db_holds_lock(int handle) {
   db_open_t* h = db_find_handle(handle);
   if (!h) return DB_ERR_HANDLE;
-  Lock* l = lockOf(h);
+  db_lock_t* l = lockOf(h);
   return l && holds(l, h) ? 1 : 0;
+}
+
+int db_get_lock(int handle, db_lock_t* lock) {
+  db_open_t* h = db_find_handle(handle);
+  if (!h) return DB_ERR_HANDLE;
+  if (!lock) return DB_ERR_ARGUMENT;
+  db_lock_t* l = lockOf(h);
+  if (!l) return DB_ERR_MISSING;
+  *lock = *l;
+  return DB_OK;
 }
 
 int db_get_lock_mode(int handle) {
   db_open_t* h = db_find_handle(handle);
   if (!h) return DB_ERR_HANDLE;
-  Lock* l = lockOf(h);
+  db_lock_t* l = lockOf(h);
   return l ? l->mode : 0;
 }

@@ -3,10 +3,14 @@
 //
 // Invariants: the pool in memory and "DBPool.txt" list the same databases in the same
 // order once a call returns; the pool file is only ever replaced whole (written to a
-// temporary file, then put in the old one's place), so a crash leaves the old pool or the new
-// one. At start the pool is reconciled with the files: an entry whose file is missing is
-// dropped and a database file that no entry names (its creation or removal was cut short)
-// is removed, so the pool lists exactly the databases whose files exist.
+// temporary file that reaches storage, then put in the old one's place), so a crash or a cut
+// leaves the old pool or the new one. The pool is an index, not the truth: every database
+// file's header names its own folder and database. At start the pool is reconciled with the
+// files: an entry whose file is missing is dropped, and a file below "db" that no entry names
+// (a creation cut short, or a pool lost or damaged) is entered again under the name its path
+// gives, so the pool lists exactly the databases whose files exist. Only a file too short to
+// hold a header, which never held a record, is removed.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -99,6 +103,8 @@ int writePool() {
   if (file < 0) return file;
   bool ok = wpfile_write(file, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
   if (wpfile_close(file) != 0) ok = false;
+  // On storage before it takes the pool's place: a rename can reach storage before the bytes do.
+  if (ok && wpfile_sync(kPoolTemporary, kArea) != 0) ok = false;
   if (!ok) {
     wpfile_remove(kPoolTemporary, kArea);
     return DB_ERR;
@@ -157,36 +163,69 @@ std::string loadPool() {
   return bytes;
 }
 
-// Removes the files below a folder of "db" that no pool entry names.
-void removeStrays(const std::string& folder, int depth) {
-  if (depth > 4) return;
-  char list[8192];
-  if (wpfile_list(folder.c_str(), list, sizeof list, kArea) != 0) return;
-  for (const char* entry = list; *entry; entry += std::strlen(entry) + 1) {
+// A file of "db" put back in place of a database file after a cut: "<path>^" is the header-only
+// copy that replaces a database file (replaceByHeader). Without the file it becomes the file; beside
+// it, it was never finished and goes.
+void settleTemporary(const std::string& temporary) {
+  std::string path = temporary.substr(0, temporary.size() - 1);
+  if (wpfile_exists(path.c_str(), kArea) == 0)
+    wpfile_remove(temporary.c_str(), kArea);
+  else
+    wpfile_rename(temporary.c_str(), path.c_str(), kArea);
+}
+
+// The database files below "db": "db/<name>" and "db/<folder>/<name>", the only paths a folder
+// text and a name make. Leftover temporary copies are settled first.
+void databaseFiles(const std::string& folder, int depth, std::vector<std::string>* out) {
+  std::vector<char> list(8192);
+  while (wpfile_list(folder.c_str(), list.data(), static_cast<int>(list.size()), kArea) == -18) {
+    if (list.size() > (1u << 22)) return;
+    list.resize(list.size() * 2);
+  }
+  std::vector<std::string> entries;
+  for (const char* entry = list.data(); *entry; entry += std::strlen(entry) + 1) entries.push_back(entry);
+  for (const std::string& entry : entries) {
     std::string path = folder + "/" + entry;
-    if (wpfile_is_dir(path.c_str(), kArea)) {
-      removeStrays(path, depth + 1);
-      continue;
+    if (wpfile_is_dir(path.c_str(), kArea) == 1) {
+      if (depth == 0) databaseFiles(path, depth + 1, out);
+    } else if (entry.back() == dbfile::kPoolSeparator) {
+      settleTemporary(path);
     }
-    bool named = false;
-    for (size_t i = 0; i < pool().names.size() && !named; ++i) named = fileOf(static_cast<int>(i)) == path;
-    if (!named) wpfile_remove(path.c_str(), kArea);
+  }
+  if (wpfile_list(folder.c_str(), list.data(), static_cast<int>(list.size()), kArea) != 0) return;
+  for (const char* entry = list.data(); *entry; entry += std::strlen(entry) + 1) {
+    std::string path = folder + "/" + entry;
+    if (wpfile_is_dir(path.c_str(), kArea) != 1) out->push_back(path);
   }
 }
 
+// Enters a file that no pool entry names under the folder text and name its path gives: the
+// ones its header holds, as the path is made of them. A file whose header is damaged is entered
+// too, so it can still be removed by name; opening refuses it. A file shorter than any header is
+// a creation cut before its header was written, and goes. False when it is not entered.
+bool adopt(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string folder = path.substr(0, slash + 1), name = path.substr(slash + 1);
+  if (!storage_is_safe_folder(folder.c_str()) || !storage_is_safe_text(name.c_str(), dbfile::kTextField) ||
+      poolIndex(name.c_str()) >= 0)
+    return false;  // not a path the engine makes, or a name taken: left as it is
+  int64_t size = wpfile_get_size(path.c_str(), kArea);
+  if (size >= 0 && size < dbfile::headerLength(1)) {
+    wpfile_remove(path.c_str(), kArea);
+    return false;
+  }
+  pool().folders.push_back(folder);
+  pool().names.push_back(name);
+  return true;
+}
+
 // Brings the pool and the files into step; a pool file whose bytes are not exactly what the
-// kept entries give (a damaged or disagreeing file) is rewritten.
+// entries give (a damaged, lost or disagreeing file) is rewritten.
 void reconcile(const std::string& stored) {
   auto& p = pool();
   bool changed = poolBytes() != stored;
-  for (size_t i = 0; i < p.names.size(); ++i) {
-    std::string path = fileOf(static_cast<int>(i)), temporary = path + dbfile::kPoolSeparator;
-    if (wpfile_exists(temporary.c_str(), kArea) != 0) continue;
-    if (wpfile_exists(path.c_str(), kArea) == 0)
-      wpfile_remove(temporary.c_str(), kArea);
-    else
-      wpfile_rename(temporary.c_str(), path.c_str(), kArea);
-  }
+  std::vector<std::string> files;
+  if (wpfile_is_dir("db", kArea) == 1) databaseFiles("db", 0, &files);
   for (size_t i = p.names.size(); i-- > 0;) {
     if (wpfile_exists(fileOf(static_cast<int>(i)).c_str(), kArea) != 0) {
       p.names.erase(p.names.begin() + static_cast<long>(i));
@@ -194,7 +233,12 @@ void reconcile(const std::string& stored) {
       changed = true;
     }
   }
-  removeStrays("db", 0);
+  std::sort(files.begin(), files.end());
+  for (const std::string& path : files) {
+    bool named = false;
+    for (size_t i = 0; i < p.names.size() && !named; ++i) named = fileOf(static_cast<int>(i)) == path;
+    if (!named && adopt(path)) changed = true;
+  }
   if (changed || wpfile_exists(dbfile::kPoolFile, kArea) != 0) writePool();
 }
 
@@ -287,6 +331,21 @@ void dbport_free(void* block) {
 }
 void* dbport_malloc(size_t bytes) { return wp_malloc(bytes); }
 void dbport_mfree(void* block) { wp_free(block); }
+void* dbport_memcpy(void* destination, const void* source, size_t bytes) {
+  if (destination && source && bytes) std::memcpy(destination, source, bytes);
+  return destination;
+}
+int dbport_memcmp(const void* a, const void* b, size_t bytes) {
+  if (!bytes || a == b) return 0;
+  if (!a || !b) return (a ? 1 : 0) - (b ? 1 : 0);
+  return std::memcmp(a, b, bytes);
+}
+void* dbport_memset(void* block, int value, size_t bytes) {
+  if (block && bytes) std::memset(block, value, bytes);
+  return block;
+}
+int dbport_strcmp(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : ""); }
+size_t dbport_strlen(const char* text) { return text ? std::strlen(text) : 0; }
 int dbport_trace(const char* format, ...) {
   static char text[1024];
   va_list args;
@@ -475,7 +534,7 @@ namespace {
 
 // Replaces a database file by its header alone: the header goes to a temporary file beside it
 // (the name plus '^', which no database name holds), which then takes the old file's place. A
-// start that finds the temporary file without the database file takes it (recoverFiles).
+// start that finds the temporary file without the database file takes it (settleTemporary).
 int replaceByHeader(const db_desc_t* description) {
   int index = poolIndex(description->name);
   if (index < 0) return DB_ERR_MISSING;
@@ -729,6 +788,13 @@ int storage_write_all_records(db_open_t* handle, const std::vector<db_record_t>*
   for (const db_record_t& r : *records)
     if (storage_write_record(handle, &r) != DB_OK) rc = DB_ERR;
   return rc;
+}
+
+int storage_read_slots(db_open_t* handle, int32_t first, int32_t count, uint8_t* buffer) {
+  if (!handle || !buffer || first < 1 || count < 1 || count > handle->header.slotCount - first + 1) return DB_ERR;
+  int64_t bytes = (static_cast<int64_t>(handle->header.recordSize) + dbfile::kIdWord) * count;
+  if (bytes > (1 << 30)) return DB_ERR;
+  return readAt(handle->file, slotOf(handle, first), buffer, static_cast<int>(bytes)) ? DB_OK : DB_ERR;
 }
 
 int storage_read_field(db_open_t* handle, int32_t id, int field, uint8_t* buffer) {

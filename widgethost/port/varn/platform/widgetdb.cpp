@@ -2,6 +2,7 @@
 // the start-up sweep and the Korean collation.
 #include "widgetdb.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,10 +15,17 @@ namespace {
 constexpr int kArea = WPFILE_AREA_APP;
 constexpr int kTableStep = 8;
 
+// The write marker stands for a batch of writes: it is made before the first write through a
+// handle and goes once every handle that wrote has been flushed or closed, so a marker found at
+// start means some database was written and not brought to rest (a file-mode write cut in the
+// middle, or load-all changes that never reached the file). One marker per batch, not per
+// write: making and removing a file around every record cost twenty times the record's write.
 struct Layer {
   bool started = false;
   std::vector<widgetdb_entry_t> table;
   int used = 0;
+  bool marked = false;       // the marker file is there
+  std::vector<int> writers;  // handles written since their last flush or close
 };
 
 Layer& layer() {
@@ -194,11 +202,26 @@ int listFolder(const std::string& folder, std::vector<char>* out) {
   }
 }
 
+// A handle's writes are at rest (flushed or closed): the batch ends with the last writer.
+void writesAtRest(int handle) {
+  Layer& l = layer();
+  l.writers.erase(std::remove(l.writers.begin(), l.writers.end(), handle), l.writers.end());
+  if (l.writers.empty() && l.marked) {
+    widgetdb_unmark_write();
+    l.marked = false;
+  }
+}
+
 template <typename Op>
-int markedWrite(Op op) {
-  if (widgetdb_mark_write() != 0) return DB_ERR;
+int markedWrite(int handle, Op op) {
+  Layer& l = layer();
+  if (!l.marked) {
+    if (widgetdb_mark_write() != 0) return DB_ERR;
+    l.marked = true;
+  }
   int rc = op();
-  widgetdb_unmark_write();
+  if (rc >= 0 && std::find(l.writers.begin(), l.writers.end(), handle) == l.writers.end()) l.writers.push_back(handle);
+  if (l.writers.empty()) writesAtRest(handle);  // a refused first write starts no batch
   return rc;
 }
 
@@ -256,7 +279,7 @@ int widgetdb_purge_folder(const char* folder) {
       rc = widgetdb_purge_folder(path.c_str());
       if (rc != 0) return rc;
     } else {
-      db_delete(entry, 1, kWidgetDbOwner);
+      widgetdb_remove(entry);
     }
   }
   return wpfile_rmdir(folder, kArea);
@@ -289,7 +312,9 @@ int widgetdb_shutdown(void) {
   layer().table.clear();
   layer().table.shrink_to_fit();
   layer().used = 0;
-  return db_shutdown();
+  int rc = db_shutdown();  // flushes and closes every handle
+  for (int handle : std::vector<int>(layer().writers)) writesAtRest(handle);
+  return rc;
 }
 
 int widgetdb_table_used(void) { return layer().used; }
@@ -306,7 +331,16 @@ int widgetdb_create(const char* name, int fieldCount, const int32_t* fieldSizes,
   return db_create(name, fieldCount, fieldSizes, 1, 0, kWidgetDbOwner, folder.c_str());
 }
 
-int widgetdb_remove(const char* name) { return db_delete(name, 1, kWidgetDbOwner); }
+// Every database of the engine is the host's: a header that does not say so, or that cannot be
+// read at all, must not keep a widget from removing its database by name (and making it again).
+// Only a database in use is kept.
+int widgetdb_remove(const char* name) {
+  int rc = db_delete(name, 1, kWidgetDbOwner);
+  if (rc == DB_OK || rc == DB_ERR_ARGUMENT || rc == DB_ERR_NOT_FOUND) return rc;
+  for (const db_open_t* h : db_open_list())
+    if (std::strcmp(h->header.name, name) == 0) return rc;
+  return storage_unregister_database(name);
+}
 
 int openWidgetDatabase(const char* name, int loadAll, int readOnly) {
   Layer& l = layer();
@@ -342,26 +376,32 @@ int widgetdb_close(int handle) {
   if (e->references > 0) return 0;
   *e = widgetdb_entry_t{};
   layer().used -= 1;
-  return db_close(handle);
+  int rc = db_close(handle);
+  writesAtRest(handle);
+  return rc;
 }
 
 int widgetdb_close_handle(int handle) { return widgetdb_close(handle); }
 
 int widgetdb_list(char* buffer, int size) { return storage_list_databases(buffer, size, kWidgetDbOwner); }
 int widgetdb_exists(const char* name) { return db_exists(name) == 1 ? 1 : 0; }
-int widgetdb_flush(int handle) { return db_flush(handle); }
+int widgetdb_flush(int handle) {
+  int rc = db_flush(handle);
+  if (rc == DB_OK) writesAtRest(handle);
+  return rc;
+}
 
 int widgetdb_insert_record(int handle, const void* bytes, int length) {
-  return markedWrite([&] { return db_insert_record(handle, bytes, length); });
+  return markedWrite(handle, [&] { return db_insert_record(handle, bytes, length); });
 }
 int widgetdb_update_record(int handle, int id, const void* bytes, int length) {
-  return markedWrite([&] { return db_update_record(handle, id, bytes, length); });
+  return markedWrite(handle, [&] { return db_update_record(handle, id, bytes, length); });
 }
 int widgetdb_delete_record(int handle, int id) {
-  return markedWrite([&] { return db_delete_record(handle, id); });
+  return markedWrite(handle, [&] { return db_delete_record(handle, id); });
 }
 int widgetdb_delete_all_records(int handle) {
-  return markedWrite([&] { return db_delete_all_records(handle); });
+  return markedWrite(handle, [&] { return db_delete_all_records(handle); });
 }
 
 int widgetdb_read_record(int handle, int id, void* buffer, int size) { return db_read_record(handle, id, buffer, size); }

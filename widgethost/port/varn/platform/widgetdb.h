@@ -10,7 +10,8 @@
 
 // The owner of every widget database: the host's application id.
 constexpr const char* kWidgetDbOwner = "M100S00302";
-// The write marker in area 1; it exists only while a write is running.
+// The write marker in area 1; it exists from a handle's first write until every handle that
+// wrote is flushed or closed.
 constexpr const char* kWidgetDbMarker = "db_corrupt";
 // A widget id longer than this would not fit the 32-byte folder field ("db/" id "/").
 constexpr int kWidgetDbMaxWidgetId = 28;
