@@ -117,6 +117,7 @@ int DLBeginCB(int session, int state, void* mediaObject, const char* objectId, c
     DL_Trace("DLBeginCB()_[not fetched: nRet:%d, installed:%d] \n", rc, installed);
     return -1;
   }
+  g_bFetchingMO = rc == 1;
   return rc;
 }
 
@@ -203,7 +204,8 @@ int DLEndNormalCB(int session, int state, int result, void* descriptor, int, int
   d->eLastResult = result;
   if (!succeeded(result)) {
     DL_ErrTrace(kSource, __LINE__, "DLEndNormalCB()_[eResult:%d] \n", result);
-    DL_ClosePopup(d, 1);
+    // An open cancel question stays: the error waits for its answer.
+    if (!g_bCancelQuestion || result == kCellDropped) DL_ClosePopup(d, 1);
     if (result == kCellDropped) {
       if (showNotice(d, 4) < 0) DL_ErrTrace(kSource, __LINE__, "DLEndNormalCB():DLUI_PopupOneBtn(4) \n");
     } else {
@@ -236,6 +238,7 @@ int DLEndNormalCB(int session, int state, int result, void* descriptor, int, int
       return 1;
     }
     case 9:
+      g_bFetchingMO = 0;
       d->EState = STATE_MO_DONE;
       return 1;
     case 12:

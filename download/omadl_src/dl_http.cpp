@@ -302,7 +302,7 @@ void sendStep(OMAdl_Session* s, OMAdl_Connection* c) {
     c->actionState = DL_ACT_SENDING;
     if (sent == VARN_ERR_PENDING) {
       DLstream_GiveBack(c->requestStream, taken);
-      DLnet_OnWritable(c->socket, onWritable, c->id);
+      DLnet_OnWritable(c->secureSocket, c->socket, onWritable, c->id);
       c->actionState = DL_ACT_WAITING;
       return;
     }
@@ -346,7 +346,7 @@ void wouldBlock(OMAdl_Connection* c) {
     c->wouldBlock = 1;
     c->actionState = DL_ACT_WAITING;
     restartTimer(c);
-    DLnet_OnReadable(c->socket, onReadable, c->id);
+    DLnet_OnReadable(c->secureSocket, c->socket, onReadable, c->id);
     return;
   }
   c->actionState = DL_ACT_WAITING;
@@ -600,6 +600,9 @@ void networkStep(OMAdl_Session* s, int code, OMAdl_Connection* c, intptr_t param
       break;
     case TM_EVENT_HOST_FOUND:
       hostAddress(s, c, static_cast<uint32_t>(param2));
+      break;
+    case TM_EVENT_SECURE_READY:
+      DLnet_SecureReady(static_cast<int>(param2));
       break;
     case TM_EVENT_SECURE_CONNECTED:
       // The result of a worker whose socket was since closed is dropped.

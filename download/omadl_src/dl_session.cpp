@@ -120,7 +120,8 @@ void dispatch(const OMAdl_EventRecord& r) {
     case TM_EVENT_CONNECT:
     case TM_EVENT_SEND:
     case TM_EVENT_RECV:
-    case TM_EVENT_READ: {
+    case TM_EVENT_READ:
+    case TM_EVENT_SECURE_READY: {
       OMAdl_Connection* c = DL_FindConnection(session, static_cast<int>(r.param1));
       if (!c) {
         DL_FamilyTrace(DLT_EVENT, "OMAdl_EventHandler():no connection %ld for event 0x%x\n",
@@ -433,7 +434,10 @@ int State_handler(int sessionId, int event, intptr_t, intptr_t) {
 void State_Pause(OMAdl_Session* session) {
   g_dlSteps.endSecureWorker();
   OMAdl_Connection* c = DL_NewestConnection(session);
-  if (c) closeSocketOf(session, c);
+  if (!c) return;
+  closeSocketOf(session, c);
+  // A paused exchange waits for nothing: it must not time out while it is held.
+  DL_CancelTimer(&c->timer);
 }
 
 int State_Resume(OMAdl_Session* session) {

@@ -66,6 +66,7 @@ TEST_F(OmadlTls, OnlyATrustedCertificateForTheHostGetsTheRequest) {
   }
 }
 
+// The wait is the program's loop's: no step holds it while the peer is silent.
 TEST_F(OmadlTls, APeerSilentForTenSecondsFailsTheReceive) {
   LoopbackServer server(certs_, {""}, 20000, certs_ + "/good");  // silent for twenty seconds
   ASSERT_NE(server.port(), 0);
@@ -80,6 +81,7 @@ TEST_F(OmadlTls, APeerSilentForTenSecondsFailsTheReceive) {
   EXPECT_EQ(g_calls[0].code, 1012);
   EXPECT_GE(waited.count(), 9500);
   EXPECT_LT(waited.count(), 25000);
+  EXPECT_LT(g_longestStepMs, 5000);
   g_dl.Close(s);
 }
 
