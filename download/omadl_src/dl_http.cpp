@@ -510,11 +510,10 @@ void receive(OMAdl_Session* s, OMAdl_Connection* c, int status) {
     return;
   }
   int sessionId = DL_SessionId(s), connectionId = c->id;
-  char* buffer = static_cast<char*>(DLport_Calloc(kDLReadSize + 1, 1));
-  if (!buffer) {
-    receiveFailed(s, c, state, OMADL_E_MEMORY);
-    return;
-  }
+  // One read buffer for every receive step (main thread only, and a step
+  // never runs inside another): a media object takes hundreds of reads.
+  static char readBuffer[kDLReadSize + 1];
+  char* buffer = readBuffer;
   int rc = 1;
   if (c->response && kind == DL_TYPE_MO && c->responseStream->position == 0) {
     // The first bytes of a resumed media object: the header of the range answer.
@@ -555,7 +554,6 @@ void receive(OMAdl_Session* s, OMAdl_Connection* c, int status) {
   } else {
     rc = endOfBody(s, c);
   }
-  DLport_Free(buffer);
   if (rc == 2) return;
   // A handler or callback may have closed the session.
   s = DL_FindSession(sessionId);
