@@ -326,9 +326,9 @@ int OpenCancelPopup(HSCREEN) {
   d->bCancelPopup = 1;
   g_bCancelQuestion = 1;
   g_nHeldErrCode = 0;
-  // A media object on its way is held now: a server that has stalled sends
-  // no progress report that would hold it, and its time limits would end the
-  // transfer under the question.
+  // A media object whose bytes are arriving is held now: a server that has
+  // stalled sends no progress report that would hold it, and its time limits
+  // would end the transfer under the question.
   if (g_bFetchingMO && d->nSesId != 0) {
     int paused = OMAdl_Pause(d->hOMADL, d->nSesId);
     g_bPausedForCancel = 1;

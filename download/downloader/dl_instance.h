@@ -174,7 +174,8 @@ int _procEndNoti(void);
    the main thread: the accepted retry answers (reset by progress and by every
    successful end), the cancel question open, the session paused for it, the
    install-location selector closed by it, the error that came while it was
-   open (0 when none), and a media object on its way (begun and not done). */
+   open (0 when none), and the media object's bytes arriving (progress
+   reported since its request was last started, and not complete). */
 extern int g_nNetTryCnt;
 extern int g_bCancelQuestion;
 extern int g_bPausedForCancel;

@@ -375,12 +375,14 @@ TEST_F(Callbacks, CancelQuestion) {
   auto exits = posted(DL_EVENT_EXIT);
   ASSERT_EQ(exits.size(), 1u);
   EXPECT_EQ(exits[0].param1, 0);
+  g_bCancelQuestion = 0;  // the program ends there; the test goes on
 
-  // While a media object is on its way the question holds the session at
+  // While a media object's bytes arrive the question holds the session at
   // once (a stalled server sends no progress); CLEAR resumes it.
   DL_ClosePopup(&d, 1);
+  EXPECT_EQ(DLProgressCB(1, 8, 55, 100), 1);
+  EXPECT_EQ(g_bFetchingMO, 1);
   counts(&pauses, &resumes);
-  g_bFetchingMO = 1;
   ASSERT_EQ(OpenCancelPopup(d.hScreen), 1);
   counts(&pauses, &resumes);
   EXPECT_EQ(pauses, 1);
@@ -388,7 +390,11 @@ TEST_F(Callbacks, CancelQuestion) {
   DL_CloseCancelQuestion(&d);
   counts(&pauses, &resumes);
   EXPECT_EQ(resumes, 1);
-  g_bFetchingMO = 0;
+  // A failure ends the arrival: the next question waits for progress again.
+  EXPECT_EQ(DLEndNormalCB(1, 7, 1012, nullptr, 0, 0, nullptr), 1);
+  EXPECT_EQ(g_bFetchingMO, 0);
+  pump();
+  events().clear();
 
   // An error while the question is open leaves it on screen and waits: a
   // retry question never takes its place (nor its "yes"). "no" then shows
