@@ -2,7 +2,7 @@
 // most three accepted answers without progress in between), or an error
 // notice and the end of the program three seconds later; and the cancel
 // question, which holds the session while it is open (at once while a media
-// object is on its way, else at the next progress report) and which no error
+// object's bytes arrive, else at the next progress report) and which no error
 // replaces: an error that comes meanwhile waits for its answer. All of it
 // runs from the downloader's events on the main thread.
 #include <cstdio>

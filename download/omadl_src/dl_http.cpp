@@ -511,7 +511,7 @@ void receive(OMAdl_Session* s, OMAdl_Connection* c, int status) {
   }
   int sessionId = DL_SessionId(s), connectionId = c->id;
   // One read buffer for every receive step (main thread only, and a step
-  // never runs inside another): a media object takes hundreds of reads.
+  // never runs inside another): a media object takes many reads.
   static char readBuffer[kDLReadSize + 1];
   char* buffer = readBuffer;
   int rc = 1;
