@@ -87,6 +87,7 @@ int DLBeginCB(int session, int state, void* mediaObject, const char* objectId, c
   DLInstance* d = g_ptInstance;
   if (!d) return -9;
   d->bDownloaded = 0;
+  g_bFetchingMO = 0;
   // The record's first field is the object's name.
   const char* name = mediaObject ? static_cast<const OMAdl_MediaObject*>(mediaObject)->info.name : nullptr;
   DL_Trace("DLBeginCB()_[nSesId:%d, eState:%d, size:%d] \n", session, state, declaredSize);
@@ -130,6 +131,7 @@ int DLProgressCB(int session, int state, int received, int total) {
     return rc;
   }
   if (!d) return 1;
+  g_bFetchingMO = 1;
   // Nothing announced: no percentage to show.
   if (total <= 0) {
     DL_Trace("DLProgressCB()_[nSesId:%d, eState:%d, total:%d] \n", session, state, total);
@@ -203,7 +205,9 @@ int DLEndNormalCB(int session, int state, int result, void* descriptor, int, int
   d->eLastResult = result;
   if (!succeeded(result)) {
     DL_ErrTrace(kSource, __LINE__, "DLEndNormalCB()_[eResult:%d] \n", result);
-    DL_ClosePopup(d, 1);
+    g_bFetchingMO = 0;
+    // An open cancel question stays: the error waits for its answer.
+    if (!g_bCancelQuestion || result == kCellDropped) DL_ClosePopup(d, 1);
     if (result == kCellDropped) {
       if (showNotice(d, 4) < 0) DL_ErrTrace(kSource, __LINE__, "DLEndNormalCB():DLUI_PopupOneBtn(4) \n");
     } else {
@@ -236,6 +240,7 @@ int DLEndNormalCB(int session, int state, int result, void* descriptor, int, int
       return 1;
     }
     case 9:
+      g_bFetchingMO = 0;
       d->EState = STATE_MO_DONE;
       return 1;
     case 12:

@@ -1,9 +1,10 @@
 // What a failed download turns into: a question whether to try again (at
 // most three accepted answers without progress in between), or an error
 // notice and the end of the program three seconds later; and the cancel
-// question, open while the download goes on until the next progress report
-// holds the session. All of it runs from the downloader's events on the main
-// thread.
+// question, which holds the session while it is open (at once while a media
+// object's bytes arrive, else at the next progress report) and which no error
+// replaces: an error that comes meanwhile waits for its answer. All of it
+// runs from the downloader's events on the main thread.
 #include <cstdio>
 
 #include "dl_binding.h"
@@ -16,6 +17,8 @@ int g_nNetTryCnt = 0;
 int g_bCancelQuestion = 0;
 int g_bPausedForCancel = 0;
 int g_bReopenCombo = 0;
+int g_nHeldErrCode = 0;
+int g_bFetchingMO = 0;
 
 namespace {
 
@@ -172,6 +175,7 @@ void DL_ClosePopup(DLInstance* d, int noFlush) {
     d->bCancelPopup = 0;
     g_bCancelQuestion = 0;
     g_bPausedForCancel = 0;
+    g_nHeldErrCode = 0;
   }
   if (d) d->hPopup = 0;
   g_dlui.hPopup = 0;
@@ -184,6 +188,14 @@ int DL_PostEvent(DLInstance* d, uint32_t event, intptr_t param, const char* what
 }
 
 int DL_OnErrPopupOpen(DLInstance* d, int code) {
+  // The user is being asked whether to cancel: the error waits for the
+  // answer ("yes" ends the program, "no" shows it then), so a retry question
+  // never takes the place of the cancel question and its "yes".
+  if (g_bCancelQuestion) {
+    DL_Trace("DLEventProc()_[DL_EVENT_ERR_POPUP_OPEN %d held for the cancel question] \n", code);
+    if (g_nHeldErrCode == 0) g_nHeldErrCode = code;
+    return 1;
+  }
   if (d->nErrCode != 0) {
     DL_ErrTrace(kSource, __LINE__, "DLEventProc()_[DL_EVENT_ERR_POPUP_OPEN, processing error] \n");
     return 1;
@@ -313,12 +325,34 @@ int OpenCancelPopup(HSCREEN) {
   DL_Trace("OpenCancelPopup()_[nRet:%d] \n", rc);
   d->bCancelPopup = 1;
   g_bCancelQuestion = 1;
+  g_nHeldErrCode = 0;
+  // A media object whose bytes are arriving is held now: a server that has
+  // stalled sends no progress report that would hold it, and its time limits
+  // would end the transfer under the question.
+  if (g_bFetchingMO && d->nSesId != 0) {
+    int paused = OMAdl_Pause(d->hOMADL, d->nSesId);
+    g_bPausedForCancel = 1;
+    DL_Trace("OpenCancelPopup()_[paused for the cancel question: %d] \n", paused);
+  }
   return rc;
 }
 
 void OnScreenResult(HSCREEN screen) { OpenCancelPopup(screen); }
 
 void DL_CloseCancelQuestion(DLInstance* d) {
+  int held = g_bCancelQuestion ? g_nHeldErrCode : 0;
+  g_nHeldErrCode = 0;
+  if (held != 0) {
+    // The error that came meanwhile is handled now; the library paused the
+    // session for it (a "yes" to its retry question resumes it).
+    g_bCancelQuestion = 0;
+    g_bPausedForCancel = 0;
+    g_bReopenCombo = 0;
+    d->bCancelPopup = 0;
+    DL_PostEvent(d, DL_EVENT_POPUP_DESTROY, 0, "CancelQuestionCB()");
+    DL_PostEvent(d, DL_EVENT_ERR_POPUP_OPEN, held, "CancelQuestionCB()");
+    return;
+  }
   if (g_bCancelQuestion) {
     if (g_bPausedForCancel) {
       int rc = OMAdl_Resume(d->hOMADL, d->nSesId);

@@ -172,12 +172,16 @@ int _procEndNoti(void);
 
 /* Errors, retries and the cancel question. The counters and marks live on
    the main thread: the accepted retry answers (reset by progress and by every
-   successful end), the cancel question open, the session paused for it, and
-   the install-location selector closed by it. */
+   successful end), the cancel question open, the session paused for it, the
+   install-location selector closed by it, the error that came while it was
+   open (0 when none), and the media object's bytes arriving (progress
+   reported since its request was last started, and not complete). */
 extern int g_nNetTryCnt;
 extern int g_bCancelQuestion;
 extern int g_bPausedForCancel;
 extern int g_bReopenCombo;
+extern int g_nHeldErrCode;
+extern int g_bFetchingMO;
 int ProcessRetryPopUp(DLInstance* instance, int* handled);
 int ProcessNetRetryErrPopup(DLInstance* instance);
 int ProcessNetReconnectPopup(DLInstance* instance);

@@ -97,6 +97,36 @@ int insddEnd(OMAdl_Session* s, OMAdl_Connection*, int status) {
   return 1;
 }
 
+// The media object's file stays open while its response arrives: opening a
+// file resolves its virtual path, which costs more than writing a piece.
+// Each piece is still flushed, so the file holds every byte counted as
+// received; the file is closed when the response ends, fails or pauses and
+// with its session. One download runs at a time.
+struct MoFile {
+  int sessionId = 0;
+  TfsFileHandle* file = nullptr;
+};
+MoFile g_moFile;
+
+// Appends a piece to the session's media-object file: 1, or -1.
+int appendToMoFile(OMAdl_Session* s, const char* bytes, int count) {
+  int id = DL_SessionId(s);
+  if (g_moFile.file && g_moFile.sessionId != id) DLmo_CloseFile(0);
+  if (!g_moFile.file) {
+    g_moFile.file = TFS_Fopen(DLmo_File(s), "ab");
+    if (!g_moFile.file) {
+      DL_FamilyTrace(DLT_STORAGE, "MOData():TFS_Fopen(%s) failed\n", DLmo_File(s));
+      return -1;
+    }
+    g_moFile.sessionId = id;
+  }
+  if (TFS_Fwrite(bytes, 1, static_cast<size_t>(count), g_moFile.file) != count || TFS_Fflush(g_moFile.file) < 0) {
+    DLmo_CloseFile(0);
+    return -1;
+  }
+  return 1;
+}
+
 int moData(OMAdl_Session* s, OMAdl_Connection* c, const char* bytes, int count) {
   s->moComplete = 0;
   OMAdl_MediaObject* m = DL_FirstMediaObject(s->descriptor);
@@ -108,7 +138,7 @@ int moData(OMAdl_Session* s, OMAdl_Connection* c, const char* bytes, int count) 
                    c->response->contentLength);
     return OMADL_E_LENGTH;
   }
-  if (DLsm_SaveFile(DLmo_File(s), "ab", bytes, count) != 1) return OMADL_E_WRITE;
+  if (appendToMoFile(s, bytes, count) != 1) return OMADL_E_WRITE;
   DL_Post(DL_SessionId(s), TM_STAT_SCENARIO, ESTATUS_PROGRESS, c->id);
   return 1;
 }
@@ -117,6 +147,7 @@ int moEnd(OMAdl_Session* s, OMAdl_Connection*, int status) {
   if (!s->callbacks) return -1;
   s->descriptor->lastKind = DL_TYPE_MO;
   s->moComplete = status == 200 || status == 206 ? 1 : 0;
+  DLmo_CloseFile(DL_SessionId(s));
   DL_Post(DL_SessionId(s), TM_STAT_SCENARIO, ESTATUS_GET_MO_END, status);
   return 1;
 }
@@ -184,7 +215,16 @@ const char* DLmo_File(const OMAdl_Session* s) {
   return m ? m->objectID : "";
 }
 
-void DLmo_StartOver(OMAdl_Session* s) { DLsm_SaveFile(DLmo_File(s), "wb", "", 0); }
+void DLmo_StartOver(OMAdl_Session* s) {
+  DLmo_CloseFile(DL_SessionId(s));
+  DLsm_SaveFile(DLmo_File(s), "wb", "", 0);
+}
+
+void DLmo_CloseFile(int sessionId) {
+  if (!g_moFile.file || (sessionId != 0 && g_moFile.sessionId != sessionId)) return;
+  if (TFS_Fclose(g_moFile.file) < 0) DL_FamilyTrace(DLT_STORAGE, "DLmo_CloseFile():TFS_Fclose failed\n");
+  g_moFile = MoFile{};
+}
 
 void DLscenario_Install() {
   g_dlKinds[DL_TYPE_DD - DL_TYPE_DD] = DLKindHandlers{ddData, ddEnd};

@@ -302,7 +302,7 @@ void sendStep(OMAdl_Session* s, OMAdl_Connection* c) {
     c->actionState = DL_ACT_SENDING;
     if (sent == VARN_ERR_PENDING) {
       DLstream_GiveBack(c->requestStream, taken);
-      DLnet_OnWritable(c->socket, onWritable, c->id);
+      DLnet_OnWritable(c->secureSocket, c->socket, onWritable, c->id);
       c->actionState = DL_ACT_WAITING;
       return;
     }
@@ -346,7 +346,7 @@ void wouldBlock(OMAdl_Connection* c) {
     c->wouldBlock = 1;
     c->actionState = DL_ACT_WAITING;
     restartTimer(c);
-    DLnet_OnReadable(c->socket, onReadable, c->id);
+    DLnet_OnReadable(c->secureSocket, c->socket, onReadable, c->id);
     return;
   }
   c->actionState = DL_ACT_WAITING;
@@ -510,11 +510,10 @@ void receive(OMAdl_Session* s, OMAdl_Connection* c, int status) {
     return;
   }
   int sessionId = DL_SessionId(s), connectionId = c->id;
-  char* buffer = static_cast<char*>(DLport_Calloc(kDLReadSize + 1, 1));
-  if (!buffer) {
-    receiveFailed(s, c, state, OMADL_E_MEMORY);
-    return;
-  }
+  // One read buffer for every receive step (main thread only, and a step
+  // never runs inside another): a media object takes many reads.
+  static char readBuffer[kDLReadSize + 1];
+  char* buffer = readBuffer;
   int rc = 1;
   if (c->response && kind == DL_TYPE_MO && c->responseStream->position == 0) {
     // The first bytes of a resumed media object: the header of the range answer.
@@ -555,7 +554,6 @@ void receive(OMAdl_Session* s, OMAdl_Connection* c, int status) {
   } else {
     rc = endOfBody(s, c);
   }
-  DLport_Free(buffer);
   if (rc == 2) return;
   // A handler or callback may have closed the session.
   s = DL_FindSession(sessionId);
@@ -600,6 +598,9 @@ void networkStep(OMAdl_Session* s, int code, OMAdl_Connection* c, intptr_t param
       break;
     case TM_EVENT_HOST_FOUND:
       hostAddress(s, c, static_cast<uint32_t>(param2));
+      break;
+    case TM_EVENT_SECURE_READY:
+      DLnet_SecureReady(static_cast<int>(param2));
       break;
     case TM_EVENT_SECURE_CONNECTED:
       // The result of a worker whose socket was since closed is dropped.

@@ -5,7 +5,9 @@
 
 constexpr int kDLRequestBlock = 4096;   // request line, headers and blank line
 constexpr int kDLSendChunk = 2024;
-constexpr int kDLReadSize = 65536;
+// A receive step reads up to this much: a media object of 32 MiB takes 128
+// steps, each a posted event and a progress report.
+constexpr int kDLReadSize = 256 * 1024;
 constexpr int kDLResponseStream = 16384;
 constexpr int kDLHeaderBlock = 4096;    // header block, the line break added and a terminator
 constexpr int kDLConnectionMs = 30000;

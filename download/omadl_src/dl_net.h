@@ -17,11 +17,15 @@ int DLnet_SocketConnect(intptr_t socket, uint32_t address, uint16_t port, TNETWO
 int DLnet_SecureConnect(uint32_t window, int sessionId, int connectionId, intptr_t socket, uint32_t address,
                         uint16_t port, const char* host);
 int DLnet_SocketClose(int secure, intptr_t socket);
-// Secure transfers run on a worker the caller waits for up to 10 seconds (then -1).
+// A secure transfer runs on a worker and answers -19 until it is over; the
+// writable or readable callback then comes (at the latest 10 seconds later,
+// when the transfer gives -1), and the same call again takes its result.
 int DLnet_Send(int secure, intptr_t socket, const char* bytes, int count);
 int DLnet_Recv(int secure, intptr_t socket, char* buffer, int size);
-int DLnet_OnWritable(intptr_t socket, TNETWORK_SocketCB callback, intptr_t user);
-int DLnet_OnReadable(intptr_t socket, TNETWORK_SocketCB callback, intptr_t user);
+int DLnet_OnWritable(int secure, intptr_t socket, TNETWORK_SocketCB callback, intptr_t user);
+int DLnet_OnReadable(int secure, intptr_t socket, TNETWORK_SocketCB callback, intptr_t user);
+// TM_EVENT_SECURE_READY on the main thread: the transfer's worker is done.
+void DLnet_SecureReady(int serial);
 // Starts a lookup whose address comes back as TM_EVENT_HOST_FOUND for the
 // connection, posted to the window; 1, or -1 when it cannot start.
 int DLnet_LookUp(uint32_t window, int sessionId, int connectionId, const char* host);

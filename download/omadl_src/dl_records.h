@@ -184,8 +184,9 @@ enum {
   TM_EVENT_SEND = 0x2003,
   TM_EVENT_RECV = 0x2004,
   TM_EVENT_HOST_FOUND = 0x2005,  // the host lookup's address (parameter 2) for a connection
-  TM_EVENT_SECURE_CONNECTED = 0x2006,
-  TM_EVENT_READ = 0x2007,  // the next read after a successful one, while it is the pending read  // the secure connect's result: parameter 2 is socket * 2 + (1 when it succeeded)
+  TM_EVENT_SECURE_CONNECTED = 0x2006,  // the secure connect's result: parameter 2 is socket * 2 + (1 when it succeeded)
+  TM_EVENT_READ = 0x2007,  // the next read after a successful one, while it is the pending read
+  TM_EVENT_SECURE_READY = 0x2008,  // a secure transfer's worker is done: parameter 2 is the transfer's serial
   TM_EVENT_ERROR = 0x2011,
   TM_EVENT_CLOSE_ALL = 0x2012,
   TM_EVENT_STATE = 0x2013,

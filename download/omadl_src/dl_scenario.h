@@ -39,6 +39,9 @@ int dl_RequestSR(int session, OMAdl_Product* product);
 const char* DLmo_File(const OMAdl_Session* session);
 // The media object starts over from its first byte: its file is emptied.
 void DLmo_StartOver(OMAdl_Session* session);
+// Closes the media-object file kept open while a response arrives, when it is
+// the session's (any session's for 0).
+void DLmo_CloseFile(int sessionId);
 
 // The first product and its first media object, null when missing.
 OMAdl_Product* DL_FirstProduct(const OMAdl_Descriptor* descriptor);

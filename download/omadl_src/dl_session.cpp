@@ -16,6 +16,7 @@
 #include "dl_ddparse.h"
 #include "dl_net.h"
 #include "dl_port.h"
+#include "dl_scenario.h"
 #include "dl_trace.h"
 #include "dl_trace_families.h"
 #include "varn_memory.h"
@@ -120,7 +121,8 @@ void dispatch(const OMAdl_EventRecord& r) {
     case TM_EVENT_CONNECT:
     case TM_EVENT_SEND:
     case TM_EVENT_RECV:
-    case TM_EVENT_READ: {
+    case TM_EVENT_READ:
+    case TM_EVENT_SECURE_READY: {
       OMAdl_Connection* c = DL_FindConnection(session, static_cast<int>(r.param1));
       if (!c) {
         DL_FamilyTrace(DLT_EVENT, "OMAdl_EventHandler():no connection %ld for event 0x%x\n",
@@ -432,8 +434,12 @@ int State_handler(int sessionId, int event, intptr_t, intptr_t) {
 
 void State_Pause(OMAdl_Session* session) {
   g_dlSteps.endSecureWorker();
+  DLmo_CloseFile(DL_SessionId(session));
   OMAdl_Connection* c = DL_NewestConnection(session);
-  if (c) closeSocketOf(session, c);
+  if (!c) return;
+  closeSocketOf(session, c);
+  // A paused exchange waits for nothing: it must not time out while it is held.
+  DL_CancelTimer(&c->timer);
 }
 
 int State_Resume(OMAdl_Session* session) {
@@ -462,6 +468,7 @@ void State_Close(OMAdl_Session* session) {
 void HttpClose(OMAdl_Session* session, OMAdl_Connection* connection) {
   if (!session || !connection) return;
   closeSocketOf(session, connection);
+  DLmo_CloseFile(DL_SessionId(session));
   DL_CancelTimer(&connection->timer);
   freeConnectionParts(connection);
   connection->actionState = DL_ACT_CLOSED;
@@ -472,6 +479,7 @@ void HttpClose(OMAdl_Session* session, OMAdl_Connection* connection) {
 void CloseAllConnection(OMAdl_Session* session, int freeAll) {
   if (!session) return;
   g_dlSteps.endSecureWorker();
+  DLmo_CloseFile(DL_SessionId(session));
   while (session->connections && session->connections->head) {
     OMAdl_Connection* c = static_cast<OMAdl_Connection*>(session->connections->head->data);
     if (freeAll) {

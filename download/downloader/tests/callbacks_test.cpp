@@ -58,7 +58,7 @@ class Callbacks : public DluiTest {
     g_dlui.pPopupRes = d.pPopupRes;
     std::memcpy(g_dlui.szFontName, face, sizeof g_dlui.szFontName);
     g_ptInstance = &d;
-    g_nNetTryCnt = g_bCancelQuestion = g_bPausedForCancel = g_bReopenCombo = 0;
+    g_nNetTryCnt = g_bCancelQuestion = g_bPausedForCancel = g_bReopenCombo = g_nHeldErrCode = g_bFetchingMO = 0;
   }
   void TearDown() override {
     if (d.hPopup) UIDestroyPopup(d.hPopup, 1);
@@ -337,8 +337,9 @@ TEST_F(Callbacks, RetriesThenTheNotice) {
   EXPECT_EQ(exits[0].param1, 0);
 }
 
-// The cancel question closes the selector, pauses at the next progress, and
-// "no" resumes and brings the selector back on the popup's destruction.
+// The cancel question closes the selector, pauses at the next progress (at
+// once while a media object is on its way), and "no" resumes and brings the
+// selector back on the popup's destruction; an error waits for its answer.
 TEST_F(Callbacks, CancelQuestion) {
   d.pszMOTitle = DL_CopyText("Alpha");
   const char* names[] = {"Storage Card"};
@@ -374,17 +375,67 @@ TEST_F(Callbacks, CancelQuestion) {
   auto exits = posted(DL_EVENT_EXIT);
   ASSERT_EQ(exits.size(), 1u);
   EXPECT_EQ(exits[0].param1, 0);
+  g_bCancelQuestion = 0;  // the program ends there; the test goes on
 
-  // An error closing the question ends its hold on the session; a question
-  // with buttons is not replaced by the cancel question.
+  // While a media object's bytes arrive the question holds the session at
+  // once (a stalled server sends no progress); CLEAR resumes it.
+  DL_ClosePopup(&d, 1);
+  EXPECT_EQ(DLProgressCB(1, 8, 55, 100), 1);
+  EXPECT_EQ(g_bFetchingMO, 1);
+  counts(&pauses, &resumes);
+  ASSERT_EQ(OpenCancelPopup(d.hScreen), 1);
+  counts(&pauses, &resumes);
+  EXPECT_EQ(pauses, 1);
+  EXPECT_EQ(g_bPausedForCancel, 1);
+  DL_CloseCancelQuestion(&d);
+  counts(&pauses, &resumes);
+  EXPECT_EQ(resumes, 1);
+  // A failure ends the arrival: the next question waits for progress again.
+  EXPECT_EQ(DLEndNormalCB(1, 7, 1012, nullptr, 0, 0, nullptr), 1);
+  EXPECT_EQ(g_bFetchingMO, 0);
+  pump();
+  events().clear();
+
+  // An error while the question is open leaves it on screen and waits: a
+  // retry question never takes its place (nor its "yes"). "no" then shows
+  // the error's question, without resuming: the library paused the session
+  // for the error, and the retry's "yes" resumes it.
   DL_ClosePopup(&d, 1);
   ASSERT_EQ(OpenCancelPopup(d.hScreen), 1);
+  HPOPUP cancel = d.hPopup;
+  events().clear();
   EXPECT_EQ(DLEndNormalCB(1, 8, 1012, nullptr, 0, 0, nullptr), 1);
-  EXPECT_EQ(g_bCancelQuestion, 0);
-  EXPECT_EQ(d.bCancelPopup, 0);
-  EXPECT_EQ(DLProgressCB(1, 8, 60, 100), 1);
+  auto errors = posted(DL_EVENT_ERR_POPUP_OPEN);
+  ASSERT_EQ(errors.size(), 1u);
+  ASSERT_EQ(DL_OnErrPopupOpen(&d, static_cast<int>(errors[0].param1)), 1);
+  EXPECT_EQ(d.hPopup, cancel);
+  EXPECT_EQ(d.bCancelPopup, 1);
+  EXPECT_EQ(g_bCancelQuestion, 1);
+  events().clear();
+  CancelQuestionCB(d.hPopup, 1);
   counts(&pauses, &resumes);
-  EXPECT_EQ(pauses, 0);
+  EXPECT_EQ(resumes, 0);
+  EXPECT_EQ(g_bCancelQuestion, 0);
+  pump();
+  std::vector<RecordedEvent> order;  // the downloader's own events, in order
+  for (const RecordedEvent& e : events())
+    if (e.code >= 0x60000) order.push_back(e);
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_EQ(order[0].code, static_cast<uint32_t>(DL_EVENT_POPUP_DESTROY));
+  EXPECT_EQ(order[1].code, static_cast<uint32_t>(DL_EVENT_ERR_POPUP_OPEN));
+  EXPECT_EQ(order[1].param1, 1012);
+  // "yes" with an error waiting ends the program all the same.
+  DL_ClosePopup(&d, 1);
+  ASSERT_EQ(OpenCancelPopup(d.hScreen), 1);
+  ASSERT_EQ(DL_OnErrPopupOpen(&d, 1019), 1);
+  events().clear();
+  CancelQuestionCB(d.hPopup, 0);
+  EXPECT_EQ(posted(DL_EVENT_EXIT).size(), 1u);
+  EXPECT_TRUE(of(DL_EVENT_ERR_POPUP_OPEN).empty());
+  g_bCancelQuestion = g_nHeldErrCode = 0;  // the program ends there; the test goes on
+
+  // A question with buttons is not replaced by the cancel question.
+  DL_ClosePopup(&d, 1);
   ASSERT_EQ(DL_OnErrPopupOpen(&d, 1012), 1);
   HPOPUP question = d.hPopup;
   ASSERT_EQ(OpenCancelPopup(d.hScreen), 1);

@@ -341,19 +341,20 @@ namespace {
 // ---------------------------------------------------------------- a download end to end
 
 // The slow media-object server (mo_server.py) over a package file, one plan
-// line per connection.
+// line per connection; over TLS with `cert` (CERT.pem and CERT.key).
 class MoServer {
  public:
-  MoServer(const std::string& work, const std::string& file, const std::string& plan) {
+  MoServer(const std::string& work, const std::string& file, const std::string& plan, const std::string& cert = "") {
     std::string portFile = work + "/mo.port";
     log_ = work + "/mo.log";
     plan_ = work + "/mo.plan";
     setPlan(plan);
+    std::string pem = cert + ".pem", key = cert + ".key";
     pid_ = fork();
     if (pid_ == 0) {
       prctl(PR_SET_PDEATHSIG, SIGTERM);
       execl(VARN_PYTHON, "python3", "-S", MO_SERVER, portFile.c_str(), log_.c_str(), file.c_str(), plan_.c_str(),
-             nullptr);
+             cert.empty() ? nullptr : pem.c_str(), key.c_str(), nullptr);
       _exit(127);
     }
     hs_test::waitFor([&] { return !hs_test::readFile(portFile).empty(); }, kSlowMs);
@@ -415,10 +416,12 @@ class DownloadFlow : public DownloaderProgram {
     }
     ASSERT_EQ(std::filesystem::file_size(cab), static_cast<uintmax_t>(kPackageSize));
   }
-  // A descriptor of one media object on the media-object server; its address.
-  std::string publish(const MoServer& mo, const std::string& objectId = "P0001") {
+  // A descriptor of one media object on the media-object server (reached at
+  // `origin`, scheme and host); its address.
+  std::string publish(const MoServer& mo, const std::string& objectId = "P0001",
+                      const std::string& origin = "http://127.0.0.1") {
     omadl_test::Edits edits{{"SIZE", std::to_string(kPackageSize)},
-                            {"SERVER", "http://127.0.0.1:" + std::to_string(mo.port()) + "/pkg.cab"},
+                            {"SERVER", origin + ":" + std::to_string(mo.port()) + "/pkg.cab"},
                             {"NOTIFY", "http://127.0.0.1:" + std::to_string(notify_->port()) + "/notify"},
                             {"<objectID>P0001</objectID>", "<objectID>" + objectId + "</objectID>"},
                             {"<infoURL>INFO</infoURL>", ""}};
@@ -564,6 +567,33 @@ TEST_F(DownloadFlow, DroppedConnectionsAskThreeTimesThenEnd) {
   EXPECT_TRUE(showsPopup(3, true)) << lastBands_;
   EXPECT_TRUE(exited(p, kSlowMs));
   EXPECT_GE(std::chrono::steady_clock::now() - noticed, std::chrono::milliseconds(2500));
+}
+
+// A media object over TLS whose server stalls at 30 %: CLEAR opens the
+// cancel question at once and holds the session, no time limit puts the
+// retry question in its place, and its "yes" ends the download with nothing
+// more asked of the server.
+TEST_F(DownloadFlow, CancelWhileASecureServerStalls) {
+  std::string certs = root_ + "/certs";
+  ASSERT_EQ(std::system(("sh " MAKE_CERTS " '" + certs + "'").c_str()), 0);
+  ASSERT_EQ(hs_test::ctl("trust '" + certs + "/trusted.pem'"), 0);
+  // The first connection holds far past the 10-second limit of a secure
+  // receive; a second one would get the rest.
+  MoServer mo(root_, root_ + "/pkg.cab", "30 0 0 90000\n100 0 0 0\n", certs + "/good");
+  ASSERT_NE(mo.port(), 0);
+  HANDLE p = startAndChoose("CREATE_ACTION DL_CONTENTS " + publish(mo, "P0001", "https://localhost"));
+  ASSERT_TRUE(traces(", nPercent:30]")) << traceText();
+  ASSERT_EQ(hs_test::ctl("key release clear"), 0);
+  ASSERT_TRUE(traces("OpenCancelPopup()_[nRet:1]")) << traceText();
+  EXPECT_TRUE(showsPopup(3, true)) << lastBands_;
+  ASSERT_EQ(hs_test::ctl(kYesButton), 0);
+  EXPECT_TRUE(exited(p, kSlowMs)) << traceText();
+  std::string text = traceText();
+  EXPECT_NE(text.find("paused for the cancel question"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ProcessRetryPopUp()"), std::string::npos) << text;
+  EXPECT_EQ(text.find("porting_InstallCab()"), std::string::npos) << text;
+  EXPECT_EQ(mo.log(), "-\n");
+  EXPECT_EQ(notify_->request(), "");
 }
 
 // HTTP failures of the descriptor: 404 shows its notice, a second error

@@ -6,8 +6,9 @@ header (206 with Content-Range for "Range: bytes=S-E", else 200 with the whole
 length), waits BEFORE ms, sends the body from where the request starts up to
 UPTO per cent of FILE in steps of one per cent with CHUNK ms after each, waits
 HOLD ms and closes. Each request's Range (or "-") is appended to LOG; the port
-is written to PORTFILE once it takes connections.
-Usage: mo_server.py PORTFILE LOG FILE PLAN"""
+is written to PORTFILE once it takes connections. With CERT and KEY it speaks
+TLS with that certificate.
+Usage: mo_server.py PORTFILE LOG FILE PLAN [CERT KEY]"""
 import os
 import re
 import socket
@@ -15,6 +16,12 @@ import sys
 import time
 
 port_file, log_file, object_file, plan_file = sys.argv[1:5]
+tls = sys.argv[5:7]
+context = None
+if tls:
+    import ssl
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(tls[0], tls[1])
 with open(object_file, "rb") as f:
     body = f.read()
 listener = socket.socket()
@@ -28,6 +35,8 @@ while True:
     conn, _ = listener.accept()
     try:
         conn.settimeout(5)
+        if context:
+            conn = context.wrap_socket(conn, server_side=True)
         request = b""
         while b"\r\n\r\n" not in request:
             piece = conn.recv(4096)
@@ -57,7 +66,7 @@ while True:
             at = min(at + step, stop)
             time.sleep(chunk / 1000.0)
         time.sleep(hold / 1000.0)
-    except OSError:
+    except OSError:  # a refused handshake or a client gone away (ssl.SSLError is one)
         pass
     finally:
         conn.close()

@@ -74,8 +74,9 @@ int DLnet_SocketConnect(intptr_t socket, uint32_t, uint16_t, TNETWORK_SocketCB c
 int DLnet_SecureConnect(uint32_t, int, int, intptr_t, uint32_t, uint16_t, const char*) { return -1; }
 int DLnet_SocketClose(int, intptr_t) { return 1; }
 int DLnet_Send(int, intptr_t, const char*, int count) { return count; }
-int DLnet_OnWritable(intptr_t, TNETWORK_SocketCB, intptr_t) { return 1; }
-int DLnet_OnReadable(intptr_t, TNETWORK_SocketCB callback, intptr_t user) {
+int DLnet_OnWritable(int, intptr_t, TNETWORK_SocketCB, intptr_t) { return 1; }
+void DLnet_SecureReady(int) {}
+int DLnet_OnReadable(int, intptr_t, TNETWORK_SocketCB callback, intptr_t user) {
   g_readCallback = callback;
   g_readUser = user;
   return 1;

@@ -138,13 +138,27 @@ TEST_F(OmadlHttp, ADroppedDataConnectionFailsTheTransfer) {
   }
 }
 
+// A descriptor request its caller paused waits without a limit meanwhile.
 TEST_F(OmadlHttp, AServerThatStopsAnsweringTimesOutAfterThirtySeconds) {
-  LoopbackServer server(root, {""}, 32000);
+  LoopbackServer server(root, {""}, 32000), held(root, {""}, 32000);
   int s = plain("http://127.0.0.1:" + std::to_string(server.port()) + "/slow");
+  int paused = session(OMADL_CONNECT_3G);
+  ASSERT_EQ(g_dl.SetURL(paused, ("http://127.0.0.1:" + std::to_string(held.port()) + "/dd.xml").c_str(), 0), 1);
+  ASSERT_EQ(g_dl.AddHeader(paused, "User-Agent", "VARN/1.0"), 1);
+  ASSERT_EQ(g_dl.AddHeader(paused, "MDN", "01012345678"), 1);
+  ASSERT_EQ(g_dl.Start(paused), 1);
+  ASSERT_TRUE(hs_test::waitFor(
+      [&] {
+        pump();
+        return held.request().find("\r\n\r\n") != std::string::npos;
+      },
+      30000));
   auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(g_dl.Start(s), 1);
+  ASSERT_EQ(g_dl.Pause(paused), 1);
   ASSERT_TRUE(ended(35000));
   auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  EXPECT_EQ(g_calls[0].session, s);
   EXPECT_EQ(g_calls[0].code, 1019);
   EXPECT_GE(waited.count(), 29500);
   // The server gives up two seconds later: the paused exchange reports nothing more.
@@ -154,6 +168,7 @@ TEST_F(OmadlHttp, AServerThatStopsAnsweringTimesOutAfterThirtySeconds) {
   }
   EXPECT_EQ(g_calls.size(), 1u);
   g_dl.Close(s);
+  g_dl.Close(paused);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ struct Exports {
 inline Exports g_dl;
 inline std::vector<intptr_t> g_records;  // parameter 1 of every OMADL_EVENT received
 inline bool g_handBack = true;
+inline long long g_longestStepMs = 0;  // the longest hand-back of a record, in milliseconds
 struct Call {
   std::string what;
   int session, state, code;
@@ -52,7 +53,11 @@ inline std::vector<Call> g_calls;
 inline int onEvent(TWIN_Handle, uint32_t code, intptr_t param1, intptr_t) {
   if (code != OMADL_EVENT) return 0;
   g_records.push_back(param1);
-  if (g_handBack) g_dl.EventHandler(0, param1, 0);
+  if (!g_handBack) return 1;
+  auto started = std::chrono::steady_clock::now();
+  g_dl.EventHandler(0, param1, 0);
+  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  if (took.count() > g_longestStepMs) g_longestStepMs = took.count();
   return 1;
 }
 
@@ -81,6 +86,7 @@ class OmadlLoaded : public PlatformWindowTest {
     g_records.clear();
     g_calls.clear();
     g_handBack = true;
+    g_longestStepMs = 0;
     bindExports();
     if (HasFatalFailure()) return;
     TWIN_Desc d = desc(0, 0, 480, 800, "omadl");

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "loaded_fixture.h"
 #include "loopback_server.h"
@@ -66,6 +68,27 @@ TEST_F(OmadlTls, OnlyATrustedCertificateForTheHostGetsTheRequest) {
   }
 }
 
+// A body of many reads, sent in pieces: each secure receive runs on its
+// worker and the body arrives whole.
+TEST_F(OmadlTls, ABodyOfManyReadsArrivesWhole) {
+  std::string body(700000, 0);
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 23);
+  std::vector<std::string> pieces{"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n"};
+  for (size_t at = 0; at < body.size(); at += 100000) pieces.push_back(body.substr(at, 100000));
+  LoopbackServer server(certs_, pieces, 20, certs_ + "/good");
+  ASSERT_NE(server.port(), 0);
+  int s = session(OMADL_CONNECT_3G);
+  ASSERT_EQ(g_dl.SetURL(s, ("https://localhost:" + std::to_string(server.port()) + "/big").c_str(), 2), 1);
+  ASSERT_EQ(g_dl.AddHeader(s, "User-Agent", "VARN/1.0"), 1);
+  ASSERT_EQ(g_dl.AddHeader(s, "MDN", "1"), 1);
+  ASSERT_EQ(g_dl.Start(s), 1);
+  ASSERT_TRUE(ended());
+  EXPECT_EQ(g_calls[0].code, 200);
+  EXPECT_TRUE(g_calls[0].body == body) << g_calls[0].body.size();
+  g_dl.Close(s);
+}
+
+// The wait is the program's loop's: no step holds it while the peer is silent.
 TEST_F(OmadlTls, APeerSilentForTenSecondsFailsTheReceive) {
   LoopbackServer server(certs_, {""}, 20000, certs_ + "/good");  // silent for twenty seconds
   ASSERT_NE(server.port(), 0);
@@ -80,6 +103,7 @@ TEST_F(OmadlTls, APeerSilentForTenSecondsFailsTheReceive) {
   EXPECT_EQ(g_calls[0].code, 1012);
   EXPECT_GE(waited.count(), 9500);
   EXPECT_LT(waited.count(), 25000);
+  EXPECT_LT(g_longestStepMs, 5000);
   g_dl.Close(s);
 }
 
