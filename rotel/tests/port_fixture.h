@@ -27,4 +27,14 @@ inline void startHandset(std::string* root = nullptr) {
   varn::registerPlatformClass(std::u16string(name, name + std::strlen(name)));
 }
 
+// startHandset and a window of the program: fonts measure on a window's surface.
+inline void startWithWindow(const char* title) {
+  startHandset();
+  TWIN_Desc desc{};
+  desc.width = 100;
+  desc.height = 100;
+  std::strncpy(desc.title, title, sizeof desc.title - 1);
+  ASSERT_NE(TWIN_Create(&desc), 0u);
+}
+
 }  // namespace port_fixture

@@ -47,13 +47,7 @@ class RecordingGraphics : public CJepGraphics {
 class TextModel : public ::testing::Test {
  protected:
   void SetUp() override {
-    port_fixture::startHandset();
-    // Fonts measure on a window's surface.
-    TWIN_Desc desc{};
-    desc.width = 100;
-    desc.height = 100;
-    std::strncpy(desc.title, "text", sizeof desc.title - 1);
-    ASSERT_NE(TWIN_Create(&desc), 0u);
+    port_fixture::startWithWindow("text");
     font = new TFont("DEFAULT", FONT_SIZE_MEDIUM, FONT_STYLE_PLAIN);
     ASSERT_GT(font->getHeight(), 0);
     ASSERT_GT(width(kr("가")), 0);

@@ -637,8 +637,10 @@ void TTextModelEx::drawSingleLine(CJepGraphics* g) {
   drawEdge(g, CJepPoint(x, y), m_text.c_str(), m_text.length());
   g->setColor(colour);
   if (m_lines.empty()) return;
+  // Lines laid out for a longer text (a delegate draws a cut form over the full text's layout) stop at its end.
   const TTextLine& line = *m_lines[0];
-  g->drawString(CJepPoint(x, y), m_text.c_str() + line.start, line.end - line.start + 1);
+  int end = std::min(line.end, m_text.length() - 1);
+  if (end >= line.start) g->drawString(CJepPoint(x, y), m_text.c_str() + line.start, end - line.start + 1);
 }
 
 void TTextModelEx::drawMultiLine(CJepGraphics* g) {
@@ -655,9 +657,10 @@ void TTextModelEx::drawMultiLine(CJepGraphics* g) {
     if (y + fontHeight < clip.getY()) continue;
     if (y >= clip.getBottom()) break;
     int size = 0;
-    if (line->end == line->start && line->start < len && isLineBreak(t[line->start], 0, &size)) continue;
+    if (line->start >= len) break;
+    if (line->end == line->start && isLineBreak(t[line->start], 0, &size)) continue;
     if (line->y + m_scrollY + m_lineHeight < 1) continue;
-    int n = line->end - line->start + 1;
+    int n = std::min(line->end, len - 1) - line->start + 1;
     if (n > 0) {
       drawEdge(g, CJepPoint(x, y), t + line->start, n);
       g->setColor(colour);
