@@ -13,7 +13,7 @@
 #include "jep_graphics.h"
 #include "jeppl_memory.h"
 #include "jeppl_system.h"
-#include "mrxs_ui_label.h"
+#include "mrxs_ui_button.h"
 #include "mrxs_ui_window.h"
 #include "resource_reader.h"
 #include "type_id.h"
@@ -72,7 +72,8 @@ const Binding kMrxsBindings[] = {
 // The delegate and reader classes registered by name at the start. The skin delegates and the component readers
 // list their records here as they are built, in the order the start registers them.
 const TClass* const* uiClassRecords(int* count) {
-  static const TClass* const records[] = {MrxsUiWindow::staticClass(), MrxsUiLabel::staticClass()};
+  static const TClass* const records[] = {MrxsUiWindow::staticClass(), MrxsUiButton::staticClass(),
+                                          MrxsUiImageLabel::staticClass(), MrxsUiLabel::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
 }

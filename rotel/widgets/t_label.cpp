@@ -3,6 +3,7 @@
 
 #include "boxed_values.h"
 #include "t_application.h"
+#include "t_window.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ enum : uint32_t {
 };
 
 const char kOutlineMargin[] = "scrollPane.outlineMargin";
+const char kAnimation[] = "bg.animation";
 
 }  // namespace
 
@@ -333,8 +335,10 @@ bool TLabel::validate() {
 struct TImageLabel::Record {
   int textPosition = 416;
   bool stretched = false;
+  bool alwaysAnimate = false;
   TObjectRef<TImage> focused;
   TObjectRef<TImage> normal;
+  CJepPoint imageOffset;
   TRectangle imageBounds;
 };
 
@@ -346,6 +350,12 @@ TImageLabel::TImageLabel(TImage* image) : TImageLabel() {
   if (image) setImage(image, true, false);
 }
 TImageLabel::~TImageLabel() {
+  // A background animation must not call back into a label that is going.
+  if (auto* running = dynamic_cast<TImage*>(get(TString(kAnimation)))) {
+    TObjectRef<TImage> hold(running);
+    put(TString(kAnimation), TObjectRef<IObject>());
+    running->stopAnimation();
+  }
   delete m_irecord;
   m_irecord = nullptr;
 }
@@ -373,6 +383,75 @@ void TImageLabel::setTextPosition(int code) {
 }
 int TImageLabel::getTextPosition() const { return m_irecord ? m_irecord->textPosition : 0; }
 TRectangle TImageLabel::getImageBounds() const { return m_irecord ? m_irecord->imageBounds : TRectangle(); }
+void TImageLabel::setImageBounds(const TRectangle& r) {
+  if (m_irecord) m_irecord->imageBounds = r;
+}
+CJepPoint TImageLabel::getImageOffset() const { return m_irecord ? m_irecord->imageOffset : CJepPoint(); }
+void TImageLabel::setImageOffset(const CJepPoint& p) {
+  if (m_irecord) m_irecord->imageOffset = p;
+}
+
+TImage* TImageLabel::getCurrentImage() {
+  if (!m_irecord) return nullptr;
+  bool active = TApplication::isTouchMode() ? isPressed() : isFocused();
+  TImage* first = (active ? m_irecord->focused : m_irecord->normal).get();
+  return first ? first : (active ? m_irecord->normal : m_irecord->focused).get();
+}
+
+void TImageLabel::setAlwaysAnimate(bool on) {
+  if (!m_irecord) return;
+  m_irecord->alwaysAnimate = on;
+  if (on && !m_irecord->focused.isNull()) m_irecord->focused->startAnimation(this, false);
+}
+bool TImageLabel::isAlwaysAnimate() const { return m_irecord && m_irecord->alwaysAnimate; }
+
+void TImageLabel::setFocused(bool focused, const TEvent* cause) {
+  bool was = isFocused();
+  TLabel::setFocused(focused, cause);
+  TImage* image = m_irecord ? m_irecord->focused.get() : nullptr;
+  if (!image || !image->isAnimated() || m_irecord->alwaysAnimate || was == isFocused()) return;
+  if (isFocused()) {
+    image->startAnimation(this, false);
+  } else {
+    image->stopAnimation();
+  }
+}
+
+bool TImageLabel::onAnimationFrame(TImage* image) {
+  TWindow* window = getWindow();
+  if (!window || !window->isOpen() || !m_irecord) {
+    put(TString(kAnimation), TObjectRef<IObject>());
+    return false;
+  }
+  TImage* focused = m_irecord->focused.get();
+  TImage* normal = m_irecord->normal.get();
+  if (image && (image == focused || image == normal)) {
+    bool goes = (isFocused() && focused && focused->isAnimated()) || (!isFocused() && normal && normal->isAnimated()) ||
+                m_irecord->alwaysAnimate;
+    if (goes) {
+      repaint();
+      return true;
+    }
+  }
+  if (image && image == dynamic_cast<TImage*>(get(TString(kAnimation)))) {
+    repaint();
+    return true;
+  }
+  put(TString(kAnimation), TObjectRef<IObject>());
+  return false;
+}
+
+bool TImageLabel::validate() {
+  if (!isAutoSize()) return false;
+  TComponent::validate();
+  if (!getComponentUi()) setComponentUi(nullptr, true);
+  TRectangle before = getBounds();
+  setValidatedBounds(before);
+  layout();
+  setLayoutNeeded(false);
+  setSizeChanged(false, false);
+  return getBounds() != before;
+}
 
 // ---- button ------------------------------------------------------------------------------------------------------
 

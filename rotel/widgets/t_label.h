@@ -116,10 +116,25 @@ class TImageLabel : public TLabel {
   void setImage(TImage* image, bool focusedLook, bool stretch);
   TImage* getImage(bool focusedLook) const;
   bool isImageStretched() const;
+  // The image of the current look: the active look (pressed in touch mode, focused in key mode) shows the focused
+  // image, else the normal one; either stands in for the other when it is missing. Null without images.
+  TImage* getCurrentImage();
   // A 15-bit code: hundreds the side of the image the text stands on, the rest its alignment on the other axis.
   void setTextPosition(int code);
   int getTextPosition() const;
   TRectangle getImageBounds() const;
+  void setImageBounds(const TRectangle& r);
+  // Where the delegate placed the image, relative to the content area.
+  CJepPoint getImageOffset() const;
+  void setImageOffset(const CJepPoint& p);
+  // Always animate: the focused image animates whatever the focus.
+  void setAlwaysAnimate(bool on);
+  bool isAlwaysAnimate() const;
+
+  void setFocused(bool focused, const TEvent* cause = nullptr) override;
+  bool onAnimationFrame(TImage* image) override;
+  // Auto-size: the delegate's layout sizes the label; true when the bounds changed.
+  bool validate() override;
 
  private:
   struct Record;

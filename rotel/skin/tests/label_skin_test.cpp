@@ -10,6 +10,7 @@
 #include "mrxs_ui_label.h"
 #include "object_ref.h"
 #include "port_fixture.h"
+#include "recording_graphics.h"
 #include "t_application.h"
 #include "t_label.h"
 #include "type_id.h"
@@ -39,24 +40,6 @@ class TickedLabel : public TLabel {
     running = true;
     armed.push_back(ms);
   }
-};
-
-// Records the colour each string is drawn in.
-class RecordingGraphics : public CJepGraphics {
- public:
-  void setColor(TColor c) override { m_colour = c; }
-  TColor getColor() override { return m_colour; }
-  void setFont(TFont*) override {}
-  TRectangle getClip() override { return m_clip; }
-  void setClip(const TRectangle& r) override { m_clip = r; }
-  void drawString(const CJepPoint&, const char* text, int length) override {
-    drawn.emplace_back(m_colour.getValue(), std::string(text, static_cast<size_t>(length)));
-  }
-  std::vector<std::pair<uint32_t, std::string>> drawn;
-
- private:
-  TColor m_colour;
-  TRectangle m_clip = TRectangle(0, 0, 1000, 1000);
 };
 
 class LabelSkin : public ::testing::Test {
@@ -249,8 +232,8 @@ TEST_F(LabelSkin, TextColourByState) {
     RecordingGraphics g;
     EXPECT_TRUE(ui->paint(l.get(), &g));
     ASSERT_EQ(g.drawn.size(), 1u);
-    EXPECT_EQ(g.drawn[0].first, c.colour);
-    EXPECT_EQ(g.drawn[0].second, "ab");
+    EXPECT_EQ(g.drawn[0].colour, c.colour);
+    EXPECT_EQ(g.drawn[0].text, "ab");
   }
 }
 

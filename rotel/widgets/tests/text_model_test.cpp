@@ -12,6 +12,7 @@
 #include "korean_text.h"
 #include "object_ref.h"
 #include "port_fixture.h"
+#include "recording_graphics.h"
 #include "t_font.h"
 #include "t_text_model.h"
 
@@ -20,29 +21,6 @@ namespace {
 // A CP949 text from UTF-8.
 std::string kr(const std::string& utf8) { return korean_text::cp949(utf8); }
 using korean_text::decodes;
-
-// Records what the model draws: each string with its position and colour.
-class RecordingGraphics : public CJepGraphics {
- public:
-  struct Drawn {
-    int x, y;
-    uint32_t colour;
-    std::string text;
-  };
-  void setColor(TColor c) override { m_colour = c; }
-  TColor getColor() override { return m_colour; }
-  void setFont(TFont* f) override { font = f; }
-  TRectangle getClip() override { return clip; }
-  void drawString(const CJepPoint& at, const char* text, int length) override {
-    drawn.push_back({at.x, at.y, m_colour.getValue(), std::string(text, static_cast<size_t>(length))});
-  }
-  std::vector<Drawn> drawn;
-  TFont* font = nullptr;
-  TRectangle clip = TRectangle(0, 0, 1000, 1000);
-
- private:
-  TColor m_colour;
-};
 
 class TextModel : public ::testing::Test {
  protected:
