@@ -6,11 +6,18 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <iterator>
+
 #include "korean_text.h"
 #include "mrxs_ui_label.h"
 #include "object_ref.h"
 #include "port_fixture.h"
 #include "recording_graphics.h"
+#include "resource_file_reader.h"
+#include "resource_format.h"
+#include "resource_reader.h"
+#include "t_file.h"
 #include "t_application.h"
 #include "t_label.h"
 #include "type_id.h"
@@ -234,6 +241,47 @@ TEST_F(LabelSkin, TextColourByState) {
     ASSERT_EQ(g.drawn.size(), 1u);
     EXPECT_EQ(g.drawn[0].colour, c.colour);
     EXPECT_EQ(g.drawn[0].text, "ab");
+  }
+}
+
+// The default skin's label record read whole, and cut short by a record size that ends inside it: a short record
+// leaves the delegate with every value it had, none half read.
+TEST_F(LabelSkin, ShortRecordKeepsTheDelegatesValues) {
+  std::ifstream in(DEFAULT_SKIN, std::ios::binary);
+  std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_GT(file.size(), 100u);
+  auto u32 = [&](size_t at) {
+    return static_cast<uint32_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24);
+  };
+  // The size word of the label's record in the style section's index table.
+  size_t directory = file[skin_format::kDirectoryAt] | file[skin_format::kDirectoryAt + 1] << 8, sizeAt = 0;
+  int entries = (file[skin_format::kDirectorySizeAt] | file[skin_format::kDirectorySizeAt + 1] << 8) / 12;
+  for (int i = 0; i < entries; ++i) {
+    size_t e = directory + static_cast<size_t>(i) * 12;
+    if (u32(e) != 8) continue;
+    for (uint32_t k = 0; k < u32(e + 8); ++k)
+      if (u32(u32(e + 4) + k * 12) == 0x40000Au) sizeAt = u32(e + 4) + k * 12 + 8;
+  }
+  ASSERT_NE(sizeAt, 0u);
+  uint32_t whole = u32(sizeAt);
+  struct Case {
+    uint32_t size;
+    bool read;
+  } cases[] = {{whole, true}, {whole - 2, false}, {4 + 4 + 6 * 4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    for (int i = 0; i < 4; ++i) file[sizeAt + static_cast<size_t>(i)] = static_cast<unsigned char>(c.size >> (8 * i));
+    TObjectRef<TResourceReader> owner(new TResourceReader());
+    TObjectRef<TResourceFileReader> reader(new TResourceFileReader(owner.get()));
+    TObjectRef<TMemFile> memory(new TMemFile(file.data(), static_cast<int>(file.size())));
+    ASSERT_TRUE(reader->openFile(memory.get(), skin_format::kModeOwnMemory));
+    owner->addFileReader(reader.get());
+    TObjectRef<MrxsUiLabel> fresh(new MrxsUiLabel());
+    TComponentUi* styled = reader->getComponentUi(0x40000A, false, fresh.get());
+    EXPECT_EQ(styled != nullptr, c.read);
+    EXPECT_EQ(fresh->font() != nullptr, c.read);
+    EXPECT_EQ(fresh->textColour(mrxs_text::DISABLED).getValue(), c.read ? 0x8C8C8Cu : 0u);
+    EXPECT_EQ(fresh->lineHeight(), c.read ? -1 : 0);
   }
 }
 
