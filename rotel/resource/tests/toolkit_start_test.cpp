@@ -71,6 +71,10 @@ TEST(ToolkitStart, StartsAndStopsCountedWithTheDefaultSkin) {
     // The skin's delegates are registered by name and bound, although the bindings are made first.
     EXPECT_EQ(findClass("MrxsUiWindow"), MrxsUiWindow::staticClass());
     EXPECT_NE(dynamic_cast<MrxsUiWindow*>(set->getUi(findClass("TWindow"))), nullptr);
+    // A skin change through the set's name: the package's file is read again; an unknown set or package refuses.
+    EXPECT_TRUE(TPlugUiManager::replaceUiSetFile(TString("mrxs"), 1, TString("shared/mrxs30.res"), -1));
+    EXPECT_FALSE(TPlugUiManager::replaceUiSetFile(TString("other"), 1, TString("shared/mrxs30.res"), -1));
+    EXPECT_FALSE(TPlugUiManager::replaceUiSetFile(TString("mrxs"), 9, TString("shared/mrxs30.res"), -1));
 
     EXPECT_EQ(TJEP_Initialize(), 2);
     EXPECT_EQ(TJEP_Finalize(), 1);
