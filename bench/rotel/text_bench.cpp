@@ -16,14 +16,13 @@
 #include <string>
 
 #include "bench_pairs.h"
-#include "cebase.h"
 #include "jep_graphics.h"
 #include "kernel_windows.h"
+#include "measuring_window.h"
 #include "object_ref.h"
 #include "t_font.h"
 #include "t_text_model.h"
 #include "varn_kernel.h"
-#include "varn_window.h"
 
 namespace {
 
@@ -75,14 +74,7 @@ Scene& scene() {
     if (std::system(create.c_str()) != 0) std::abort();
     setenv("VARN_HANDSET_ROOT", made->root.c_str(), 1);
     if (TKNL_coreInit(GetModuleHandleW(nullptr)) == 0) std::abort();
-    char name[256] = {};
-    if (xcegetprocessname(name, sizeof name) != 0) std::abort();
-    varn::registerPlatformClass(std::u16string(name, name + std::strlen(name)));
-    TWIN_Desc desc{};
-    desc.width = 100;
-    desc.height = 100;
-    std::strncpy(desc.title, "text", sizeof desc.title - 1);
-    if (TWIN_Create(&desc) == 0) std::abort();
+    if (!port_fixture::openMeasuringWindow("text")) std::abort();
     made->font = new TFont("DEFAULT", kPixels, FONT_STYLE_PLAIN, 0);
     made->frame = CJepGraphics::getGraphics(kWidth, 800);
     made->text = koreanText();

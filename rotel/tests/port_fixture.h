@@ -9,6 +9,7 @@
 #include "cebase.h"
 #include "handset_testkit.h"
 #include "kernel_windows.h"
+#include "measuring_window.h"
 #include "platform_pump.h"
 #include "varn_kernel.h"
 #include "varn_timer.h"
@@ -27,14 +28,10 @@ inline void startHandset(std::string* root = nullptr) {
   varn::registerPlatformClass(std::u16string(name, name + std::strlen(name)));
 }
 
-// startHandset and a window of the program: fonts measure on a window's surface.
+// startHandset and a window of the program to measure fonts on.
 inline void startWithWindow(const char* title) {
   startHandset();
-  TWIN_Desc desc{};
-  desc.width = 100;
-  desc.height = 100;
-  std::strncpy(desc.title, title, sizeof desc.title - 1);
-  ASSERT_NE(TWIN_Create(&desc), 0u);
+  ASSERT_TRUE(openMeasuringWindow(title));
 }
 
 }  // namespace port_fixture

@@ -6,17 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
-#include "cebase.h"
 #include "jep_graphics.h"
 #include "kernel_windows.h"
+#include "measuring_window.h"
 #include "object_ref.h"
 #include "t_font.h"
 #include "t_text_model.h"
 #include "varn_kernel.h"
-#include "varn_window.h"
 
 namespace {
 
@@ -90,15 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::fprintf(stderr, "no handset root\n");
     std::abort();
   }
-  // Fonts measure on a window's surface: the program's window, under its platform class.
-  char name[256] = {};
-  if (xcegetprocessname(name, sizeof name) != 0) std::abort();
-  varn::registerPlatformClass(std::u16string(name, name + std::strlen(name)));
-  TWIN_Desc desc{};
-  desc.width = 100;
-  desc.height = 100;
-  std::strncpy(desc.title, "text", sizeof desc.title - 1);
-  if (TWIN_Create(&desc) == 0) std::abort();
+  if (!port_fixture::openMeasuringWindow("text")) std::abort();
   g_font = new TFont("DEFAULT", FONT_SIZE_MEDIUM, FONT_STYLE_PLAIN);
   return 0;
 }
