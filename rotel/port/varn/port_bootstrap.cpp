@@ -85,12 +85,17 @@ void startApplication() {
   }
 }
 
-void stopApplication() {
+// Stops the application object and lets it go.
+void dropApplication() {
   if (TApplication* app = g_port.application) {
     app->stop();
     g_port.application = nullptr;
     app->release();
   }
+}
+
+void stopApplication() {
+  dropApplication();
   freeArguments();
   if (TJEP_Finalize) TJEP_Finalize();
   if (g_port.gc) {
@@ -405,11 +410,7 @@ bool dispatchApplicationEvent(int type, intptr_t parameter) {
 }
 
 bool recreateApplication() {
-  if (TApplication* old = g_port.application) {
-    old->stop();
-    g_port.application = nullptr;
-    old->release();
-  }
+  dropApplication();
   startApplication();
   return g_port.application != nullptr;
 }
