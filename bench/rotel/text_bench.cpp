@@ -91,6 +91,7 @@ Scene& scene() {
     FT_Set_Pixel_Sizes(made->face, 0, kPixels);
     FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    std::atexit([] { std::filesystem::remove_all(scene().root); });
     return made;
   }();
   return *s;
