@@ -112,3 +112,11 @@ bool TComponentUi::getPropertyValue(int id, void* out) {
   type->set(out, type->get(p->value()));
   return true;
 }
+
+bool TComponentUi::assignProperty(int id, const void* value) {
+  const TUiProperty* p = findProperty(id);
+  TTypeID* type = p ? getTypeID(p->type()) : nullptr;
+  if (!type || (!value && p->type() < 8)) return false;
+  type->set(p->value(), value);
+  return true;
+}

@@ -42,6 +42,10 @@ class TComponentUi : public TObjectHash {
   // Copies the published value into `out` (for references: `out` is a TObjectRef<IObject>); false for an id
   // below 1, an unknown id or a type without descriptor.
   virtual bool getPropertyValue(int id, void* out);
+  // Writes a value into the field published under the id, through its type's assignment: for plain values `value`
+  // is the address of the source value, for references the object itself (null clears). False (nothing changes)
+  // for an id below 1, an unknown id or a type without descriptor.
+  virtual bool assignProperty(int id, const void* value);
   // Clones the source into this delegate.
   virtual void copyFrom(TComponentUi* source);
   // Skin delegates copy themselves into the target (or a new delegate when it is null) and return it.

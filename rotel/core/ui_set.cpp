@@ -176,6 +176,12 @@ TComponentUi* TPlugUiManager::newUi(const TClass* componentClass, const TString&
   return set ? set->newUi(componentClass) : nullptr;
 }
 
+bool TPlugUiManager::replaceUiSetFile(const TString& setName, int package, const TString& fileName, int flags) {
+  TUiSet* set = getUiSet(setName);
+  auto* reader = set ? dynamic_cast<TResourceReader*>(set->getResourceReader()) : nullptr;
+  return reader && reader->replaceFile(fileName, flags, package, 0);
+}
+
 bool TPlugUiManager::destroy() {
   PlugUiManager* manager = g_manager;
   g_manager = nullptr;  // a set's last release may run any destructor: none of them finds a half-gone manager

@@ -88,6 +88,9 @@ class TPlugUiManager {
   static TComponentUi* getUi(const TClass* componentClass);
   // A new unshared delegate from the named set.
   static TComponentUi* newUi(const TClass* componentClass, const TString& name);
+  // Asks the named set's skin reader to replace the file of the package by the named file (a skin change, with
+  // the reader's mode flags); false when no such set is registered or the set has no reader.
+  static bool replaceUiSetFile(const TString& setName, int package, const TString& fileName, int flags);
   // Deletes the manager and with it the sets it keeps; true.
   static bool destroy();
 

@@ -13,6 +13,8 @@
 #include "jep_graphics.h"
 #include "jeppl_memory.h"
 #include "jeppl_system.h"
+#include "mrxs_ui_button.h"
+#include "mrxs_ui_window.h"
 #include "resource_reader.h"
 #include "type_id.h"
 #include "ui_set.h"
@@ -70,7 +72,20 @@ const Binding kMrxsBindings[] = {
 // The delegate and reader classes registered by name at the start. The skin delegates and the component readers
 // list their records here as they are built, in the order the start registers them.
 const TClass* const* uiClassRecords(int* count) {
-  *count = 0;
+  static const TClass* const records[] = {MrxsUiWindow::staticClass(), MrxsUiButton::staticClass(),
+                                          MrxsUiImageLabel::staticClass(), MrxsUiLabel::staticClass()};
+  *count = static_cast<int>(sizeof records / sizeof records[0]);
+  return records;
+}
+
+// A class by name: the class table's, else one of the delegate classes this start registers. The set's bindings
+// are made before the delegate classes are registered by name, so they would otherwise never find them.
+const TClass* classNamed(const char* name) {
+  if (const TClass* c = findClass(name)) return c;
+  int n = 0;
+  const TClass* const* records = uiClassRecords(&n);
+  for (int i = 0; i < n; ++i)
+    if (std::strcmp(records[i]->name, name) == 0) return records[i];
   return nullptr;
 }
 const TClass* const* readerClassRecords(int* count) {
@@ -111,7 +126,11 @@ int initUiSet() {
     reader->addFile(TString(JEPPL_getFrameworkResName()), 0, 0);
     set->setResourceReader(reader.get());
   }
-  for (const Binding& b : kMrxsBindings) set->bind(b.component, b.ui, b.preload, b.styleId);
+  for (const Binding& b : kMrxsBindings) {
+    const TClass* component = classNamed(b.component);
+    const TClass* ui = classNamed(b.ui);
+    if (component && ui) set->addUi(component, ui, b.preload, b.styleId);
+  }
   return TPlugUiManager::registerUiSet(set.get()) ? 1 : 0;
 }
 

@@ -73,6 +73,35 @@ class RecordingGraphics : public CJepGraphics {
 
 }  // namespace
 
+TEST_F(ToolkitGraphics, PlatformContextsDisplayAndImagePassThroughs) {
+  TGC* made = createPlatformGC(getPlatformMainWindow());
+  ASSERT_NE(made, nullptr);
+  destroyPlatformGC(made);
+  TGC* copy = copyPlatformGC();
+  ASSERT_NE(copy, nullptr);
+  TDimension display;
+  EXPECT_EQ(getPlatformDisplaySize(&display), 0);
+  TGRP_DisplayInfo info{};
+  TGRP_GetDisplayInfo(0, &info);
+  EXPECT_EQ(display, TDimension(info.width, info.height));
+  EXPECT_GT(display.width, 0);
+  // A part of a picture drawn into an off-screen frame: the frame outside the part stays as it was.
+  std::vector<unsigned char> bytes = readFixture("scene/tile.png");
+  TIMG* image = createPlatformImage(bytes.data(), static_cast<int>(bytes.size()));
+  ASSERT_NE(image, nullptr);
+  TFB* fb = createPlatformFrameBuffer(8, 8);
+  ASSERT_NE(fb, nullptr);
+  setPlatformForegroundColor(copy, 0x000000);
+  fillPlatformRect(fb, 0, 0, 8, 8, copy);
+  drawPlatformImage(fb, 2, 2, 4, 4, image, 0, 0, copy);
+  EXPECT_EQ(getPlatformPixel(fb, 0, 0), 0u);
+  EXPECT_NE(getPlatformPixel(fb, 3, 3), 0u);
+  EXPECT_EQ(getPlatformPixel(fb, 7, 7), 0u);
+  destroyPlatformFrameBuffer(fb);
+  destroyPlatformImage(image);
+  destroyPlatformGC(copy);
+}
+
 TEST_F(ToolkitGraphics, ContextWorkedValues) {
   CJepGraphics* screen = CJepGraphics::getGraphics(0, false);
   ASSERT_NE(screen, nullptr);

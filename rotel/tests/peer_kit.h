@@ -10,6 +10,7 @@
 #include "handset.h"
 #include "kernel_windows.h"
 #include "port_bootstrap.h"
+#include "t_application.h"
 #include "t_background.h"
 #include "t_container.h"
 #include "t_window.h"
@@ -32,6 +33,15 @@ inline TBackground* colour(uint32_t rgb) {
   bg->setColor(TColor(rgb), 255);
   return bg;
 }
+
+// An application that notes its stop.
+class NotingApp : public TApplication {
+ public:
+  void stop() override {
+    TApplication::stop();
+    note("stopped");
+  }
+};
 
 // The class table and a UI set painting containers and windows with the plain delegate.
 inline void registerPlainUi() {

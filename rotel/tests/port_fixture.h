@@ -9,6 +9,7 @@
 #include "cebase.h"
 #include "handset_testkit.h"
 #include "kernel_windows.h"
+#include "measuring_window.h"
 #include "platform_pump.h"
 #include "varn_kernel.h"
 #include "varn_timer.h"
@@ -25,6 +26,12 @@ inline void startHandset(std::string* root = nullptr) {
   char name[256] = {};
   ASSERT_EQ(xcegetprocessname(name, sizeof name), 0);
   varn::registerPlatformClass(std::u16string(name, name + std::strlen(name)));
+}
+
+// startHandset and a window of the program to measure fonts on.
+inline void startWithWindow(const char* title) {
+  startHandset();
+  ASSERT_TRUE(openMeasuringWindow(title));
 }
 
 }  // namespace port_fixture

@@ -17,6 +17,7 @@
 #include "port_fixture.h"
 #include "t_application.h"
 #include "varn_kernel.h"
+#include "varn_process.h"
 #include "varn_timer.h"
 
 namespace {
@@ -127,6 +128,41 @@ TEST_F(Port, WindowEventsReachTheApplication) {
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(g_seen.calls, (std::vector<std::string>{"repaint", "stop"}));
   EXPECT_EQ(getApplicationObject(), nullptr);
+}
+
+// The port's operations on the application object: an event of each toolkit type, a new application object from
+// the same arguments, a paint left unflushed, and the application id of a process.
+TEST_F(Port, EventsRecreationPaintAndApplicationId) {
+  char a0[] = "/My Storage/w.widget";
+  char* argv[] = {a0};
+  ASSERT_EQ(createMainWindow(1, argv, 0, "PortOperations"), 1);
+  pump(200);
+  ASSERT_NE(getApplicationObject(), nullptr);
+  g_seen.events.clear();
+  g_seen.use = true;
+  struct Case {
+    int type;
+    intptr_t parameter;
+  } cases[] = {{TEvent::KEY_EVENT, '5'}, {TEvent::TOUCH_EVENT, TEvent::packPoint(CJepPoint(3, 4))},
+               {TEvent::MEDIA_EVENT, 77}, {TEvent::COMPONENT_EVENT, 0}};
+  for (const Case& c : cases) EXPECT_TRUE(dispatchApplicationEvent(c.type, c.parameter));
+  EXPECT_FALSE(dispatchApplicationEvent(9, 0));
+  ASSERT_EQ(g_seen.events.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(g_seen.events[i].getType(), cases[i].type);
+  EXPECT_EQ(g_seen.events[0].getKeyValue(), '5');
+  EXPECT_EQ(g_seen.events[1].getPoint(), CJepPoint(3, 4));
+  EXPECT_EQ(g_seen.events[2].getMediaEventParam(), 77);
+
+  // The old object stops; the new one is made from the arguments the program started with.
+  g_seen.calls.clear();
+  EXPECT_TRUE(recreateApplication());
+  EXPECT_EQ(g_seen.calls, (std::vector<std::string>{"stop", "app /My Storage/w.widget", "start"}));
+  EXPECT_NE(getApplicationObject(), nullptr);
+  paintWithoutFlush();
+  char id[64] = {};
+  EXPECT_EQ(getApplicationId(static_cast<int>(GetCurrentProcessId()), id),
+            TKNL_GetAppID(static_cast<int>(GetCurrentProcessId()), id));
+  EXPECT_EQ(getApplicationId(0, nullptr), TKNL_GetAppID(0, nullptr));
 }
 
 // Text from the text-entry dialog: taken from a window of this program (cut to the buffer, never inside a

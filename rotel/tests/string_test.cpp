@@ -2,28 +2,16 @@
 // The Korean cases are written in UTF-8 and turned into CP949 with iconv; results go back through iconv, which
 // refuses any text with a character cut in two.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 #include <vector>
 
+#include "korean_text.h"
 #include "t_string.h"
 
 namespace {
 
-std::string convert(const std::string& in, const char* to, const char* from, bool* ok = nullptr) {
-  iconv_t cd = iconv_open(to, from);
-  std::string out(in.size() * 4 + 4, '\0');
-  char* src = const_cast<char*>(in.data());
-  size_t srcLeft = in.size();
-  char* dst = &out[0];
-  size_t dstLeft = out.size();
-  size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  if (ok) *ok = r != static_cast<size_t>(-1) && srcLeft == 0;
-  out.resize(out.size() - dstLeft);
-  return out;
-}
+using korean_text::convert;
 
 // A CP949 string from UTF-8 text.
 TString K(const char* utf8) { return TString(convert(utf8, "CP949", "UTF-8").c_str()); }

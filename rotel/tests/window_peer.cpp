@@ -62,7 +62,7 @@ bool Listener::handleKeyEvent(TEvent* e) {
   return true;
 }
 
-class PeerApp : public TApplication {
+class PeerApp : public peer_kit::NotingApp {
  public:
   void start() override {
     TApplication::start();
@@ -77,10 +77,6 @@ class PeerApp : public TApplication {
     getWindowStack(0)->push(window, nullptr);
     window->getContentPane()->setBounds(window->getBounds());
     note("started");
-  }
-  void stop() override {
-    TApplication::stop();
-    note("stopped");
   }
 };
 

@@ -22,6 +22,11 @@ TFB* getPlatformWindowFrameBuffer() {
 }
 
 TGC* getPlatformGC(int) { return getWindowGC(); }
+TGC* createPlatformGC(TWIN_Handle window) { return TGC_CreateGC(window); }
+TGC* copyPlatformGC() {
+  TGC* main = getWindowGC();
+  return main ? TGC_CopyGC(main) : nullptr;
+}
 void destroyPlatformGC(TGC* gc) { TGC_DestroyGC(gc); }
 
 void flushPlatformFrameBuffer(int screen, TFB* fb, int x, int y, int width, int height) {
@@ -102,6 +107,15 @@ void drawPlatformString(TFB* fb, int x, int y, const char* text, int length, TGC
 int getPlatformIndicatorHeight() {
   int h = TWIN_GetIndicatorHeight();
   return h < 0 ? 0 : h;
+}
+int getPlatformDisplaySize(TDimension* size) {
+  TGRP_DisplayInfo display{};
+  TGRP_GetDisplayInfo(0, &display);
+  if (size) *size = TDimension(display.width, display.height);
+  return 0;
+}
+void drawPlatformImage(TFB* fb, int x, int y, int width, int height, TIMG* image, int srcX, int srcY, TGC* gc) {
+  TIMG_DrawImage(fb, x, y, width, height, image, srcX, srcY, gc);
 }
 
 TIMG* createPlatformImage(const void* data, int length) { return TIMG_CreateImageFromBuffer(data, length); }

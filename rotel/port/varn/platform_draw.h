@@ -28,6 +28,9 @@ inline uint32_t rgb565ToRaw(int v) {
 int getPlatformWindowSize(int screen, TDimension* size);
 TFB* getPlatformWindowFrameBuffer();
 TGC* getPlatformGC(int screen);
+// A new GC of a window, and a duplicate of the main window's GC (null without one).
+TGC* createPlatformGC(TWIN_Handle window);
+TGC* copyPlatformGC();
 void destroyPlatformGC(TGC* gc);
 void flushPlatformFrameBuffer(int screen, TFB* fb, int x, int y, int width, int height);
 TFB* createPlatformFrameBuffer(int width, int height);
@@ -64,7 +67,11 @@ void drawPlatformArc(TFB* fb, int x, int y, int width, int height, int start, in
 void fillPlatformArc(TFB* fb, int x, int y, int width, int height, int start, int arc, TGC* gc);
 // Drops trailing newline bytes; draws nothing when none are left. The text goes on as given.
 void drawPlatformString(TFB* fb, int x, int y, const char* text, int length, TGC* gc);
+// The part (source x, y, width, height) of the image at (x, y).
+void drawPlatformImage(TFB* fb, int x, int y, int width, int height, TIMG* image, int srcX, int srcY, TGC* gc);
 int getPlatformIndicatorHeight();
+// Width and height of screen 0; 0.
+int getPlatformDisplaySize(TDimension* size);
 
 // Images and memory.
 TIMG* createPlatformImage(const void* data, int length);

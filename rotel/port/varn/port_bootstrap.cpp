@@ -11,8 +11,10 @@
 #include "main_window.h"
 #include "t_application.h"
 #include "t_event.h"
+#include "t_window_stack.h"
 #include "varn_graphics.h"
 #include "varn_kernel.h"
+#include "varn_process.h"
 #include "varn_status.h"
 #include "varn_timer.h"
 
@@ -51,7 +53,17 @@ struct TextEntryState {
 };
 TextEntryState g_textEntry;
 
+void freeArguments() {
+  if (g_port.argv) {
+    for (int i = 0; i < g_port.argc; ++i) delete[] g_port.argv[i];
+    delete[] g_port.argv;
+  }
+  g_port.argv = nullptr;
+  g_port.argc = 0;
+}
+
 void copyArguments(int argc, char** argv) {
+  freeArguments();
   g_port.argc = argc;
   g_port.argv = nullptr;
   if (argc < 1 || !argv) return;
@@ -64,15 +76,6 @@ void copyArguments(int argc, char** argv) {
   }
 }
 
-void freeArguments() {
-  if (g_port.argv) {
-    for (int i = 0; i < g_port.argc; ++i) delete[] g_port.argv[i];
-    delete[] g_port.argv;
-  }
-  g_port.argv = nullptr;
-  g_port.argc = 0;
-}
-
 void startApplication() {
   TApplication* app = getPlayerApplication ? getPlayerApplication(g_port.argc, g_port.argv) : nullptr;
   g_port.application = app;
@@ -80,15 +83,20 @@ void startApplication() {
     app->addRef();
     app->start();
   }
-  freeArguments();
 }
 
-void stopApplication() {
+// Stops the application object and lets it go.
+void dropApplication() {
   if (TApplication* app = g_port.application) {
     app->stop();
     g_port.application = nullptr;
     app->release();
   }
+}
+
+void stopApplication() {
+  dropApplication();
+  freeArguments();
   if (TJEP_Finalize) TJEP_Finalize();
   if (g_port.gc) {
     TGC_DestroyGC(g_port.gc);
@@ -384,6 +392,35 @@ void sendKeypadTextEvent() { sendKeypadEvent(JEP_KEY_KEYPAD_DONE); }
 void sendKeypadCancelEvent() { sendKeypadEvent(JEP_KEY_KEYPAD_CANCEL); }
 
 TApplication* getApplicationObject() { return g_port.application; }
+
+bool dispatchApplicationEvent(int type, intptr_t parameter) {
+  TApplication* app = g_port.application;
+  if (!app) return false;
+  TEvent e;
+  switch (type) {
+    case TEvent::KEY_EVENT: e.setKeyEvent(TEvent::KEY_PRESSED, static_cast<JepKeyValue>(parameter), 0); break;
+    case TEvent::TOUCH_EVENT:
+      e.setTouchEvent(TEvent::TOUCH_DOWN, TEvent::unpackPoint(static_cast<int32_t>(parameter)));
+      break;
+    case TEvent::MEDIA_EVENT: e.setMediaEvent(0, parameter, nullptr); break;
+    case TEvent::COMPONENT_EVENT: e.setComponentEvent(nullptr, 0, parameter); break;
+    default: return false;
+  }
+  return app->dispatchEvent(&e);
+}
+
+bool recreateApplication() {
+  dropApplication();
+  startApplication();
+  return g_port.application != nullptr;
+}
+
+void paintWithoutFlush() {
+  TWindowStack* stack = g_port.application ? g_port.application->getWindowStack(0) : nullptr;
+  if (stack) stack->suppressNextFlush();
+}
+
+int getApplicationId(int pid, char* appId) { return TKNL_GetAppID(pid, appId); }
 TGC* getWindowGC() { return g_port.gc; }
 TWIN_Handle getPlatformMainWindow() { return g_port.window; }
 

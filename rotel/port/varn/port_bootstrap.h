@@ -34,6 +34,16 @@ void sendKeypadTextEvent();
 void sendKeypadCancelEvent();
 
 TApplication* getApplicationObject();
+// Offers the application object an event of the toolkit event type (key, touch, media, component) whose value word
+// is the parameter; its answer, false without an application object or for another type.
+bool dispatchApplicationEvent(int type, intptr_t parameter = 0);
+// Stops and drops the application object and makes a new one from the program's arguments; false when the program
+// gives none.
+bool recreateApplication();
+// The next paint of window stack 0 is drawn without being flushed to the display.
+void paintWithoutFlush();
+// The application id of a process, through the platform.
+int getApplicationId(int pid, char* appId);
 TGC* getWindowGC();
 // The platform handle of the main window; 0 while there is none.
 TWIN_Handle getPlatformMainWindow();

@@ -13,6 +13,7 @@
 #include "component_reader.h"
 #include "handset_testkit.h"
 #include "jeppl_system.h"
+#include "mrxs_ui_window.h"
 #include "object_ref.h"
 #include "resource_reader.h"
 #include "t_file.h"
@@ -67,6 +68,13 @@ TEST(ToolkitStart, StartsAndStopsCountedWithTheDefaultSkin) {
     EXPECT_STREQ(file->getFileName().c_str(), "shared/mrxs30.res");
     TString name;
     EXPECT_STREQ(reader->getString(name, 0x400001, false).c_str(), "MRX");
+    // The skin's delegates are registered by name and bound, although the bindings are made first.
+    EXPECT_EQ(findClass("MrxsUiWindow"), MrxsUiWindow::staticClass());
+    EXPECT_NE(dynamic_cast<MrxsUiWindow*>(set->getUi(findClass("TWindow"))), nullptr);
+    // A skin change through the set's name: the package's file is read again; an unknown set or package refuses.
+    EXPECT_TRUE(TPlugUiManager::replaceUiSetFile(TString("mrxs"), 1, TString("shared/mrxs30.res"), -1));
+    EXPECT_FALSE(TPlugUiManager::replaceUiSetFile(TString("other"), 1, TString("shared/mrxs30.res"), -1));
+    EXPECT_FALSE(TPlugUiManager::replaceUiSetFile(TString("mrxs"), 9, TString("shared/mrxs30.res"), -1));
 
     EXPECT_EQ(TJEP_Initialize(), 2);
     EXPECT_EQ(TJEP_Finalize(), 1);

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs one of the toolkit's fuzz targets that run over the real platform library and handset (createImage, the skin
-# file readers): libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, for VARN_FUZZ_SECONDS (10 by default)
-# with a fixed seed on a fresh handset root made from the build's image. Any finding fails the test.
+# file readers, the text model): libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, for VARN_FUZZ_SECONDS
+# (10 by default) with a fixed seed on a fresh handset root made from the build's image. Any finding fails the test.
 # Usage: run_port_fuzz.sh SOURCE_DIR HANDSETCTL IMAGE_DIR PYTHON WORK_DIR BINARY TARGET
 set -eu
 src=$1 handsetctl=$2 image=$3 python=$4 work=$5 binary=$6 target=$7
@@ -44,6 +44,12 @@ fuzz_skin_file | fuzz_skin_record)
         cp "$work/fixtures/style_fields.bin" "$work/corpus/style"
         printf '\012\000\000\000' >"$work/corpus/short"
     fi
+    ;;
+fuzz_text_model)
+    # Korean and ASCII with line breaks, single and wrapped, narrow and wide, with a few edits.
+    printf '\001\170\021\004\100\260\241\263\252a b\n\260\241\r\nxyz\260' >"$work/corpus/wrapped"
+    printf '\000\050\002\002\000\260\241ab\ncd\000\000\000\000\001\002' >"$work/corpus/single"
+    printf '\003\010\001\003\000\260\241\260\241\260\241\260' >"$work/corpus/narrow"
     ;;
 *)
     echo "unknown target $target" >&2

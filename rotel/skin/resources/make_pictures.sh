@@ -1,0 +1,16 @@
+#!/bin/sh
+# Draws the default skin's pictures with ImageMagick into pictures/: small nine-part images, checked in.
+# Usage: make_pictures.sh (from any folder)
+set -eu
+out="$(dirname "$0")/pictures"
+mkdir -p "$out"
+# The window background: a light blue-grey field.
+convert -size 8x8 xc:'#E8EEF4' -strip "PNG24:$out/window.png"
+# Buttons: a filled rounded box with a darker edge, 4-pixel corners; pressed darker, disabled grey.
+box() {
+  convert -size 12x12 xc:none -fill "$2" -stroke "$3" -strokewidth 1 -draw 'roundrectangle 0,0 11,11 3,3' \
+      -background '#E8EEF4' -flatten -strip "PNG24:$out/$1.png"
+}
+box button_normal '#3A6EA5' '#1F3F66'
+box button_pressed '#1F3F66' '#0B1D33'
+box button_disabled '#B0B0B0' '#808080'

@@ -1,0 +1,162 @@
+// The image label and button delegates over the handset's fonts and pictures: the image and background of each
+// look in touch and key modes, the placement of image and text by text position, auto-size against the maximum
+// bounds, and the button's text shadow, which stays out of the font other buttons share.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mrxs_ui_button.h"
+#include "object_ref.h"
+#include "port_fixture.h"
+#include "recording_graphics.h"
+#include "t_application.h"
+#include "t_label.h"
+#include "type_id.h"
+
+namespace {
+
+class ImageLabelSkin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    port_fixture::startWithWindow("image labels");
+    initTypeIDs();
+    font = new TFont("DEFAULT", FONT_SIZE_MEDIUM, FONT_STYLE_PLAIN);
+    normal = TImage::createImage(20, 10);
+    focused = TImage::createImage(20, 10);
+    ASSERT_FALSE(normal.isNull());
+  }
+  void TearDown() override {
+    TApplication::setTouchMode(true);
+    finalizeTypeIDs();
+  }
+  template <class Ui>
+  TObjectRef<Ui> skin() {
+    TObjectRef<Ui> ui(new Ui());
+    ui->assignProperty(MrxsUiLabel::kFont, font.get());
+    int auto_ = -1;
+    ui->assignProperty(MrxsUiLabel::kLineHeight, &auto_);
+    ui->assignProperty(MrxsUiLabel::kLineGap, &auto_);
+    TMargin inner(4, 4, 4, 4), gap(2, 0, 2, 0);
+    ui->assignProperty(MrxsUiImageLabel::kInnerMargin, &inner);
+    ui->assignProperty(MrxsUiImageLabel::kImageGap, &gap);
+    return ui;
+  }
+  TObjectRef<TFont> font;
+  TObjectRef<TImage> normal, focused;
+};
+
+TEST_F(ImageLabelSkin, LookOfEachStateInTouchAndKeyModes) {
+  TObjectRef<MrxsUiImageLabel> ui(skin<MrxsUiImageLabel>());
+  TObjectRef<TBackground> bgFocused(new TBackground()), bgFocusable(new TBackground()), bgDisabled(new TBackground());
+  ui->assignProperty(MrxsUiImageLabel::kFocusedBackground, bgFocused.get());
+  ui->assignProperty(MrxsUiImageLabel::kFocusableBackground, bgFocusable.get());
+  ui->assignProperty(MrxsUiImageLabel::kDisabledBackground, bgDisabled.get());
+  struct Case {
+    const char* name;
+    bool touch, focused, pressed, enabled;
+    bool normalImage, focusedImage;
+    int image;       // 0 none, 1 normal, 2 focused
+    int background;  // 1 focused, 2 focusable, 3 disabled
+  } cases[] = {
+      {"touch, focused, not pressed", true, true, false, true, true, true, 1, 2},
+      {"touch, pressed", true, true, true, true, true, true, 2, 1},
+      {"keys, focused", false, true, false, true, true, true, 2, 1},
+      {"keys, not focused", false, false, false, true, true, true, 1, 2},
+      {"only a normal image, pressed", true, true, true, true, true, false, 1, 1},
+      {"only a focused image, idle", true, false, false, true, false, true, 2, 2},
+      {"disabled, no image", true, false, false, false, false, false, 0, 3},
+  };
+  TBackground* backgrounds[] = {nullptr, bgFocused.get(), bgFocusable.get(), bgDisabled.get()};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TApplication::setTouchMode(c.touch);
+    TObjectRef<TImageLabel> l(new TImageLabel());
+    l->setFocusable(true);
+    if (c.normalImage) l->setImage(normal.get(), false, false);
+    if (c.focusedImage) l->setImage(focused.get(), true, false);
+    if (c.focused) l->setFocused(true);
+    if (c.pressed) l->setPressed(true, false);
+    l->setEnabled(c.enabled);
+    TImage* images[] = {nullptr, normal.get(), focused.get()};
+    EXPECT_EQ(l->getCurrentImage(), images[c.image]);
+    EXPECT_EQ(ui->getBackground(l.get()), backgrounds[c.background]);
+  }
+}
+
+TEST_F(ImageLabelSkin, ImageAndTextPlacedByTextPosition) {
+  TObjectRef<MrxsUiImageLabel> ui(skin<MrxsUiImageLabel>());
+  int tw = font->getStringWidth("ab", 2);
+  // Without an image the text covers the area inside the inner margin.
+  TObjectRef<TImageLabel> plain(new TImageLabel(TString("ab")));
+  plain->setBounds(0, 0, 100, 30);
+  ui->layout(plain.get());
+  EXPECT_EQ(plain->getTextModel()->getBounds(), TRectangle(4, 4, 92, 22));
+  // 416: text right of the image; 116: left of it. The block is left-aligned and vertically centred (17).
+  struct Case {
+    int code;
+    int imageX, textX;
+  } cases[] = {{416, 0, 20 + 2}, {116, tw + 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    TObjectRef<TImageLabel> l(new TImageLabel(TString("ab")));
+    l->setImage(normal.get(), false, false);
+    l->setTextPosition(c.code);
+    l->setBounds(0, 0, 200, 40);
+    ui->layout(l.get());
+    EXPECT_EQ(l->getImageOffset().x, c.imageX);
+    EXPECT_EQ(l->getTextModel()->getBounds().getX(), 4 + c.textX);
+  }
+  // Wrapped text left of the image is aligned toward it.
+  TObjectRef<TImageLabel> wrapped(new TImageLabel(TString("ab")));
+  wrapped->setMultiline(true);
+  wrapped->setImage(normal.get(), false, false);
+  wrapped->setTextPosition(116);
+  wrapped->setBounds(0, 0, 200, 60);
+  ui->layout(wrapped.get());
+  EXPECT_EQ(wrapped->getTextModel()->getAlignment() & 7u, 4u);
+  // Auto-size: the block and the inner margin, no taller than the maximum bounds.
+  TObjectRef<TImageLabel> sized(new TImageLabel(TString("ab")));
+  TObjectRef<TImage> tall(TImage::createImage(10, 80));
+  sized->setImage(tall.get(), false, false);
+  sized->setBounds(0, 0, 100, 30);
+  sized->setMaximumBounds(TRectangle(0, 0, 300, 50));
+  sized->setAutoSize(true);
+  sized->setComponentUi(ui.get(), true);
+  EXPECT_TRUE(sized->validate());
+  EXPECT_EQ(sized->getBounds().getHeight(), 50);
+}
+
+TEST_F(ImageLabelSkin, ButtonShadowOnItsOwnDrawingOnly) {
+  TObjectRef<MrxsUiButton> ui(skin<MrxsUiButton>());
+  font->setShadowColor(TColor(0x123456u));
+  struct Case {
+    bool shadow, touch, pressed, focused;
+    uint32_t edge;  // 0: no edge drawn
+  } cases[] = {{true, true, true, false, 0xFF0000}, {true, true, false, false, 0x213556},
+               {true, false, false, true, 0xFF0000}, {false, true, true, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shadow * 100 + c.touch * 10 + c.pressed);
+    ui->assignProperty(MrxsUiButton::kTextShadow, &c.shadow);
+    TApplication::setTouchMode(c.touch);
+    TObjectRef<TButton> b(new TButton(TString("OK")));
+    b->setFocusable(true);
+    b->setComponentUi(ui.get(), true);
+    b->setBounds(0, 0, 80, 30);
+    ui->layout(b.get());
+    if (c.focused) b->setFocused(true);
+    if (c.pressed) b->setPressed(true, false);
+    RecordingGraphics g;
+    EXPECT_TRUE(ui->paint(b.get(), &g));
+    ASSERT_EQ(g.drawn.size(), c.edge ? 2u : 1u);
+    if (c.edge) {
+      EXPECT_EQ(g.drawn[0].colour, c.edge);
+      EXPECT_EQ(g.drawn[0].y, g.drawn[1].y - 1);
+    }
+    EXPECT_EQ(g.drawn.back().text, "OK");
+    // The shared skin font keeps its own shadow colour.
+    EXPECT_EQ(font->getShadowColor().getValue(), 0x123456u);
+  }
+}
+
+}  // namespace

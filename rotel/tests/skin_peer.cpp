@@ -1,0 +1,111 @@
+// A program on the toolkit's port for the skin tests, run inside a handset root with the toolkit's own start and
+// the default skin beside it: its application pushes one window of components built in code, painted by the
+// skin's delegates. Its notification handler writes the component events it hears to ROOT/events as "code tag"
+// lines; "skin" or "no skin" tells whether the default skin's label delegate came with its font.
+//
+// The scene: left, centre and right aligned labels, a wrapped Korean label, a label cut with "..", image labels
+// with the text left (116) and right (416) of their picture, and a button (tag 7).
+#include <string>
+
+#include "mrxs_ui_label.h"
+#include "peer_kit.h"
+#include "t_application.h"
+#include "t_label.h"
+#include "t_window_stack.h"
+#include "toolkit_start.h"
+
+namespace {
+
+using peer_kit::note;
+
+class Listener : public TNotificationHandler {
+ public:
+  bool noteEvent(TEvent* e) {
+    note(std::to_string(e->getComponentEventType()) + " " + std::to_string(e->getComponent()->getTag()));
+    return false;
+  }
+  const TEventMapEntry* getEventMap() override {
+    using H = bool (TNotificationHandler::*)(TEvent*);
+    static const TEventMapEntry map[] = {{static_cast<H>(&Listener::noteEvent), -1, 0, 1},
+                                         {static_cast<H>(&Listener::noteEvent), -1, 0, 9},
+                                         {static_cast<H>(&Listener::noteEvent), -1, 0, 10},
+                                         {nullptr, 0, 0, 0}};
+    return map;
+  }
+};
+
+Listener g_listener;
+
+TLabel* label(const char* text, int alignment, int y, int height) {
+  auto* l = new TLabel(TString(text));
+  l->setAlignment(alignment);
+  l->setBounds(10, y, 220, height);
+  return l;
+}
+
+// A square picture drawn in code: an orange field with a dark frame.
+TImage* picture() {
+  TImage* image = TImage::createImage(24, 24);
+  if (!image) return nullptr;
+  TObjectRef<CJepGraphics> g(image->getGraphics());
+  if (g.isNull()) return image;
+  g->setColor(TColor(0x603000u));
+  g->fillRect(TRectangle(0, 0, 24, 24));
+  g->setColor(TColor(0xF08020u));
+  g->fillRect(TRectangle(2, 2, 20, 20));
+  return image;
+}
+
+TImageLabel* imageLabel(const char* text, int position, int y, TImage* image) {
+  auto* l = new TImageLabel(TString(text));
+  l->setImage(image, false, false);
+  l->setTextPosition(position);
+  l->setBounds(10, y, 220, 36);
+  return l;
+}
+
+class PeerApp : public peer_kit::NotingApp {
+ public:
+  void start() override {
+    TApplication::start();
+    auto* skin = dynamic_cast<MrxsUiLabel*>(TPlugUiManager::getUi(TLabel::staticClass()));
+    note(skin && skin->font() ? "skin" : "no skin");
+    auto* window = new TWindow();
+    // The window leaves the indicator strip to the platform: its content pane starts below it.
+    window->setCoveringIndicator(false);
+    window->setNotificationHandler(&g_listener);
+    window->add(label("Left", 0x11, 10, 24));
+    window->add(label("Centre", 0x12, 40, 24));
+    window->add(label("Right", 0x14, 70, 24));
+    TLabel* wrapped = label("\xB0\xA1\xB3\xAA\xB4\xD9\xB6\xF3\xB8\xB6\xB9\xD9\xBB\xE7 \xBE\xC6\xC0\xDA\xC2\xF7"
+                            "\xC4\xAB\xC5\xB8\xC6\xC4\xC7\xCF \xB0\xA1\xB3\xAA\xB4\xD9\xB6\xF3\xB8\xB6",
+                            0x09, 100, 60);
+    wrapped->setMultiline(true);
+    window->add(wrapped);
+    TLabel* cut = label("A caption far too long for its place", 0x11, 165, 24);
+    cut->setBounds(10, 165, 140, 24);
+    cut->setEllipsisEnabled(true);
+    window->add(cut);
+    TObjectRef<TImage> image(picture());
+    window->add(imageLabel("Left of it", 116, 195, image.get()));
+    window->add(imageLabel("Right of it", 416, 235, image.get()));
+    auto* button = new TButton(TString("OK"));
+    button->setTag(7);
+    button->setFocusable(true);
+    button->setBounds(60, 285, 120, 40);
+    window->add(button);
+    getWindowStack(0)->push(window, nullptr);
+    note("started");
+  }
+};
+
+}  // namespace
+
+TApplication* getPlayerApplication(int, char**) { return new PeerApp(); }
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+  // The port starts the toolkit through this symbol when the program links it: the toolkit's own start.
+  int (*volatile start)(void) = TJEP_Initialize;
+  (void)start;
+  return peer_kit::run(instance, "SkinTest");
+}
