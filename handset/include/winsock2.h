@@ -190,6 +190,7 @@ int ioctlsocket(SOCKET s, long cmd, u_long* argp);
 int connect(SOCKET s, const struct sockaddr* name, int namelen);
 int bind(SOCKET s, const struct sockaddr* name, int namelen);
 int listen(SOCKET s, int backlog);
+int getsockname(SOCKET s, struct sockaddr* name, int* namelen);
 SOCKET accept(SOCKET s, struct sockaddr* addr, int* addrlen);
 int send(SOCKET s, const char* buf, int len, int flags);
 int sendto(SOCKET s, const char* buf, int len, int flags, const struct sockaddr* to, int tolen);

@@ -88,6 +88,14 @@ int accept(int fd, uint32_t* address, uint16_t* port) {
   return s;
 }
 
+int localAddress(int fd, uint32_t* address, uint16_t* port) {
+  sockaddr_in a{};
+  socklen_t len = sizeof a;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return -1;
+  store(a, address, port);
+  return 0;
+}
+
 long send(int fd, const void* data, size_t size, int flags) { return ::send(fd, data, size, flags | MSG_NOSIGNAL); }
 
 long sendTo(int fd, const void* data, size_t size, int flags, uint32_t address, uint16_t port) {

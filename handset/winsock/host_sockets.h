@@ -20,6 +20,7 @@ int connect(int fd, uint32_t address, uint16_t port);
 int bind(int fd, uint32_t address, uint16_t port);
 int listen(int fd, int backlog);
 int accept(int fd, uint32_t* address, uint16_t* port);
+int localAddress(int fd, uint32_t* address, uint16_t* port);
 long send(int fd, const void* data, size_t size, int flags);
 long sendTo(int fd, const void* data, size_t size, int flags, uint32_t address, uint16_t port);
 long receive(int fd, void* data, size_t size, int flags);

@@ -163,6 +163,19 @@ SOCKET accept(SOCKET s, struct sockaddr* addr, int* addrlen) {
   return ws::add(accepted);
 }
 
+int getsockname(SOCKET s, struct sockaddr* name, int* namelen) {
+  ws::SocketRef sock = ws::find(s);
+  if (!sock) return SOCKET_ERROR;
+  if (!name || !namelen || *namelen < static_cast<int>(sizeof(sockaddr_in))) return fail(WSAEFAULT);
+  uint32_t address = 0;
+  uint16_t port = 0;
+  if (hostnet::localAddress(sock->fd, &address, &port) != 0) return fail(ws::errorOf(errno));
+  // Winsock refuses the name of a socket that is neither bound nor connected.
+  if (port == 0) return fail(WSAEINVAL);
+  writeAddress(name, namelen, address, port);
+  return 0;
+}
+
 int send(SOCKET s, const char* buf, int len, int flags) {
   ws::SocketRef sock = ws::find(s);
   if (!sock) return SOCKET_ERROR;

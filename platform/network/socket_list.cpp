@@ -26,6 +26,7 @@ constexpr int kConnected = 3;
 constexpr int kSendBlocked = 4;
 
 constexpr int kPassPauseMs = 50;
+constexpr int kEarlyWakePauseMs = 1;
 constexpr long kSelectMicroseconds = 5;
 
 struct Callback {
@@ -55,6 +56,11 @@ struct Layer {
   int lastHandle = 0;
   uint64_t worker = 0;  // the running worker's token; 0 when none runs
   uint64_t lastWorker = 0;
+  // A datagram socket bound to the loopback that the worker waits on beside the sockets: a call that gives a
+  // socket something new to await sends it a byte, so the worker's wait takes the socket in at once.
+  SOCKET wake = INVALID_SOCKET;
+  sockaddr_in wakeAddress{};
+  bool wakeSent = false;
 };
 
 // Never destroyed: the worker may still run while the process ends.
@@ -116,6 +122,40 @@ const sockaddr* asAddress(const sockaddr_in* a) { return reinterpret_cast<const 
 Socket* findUsable(Layer& l, int handle) {
   Socket* s = find(l, handle);
   return s && s->fd != INVALID_SOCKET && s->state != kClosed ? s : nullptr;
+}
+
+// Under the lock: the worker's wait ends, to take in what a call just changed.
+void wakeWorker(Layer& l) {
+  if (l.wake == INVALID_SOCKET || l.wakeSent) return;
+  char byte = 0;
+  l.wakeSent = ::sendto(l.wake, &byte, 1, 0, asAddress(&l.wakeAddress), sizeof l.wakeAddress) == 1;
+}
+
+// Under the lock: a new wake socket for a new worker (the old one, if any, is closed).
+void makeWakeSocket(Layer& l) {
+  if (l.wake != INVALID_SOCKET) ::closesocket(l.wake);
+  l.wake = INVALID_SOCKET;
+  l.wakeSent = false;
+  SOCKET fd = ::socket(TNETWORK_AF_INET, TNETWORK_SOCK_DGRAM, 0);
+  if (fd == INVALID_SOCKET) return;
+  sockaddr_in a = addressRecord(TNETWORK_AF_INET, htonl(INADDR_LOOPBACK), 0);
+  int size = sizeof a;
+  if (!makeNonBlocking(fd) || ::bind(fd, asAddress(&a), sizeof a) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
+    ::closesocket(fd);
+    return;
+  }
+  l.wake = fd;
+  l.wakeAddress = a;
+}
+
+// Under the lock: takes the wake bytes sent so far.
+void drainWake(Layer& l) {
+  if (l.wake == INVALID_SOCKET) return;
+  char bytes[16];
+  while (::recv(l.wake, bytes, sizeof bytes, 0) > 0) {
+  }
+  l.wakeSent = false;
 }
 
 // The worker's pass, under the lock.
@@ -227,15 +267,56 @@ class Pass {
   fd_set read_, write_, except_;
 };
 
+// Under the lock: the sockets whose next readiness would make a new notice (a connect ending, a blocked send
+// able to go on, data or a connection where no notice is out yet). False when there are none.
+bool collectAwaited(Layer& l, fd_set& read, fd_set& write, fd_set& except) {
+  FD_ZERO(&read);
+  FD_ZERO(&write);
+  FD_ZERO(&except);
+  bool any = false;
+  if (l.wake != INVALID_SOCKET) FD_SET(l.wake, &read);
+  for (Socket* s = l.head; s; s = s->next) {
+    if (s->closeRequested || s->fd == INVALID_SOCKET || s->state == kClosed || read.fd_count >= FD_SETSIZE ||
+        write.fd_count >= FD_SETSIZE)
+      continue;
+    bool connected = s->state == kConnected || s->state == kSendBlocked;
+    if ((s->listening && s->accept.fn && !s->acceptNotified) || (connected && s->read.fn && !s->readNotified)) {
+      FD_SET(s->fd, &read);
+      any = true;
+    }
+    if (s->state == kSendBlocked || (s->state == kConnecting && s->connectPending)) {
+      FD_SET(s->fd, &write);
+      if (s->state == kConnecting) FD_SET(s->fd, &except);
+      any = true;
+    }
+  }
+  return any;
+}
+
+// Between passes the worker waits, without the lock, for one of the awaited sockets to become ready, at most
+// the pass pause: a notice goes out as soon as its cause happens rather than at the next pass. Sockets whose
+// notice is out are not awaited, so a program that leaves data unread costs no extra passes; an early wake is
+// still followed by a short pause, so a readiness no pass can act on never spins.
 void workerMain(uint64_t token) {
+  using Clock = std::chrono::steady_clock;
   Layer& l = layer();
   for (;;) {
+    fd_set read, write, except;
+    bool awaited;
     {
       Guard g(l.lock);
       if (l.worker != token) return;
+      drainWake(l);
       Pass(l).run();
+      awaited = collectAwaited(l, read, write, except);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPassPauseMs));
+    auto start = Clock::now();
+    timeval wait{0, kPassPauseMs * 1000};
+    int ready = awaited ? ::select(0, &read, &write, &except, &wait) : SOCKET_ERROR;
+    if (ready == SOCKET_ERROR)
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(kPassPauseMs));
+    else if (ready > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(kEarlyWakePauseMs));
   }
 }
 
@@ -243,6 +324,7 @@ void workerMain(uint64_t token) {
 void startWorkerIfNone(Layer& l) {
   if (l.worker) return;
   uint64_t token = ++l.lastWorker;
+  makeWakeSocket(l);
   try {
     std::thread(workerMain, token).detach();
     l.worker = token;
@@ -338,6 +420,7 @@ int socketConnect(int handle, uint32_t address, uint16_t port, TNETWORK_SocketCB
       if (error == WSAEWOULDBLOCK) {
         s->connectPending = true;
         s->state = kConnecting;
+        wakeWorker(l);
         return VARN_ERR_PENDING;
       }
       if (error != WSAEISCONN) {
@@ -357,6 +440,7 @@ int socketListen(int handle, int backlog) {
   Socket* s = find(l, handle);
   if (!s || ::listen(s->fd, backlog) != 0) return -1;
   s->listening = true;
+  wakeWorker(l);
   return 1;
 }
 
@@ -366,6 +450,7 @@ int socketAccept(int handle, uint32_t* address, uint32_t* port) {
   Socket* listener = find(l, handle);
   if (!listener) return -1;
   listener->acceptNotified = false;
+  wakeWorker(l);
   sockaddr_in peer{};
   int size = sizeof peer;
   SOCKET fd = ::accept(listener->fd, reinterpret_cast<sockaddr*>(&peer), &size);
@@ -411,6 +496,7 @@ int setSocketCallback(int handle, SocketCallback which, TNETWORK_SocketCB callba
       s->send = cb;
       break;
   }
+  wakeWorker(l);
   return 1;
 }
 
@@ -423,6 +509,7 @@ int socketSend(int handle, const void* bytes, int length) {
   if (n >= 0) return n;
   if (WSAGetLastError() == WSAEWOULDBLOCK) {
     s->state = kSendBlocked;
+    wakeWorker(l);
     return VARN_ERR_PENDING;
   }
   s->state = kClosed;
@@ -439,6 +526,7 @@ int socketSendTo(int handle, const void* bytes, int length, uint32_t address, ui
   if (n >= 0) return n;
   if (WSAGetLastError() != WSAEWOULDBLOCK) return -1;
   s->state = kSendBlocked;
+  wakeWorker(l);
   return VARN_ERR_PENDING;
 }
 
@@ -457,6 +545,7 @@ int socketRecv(int handle, void* buffer, int length) {
   }
   if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK) {
     s->readNotified = false;
+    wakeWorker(l);
     return VARN_ERR_PENDING;
   }
   s->state = kClosed;

@@ -189,9 +189,20 @@ TEST_F(Winsock, DatagramsBothWays) {
   int other = peer::udp(&peerPort);
   ASSERT_GE(other, 0);
   SOCKET s = nonBlockingSocket(SOCK_DGRAM);
+  sockaddr_in name{};
+  int nameLen = sizeof name;
+  // No name before the socket is bound.
+  EXPECT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&name), &nameLen), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
   uint16_t myPort = peer::closedPort();
   sockaddr here = loopback(myPort);
   ASSERT_EQ(bind(s, &here, sizeof here), 0);
+  ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&name), &nameLen), 0);
+  EXPECT_EQ(ntohs(name.sin_port), myPort);
+  EXPECT_EQ(ntohl(name.sin_addr.s_addr), INADDR_LOOPBACK);
+  nameLen = 4;
+  EXPECT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&name), &nameLen), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
   sockaddr to = loopback(peerPort);
   EXPECT_EQ(sendto(s, "datagram", 8, 0, &to, sizeof to), 8);
   uint16_t fromPort = 0;
