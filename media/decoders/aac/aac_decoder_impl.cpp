@@ -148,7 +148,10 @@ HRESULT CAACDecoderImpl::Decode(const BYTE* input, uint32_t inputLength, BYTE* o
       long skip = inputLength == 0 ? -1 : NeAACDecInit(m_frameDecoder, const_cast<BYTE*>(input), inputLength, &rate, &channels);
       if (skip < 0) {
         // FAAD2 cannot decode before it is set up: nothing comes of this sample and the next
-        // one tries again.
+        // one tries again, on a fresh decoder: a failed set-up may keep what it allocated, and
+        // FAAD2 sets a decoder up once (a second set-up allocates anew and loses the first).
+        NeAACDecClose(m_frameDecoder);
+        m_frameDecoder = openDecoder();
         *outputLength = 0;
         return S_OK;
       }

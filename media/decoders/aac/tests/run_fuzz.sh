@@ -34,6 +34,8 @@ for name, channels in (("mono22", 1), ("stereo44", 2)):
     open(f"{corpus}/{name}-frame", "wb").write(seed(0, config, [raw[0], raw[1] + raw[2], raw[3]]))
     open(f"{corpus}/{name}-adts", "wb").write(seed(0, adts_config, [frames[0], b"".join(frames[1:])], True))
 PY
+# Inputs that once failed, kept as seeds so that every run tries them first.
+cp "$(dirname "$0")"/fuzz_regressions/* "$work/corpus/"
 
 cd "$work/findings"
 exec "$binary" -seed=1 -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
