@@ -486,7 +486,8 @@ uint64_t freeSpace(std::string folder) {
   while (!GetDiskFreeSpaceExW(hs::utf8ToUtf16(folder.empty() ? "\\" : folder).c_str(), &storage, nullptr, nullptr)) {
     storage.QuadPart = 0;
     if (folder.empty()) break;
-    folder.resize(folder.rfind('\\'));
+    size_t parent = folder.rfind('\\');
+    folder.resize(parent == std::string::npos ? 0 : parent);
   }
   struct statvfs v;
   if (statvfs((std::string(HsRoot()) + "/run").c_str(), &v) != 0) return 0;
