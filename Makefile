@@ -12,6 +12,9 @@ FUZZ_SECONDS ?= 60
 # the wall time shrinks (8 cores: 5 jobs 5.8 min and 24 CPU-min, 10 jobs 5.3 min and 40 CPU-min). The suite
 # passes at twice the cores too.
 TEST_JOBS ?= $(shell j=$$(( $(JOBS) + 2 )); [ $$j -gt 5 ] && j=5; echo $$j)
+# The sanitizer tree is compiled by at most five jobs for the same reason: on a shared machine every compile
+# takes longer in CPU time the more cores run at once, and the tree is a third of the suite's work.
+TEST_BUILD_JOBS ?= $(shell j=$(JOBS); [ $$j -gt 5 ] && j=5; echo $$j)
 # A handset library is linked by a test and loaded again from the handset root's copy; the two copies' globals are
 # the same definitions, so only definitions of different sizes count as ODR violations.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_odr_violation=1 \
@@ -36,7 +39,7 @@ test-build: bootstrap
 		grep -qs 'CMAKE_CXX_COMPILER:.*clang++' $(TEST_BUILD)/CMakeCache.txt || rm -rf $(TEST_BUILD)
 	@cmake -G Ninja -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVARN_SANITIZE=ON \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-	@cmake --build $(TEST_BUILD) -j $(JOBS)
+	@cmake --build $(TEST_BUILD) -j $(TEST_BUILD_JOBS)
 
 test: test-build
 	@rm -rf $(TEST_BUILD)/test-roots
