@@ -5,7 +5,7 @@
 //
 // The scene: left, centre and right aligned labels, a wrapped Korean label, a label cut with "..", image labels
 // with the text left (116) and right (416) of their picture, the second one focused, a button (tag 7) and a
-// ticker label (tag 8) that runs while it is pressed, 60 pixels every 1.5 seconds. Started with "keys" the
+// ticker label (tag 8) that runs while it is pressed, 60 pixels every 2 seconds. Started with "keys" the
 // program runs in key mode, where the focused image label shows its focused picture and look.
 #include <string>
 
@@ -77,7 +77,7 @@ TLabel* ticker() {
   l->setTag(8);
   l->setFocusable(true);
   l->setScrollMode(2);
-  l->setScrollInterval(1500);
+  l->setScrollInterval(2000);
   if (TComponentUi* shared = TPlugUiManager::getUi(TLabel::staticClass())) {
     TObjectRef<TComponentUi> own(shared->getUnshared(true));
     int step = 60;

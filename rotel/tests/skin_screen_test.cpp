@@ -66,7 +66,7 @@ class SkinOnTheScreen : public ::testing::Test {
  protected:
   void SetUp() override { root = hs_test::makeRoot(); }
   // Takes screenshots until the condition holds on one; false when the time is up.
-  bool screenUntil(const std::function<bool(const hs_test::RgbImage&)>& ok, hs_test::RgbImage* last) {
+  bool screenUntil(const std::function<bool(const hs_test::RgbImage&)>& ok, hs_test::RgbImage* last, int ms = 10000) {
     std::string file = root + "/shot.png";
     return hs_test::waitFor(
         [&] {
@@ -75,7 +75,7 @@ class SkinOnTheScreen : public ::testing::Test {
           *last = shot;
           return ok(shot);
         },
-        10000);
+        ms);
   }
   bool logged(const std::string& line, int ms = 10000) { return hs_test::waitForLine(root + "/events", line, ms); }
   // Starts the program with the default skin beside it; true once its window is up.
@@ -88,7 +88,7 @@ class SkinOnTheScreen : public ::testing::Test {
   }
   // Waits until the screen from (x, y) shows the expected picture (data/skin/NAME) within the tolerance; on a
   // mismatch the last screen is left in the root as differing.png.
-  void expectPicture(const std::string& name, int x, int y, hs_test::RgbImage* shot) {
+  void expectPicture(const std::string& name, int x, int y, hs_test::RgbImage* shot, int ms = 10000) {
     hs_test::RgbImage expected;
     ASSERT_TRUE(hs_test::readPng(std::string(EXPECTED_DIR) + "/" + name, expected)) << name;
     // A few edge pixels of anti-aliased text may fall differently; a missing or moved caption is hundreds.
@@ -99,7 +99,7 @@ class SkinOnTheScreen : public ::testing::Test {
           differing = differingPixels(s, x, y, expected, 24);
           return differing <= allowed;
         },
-        shot);
+        shot, ms);
     if (!same) hs_test::writePng(root + "/differing.png", *shot);
     EXPECT_TRUE(same) << name << ": " << differing << " pixels differ; the screen is in " << root << "/differing.png";
   }
@@ -139,9 +139,9 @@ TEST_F(SkinOnTheScreen, TickerRunsWhileHeld) {
   const std::string y = std::to_string(kTickerY + kTickerHeight / 2);
   ASSERT_EQ(hs_test::ctl("touch down 40 " + y), 0);
   ASSERT_TRUE(logged("9 8"));
-  // Each position stands for 1.5 seconds: the first step is on the screen for one of the screenshots.
+  // Each position stands for 2 seconds, and every pass shows the first step again.
   hs_test::RgbImage shot;
-  expectPicture("ticker_step.png", kTickerX, kTickerY, &shot);
+  expectPicture("ticker_step.png", kTickerX, kTickerY, &shot, 60000);
   EXPECT_TRUE(logged("32 8", 60000));
   ASSERT_EQ(hs_test::ctl("touch up 40 " + y), 0);
   EXPECT_TRUE(logged("10 8"));
