@@ -3,6 +3,7 @@
 // effects' worked values, checked on the screen's pixels.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "jep_graphics.h"
 #include "port_bootstrap.h"
 #include "port_fixture.h"
+#include "varn_graphics.h"
 #include "t_application.h"
 #include "t_background.h"
 #include "t_container.h"
@@ -88,9 +90,11 @@ JEP_IMPLEMENT_INSTANCE_CLASS(TMessageBox, TDialog)
 
 class Runner : public ::testing::Test {
  protected:
+  // The depth of the handset's screen; the toolkit draws in 16 bits whatever it is.
+  virtual int screenDepth() const { return 16; }
   void SetUp() override {
     // Painting goes through the platform's drawing paths, hence a handset of its own per test.
-    port_fixture::startHandset(&root);
+    port_fixture::startHandset(&root, screenDepth());
     char a0[] = "animator";
     char* argv[] = {a0};
     ASSERT_EQ(createMainWindow(1, argv, 0, "AnimatorTest"), 1);
@@ -379,6 +383,43 @@ TEST_F(Runner, EveryEffectOnComponentsHalfOffTheScreen) {
     }
     window->remove(one);
     window->remove(two);
+  }
+}
+
+// At each depth the handset's screen offers, every effect starts and finishes with its listener told, and its
+// frames reach the platform window's own pixels at the screen's depth.
+class RunnerAtDepth : public Runner, public ::testing::WithParamInterface<int> {
+ protected:
+  int screenDepth() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Runner, RunnerAtDepth, ::testing::Values(16, 32));
+
+TEST_P(RunnerAtDepth, EveryEffectRunsAndReachesTheScreen) {
+  TFB* shown = TWIN_GetFrameBuffer(getPlatformMainWindow());
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(TFB_GetBPP(shown), GetParam());
+  // A pixel of the red component as the window holds it: blanked before each run, written again by its frames.
+  const size_t bytes = static_cast<size_t>(GetParam() / 8);
+  auto* pixel = static_cast<uint8_t*>(TFB_GetData(shown)) + 15 * TFB_GetBPL(shown) + 20 * bytes;
+  const std::vector<uint8_t> blank(bytes, 0x55);
+  for (int type = 0; type < TAnimator::TYPE_COUNT; ++type) {
+    SCOPED_TRACE(type);
+    std::memcpy(pixel, blank.data(), bytes);
+    Listener listener;
+    TAnimationEffect* e = make(type, red);
+    ASSERT_NE(e, nullptr);
+    e->setListener(&listener);
+    for (int id : {2000, 4000, 5000, 6000}) e->setParam(TComponentEffectParam(id, blue));
+    e->setParam(TEffectParam(3000, 1));
+    e->setParam(TEffectParam(2001, 1));
+    e->setParam(TEffectParam(0, 6));
+    ASSERT_TRUE(e->start(type));
+    EXPECT_GT(runToEnd(), 0);
+    std::string t = std::to_string(type);
+    EXPECT_EQ(listener.heard, std::vector<std::string>({"start " + t, "finish " + t}));
+    EXPECT_NE(std::vector<uint8_t>(pixel, pixel + bytes), blank);
+    red->setVisible(true);
+    blue->setVisible(false);
   }
 }
 

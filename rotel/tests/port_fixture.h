@@ -18,10 +18,12 @@
 namespace port_fixture {
 
 // A fresh handset root, the platform core, and the platform's window class registered by hand under the
-// program's name as the platform's start-up would (there is no application manager).
-inline void startHandset(std::string* root = nullptr) {
+// program's name as the platform's start-up would (there is no application manager). A screen depth other than 0
+// goes into the profile before the platform core maps the screen.
+inline void startHandset(std::string* root = nullptr, int screenDepth = 0) {
   std::string made = hs_test::makeRoot();
   if (root) *root = made;
+  if (screenDepth) ASSERT_EQ(hs_test::ctl("profile set screen.depth " + std::to_string(screenDepth)), 0);
   ASSERT_NE(TKNL_coreInit(GetModuleHandleW(nullptr)), 0);
   char name[256] = {};
   ASSERT_EQ(xcegetprocessname(name, sizeof name), 0);

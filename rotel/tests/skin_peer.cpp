@@ -4,9 +4,12 @@
 // lines; "skin" or "no skin" tells whether the default skin's label delegate came with its font.
 //
 // The scene: left, centre and right aligned labels, a wrapped Korean label, a label cut with "..", image labels
-// with the text left (116) and right (416) of their picture, and a button (tag 7).
+// with the text left (116) and right (416) of their picture, the second one focused, a button (tag 7) and a
+// ticker label (tag 8) that runs while it is pressed, 60 pixels every 2 seconds. Started with "keys" the
+// program runs in key mode, where the focused image label shows its focused picture and look.
 #include <string>
 
+#include "internal.h"
 #include "mrxs_ui_label.h"
 #include "peer_kit.h"
 #include "t_application.h"
@@ -29,12 +32,14 @@ class Listener : public TNotificationHandler {
     static const TEventMapEntry map[] = {{static_cast<H>(&Listener::noteEvent), -1, 0, 1},
                                          {static_cast<H>(&Listener::noteEvent), -1, 0, 9},
                                          {static_cast<H>(&Listener::noteEvent), -1, 0, 10},
+                                         {static_cast<H>(&Listener::noteEvent), -1, 0, TLabel::kTickerPassEvent},
                                          {nullptr, 0, 0, 0}};
     return map;
   }
 };
 
 Listener g_listener;
+bool g_keyMode = false;
 
 TLabel* label(const char* text, int alignment, int y, int height) {
   auto* l = new TLabel(TString(text));
@@ -43,15 +48,15 @@ TLabel* label(const char* text, int alignment, int y, int height) {
   return l;
 }
 
-// A square picture drawn in code: an orange field with a dark frame.
-TImage* picture() {
+// A square picture drawn in code: a coloured field with a dark frame.
+TImage* picture(uint32_t frame, uint32_t field) {
   TImage* image = TImage::createImage(24, 24);
   if (!image) return nullptr;
   TObjectRef<CJepGraphics> g(image->getGraphics());
   if (g.isNull()) return image;
-  g->setColor(TColor(0x603000u));
+  g->setColor(TColor(frame));
   g->fillRect(TRectangle(0, 0, 24, 24));
-  g->setColor(TColor(0xF08020u));
+  g->setColor(TColor(field));
   g->fillRect(TRectangle(2, 2, 20, 20));
   return image;
 }
@@ -64,10 +69,28 @@ TImageLabel* imageLabel(const char* text, int position, int y, TImage* image) {
   return l;
 }
 
+// A label too narrow for its text whose ticker runs while it is pressed (or focused in key mode), on a delegate of
+// its own with a wide step so that each position is held long enough to be seen.
+TLabel* ticker() {
+  TLabel* l = label("A ticker caption running past its place", 0x11, 340, 24);
+  l->setBounds(10, 340, 120, 24);
+  l->setTag(8);
+  l->setFocusable(true);
+  l->setScrollMode(2);
+  l->setScrollInterval(2000);
+  if (TComponentUi* shared = TPlugUiManager::getUi(TLabel::staticClass())) {
+    TObjectRef<TComponentUi> own(shared->getUnshared(true));
+    int step = 60;
+    if (!own.isNull() && own->assignProperty(TLabel::kScrollStepProperty, &step)) l->setComponentUi(own.get(), true);
+  }
+  return l;
+}
+
 class PeerApp : public peer_kit::NotingApp {
  public:
   void start() override {
     TApplication::start();
+    TApplication::setTouchMode(!g_keyMode);
     auto* skin = dynamic_cast<MrxsUiLabel*>(TPlugUiManager::getUi(TLabel::staticClass()));
     note(skin && skin->font() ? "skin" : "no skin");
     auto* window = new TWindow();
@@ -86,14 +109,19 @@ class PeerApp : public peer_kit::NotingApp {
     cut->setBounds(10, 165, 140, 24);
     cut->setEllipsisEnabled(true);
     window->add(cut);
-    TObjectRef<TImage> image(picture());
+    TObjectRef<TImage> image(picture(0x603000u, 0xF08020u)), focusedImage(picture(0x102060u, 0x40A0F0u));
     window->add(imageLabel("Left of it", 116, 195, image.get()));
-    window->add(imageLabel("Right of it", 416, 235, image.get()));
+    TImageLabel* right = imageLabel("Right of it", 416, 235, image.get());
+    right->setImage(focusedImage.get(), true, false);
+    right->setFocusable(true);
+    window->add(right);
     auto* button = new TButton(TString("OK"));
     button->setTag(7);
     button->setFocusable(true);
     button->setBounds(60, 285, 120, 40);
     window->add(button);
+    window->add(ticker());
+    window->setFocusedComponent(right);
     getWindowStack(0)->push(window, nullptr);
     note("started");
   }
@@ -103,7 +131,8 @@ class PeerApp : public peer_kit::NotingApp {
 
 TApplication* getPlayerApplication(int, char**) { return new PeerApp(); }
 
-int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+  g_keyMode = commandLine && hs::utf16ToUtf8(commandLine) == "keys";
   // The port starts the toolkit through this symbol when the program links it: the toolkit's own start.
   int (*volatile start)(void) = TJEP_Initialize;
   (void)start;

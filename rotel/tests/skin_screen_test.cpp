@@ -1,6 +1,7 @@
 // The default skin on a running handset: a program with the toolkit's own start (skin_peer.cpp) shows labels,
-// image labels and a button painted by the skin's delegates. The screenshot matches the expected picture within a
-// small tolerance; a touch on the button shows its pressed look, and its release fires its action.
+// image labels, a button and a ticker label painted by the skin's delegates. The screenshot matches the expected
+// picture within a small tolerance, in touch mode and in key mode; a touch on the button shows its pressed look,
+// and its release fires its action; a ticker label held down runs its text past its place.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +18,8 @@ namespace {
 // A point of the button's face away from its text: the button lies 285 pixels down the content pane, which starts
 // below the 52-pixel indicator strip.
 const int kButtonFaceX = 70, kButtonFaceY = 52 + 293;
+// The ticker label's area on the screen.
+const int kTickerX = 10, kTickerY = 52 + 340, kTickerWidth = 120, kTickerHeight = 24;
 
 struct Rgb {
   int r, g, b;
@@ -27,63 +30,91 @@ Rgb at(const hs_test::RgbImage& im, int x, int y) {
   return {p[0], p[1], p[2]};
 }
 
-// Pixels whose colour differs from the expected picture by more than the tolerance in any channel.
-int differingPixels(const hs_test::RgbImage& a, const hs_test::RgbImage& b, int tolerance) {
-  if (a.width != b.width || a.height != b.height) return a.width * a.height + 1;
+// Pixels of the screen from (x0, y0) whose colour differs from the expected picture by more than the tolerance
+// in any channel; every pixel when the picture does not fit there.
+int differingPixels(const hs_test::RgbImage& screen, int x0, int y0, const hs_test::RgbImage& expected, int tolerance) {
+  if (x0 + expected.width > screen.width || y0 + expected.height > screen.height)
+    return expected.width * expected.height + 1;
   int n = 0;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) {
-      Rgb p = at(a, x, y), q = at(b, x, y);
+  for (int y = 0; y < expected.height; ++y)
+    for (int x = 0; x < expected.width; ++x) {
+      Rgb p = at(screen, x0 + x, y0 + y), q = at(expected, x, y);
       if (std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance || std::abs(p.b - q.b) > tolerance) ++n;
     }
   return n;
 }
 
+// The part (x0, y0, width, height) of a picture.
+hs_test::RgbImage part(const hs_test::RgbImage& im, int x0, int y0, int width, int height) {
+  hs_test::RgbImage out;
+  out.width = width;
+  out.height = height;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      Rgb p = at(im, x0 + x, y0 + y);
+      out.rgb.insert(out.rgb.end(), {static_cast<uint8_t>(p.r), static_cast<uint8_t>(p.g), static_cast<uint8_t>(p.b)});
+    }
+  return out;
+}
+
 bool near(Rgb p, uint32_t rgb) {
-  return std::abs(p.r - static_cast<int>(rgb >> 16 & 0xFF)) <= 8 && std::abs(p.g - static_cast<int>(rgb >> 8 & 0xFF)) <= 8 &&
-         std::abs(p.b - static_cast<int>(rgb & 0xFF)) <= 8;
+  return std::abs(p.r - static_cast<int>(rgb >> 16 & 0xFF)) <= 8 &&
+         std::abs(p.g - static_cast<int>(rgb >> 8 & 0xFF)) <= 8 && std::abs(p.b - static_cast<int>(rgb & 0xFF)) <= 8;
 }
 
 class SkinOnTheScreen : public ::testing::Test {
  protected:
   void SetUp() override { root = hs_test::makeRoot(); }
   // Takes screenshots until the condition holds on one; false when the time is up.
-  bool screenUntil(const std::function<bool(const hs_test::RgbImage&)>& ok, hs_test::RgbImage* last) {
+  bool screenUntil(const std::function<bool(const hs_test::RgbImage&)>& ok, hs_test::RgbImage* last, int ms = 10000) {
     std::string file = root + "/shot.png";
-    return hs_test::waitFor([&] {
-      hs_test::RgbImage shot;
-      if (hs_test::ctl("screenshot '" + file + "'") != 0 || !hs_test::readPng(file, shot)) return false;
-      *last = shot;
-      return ok(shot);
-    }, 10000);
+    return hs_test::waitFor(
+        [&] {
+          hs_test::RgbImage shot;
+          if (hs_test::ctl("screenshot '" + file + "'") != 0 || !hs_test::readPng(file, shot)) return false;
+          *last = shot;
+          return ok(shot);
+        },
+        ms);
   }
-  bool logged(const std::string& line) { return hs_test::waitForLine(root + "/events", line, 10000); }
+  bool logged(const std::string& line, int ms = 10000) { return hs_test::waitForLine(root + "/events", line, ms); }
+  // Starts the program with the default skin beside it; true once its window is up.
+  bool startPeer(const std::u16string& arguments) {
+    if (!hs_test::install(SKIN_PEER, "\\tmp\\skin.exe") ||
+        !hs_test::install(DEFAULT_SKIN, "\\tmp\\resources\\mrxs30.res"))
+      return false;
+    if (!programs.start(u"\\tmp\\skin.exe", arguments)) return false;
+    return logged("started") && logged("skin");
+  }
+  // Waits until the screen from (x, y) shows the expected picture (data/skin/NAME) within the tolerance; on a
+  // mismatch the last screen is left in the root as differing.png.
+  void expectPicture(const std::string& name, int x, int y, hs_test::RgbImage* shot, int ms = 10000) {
+    hs_test::RgbImage expected;
+    ASSERT_TRUE(hs_test::readPng(std::string(EXPECTED_DIR) + "/" + name, expected)) << name;
+    // A few edge pixels of anti-aliased text may fall differently; a missing or moved caption is hundreds.
+    const int allowed = expected.width * expected.height / 4000;
+    int differing = 0;
+    bool same = screenUntil(
+        [&](const hs_test::RgbImage& s) {
+          differing = differingPixels(s, x, y, expected, 24);
+          return differing <= allowed;
+        },
+        shot, ms);
+    if (!same) hs_test::writePng(root + "/differing.png", *shot);
+    EXPECT_TRUE(same) << name << ": " << differing << " pixels differ; the screen is in " << root << "/differing.png";
+  }
 
   std::string root;
+  hs_test::Programs programs;
 };
 
 }  // namespace
 
 TEST_F(SkinOnTheScreen, LabelsImageLabelsAndAButton) {
-  hs_test::Programs programs;
-  ASSERT_TRUE(hs_test::install(SKIN_PEER, "\\tmp\\skin.exe"));
-  ASSERT_TRUE(hs_test::install(DEFAULT_SKIN, "\\tmp\\resources\\mrxs30.res"));
-  HANDLE program = programs.start(u"\\tmp\\skin.exe", u"");
-  ASSERT_NE(program, nullptr);
-  ASSERT_TRUE(logged("started"));
-  EXPECT_TRUE(logged("skin"));
-
-  hs_test::RgbImage expected, shot;
-  ASSERT_TRUE(hs_test::readPng(std::string(EXPECTED_DIR) + "/scene.png", expected));
-  // A few edge pixels of anti-aliased text may fall differently; a missing or moved caption is hundreds.
-  const int allowed = expected.width * expected.height / 4000;
-  int differing = 0;
-  bool same = screenUntil([&](const hs_test::RgbImage& s) {
-    differing = differingPixels(s, expected, 24);
-    return differing <= allowed;
-  }, &shot);
-  if (!same) hs_test::writePng(root + "/differing.png", shot);
-  ASSERT_TRUE(same) << differing << " pixels differ; the screen is in " << root << "/differing.png";
+  ASSERT_TRUE(startPeer(u""));
+  hs_test::RgbImage shot;
+  expectPicture("scene.png", 0, 0, &shot);
+  ASSERT_FALSE(HasFailure());
 
   // The button's face: its normal picture, then the pressed one while the touch is down.
   const int faceX = kButtonFaceX, faceY = kButtonFaceY;
@@ -94,5 +125,36 @@ TEST_F(SkinOnTheScreen, LabelsImageLabelsAndAButton) {
   ASSERT_EQ(hs_test::ctl("touch up 120 " + std::to_string(faceY)), 0);
   EXPECT_TRUE(logged("1 7"));
   EXPECT_TRUE(screenUntil([&](const hs_test::RgbImage& s) { return near(at(s, faceX, faceY), 0x3A6EA5); }, &shot));
+  programs.endAll();
+}
+
+// Held down, the ticker label waits, then moves its text 60 pixels a step until the text has passed, notes the
+// pass and enters again from the right; released, it stands at its start.
+TEST_F(SkinOnTheScreen, TickerRunsWhileHeld) {
+  ASSERT_TRUE(startPeer(u""));
+  hs_test::RgbImage idle;
+  expectPicture("scene.png", 0, 0, &idle);
+  ASSERT_FALSE(HasFailure());
+  idle = part(idle, kTickerX, kTickerY, kTickerWidth, kTickerHeight);
+  const std::string y = std::to_string(kTickerY + kTickerHeight / 2);
+  ASSERT_EQ(hs_test::ctl("touch down 40 " + y), 0);
+  ASSERT_TRUE(logged("9 8"));
+  // Each position stands for 2 seconds, and every pass shows the first step again.
+  hs_test::RgbImage shot;
+  expectPicture("ticker_step.png", kTickerX, kTickerY, &shot, 60000);
+  EXPECT_TRUE(logged("32 8", 60000));
+  ASSERT_EQ(hs_test::ctl("touch up 40 " + y), 0);
+  EXPECT_TRUE(logged("10 8"));
+  EXPECT_TRUE(screenUntil(
+      [&](const hs_test::RgbImage& s) { return differingPixels(s, kTickerX, kTickerY, idle, 24) == 0; }, &shot));
+  programs.endAll();
+}
+
+// In key mode the focused image label shows its focused picture on the skin's focused look; the other image label,
+// which cannot take focus, keeps the disabled look, and the button its normal one.
+TEST_F(SkinOnTheScreen, KeyModeLooks) {
+  ASSERT_TRUE(startPeer(u"keys"));
+  hs_test::RgbImage shot;
+  expectPicture("scene_keys.png", 0, 0, &shot);
   programs.endAll();
 }

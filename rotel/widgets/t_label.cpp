@@ -339,6 +339,7 @@ struct TImageLabel::Record {
   TObjectRef<TImage> focused;
   TObjectRef<TImage> normal;
   CJepPoint imageOffset;
+  TMargin margins;
   TRectangle imageBounds;
 };
 
@@ -348,6 +349,13 @@ TImageLabel::TImageLabel() : m_irecord(new Record()) { setAlignment(17); }
 TImageLabel::TImageLabel(const TString& text) : TLabel(text), m_irecord(new Record()) { setAlignment(17); }
 TImageLabel::TImageLabel(TImage* image) : TImageLabel() {
   if (image) setImage(image, true, false);
+}
+TImageLabel::TImageLabel(const TString& text, TImage* image) : TImageLabel(text) {
+  if (image) setImage(image, true, false);
+}
+TImageLabel::TImageLabel(const TString& text, const TRectangle& margins) : TImageLabel(text) {
+  if (m_irecord)
+    m_irecord->margins = TMargin(margins.getX(), margins.getY(), margins.getWidth(), margins.getHeight());
 }
 TImageLabel::~TImageLabel() {
   // A background animation must not call back into a label that is going.
@@ -390,6 +398,7 @@ CJepPoint TImageLabel::getImageOffset() const { return m_irecord ? m_irecord->im
 void TImageLabel::setImageOffset(const CJepPoint& p) {
   if (m_irecord) m_irecord->imageOffset = p;
 }
+TMargin TImageLabel::getMargins() const { return m_irecord ? m_irecord->margins : TMargin(); }
 
 TImage* TImageLabel::getCurrentImage() {
   if (!m_irecord) return nullptr;

@@ -104,6 +104,9 @@ class TImageLabel : public TLabel {
   explicit TImageLabel(const TString& text);
   // The image is the focused image, which also serves the normal look.
   explicit TImageLabel(TImage* image);
+  TImageLabel(const TString& text, TImage* image);
+  // The rectangle's x, y, width and height become the left, top, right and bottom margins.
+  TImageLabel(const TString& text, const TRectangle& margins);
   ~TImageLabel() override;
 
   static const TClass* staticClass();
@@ -127,6 +130,8 @@ class TImageLabel : public TLabel {
   // Where the delegate placed the image, relative to the content area.
   CJepPoint getImageOffset() const;
   void setImageOffset(const CJepPoint& p);
+  // The margins given at construction.
+  TMargin getMargins() const;
   // Always animate: the focused image animates whatever the focus.
   void setAlwaysAnimate(bool on);
   bool isAlwaysAnimate() const;

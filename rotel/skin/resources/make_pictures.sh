@@ -14,3 +14,8 @@ box() {
 box button_normal '#3A6EA5' '#1F3F66'
 box button_pressed '#1F3F66' '#0B1D33'
 box button_disabled '#B0B0B0' '#808080'
+# Image labels: a pale field with a thin edge where they can take focus, a blue-edged one when focused, grey when
+# they cannot.
+box label_focusable '#F6F9FC' '#B8C8DA'
+box label_focused '#D6E4F5' '#3A6EA5'
+box label_disabled '#E2E2E2' '#C4C4C4'

@@ -10,6 +10,7 @@
 #include "object_ref.h"
 #include "port_fixture.h"
 #include "recording_graphics.h"
+#include "skin_in_memory.h"
 #include "t_application.h"
 #include "t_label.h"
 #include "type_id.h"
@@ -156,6 +157,88 @@ TEST_F(ImageLabelSkin, ButtonShadowOnItsOwnDrawingOnly) {
     EXPECT_EQ(g.drawn.back().text, "OK");
     // The shared skin font keeps its own shadow colour.
     EXPECT_EQ(font->getShadowColor().getValue(), 0x123456u);
+  }
+}
+
+TEST_F(ImageLabelSkin, ConstructorsGiveTextImageAndMargins) {
+  TObjectRef<TImage> wide(TImage::createImage(30, 12));
+  ASSERT_FALSE(wide.isNull());
+  struct Case {
+    const char* name;
+    TObjectRef<TImageLabel> label;
+    const char* text;
+    TImage* focusedImage;
+    TMargin margins;
+  } cases[] = {
+      {"bare", TObjectRef<TImageLabel>(new TImageLabel()), "", nullptr, {}},
+      {"text", TObjectRef<TImageLabel>(new TImageLabel(TString("ab"))), "ab", nullptr, {}},
+      {"image", TObjectRef<TImageLabel>(new TImageLabel(wide.get())), "", wide.get(), {}},
+      {"text and image", TObjectRef<TImageLabel>(new TImageLabel(TString("ab"), wide.get())), "ab", wide.get(), {}},
+      {"text and margins",
+       TObjectRef<TImageLabel>(new TImageLabel(TString("ab"), TRectangle(1, 2, 3, 4))), "ab", nullptr, {1, 2, 3, 4}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TImageLabel* l = c.label.get();
+    EXPECT_EQ(std::string(l->getText().c_str()), c.text);
+    EXPECT_EQ(l->getAlignment(), 17);
+    EXPECT_EQ(l->getTextPosition(), 416);
+    // A single image is the focused one, unstretched, and serves every look.
+    EXPECT_EQ(l->getImage(true), c.focusedImage);
+    EXPECT_EQ(l->getImage(false), nullptr);
+    EXPECT_EQ(l->getCurrentImage(), c.focusedImage);
+    EXPECT_FALSE(l->isImageStretched());
+    EXPECT_EQ(l->getImageBounds(), c.focusedImage ? TRectangle(0, 0, 30, 12) : TRectangle());
+    TMargin m = l->getMargins();
+    EXPECT_EQ(std::vector<int>({m.left, m.top, m.right, m.bottom}),
+              std::vector<int>({c.margins.left, c.margins.top, c.margins.right, c.margins.bottom}));
+  }
+  // Clearing an image keeps the stretch flag and the bounds of the earlier one.
+  TObjectRef<TImageLabel> l(new TImageLabel(TString("ab"), wide.get()));
+  l->setImage(normal.get(), true, true);
+  l->setImage(nullptr, true, false);
+  EXPECT_EQ(l->getCurrentImage(), nullptr);
+  EXPECT_TRUE(l->isImageStretched());
+  EXPECT_EQ(l->getImageBounds(), TRectangle(0, 0, 20, 10));
+}
+
+// The default skin's image label record: a picture for each of the focused, focusable and disabled looks, chosen
+// by state in touch and key modes.
+TEST_F(ImageLabelSkin, DefaultSkinPictureOfEachLook) {
+  std::vector<unsigned char> file = SkinInMemory::bytesOf(DEFAULT_SKIN);
+  SkinInMemory skin;
+  ASSERT_TRUE(skin.open(file));
+  TObjectRef<MrxsUiImageLabel> ui(new MrxsUiImageLabel());
+  ASSERT_NE(skin.reader->getComponentUi(0x400019, false, ui.get()), nullptr);
+  TBackground* looks[] = {nullptr,
+                          static_cast<TBackground*>(ui->getProperty(MrxsUiImageLabel::kFocusedBackground)),
+                          static_cast<TBackground*>(ui->getProperty(MrxsUiImageLabel::kFocusableBackground)),
+                          static_cast<TBackground*>(ui->getProperty(MrxsUiImageLabel::kDisabledBackground))};
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(looks[i], nullptr);
+    ASSERT_NE(looks[i]->getImage(), nullptr);
+    EXPECT_NE(looks[i]->getImage(), looks[i % 3 + 1]->getImage());
+  }
+  struct Case {
+    const char* name;
+    bool touch, focusable, enabled, focused;
+    int look;  // 1 focused, 2 focusable, 3 disabled
+  } cases[] = {
+      {"keys, focused", false, true, true, true, 1},
+      {"touch, focused", true, true, true, true, 2},
+      {"keys, focusable", false, true, true, false, 2},
+      {"not focusable", true, false, true, false, 3},
+      {"disabled", false, true, false, false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TApplication::setTouchMode(c.touch);
+    TObjectRef<TImageLabel> l(new TImageLabel(TString("ab"), normal.get()));
+    l->setFocusable(c.focusable);
+    l->setFocused(c.focused);
+    l->setEnabled(c.enabled);
+    EXPECT_EQ(ui->getBackground(l.get()), looks[c.look]);
   }
 }
 

@@ -6,18 +6,12 @@
 #include <string>
 #include <vector>
 
-#include <fstream>
-#include <iterator>
-
 #include "korean_text.h"
 #include "mrxs_ui_label.h"
 #include "object_ref.h"
 #include "port_fixture.h"
 #include "recording_graphics.h"
-#include "resource_file_reader.h"
-#include "resource_format.h"
-#include "resource_reader.h"
-#include "t_file.h"
+#include "skin_in_memory.h"
 #include "t_application.h"
 #include "t_label.h"
 #include "type_id.h"
@@ -247,8 +241,7 @@ TEST_F(LabelSkin, TextColourByState) {
 // The default skin's label record read whole, and cut short by a record size that ends inside it: a short record
 // leaves the delegate with every value it had, none half read.
 TEST_F(LabelSkin, ShortRecordKeepsTheDelegatesValues) {
-  std::ifstream in(DEFAULT_SKIN, std::ios::binary);
-  std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), {});
+  std::vector<unsigned char> file = SkinInMemory::bytesOf(DEFAULT_SKIN);
   ASSERT_GT(file.size(), 100u);
   auto u32 = [&](size_t at) {
     return static_cast<uint32_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24);
@@ -271,13 +264,10 @@ TEST_F(LabelSkin, ShortRecordKeepsTheDelegatesValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     for (int i = 0; i < 4; ++i) file[sizeAt + static_cast<size_t>(i)] = static_cast<unsigned char>(c.size >> (8 * i));
-    TObjectRef<TResourceReader> owner(new TResourceReader());
-    TObjectRef<TResourceFileReader> reader(new TResourceFileReader(owner.get()));
-    TObjectRef<TMemFile> memory(new TMemFile(file.data(), static_cast<int>(file.size())));
-    ASSERT_TRUE(reader->openFile(memory.get(), skin_format::kModeOwnMemory));
-    owner->addFileReader(reader.get());
+    SkinInMemory skin;
+    ASSERT_TRUE(skin.open(file));
     TObjectRef<MrxsUiLabel> fresh(new MrxsUiLabel());
-    TComponentUi* styled = reader->getComponentUi(0x40000A, false, fresh.get());
+    TComponentUi* styled = skin.reader->getComponentUi(0x40000A, false, fresh.get());
     EXPECT_EQ(styled != nullptr, c.read);
     EXPECT_EQ(fresh->font() != nullptr, c.read);
     EXPECT_EQ(fresh->textColour(mrxs_text::DISABLED).getValue(), c.read ? 0x8C8C8Cu : 0u);
