@@ -10,7 +10,9 @@
 #include "loopback_server.h"
 #include "script_host.h"
 #include "varn_network.h"
+#include "wp_http.h"
 #include "wp_network.h"
+#include "wp_timer.h"
 
 namespace {
 
@@ -235,6 +237,35 @@ TEST_F(HttpExchangeScript, TwoCompleteWhileAThirdCloses) {
   EXPECT_EQ(wpnet_holders(), 2);
   eval("a.close(); b.close();");
   EXPECT_EQ(wpnet_holders(), 0);
+}
+
+// Steps that cannot go on end in the failure tail: the script hears of it in state 0 and the object lets go of
+// the data connection.
+TEST_F(HttpExchangeScript, StepsThatCannotGoOnEndInACallback) {
+  ASSERT_EQ(hs_test::ctl("radio on"), 0);
+  struct Case {
+    const char* name;
+    bool takeHandles, takeTimers;
+  };
+  const Case cases[] = {{"no HTTP handle after the last retry", true, false}, {"timer table full", false, true}};
+  for (const Case& c : cases) {
+    std::vector<int> handles, timers;
+    if (c.takeHandles)
+      for (int i = 0; i < kWphttpHandles; ++i) handles.push_back(wphttp_open("http://127.0.0.1/"));
+    if (c.takeTimers)
+      for (int i = 0; i < kWpTimerSlots; ++i) timers.push_back(wptimer_create([](int, intptr_t) {}));
+    ASSERT_EQ(start("var states = [], done = false, h = new Http(widget);\n"
+                    "h.callback = function(o) { states.push(o.netState); if (o.netState == 0) done = true; };\n"
+                    "h.open('http://127.0.0.1:1/', 'GET');\n"),
+              0)
+        << c.name;
+    EXPECT_TRUE(runUntilDone()) << c.name;
+    EXPECT_EQ(eval("states.join()"), "1,0") << c.name;
+    EXPECT_EQ(wpnet_holders(), 0) << c.name;
+    for (int h : handles) wphttp_close(h);
+    for (int t : timers) wptimer_delete(t);
+    stop();
+  }
 }
 
 TEST_F(HttpExchangeScript, FinalizedObjectsStepsNeverRun) {
