@@ -127,7 +127,8 @@ class HttpExchangeScript : public ScriptHost {
 
 TEST_F(HttpExchangeScript, GetAndPostGoThroughEveryState) {
   ASSERT_EQ(hs_test::ctl("radio on"), 0);
-  hs_test::LoopbackServer peer(root_, {"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello"});
+  hs_test::LoopbackServer peer(root_,
+                               {"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello"});
   ASSERT_EQ(start(exchangeScript(url(peer), "GET", "null")), 0);
   ASSERT_TRUE(runUntilDone()) << eval("states.join()");
   EXPECT_EQ(eval("states.join()"), "1,2,3,4");
@@ -160,7 +161,8 @@ TEST_F(HttpExchangeScript, ProfileFollowsTheWifiState) {
     const char* radio;
     int profile;
   };
-  const Case cases[] = {{"wifi on", "radio off", TNETWORK_KIND_WIFI}, {"wifi powered", "radio on", TNETWORK_KIND_CELLULAR}};
+  const Case cases[] = {{"wifi on", "radio off", TNETWORK_KIND_WIFI},
+                        {"wifi powered", "radio on", TNETWORK_KIND_CELLULAR}};
   for (const Case& c : cases) {
     ASSERT_EQ(hs_test::ctl(c.wifi), 0);
     ASSERT_EQ(hs_test::ctl(c.radio), 0);

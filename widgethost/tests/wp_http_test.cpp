@@ -11,6 +11,7 @@
 #include "platform_loop.h"
 #include "wp_http.h"
 #include "wp_network.h"
+#include "wp_runtime.h"
 
 namespace {
 
@@ -270,6 +271,22 @@ TEST_F(HttpExchange, FailuresEndInTheCallback) {
   int h = exchange("http://127.0.0.1:1/", "GET", "");
   ASSERT_EQ(g_answers.size(), 1u);
   EXPECT_EQ(g_answers[0].status, -1);
+  wphttp_close(h);
+}
+
+TEST_F(HttpExchange, DebugLinesShowNoQueryNorHeadBytes) {
+  hs_test::LoopbackServer peer(root_, {"HTTP/1.0 200 OK\r\nSet-Cookie: session=topsecret\r\n\r\n"});
+  wp_set_debug_output(1);
+  ::testing::internal::CaptureStdout();
+  int h = exchange(url(peer, "/a?token=hidden"), "GET", "");
+  std::string out = ::testing::internal::GetCapturedStdout();
+  wp_set_debug_output(0);
+  ASSERT_EQ(g_answers.size(), 1u);
+  EXPECT_EQ(g_answers[0].status, 0);
+  EXPECT_NE(out.find("wphttp_open(" + url(peer, "/a") + ")"), std::string::npos) << out;
+  EXPECT_NE(out.find("__wphttp_receiveHeader(0, 1, .)"), std::string::npos) << out;
+  for (const char* secret : {"hidden", "token", "topsecret", "Cookie"})
+    EXPECT_EQ(out.find(secret), std::string::npos) << secret;
   wphttp_close(h);
 }
 
