@@ -17,8 +17,11 @@ const char kManifest[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<widget>\n  <title>Fetch Widget</title>\n"
     "  <version>1.0.0</version>\n</widget>\n";
 
+// The fetch names the peer by address, the post by name (looked up on a thread of its own and handed to the
+// host's main loop).
 std::string script(int port) {
   std::string base = "http://127.0.0.1:" + std::to_string(port);
+  std::string named = "http://localhost:" + std::to_string(port);
   return "var sender = null;\n"
          "var fetcher = new Http(widget);\n"
          "fetcher.callback = function(o) {\n"
@@ -29,7 +32,7 @@ std::string script(int port) {
          "function send(text) {\n"
          "  sender = new Http(widget);\n"
          "  sender.callback = function(o) { if (o.netState == 2) o.request('echo=' + text); };\n"
-         "  sender.open('" + base + "/back', 'POST');\n"
+         "  sender.open('" + named + "/back', 'POST');\n"
          "}\n";
 }
 
