@@ -334,7 +334,6 @@ void finalize(JSContext* cx, JSObject* obj) {
     wp_free(info->data);
     wp_free(info->url);
     wp_free(info);
-    js_set_private(cx, obj, nullptr);
 }
 
 JSClass g_httpClass = {"Http",           JSCLASS_HAS_PRIVATE, js_property_stub,  js_property_stub,
