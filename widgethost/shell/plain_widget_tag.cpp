@@ -22,7 +22,7 @@ class PlainBox : public TContainer {
 };
 
 struct PlainPrivate {
-  WidgetObjectPrivate head;
+  WidgetTagPrivate tag;
 };
 
 void finalizePlain(JSContext* cx, JSObject* obj) { delete static_cast<PlainPrivate*>(js_get_private(cx, obj)); }
@@ -67,8 +67,14 @@ TComponent* makePlainWidget(WidgetContext* context, OrbxmlNode* element, void*) 
   JSContext* cx = context->jsContext;
   JSObject* object = js_new_object(cx, &g_plainClass, nullptr, nullptr);
   if (!object) return nullptr;
-  auto* data = new PlainPrivate{{nullptr, plainEvent}};
+  auto* data = new PlainPrivate{{{nullptr, plainEvent}, context}};
   js_set_private(cx, object, data);
+  // The script reaches its widget as the global `widget` (the script system objects' first argument): the
+  // outermost "widget" element, which is made first.
+  JSBool defined = JS_FALSE;
+  if (js_has_property(cx, context->globalObject, "widget", &defined) && !defined)
+    js_define_property(cx, context->globalObject, "widget", OBJECT_TO_JSVAL(object), nullptr, nullptr,
+                       JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT);
   auto* box = new PlainBox();
   if (widget_register_component(context, box, object) < 0) {
     delete box;
@@ -109,5 +115,7 @@ TComponent* makePlainWidget(WidgetContext* context, OrbxmlNode* element, void*) 
 int registerPlainWidgetTag() {
   void* argument = nullptr;
   if (widget_find_tag("widget", &argument)) return 0;
-  return widget_register_tag("widget", makePlainWidget, nullptr) == 0 ? 0 : -1;
+  if (widget_register_tag("widget", makePlainWidget, nullptr) != 0) return -1;
+  widget_set_widget_class(&g_plainClass);
+  return 0;
 }

@@ -24,7 +24,7 @@ if(DOWNLOADER_NGINX AND "appmanager" IN_LIST VARN_MODULES)
     PLATFORM_FIXTURES="${PROJECT_SOURCE_DIR}/platform/tests/fixtures"
     DLUI_PICTURES="${CMAKE_CURRENT_SOURCE_DIR}/pictures"
     MAKE_CERTS="${PROJECT_SOURCE_DIR}/download/omadl_src/tests/make_certs.sh"
-    LOOPBACK_SERVER="${PROJECT_SOURCE_DIR}/download/omadl_src/tests/loopback_server.py" NGINX="${DOWNLOADER_NGINX}"
+    NGINX="${DOWNLOADER_NGINX}"
     MO_SERVER="${CMAKE_CURRENT_SOURCE_DIR}/tests/mo_server.py")
   add_dependencies(downloader_program_test Downloader ambroker handsetctl l0000dlagt l000xmlscn)
 endif()
@@ -84,7 +84,7 @@ if("install" IN_LIST VARN_MODULES)
     target_include_directories(downloader_purchase_test PRIVATE "${PROJECT_SOURCE_DIR}/download/omadl_src/tests")
     target_compile_definitions(downloader_purchase_test PRIVATE
       PLATFORM_FIXTURES="${PROJECT_SOURCE_DIR}/platform/tests/fixtures"
-      LOOPBACK_SERVER="${PROJECT_SOURCE_DIR}/download/omadl_src/tests/loopback_server.py" NGINX="${DOWNLOADER_NGINX}")
+      NGINX="${DOWNLOADER_NGINX}")
     add_dependencies(downloader_purchase_test Downloader ambroker handsetctl l0000dlagt l000xmlscn l00placer0 wceload)
   endif()
 endif()

@@ -23,7 +23,7 @@
 namespace {
 
 using downloader_test::setText;
-using omadl_test::LoopbackServer;
+using hs_test::LoopbackServer;
 using omadl_test::NginxServer;
 
 constexpr int kSlowMs = 60000;

@@ -16,6 +16,7 @@
 namespace {
 
 using namespace omadl_test;
+using hs_test::LoopbackServer;
 
 // What the program saw, in order: "end STATE CODE", "begin STATE", "progress"
 // (once for a run of them), "install".

@@ -10,6 +10,7 @@
 namespace {
 
 using namespace omadl_test;
+using hs_test::LoopbackServer;
 
 class OmadlHttp : public OmadlLoaded {
  protected:
@@ -106,6 +107,7 @@ TEST_F(OmadlHttp, AWifiSessionMarksItsUserAgent) {
 namespace {
 
 using namespace omadl_test;
+using hs_test::LoopbackServer;
 
 // A transfer under way when the data connection goes: 1022 on the cellular
 // profile, 1023 on Wi-Fi; the server keeps the rest of the body back.

@@ -7,6 +7,7 @@
 namespace {
 
 using namespace omadl_test;
+using hs_test::LoopbackServer;
 
 class OmadlLinked : public OmadlLoaded {
  protected:

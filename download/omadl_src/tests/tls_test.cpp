@@ -14,6 +14,7 @@
 namespace {
 
 using namespace omadl_test;
+using hs_test::LoopbackServer;
 
 class OmadlTls : public OmadlLoaded {
  protected:

@@ -23,7 +23,7 @@
 namespace {
 
 using namespace dlui_test;
-using omadl_test::LoopbackServer;
+using hs_test::LoopbackServer;
 
 constexpr int kSlowMs = 60000;  // sanitized processes start slowly on a busy machine
 const char16_t kUpgrader[] = u"\\VARN\\app\\l0000rw000\\l0000rw000.exe";

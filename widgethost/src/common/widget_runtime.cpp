@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "js_sys_http.h"
 #include "t_component.h"
 #include "t_container.h"
 #include "widget_common.h"
@@ -61,7 +62,7 @@ const WidgetModule kModules[] = {
     {"js_filesystem", nullptr},
     {"js_db", nullptr},
     {"js_socket", nullptr},
-    {"js_http", nullptr},
+    {"js_http", js_http_register},
     {"js_system", nullptr},
     {"js_device", nullptr},
     {"js_ximage", nullptr},
@@ -286,6 +287,18 @@ int widget_free_file(WidgetContext*, void* buffer) {
 const char* widget_get_id(WidgetContext* context) {
     WidgetInstance* owner = g_servicesInstalled ? ownerOf(context) : nullptr;
     return owner ? owner->id : nullptr;
+}
+
+namespace {
+JSClass* g_widgetClass = nullptr;
+}
+
+void widget_set_widget_class(JSClass* widgetClass) { g_widgetClass = widgetClass; }
+
+WidgetContext* widget_context_of_widget_object(JSContext* cx, JSObject* object) {
+    if (!cx || !object || !g_widgetClass) return nullptr;
+    auto* data = static_cast<WidgetTagPrivate*>(js_get_instance_private(cx, object, g_widgetClass, nullptr));
+    return data ? data->context : nullptr;
 }
 
 WidgetContext* widget_get_current_context(void) {

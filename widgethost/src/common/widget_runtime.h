@@ -81,6 +81,18 @@ struct WidgetObjectPrivate {
     WidgetEventFunction eventFunction;
 };
 
+// The start of the private record of a `widget` object (the object serving the "widget" tag): the two words
+// above, then the context of the widget it belongs to. The script system objects take this object as their
+// constructors' first argument.
+struct WidgetTagPrivate {
+    WidgetObjectPrivate head;
+    WidgetContext* context;
+};
+// Names the script class serving the "widget" tag (its registrar calls it when it registers the tag).
+void widget_set_widget_class(JSClass* widgetClass);
+// The widget context of a `widget` object; null for null, for an object of any other class, or without a record.
+WidgetContext* widget_context_of_widget_object(JSContext* cx, JSObject* object);
+
 // Component tags: ((0x7000 | serial) << 14) | slot.
 constexpr int widget_component_tag(int serial, int slot) {
     return int(((0x7000u | (unsigned(serial) & 0xFFFu)) << 14) | (unsigned(slot) & 0x3FFFu));

@@ -1,19 +1,29 @@
 #!/usr/bin/env python3
-"""The loopback server of the download library's tests, plain or over TLS.
-One connection at a time: appends the request's bytes (its header block and
-the body its Content-Length names) to REQUESTS, then plays the script as it
-is when the request has come: each piece sent, then the pause; then closes
-the connection. SCRIPT holds the pause in milliseconds on its first line,
-then the pieces, each as its length in decimal, a newline and its bytes.
+"""The loopback HTTP peer of the tests, plain or over TLS.
+For each connection: appends the request's bytes (its header block and the
+body its Content-Length names; without one, a POST's body is whatever comes
+until the client falls quiet for a moment) to REQUESTS, then plays the script
+as it is when the request has come: each piece sent, then the pause; then
+closes the connection. SCRIPT holds the pause in milliseconds on its first
+line, then the pieces, each as its length in decimal, a newline and its bytes.
 The listening port is written to PORTFILE once the server takes connections.
-Usage: loopback_server.py PORTFILE REQUESTS SCRIPT [CERT KEY]"""
+One connection at a time, or each on a thread of its own with --concurrent
+(each request is still appended whole).
+Usage: loopback_server.py [--concurrent] PORTFILE REQUESTS SCRIPT [CERT KEY]"""
 import os
 import socket
 import sys
+import threading
 import time
 
-port_file, request_file, script_file = sys.argv[1:4]
-tls = sys.argv[4:6]
+args = sys.argv[1:]
+concurrent = "--concurrent" in args
+if concurrent:
+    args.remove("--concurrent")
+port_file, request_file, script_file = args[0:3]
+tls = args[3:5]
+record_lock = threading.Lock()
+QUIET = 0.3
 
 
 def script():
@@ -33,14 +43,19 @@ def read_request(conn):
     data = b""
     deadline = time.monotonic() + 5
     while time.monotonic() < deadline:
+        wait = deadline - time.monotonic()
         end = data.find(b"\r\n\r\n")
         if end >= 0:
             length, at = 0, data.find(b"Content-Length: ", 0, end)
             if at >= 0:
                 length = int(data[at + 16:data.index(b"\r\n", at)])
-            if len(data) >= end + 4 + length:
+            elif data.startswith(b"POST "):
+                length = None
+            if length is not None and len(data) >= end + 4 + length:
                 break
-        conn.settimeout(max(deadline - time.monotonic(), 0.01))
+            if length is None:
+                wait = min(wait, QUIET)
+        conn.settimeout(max(wait, 0.01))
         try:
             piece = conn.recv(4096)
         except socket.timeout:
@@ -62,14 +77,15 @@ listener.listen(4)
 with open(port_file + ".tmp", "w") as f:
     f.write(str(listener.getsockname()[1]))
 os.rename(port_file + ".tmp", port_file)
-while True:
-    conn, _ = listener.accept()
+
+
+def serve(conn):
     try:
         if context:
             conn = context.wrap_socket(conn, server_side=True)
         request = read_request(conn)
         # Written before the answer goes out: once the client has it, the test sees the request.
-        with open(request_file, "ab") as f:
+        with record_lock, open(request_file, "ab") as f:
             f.write(request)
         conn.settimeout(None)
         pause, pieces = script()
@@ -81,3 +97,11 @@ while True:
         pass
     finally:
         conn.close()
+
+
+while True:
+    conn, _ = listener.accept()
+    if concurrent:
+        threading.Thread(target=serve, args=(conn,), daemon=True).start()
+    else:
+        serve(conn)

@@ -1,6 +1,7 @@
-// The python loopback server of the tests (loopback_server.py), plain or over
-// TLS, for the life of one object: it records each request's exact bytes and
-// answers every connection with the scripted pieces, a pause after each.
+// The python loopback HTTP peer of the tests (loopback_server.py), plain or
+// over TLS, for the life of one object: it records each request's exact bytes
+// and answers every connection with the scripted pieces, a pause after each;
+// one connection at a time, or all at once when made concurrent.
 #pragma once
 #include <signal.h>
 #include <sys/prctl.h>
@@ -9,27 +10,19 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "handset_testkit.h"
 
-namespace omadl_test {
-
-inline std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+namespace hs_test {
 
 class LoopbackServer {
  public:
   // Files go to `work`; `cert` names a certificate and key pair (CERT.pem and
   // CERT.key) for TLS, empty for plain HTTP.
   LoopbackServer(const std::string& work, const std::vector<std::string>& pieces, int pauseMs = 30,
-                 const std::string& cert = "") {
+                 const std::string& cert = "", bool concurrent = false) {
     static int servers = 0;
     std::string base = work + "/server" + std::to_string(++servers);
     portFile_ = base + ".port";
@@ -37,16 +30,21 @@ class LoopbackServer {
     script_ = base + ".script";
     answer(pieces, pauseMs);
     std::string pem = cert + ".pem", key = cert + ".key";
+    // Made before the fork: the child of a threaded process only calls exec.
+    std::vector<const char*> argv = {"python3", "-S", HS_LOOPBACK_SERVER};
+    if (concurrent) argv.push_back("--concurrent");
+    for (const std::string* a : {&portFile_, &requests_, &script_}) argv.push_back(a->c_str());
+    if (!cert.empty()) argv.insert(argv.end(), {pem.c_str(), key.c_str()});
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
       prctl(PR_SET_PDEATHSIG, SIGTERM);  // ends with the test however it ends
-      execl(VARN_PYTHON, "python3", "-S", LOOPBACK_SERVER, portFile_.c_str(), requests_.c_str(), script_.c_str(),
-             cert.empty() ? nullptr : pem.c_str(), key.c_str(), nullptr);
+      execv(VARN_PYTHON, const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     // A loaded machine may take seconds to start python.
-    hs_test::waitFor([&] { return !slurp(portFile_).empty(); }, 30000);
-    port_ = std::atoi(slurp(portFile_).c_str());
+    hs_test::waitFor([&] { return !readFile(portFile_).empty(); }, 30000);
+    port_ = std::atoi(readFile(portFile_).c_str());
   }
   ~LoopbackServer() {
     kill(pid_, SIGTERM);
@@ -67,12 +65,12 @@ class LoopbackServer {
       out << text;
     }
     std::rename((script_ + ".tmp").c_str(), script_.c_str());
-    seen_ = slurp(requests_).size();
+    seen_ = readFile(requests_).size();
   }
 
   int port() const { return port_; }  // 0 when the server did not start
   // The requests received since the last answer() (or the start), in order.
-  std::string request() const { return slurp(requests_).substr(seen_); }
+  std::string request() const { return readFile(requests_).substr(seen_); }
 
  private:
   pid_t pid_ = -1;
@@ -81,4 +79,4 @@ class LoopbackServer {
   size_t seen_ = 0;
 };
 
-}  // namespace omadl_test
+}  // namespace hs_test

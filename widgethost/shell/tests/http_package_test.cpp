@@ -1,0 +1,73 @@
+// A widget package reaching the network end to end: on a fresh handset, a package made with zip whose root
+// <widget> is served by whatever serves that tag fetches a text from the loopback peer with `new Http(widget)` and
+// POSTs what it read back; the peer's record holds both requests.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "handset.h"
+#include "handset_testkit.h"
+#include "loopback_server.h"
+#include "windows.h"
+
+namespace {
+
+const char kMarkup[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<widget id=\"root\" color=\"#204060\"/>\n";
+const char kManifest[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<widget>\n  <title>Fetch Widget</title>\n"
+    "  <version>1.0.0</version>\n</widget>\n";
+
+// The fetch names the peer by address, the post by name (looked up on a thread of its own and handed to the
+// host's main loop).
+std::string script(int port) {
+  std::string base = "http://127.0.0.1:" + std::to_string(port);
+  std::string named = "http://localhost:" + std::to_string(port);
+  return "var sender = null;\n"
+         "var fetcher = new Http(widget);\n"
+         "fetcher.callback = function(o) {\n"
+         "  if (o.netState == 2) o.request(null);\n"
+         "  if (o.netState == 4) send(o.data);\n"
+         "};\n"
+         "fetcher.open('" + base + "/fetch?n=1', 'GET');\n"
+         "function send(text) {\n"
+         "  sender = new Http(widget);\n"
+         "  sender.callback = function(o) { if (o.netState == 2) o.request('echo=' + text); };\n"
+         "  sender.open('" + named + "/back', 'POST');\n"
+         "}\n";
+}
+
+void endManager() {
+  HWND manager = FindWindowW(u"VARNAPPMGR", u"AppMgr");
+  if (manager) PostMessageW(manager, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(hs_test::waitFor([] { return FindWindowW(u"VARNAPPMGR", u"AppMgr") == nullptr; }, 10000));
+}
+
+TEST(HttpPackage, FetchesAndPostsBack) {
+  std::string root = hs_test::makeRoot();
+  ASSERT_EQ(hs_test::ctl("radio on"), 0);
+  hs_test::LoopbackServer peer(root, {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello"}, 30, "", true);
+  ASSERT_NE(peer.port(), 0);
+
+  std::string dir = root + "/fetch-package";
+  ASSERT_EQ(hs_test::run("mkdir -p '" + dir + "'"), 0);
+  for (auto [name, text] : {std::pair<std::string, std::string>{"main.xml", kMarkup},
+                            {"widget.manifest", kManifest},
+                            {"main.js", script(peer.port())}}) {
+    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  ASSERT_EQ(hs_test::run("cd '" + dir + "' && zip -q -X -D fetch.widget main.xml main.js widget.manifest"), 0);
+  ASSERT_TRUE(hs_test::install(dir + "/fetch.widget", "\\My Storage\\fetch.widget"));
+
+  hs_test::Programs programs;
+  ASSERT_NE(programs.start(u"\\VARN\\app\\m100s00302\\m100s00302.exe", u"VARN_NORMAL_ /My Storage/fetch.widget"),
+            nullptr);
+  const std::string expected = "GET /fetch?n=1 HTTP/1.0\r\n\r\nPOST /back HTTP/1.0\r\n\r\necho=hello\r\n";
+  EXPECT_TRUE(hs_test::waitFor([&] { return peer.request() == expected; }, 60000)) << peer.request();
+  programs.endAll();
+  endManager();
+}
+
+}  // namespace
