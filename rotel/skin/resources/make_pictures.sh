@@ -14,3 +14,10 @@ box() {
 box button_normal '#3A6EA5' '#1F3F66'
 box button_pressed '#1F3F66' '#0B1D33'
 box button_disabled '#B0B0B0' '#808080'
+# Scroll bars: a pale rounded track and a darker rounded thumb, 3-pixel ends.
+bar() {
+  convert -size 6x12 xc:none -fill "$2" -draw 'roundrectangle 0,0 5,11 2,2' -background '#E8EEF4' -flatten \
+      -strip "PNG24:$out/$1.png"
+}
+bar scroll_track '#C8D2DC'
+bar scroll_thumb '#4A6F96'
