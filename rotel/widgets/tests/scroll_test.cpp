@@ -433,6 +433,22 @@ TEST_F(Scroll, KeyModeOneScrollsByStepsOnly) {
   pane->setTouchActive(false);
 }
 
+// A child without bounds keeps the visible range from being computed: the key's searches start at the ends.
+TEST_F(Scroll, KeysScrollWhileTheVisibleRangeCannotBeComputed) {
+  NotingPane* pane = paneWith(10, 0, 0, 100);
+  pane->add(new TComponent());
+  pane->setKeyScrollMode(1);
+  configure(pane, 300, 100, 20);
+  show({pane});
+  int first = -1, last = -1;
+  ASSERT_FALSE(pane->getVisibleRange(first, last));
+  EXPECT_TRUE(send(key(JEP_KEY_DOWN)));
+  EXPECT_TRUE(send(key(JEP_KEY_DOWN)));
+  EXPECT_TRUE(send(key(JEP_KEY_UP)));
+  EXPECT_EQ(pane->offset(), 20);
+  EXPECT_TRUE(pane->isVisibleRangeDirty());
+}
+
 TEST_F(Scroll, KeyModeZeroFollowsTheFocusAndWraps) {
   NotingPane* pane = paneWith(10, 0, 0, 100);
   configure(pane, 300, 100, 20);
