@@ -2,7 +2,8 @@
 // and the default skin beside it: its window holds one scroll pane (tag 100) of 30 labelled rows of 80 pixels, of
 // which five are seen at once; the rows alternate two backgrounds and the focused row is blue. The program runs in
 // key mode, so the focus shows and the scroll bar stays painted. Its notification handler writes to ROOT/events
-// "32 100 INDEX" when the focus moves and "64 100 OFFSET" when a kinetic scroll ends.
+// "32 100 INDEX" when the focus moves, "64 100 OFFSET" when a kinetic scroll ends, and "key VALUE KIND unused" for
+// a key that nothing in the window used.
 #include <string>
 
 #include "peer_kit.h"
@@ -25,6 +26,11 @@ class Listener : public TNotificationHandler {
     if (code == 32) line += " " + std::to_string(static_cast<TContainer*>(c)->getFocusedIndex());
     if (code == TScrollPane::EV_SCROLL_ENDED) line += " " + std::to_string(static_cast<TScrollPane*>(c)->getScrollPosition().y);
     note(line);
+    return false;
+  }
+  // Keys that nothing in the window used.
+  bool handleKeyEvent(TEvent* e) override {
+    note("key " + std::to_string(e->getKeyValue()) + " " + std::to_string(e->getKeyEventType()) + " unused");
     return false;
   }
   const TEventMapEntry* getEventMap() override {

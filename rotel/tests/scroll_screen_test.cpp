@@ -1,6 +1,7 @@
 // A scroll pane painted by the default skin on a running handset (scroll_peer.cpp): 30 rows of 80 pixels in a pane
 // 400 pixels high, five rows seen at once, the focused row blue. The keys move the focus and the pane follows it,
-// a drag past the top leaves a gap that closes after the release, and a swipe flings the content on.
+// a drag past the top leaves a gap that closes after the release, keys are refused while a finger drags, and a
+// swipe flings the content on.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -103,12 +104,25 @@ TEST_F(ScrollOnTheScreen, KeysDragsAndFlicks) {
   }
   EXPECT_TRUE(screenUntil([&](const hs_test::RgbImage& s) { return showsRows(s, 6 * kRow - kPaneH, 5); }, &shot));
 
+  // While a finger drags the content the keys are refused: DOWN moves no focus. Back where it was and lifted, the
+  // content settles about there.
+  ASSERT_EQ(ctl("touch down " + at(kProbeX, kPaneY + 300)), 0);
+  ASSERT_EQ(ctl("touch move " + at(kProbeX, kPaneY + 270)), 0);
+  ASSERT_EQ(ctl("key press down"), 0);
+  ASSERT_EQ(ctl("key release down"), 0);
+  ASSERT_TRUE(logged("key 6 0 unused"));
+  ASSERT_EQ(ctl("touch move " + at(kProbeX, kPaneY + 300)), 0);
+  ASSERT_EQ(ctl("touch up " + at(kProbeX, kPaneY + 300)), 0);
+  ASSERT_TRUE(hs_test::waitFor([&] { return events("64 100 ").size() == 2; }, 20000));
+  int settled = std::stoi(events("64 100 ").back());
+  EXPECT_TRUE(events("32 100 6").empty());
+
   // A swipe of 200 pixels up in 100 ms flings the content on; it stops further down and says so once.
   ASSERT_EQ(ctl("touch swipe " + at(kProbeX, kPaneY + 350) + " " + at(kProbeX, kPaneY + 150) + " 100"), 0);
-  ASSERT_TRUE(hs_test::waitFor([&] { return events("64 100 ").size() == 2; }, 20000));
+  ASSERT_TRUE(hs_test::waitFor([&] { return events("64 100 ").size() == 3; }, 20000));
   int stopped = std::stoi(events("64 100 ").back());
-  EXPECT_GT(stopped, 80 + 200) << "the content ran on after the finger left";
+  EXPECT_GT(stopped, settled + 200) << "the content ran on after the finger left";
   EXPECT_TRUE(screenUntil([&](const hs_test::RgbImage& s) { return showsRows(s, stopped, 5); }, &shot));
-  EXPECT_EQ(events("64 100 ").size(), 2u);
+  EXPECT_EQ(events("64 100 ").size(), 3u);
   programs.endAll();
 }
