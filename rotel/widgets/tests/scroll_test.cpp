@@ -209,10 +209,13 @@ TEST_F(Scroll, ChildrenOfAScrolledPaneAreShownTouchedAndRepaintedWhereTheyAre) {
   stack->clearDirtyRect();
   third->repaint();
   EXPECT_EQ(stack->getDirtyRect(), TRectangle(10, 60, 100, 30));
+  log.seen.clear();
   EXPECT_TRUE(send(touch(0, 15, 65)));
   EXPECT_EQ(pane->getFocusedIndex(), 3);
   EXPECT_TRUE(send(touch(2, 15, 65)));
   EXPECT_EQ(pane->offset(), 50);
+  EXPECT_EQ(log.count("33:100"), 1) << "a tap the touched child took";
+  EXPECT_FALSE(pane->isTouchActive());
 
   TObjectRef<TScrollPane> across(new TScrollPane());
   across->setScrollDirection(1);
