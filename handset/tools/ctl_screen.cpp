@@ -3,6 +3,7 @@
 // of the screen (live_view/, mouse as touch, keyboard as keys).
 #include <dlfcn.h>
 #include <png.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -121,11 +122,46 @@ int key(const ctl::Args& a) {
   return 0;
 }
 
+// A drag of a given duration: a touch down at the first point, then `steps` moves evenly spaced in place and time,
+// the last at the second point when the time is up, and the release there; so a flick has a known speed.
+int swipe(const ctl::Args& a) {
+  int x1, y1, x2, y2, ms, steps = 10;
+  if ((a.size() != 6 && a.size() != 7) || !number(a[1], x1) || !number(a[2], y1) || !number(a[3], x2) ||
+      !number(a[4], y2) || !number(a[5], ms) || ms < 0 || (a.size() == 7 && (!number(a[6], steps) || steps < 1))) {
+    std::fprintf(stderr, "usage: handsetctl touch swipe X1 Y1 X2 Y2 MS [STEPS]\n");
+    return 2;
+  }
+  std::string error;
+  struct timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  bool ok = hs::injectTouch(hs::Touch::Down, x1, y1, &error);
+  for (int i = 1; ok && i <= steps; ++i) {
+    long long due = static_cast<long long>(ms) * i / steps;
+    struct timespec at = start;
+    at.tv_sec += due / 1000;
+    at.tv_nsec += (due % 1000) * 1000000;
+    if (at.tv_nsec >= 1000000000) {
+      at.tv_sec += 1;
+      at.tv_nsec -= 1000000000;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) != 0) {
+    }
+    ok = hs::injectTouch(hs::Touch::Move, x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps, &error);
+  }
+  ok = ok && hs::injectTouch(hs::Touch::Up, x2, y2, &error);
+  if (!ok) {
+    std::fprintf(stderr, "handsetctl: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 int touch(const ctl::Args& a) {
+  if (!a.empty() && a[0] == "swipe") return swipe(a);
   int x, y;
   if (a.size() != 3 || !number(a[1], x) || !number(a[2], y) ||
       (a[0] != "down" && a[0] != "move" && a[0] != "up" && a[0] != "tap")) {
-    std::fprintf(stderr, "usage: handsetctl touch down|move|up|tap X Y\n");
+    std::fprintf(stderr, "usage: handsetctl touch down|move|up|tap X Y | swipe X1 Y1 X2 Y2 MS [STEPS]\n");
     return 2;
   }
   std::string error;
@@ -177,7 +213,10 @@ int view(const ctl::Args& a) {
 ctl::Registration r1({"screenshot", "FILE.png  the screen as a PNG picture", screenshot});
 ctl::Registration r2({"key", "press|release|tap NAME  a handset key (up, select, soft1, 0-9, ...) to the focus window",
                       key});
-ctl::Registration r3({"touch", "down|move|up|tap X Y  a touch at a screen point", touch});
+ctl::Registration r3({"touch",
+                      "down|move|up|tap X Y  a touch at a screen point; swipe X1 Y1 X2 Y2 MS [STEPS]  a drag of MS "
+                      "milliseconds in STEPS (10) evenly timed moves",
+                      touch});
 ctl::Registration r4({"screen", "  the screen's size, orientation, status bar and input panel", screenState});
 ctl::Registration r5({"view", "[--scale N]  show the screen live (mouse: touch, keyboard: keys)", view});
 

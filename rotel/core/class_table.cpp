@@ -5,6 +5,7 @@
 #include "object_ref.h"
 #include "t_label.h"
 #include "t_progress_bar.h"
+#include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
 #include "t_softkey_pane.h"
 #include "t_window.h"
@@ -39,6 +40,7 @@ int initClassTable() {
   registerClass(TImageLabel::staticClass());
   registerClass(TLabel::staticClass());
   registerClass(TProgressBar::staticClass());
+  registerClass(TScrollBar::staticClass());
   registerClass(TScrollPane::staticClass());
   return 1;
 }

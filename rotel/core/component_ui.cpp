@@ -52,10 +52,10 @@ bool TComponentUi::paint(TComponent* component, CJepGraphics* g) {
 bool TComponentUi::layout(TComponent*) { return false; }
 bool TComponentUi::refresh(TComponent*) { return false; }
 bool TComponentUi::readStyle(TResourceFileReader*) { return false; }
-bool TComponentUi::containsPoint(TComponent* component, const CJepPoint& point) {
-  if (!component) return false;
+int TComponentUi::containsPoint(TComponent* component, const CJepPoint& point) {
+  if (!component) return 0;
   TRectangle b = component->getBounds();
-  return TRectangle(0, 0, b.getWidth(), b.getHeight()).contains(point);
+  return TRectangle(0, 0, b.getWidth(), b.getHeight()).contains(point) ? 1 : 0;
 }
 TComponentUi* TComponentUi::clone(TComponentUi*) { return nullptr; }
 bool TComponentUi::publishProperties() { return true; }

@@ -35,7 +35,9 @@ class TComponentUi : public TObjectHash {
   virtual TComponentUi* getUnshared(bool forceCopy);
   // Skin delegates read their look from the skin's style record here.
   virtual bool readStyle(TResourceFileReader* reader);
-  virtual bool containsPoint(TComponent* component, const CJepPoint& point);
+  // 1 when the point (in the component's own coordinates) lies on it, 0 when not; skins answer codes of their
+  // own (parts, zones, positions), any non-zero code counting as inside.
+  virtual int containsPoint(TComponent* component, const CJepPoint& point);
   // The value of a published property as its type's descriptor hands it out: the address of the field for plain
   // values, the object itself for references. Null for an id below 1 or an unknown id.
   virtual void* getProperty(int id);

@@ -167,10 +167,12 @@ void TComponent::setValidatedBounds(const TRectangle& r) { m_record->validatedBo
 bool TComponent::computeBounds() { return true; }
 CJepPoint TComponent::getLocation() { return getBounds().getLocation(); }
 
+CJepPoint TComponent::getChildOrigin() { return getLocation(); }
+
 CJepPoint TComponent::getAbsoluteLocation() {
-  CJepPoint at;
-  for (TComponent* c = this; c; c = c->getParent()) {
-    CJepPoint p = c->getLocation();
+  CJepPoint at = getLocation();
+  for (TComponent* c = getParent(); c; c = c->getParent()) {
+    CJepPoint p = c->getChildOrigin();
     at.x += p.x;
     at.y += p.y;
   }
@@ -328,7 +330,7 @@ void TComponent::repaint() {
     window->repaint(r);
   } else if (static_cast<TComponent*>(parent) == static_cast<TComponent*>(window)) {
     // The window takes screen coordinates: a child of the window moves by the window's own place.
-    r.move(window->getLocation());
+    r.move(window->getChildOrigin());
     window->repaint(r);
   } else {
     parent->repaint(r);
@@ -339,7 +341,7 @@ void TComponent::repaint(const TRectangle& r) {
   TWindow* window = getWindow();
   if (!window) return;
   TRectangle moved = r;
-  for (TComponent* c = this; c; c = c->getParent()) moved.move(c->getLocation());
+  for (TComponent* c = this; c; c = c->getParent()) moved.move(c->getChildOrigin());
   window->repaint(moved);
 }
 
@@ -508,12 +510,12 @@ bool TComponent::handleTouchEvent(TEvent* event) {
   }
 }
 
-bool TComponent::hitTest(TEvent* event) {
-  if (!event) return false;
+int TComponent::hitTest(TEvent* event) {
+  if (!event) return 0;
   CJepPoint p = event->getPoint();
   if (!m_record->ui.isNull()) return m_record->ui->containsPoint(this, p);
   TRectangle b = getBounds();
-  return TRectangle(0, 0, b.getWidth(), b.getHeight()).contains(p);
+  return TRectangle(0, 0, b.getWidth(), b.getHeight()).contains(p) ? 1 : 0;
 }
 
 // Behaviour actions: "L:argument;L:argument;...".

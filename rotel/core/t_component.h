@@ -131,7 +131,9 @@ class TComponent : public TObjectHash, public IAnimationCallback, public IBackgr
   virtual bool handleKeyEvent(TEvent* event);
   virtual bool handleTouchEvent(TEvent* event);
   virtual void setTouchListener(TComponent* listener);
-  virtual bool hitTest(TEvent* event);
+  // The delegate's answer for the touch point: a part, zone or position code of its own; without a delegate 1
+  // inside and 0 outside. Any non-zero answer counts as inside.
+  virtual int hitTest(TEvent* event);
   // The cause is the key event that moved focus here, or null.
   virtual void setFocused(bool focused, const TEvent* cause = nullptr);
   virtual bool layout();
@@ -142,6 +144,10 @@ class TComponent : public TObjectHash, public IAnimationCallback, public IBackgr
   virtual bool paint(CJepGraphics* g);
   virtual bool computeBounds();
   virtual CJepPoint getLocation();
+  // Where this component's child coordinates start in its parent's coordinates: its location here; a scrolling
+  // container moves it by its offset. Every mapping of a child point up the parents goes through it.
+  virtual CJepPoint getChildOrigin();
+  // The component's place on the screen: its location plus the child origins of its parents.
   virtual CJepPoint getAbsoluteLocation();
   // Run-time type test against a class record: true for the records of the class's ancestors, never its own.
   virtual bool isKindOf(const TClass* cls) const;

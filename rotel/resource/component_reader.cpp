@@ -8,6 +8,7 @@
 #include "t_background.h"
 #include "t_container.h"
 #include "t_label.h"
+#include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
 #include "t_softkey_pane.h"
 #include "t_window.h"
@@ -341,6 +342,12 @@ TComponent* StdReaderButton::readProperties(TResourceFileReader* file, TComponen
   return component;
 }
 
+// ---- scroll bars -------------------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderScrollBar, TComponentReader)
+
+TComponent* StdReaderScrollBar::read(TResourceFileReader* file) { return makeAndRead<TScrollBar>(this, file); }
+
 // ---- scroll panes ------------------------------------------------------------------------------------------------
 
 JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderScrollPane, TContainerReader)
@@ -369,6 +376,7 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 3:
     case 12: return new StdReaderScrollPane();
     case 10: return new StdReaderLabel();
+    case 11: return new StdReaderScrollBar();
     case 25: return new StdReaderImageLabel();
     case 26: return new StdReaderButton();
     default: return nullptr;

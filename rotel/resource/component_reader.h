@@ -97,6 +97,13 @@ class StdReaderButton : public StdReaderImageLabel {
   TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
 };
 
+// Type code 11: a scroll bar, read at the base level only (it has no ids of its own).
+class StdReaderScrollBar : public TComponentReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+};
+
 // Type codes 3 and 12: a scroll pane (the container level first; ids 12000-12999 for both codes).
 class StdReaderScrollPane : public TContainerReader {
   ROTEL_READER_CLASS()

@@ -14,6 +14,7 @@
 #include "jeppl_memory.h"
 #include "jeppl_system.h"
 #include "mrxs_ui_button.h"
+#include "mrxs_ui_scroll.h"
 #include "mrxs_ui_window.h"
 #include "resource_reader.h"
 #include "type_id.h"
@@ -73,7 +74,8 @@ const Binding kMrxsBindings[] = {
 // list their records here as they are built, in the order the start registers them.
 const TClass* const* uiClassRecords(int* count) {
   static const TClass* const records[] = {MrxsUiWindow::staticClass(), MrxsUiButton::staticClass(),
-                                          MrxsUiImageLabel::staticClass(), MrxsUiLabel::staticClass()};
+                                          MrxsUiImageLabel::staticClass(), MrxsUiLabel::staticClass(),
+                                          MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
 }
@@ -92,7 +94,7 @@ const TClass* const* readerClassRecords(int* count) {
   static const TClass* const records[] = {StdReaderSoftkeyPane::staticClass(), StdReaderWindow::staticClass(),
                                           StdReaderButton::staticClass(),
                                           StdReaderImageLabel::staticClass(),  StdReaderLabel::staticClass(),
-                                          StdReaderScrollPane::staticClass()};
+                                          StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
 }

@@ -15,20 +15,9 @@
 #include "t_softkey_pane.h"
 #include "t_window.h"
 #include "t_window_stack.h"
+#include "toolkit_events.h"
 
 namespace {
-
-TEvent key(int kind, JepKeyValue value) {
-  TEvent e;
-  e.setKeyEvent(static_cast<TEvent::KeyEventType>(kind), value, 0);
-  return e;
-}
-
-TEvent touch(int kind, int x, int y) {
-  TEvent e;
-  e.setTouchEvent(kind, CJepPoint(x, y));
-  return e;
-}
 
 // Counts the times the stack said it is empty instead of ending the test program.
 class TestApp : public TApplication {

@@ -86,6 +86,16 @@ TEST_F(Input, TouchesCarryTheClientPointAndThePenState) {
   EXPECT_EQ(hs_test::ctl("touch down 10"), 2);
 }
 
+TEST_F(Input, ASwipeIsADownEvenlySpacedMovesAndAnUp) {
+  ASSERT_NE(start("TouchPeer", "0 52 480 748"), nullptr);
+  ASSERT_TRUE(noted("ready"));
+  ASSERT_EQ(hs_test::ctl("touch swipe 100 500 100 300 100 4"), 0);
+  ASSERT_TRUE(noted("up 0 100 248"));
+  EXPECT_EQ(notes(), "down 1 100 448\nmove 1 100 398\nmove 1 100 348\nmove 1 100 298\nmove 1 100 248\nup 0 100 248\n");
+  for (const char* bad : {"touch swipe 1 2 3 4", "touch swipe 1 2 3 4 -5", "touch swipe 1 2 3 4 100 0"})
+    EXPECT_EQ(hs_test::ctl(bad), 2) << bad;
+}
+
 TEST_F(Input, TheCaptureTakesTouchesOutsideTheWindow) {
   ASSERT_NE(start("CapturePeer", "100 100 50 50", "capture"), nullptr);
   ASSERT_TRUE(noted("ready"));

@@ -14,6 +14,7 @@
 #include "t_background.h"
 #include "t_container.h"
 #include "t_label.h"
+#include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
 #include "t_window.h"
 #include "ui_set.h"
@@ -289,6 +290,15 @@ TEST_F(ComponentTrees, SimpleComponentReaders) {
   EXPECT_EQ(kept->getBackground(TComponent::BG_FOCUSED), nullptr);
   EXPECT_NE(kept->getImage(true), nullptr);
 
+  // A scroll bar: the base level only, a bar of its own class at the bounds read, not focusable by its flags.
+  auto* bar = dynamic_cast<TScrollBar*>(byTag(9));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->getClass(), TScrollBar::staticClass());
+  expectBounds(bar, 230, 0, 6, 90);
+  EXPECT_TRUE(bar->isVisible() && bar->isEnabled());
+  EXPECT_FALSE(bar->isFocusable());
+  EXPECT_EQ(bar->getMaximum(), 0);
+
   auto* pane3 = dynamic_cast<TScrollPane*>(byTag(5));
   ASSERT_NE(pane3, nullptr);
   EXPECT_EQ(pane3->getKeyScrollMode(), 2);
@@ -318,5 +328,6 @@ TEST_F(ComponentTrees, SimpleComponentReaders) {
   EXPECT_TRUE(file->createComponentReader(26)->isKindOf(StdReaderLabel::staticClass()));
   EXPECT_FALSE(file->createComponentReader(26)->isKindOf(StdReaderButton::staticClass()));
   EXPECT_TRUE(file->createComponentReader(3)->isKindOf(TContainerReader::staticClass()));
+  EXPECT_EQ(file->createComponentReader(11)->getClass(), StdReaderScrollBar::staticClass());
   EXPECT_NE(file->createComponentReader(3), file->createComponentReader(12));
 }

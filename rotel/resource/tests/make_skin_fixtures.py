@@ -137,7 +137,7 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                         ["int8", 0], ["int8", 0], ["int8", 0]]]},
                        {"class": 1, "flags": 1, "properties": [[10, ["int32", 5]], [1001, ["int8", 0]]]}]},
                   {"id": 12, "class": 2, "flags": 1},
-                  # Labels, image labels, buttons and scroll panes of both codes; soft-key backgrounds.
+                  # Labels, image labels, buttons, a scroll bar, scroll panes of both codes; soft-key backgrounds.
                   {"id": 13, "class": 1, "flags": 1, "children": [
                       {"class": 10, "flags": 0x2805,
                        "properties": [[10, ["int32", 1]], [10001, ["int8", 18]], [10000, ["text", "한글 label"]],
@@ -148,6 +148,7 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                                       [25002, ["int32", 116]], [25000, ["image", 99]]]},
                       {"class": 26, "flags": 7, "properties": [[10, ["int32", 3]], [10000, ["text", "OK"]]]},
                       {"class": 26, "flags": 0x40007, "properties": [[10, ["int32", 4]], [25000, ["image", 1]]]},
+                      {"class": 11, "flags": 5, "properties": [[10, ["int32", 9]], [4, ["rectangle", 230, 0, 6, 90]]]},
                       {"class": 3, "flags": 1, "properties": [[10, ["int32", 5]], [1000, ["int8", 1]], [12000, ["int8", 2]]]},
                       {"class": 12, "flags": 1, "properties": [[10, ["int32", 6]], [12000, ["int8", 1]], [12999]],
                        "children": [{"class": 10, "flags": 1, "properties": [[10, ["int32", 7]]]}]},

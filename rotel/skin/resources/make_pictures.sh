@@ -19,3 +19,10 @@ box button_disabled '#B0B0B0' '#808080'
 box label_focusable '#F6F9FC' '#B8C8DA'
 box label_focused '#D6E4F5' '#3A6EA5'
 box label_disabled '#E2E2E2' '#C4C4C4'
+# Scroll bars: a pale rounded track and a darker rounded thumb, 3-pixel ends.
+bar() {
+  convert -size 6x12 xc:none -fill "$2" -draw 'roundrectangle 0,0 5,11 2,2' -background '#E8EEF4' -flatten \
+      -strip "PNG24:$out/$1.png"
+}
+bar scroll_track '#C8D2DC'
+bar scroll_thumb '#4A6F96'
