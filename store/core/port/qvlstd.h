@@ -1,0 +1,94 @@
+// The store client's portability layer: the only way its code reaches the
+// platform library and the handset. Results are the layer's codes: 0 success,
+// negative failures (see QVLStd_mapResult).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "windows.h"
+
+// ---- result codes ----
+enum {
+  QVLSTD_OK = 0,
+  QVLSTD_FAIL = -1,
+  QVLSTD_BAD_HANDLE = -2,
+  QVLSTD_NO_PATH = -3,
+  QVLSTD_INVALID = -9,
+  QVLSTD_CONNECTED = -10,
+  QVLSTD_NO_TIMER = -12,
+  QVLSTD_UNSUPPORTED = -16,
+  QVLSTD_NO_MEMORY = -17,
+  QVLSTD_TOO_SMALL = -18,
+  QVLSTD_PENDING_SOCKET = -19,
+  QVLSTD_UNREACHABLE = -20,
+  QVLSTD_NOT_FOUND = -28,
+  QVLSTD_NET_DOWN = -52,
+  QVLSTD_PENDING = -98,
+};
+
+// A platform result or a Winsock error as a layer code.
+int QVLStd_mapResult(int platformResult);
+
+// ---- memory ----
+void* QVLStd_malloc(int size);
+void* QVLStd_calloc(int size);
+void QVLStd_free(void* block);
+// The handset's available physical memory in bytes, at most 0xFFFFFFFF.
+uint32_t QVLStd_getAvailableMemory();
+
+// ---- text ----
+void* QVLStd_memcpy(void* to, const void* from, size_t n);
+int QVLStd_memcmp(const void* a, const void* b, size_t n);
+void* QVLStd_memset(void* to, int value, size_t n);
+int QVLStd_atoi(const char* text);
+long QVLStd_atol(const char* text);
+char* QVLStd_strcpy(char* to, const char* from);
+char* QVLStd_strncpy(char* to, const char* from, size_t n);
+char* QVLStd_strcat(char* to, const char* from);
+int QVLStd_strcmp(const char* a, const char* b);
+int QVLStd_strncmp(const char* a, const char* b, size_t n);
+const char* QVLStd_strstr(const char* text, const char* word);
+size_t QVLStd_strlen(const char* text);
+
+// The length of the longest start of `text` (of `length` bytes) that fits in
+// `limit` bytes without splitting a double-byte character of the Korean code page.
+size_t QVLStd_fitText(const char* text, size_t length, size_t limit);
+// Copies as much of `text` as fits `size` bytes with its zero, cut on a
+// character boundary; returns the length copied. Nothing for a size of 0.
+size_t QVLStd_copyText(char* to, size_t size, const char* text);
+
+// Formats (at most 1023 bytes) into the destination of `size` bytes, cut on
+// a character boundary; returns the length written.
+int QVLStd_snprintf(char* to, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// The same into an array, bounded by the array's size.
+template <size_t N, typename... Args>
+int QVLStd_sprintf(char (&to)[N], const char* format, Args... args) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+  return QVLStd_snprintf(to, N, format, args...);
+#pragma GCC diagnostic pop
+}
+// Formats (at most 1023 bytes) and writes the text to the debug output.
+void QVLStd_debugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- time ----
+struct QVLStd_tm {
+  int tm_sec, tm_min, tm_hour, tm_mday, tm_mon, tm_year, tm_wday, tm_yday, tm_isdst;
+};
+// The system time in milliseconds since 1 January 1601.
+int64_t QVLStd_currentTimeMillis();
+// Seconds since 1 January 1970 UTC; 0 when the system time cannot be converted.
+uint32_t QVLStd_time();
+// The seconds in the handset's zone (its bias; no daylight saving), in a static record.
+QVLStd_tm* QVLStd_localtime(uint32_t seconds);
+
+// ---- other ----
+// Where a platform could forbid network use before a request: never here.
+int QVLStd_isNetworkBlocked();
+// The height the connection notice lays itself out on.
+int QVLStd_getNoticeLayoutValue();
+// The developer memory test's splash picture "loading_bg.png": load, frame buffer, release, and all three.
+int QVLStd_loadSplashImage();
+int QVLStd_getSplashFrameBuffer();
+void QVLStd_destroySplashImage();
+int QVLStd_splashImageCycle();
