@@ -92,3 +92,15 @@ int QVLStd_loadSplashImage();
 int QVLStd_getSplashFrameBuffer();
 void QVLStd_destroySplashImage();
 int QVLStd_splashImageCycle();
+
+// ---- package data and device values ----
+// The named value ("PROFILEURI", "MODEL", "PHONENUMBER", "VENDOR", "CARRIER",
+// "PACKAGE_AID", "PACKAGE_VER") as text in the buffer: 0, or a failure code;
+// -16 for a name it does not know.
+int QVLStd_getPackageInfo(const char* name, char* buffer, int size);
+// The handset is on a foreign network.
+bool QVLStd_isRoaming();
+// The model number of the handset's model code (141 to 151), 0 for another model; kept once found.
+int QVLStd_getDeviceModelId();
+// The name of a known model number, else the handset's model code; null when that cannot be read.
+const char* QVLStd_getModelName(int modelId);
