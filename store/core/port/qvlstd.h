@@ -8,23 +8,21 @@
 #include "windows.h"
 
 // ---- result codes ----
-enum {
-  QVLSTD_OK = 0,
-  QVLSTD_FAIL = -1,
-  QVLSTD_BAD_HANDLE = -2,
-  QVLSTD_NO_PATH = -3,
-  QVLSTD_INVALID = -9,
-  QVLSTD_CONNECTED = -10,
-  QVLSTD_NO_TIMER = -12,
-  QVLSTD_UNSUPPORTED = -16,
-  QVLSTD_NO_MEMORY = -17,
-  QVLSTD_TOO_SMALL = -18,
-  QVLSTD_PENDING_SOCKET = -19,
-  QVLSTD_UNREACHABLE = -20,
-  QVLSTD_NOT_FOUND = -28,
-  QVLSTD_NET_DOWN = -52,
-  QVLSTD_PENDING = -98,
-};
+constexpr int QVLSTD_OK = 0;
+constexpr int QVLSTD_FAIL = -1;
+constexpr int QVLSTD_BAD_HANDLE = -2;
+constexpr int QVLSTD_NO_PATH = -3;
+constexpr int QVLSTD_INVALID = -9;
+constexpr int QVLSTD_CONNECTED = -10;
+constexpr int QVLSTD_NO_TIMER = -12;
+constexpr int QVLSTD_UNSUPPORTED = -16;
+constexpr int QVLSTD_NO_MEMORY = -17;
+constexpr int QVLSTD_TOO_SMALL = -18;
+constexpr int QVLSTD_PENDING_SOCKET = -19;
+constexpr int QVLSTD_UNREACHABLE = -20;
+constexpr int QVLSTD_NOT_FOUND = -28;
+constexpr int QVLSTD_NET_DOWN = -52;
+constexpr int QVLSTD_PENDING = -98;
 
 // A platform result or a Winsock error as a layer code.
 int QVLStd_mapResult(int platformResult);
@@ -104,3 +102,27 @@ bool QVLStd_isRoaming();
 int QVLStd_getDeviceModelId();
 // The name of a known model number, else the handset's model code; null when that cannot be read.
 const char* QVLStd_getModelName(int modelId);
+
+// ---- files ----
+// Areas: 1 (or 0) a path relative to the application's home folder, 2 a path
+// in the platform's shared folder. Paths are at most 255 characters with the
+// area's prefix. Modes: 1 read, 2 and 4 write (created or emptied), 8 read and
+// write (created for appending when missing).
+constexpr int QVLSTD_AREA_HOME = 1, QVLSTD_AREA_SHARED = 2;
+constexpr int QVLSTD_READ = 1, QVLSTD_WRITE = 2, QVLSTD_CREATE = 4, QVLSTD_UPDATE = 8;
+int QVLStd_fopen(const char* path, int mode, int area);
+int QVLStd_fclose(int handle);
+int QVLStd_fread(int handle, void* buffer, int size);
+int QVLStd_fwrite(int handle, const void* data, int size);
+int QVLStd_fseek(int handle, int offset, int origin);
+int QVLStd_access(const char* path, int area);
+int QVLStd_remove(const char* path, int area);
+int QVLStd_rename(const char* from, const char* to, int area);
+int QVLStd_getFileSize(const char* path, int area);
+int QVLStd_mkdir(const char* path, int area);
+int QVLStd_rmdir(const char* path, int area);
+int QVLStd_listFolder(const char* path, char* buffer, int size, int area);
+int QVLStd_countFiles(const char* path, int area);
+int QVLStd_removeTree(const char* path, int area);
+// Free bytes of the application folder's file system, at most 0xFFFFFFFF; 0 when unknown.
+uint32_t QVLStd_getFreeSpace();
