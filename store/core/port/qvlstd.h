@@ -126,3 +126,18 @@ int QVLStd_countFiles(const char* path, int area);
 int QVLStd_removeTree(const char* path, int area);
 // Free bytes of the application folder's file system, at most 0xFFFFFFFF; 0 when unknown.
 uint32_t QVLStd_getFreeSpace();
+
+// ---- one-shot timers ----
+// Ids 1 to 30. Created and started on any thread; the callback runs on the
+// main thread (the thread that started the program), as callback(id, user).
+typedef void (*QVLStd_TimerCallback)(int id, void* user);
+// The id of a new timer, -12 when all 30 are in use.
+int QVLStd_timerCreate(QVLStd_TimerCallback callback);
+void QVLStd_timerStart(int id, int delayMs, void* user);
+void QVLStd_timerDelete(int id);
+int QVLStd_timerIsRunning(int id);
+void QVLStd_timerDeleteAll();
+// On the main thread: makes the layer ready to take starts from other threads.
+// Every timer call on the main thread does it; the program calls it once before
+// its first worker runs, since a worker's start waits until it has been done.
+void QVLStd_timerPrepare();
