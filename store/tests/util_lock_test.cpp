@@ -98,7 +98,9 @@ TEST_F(StoreUtilLock, TheClearFormIsRewrittenAtItsFirstLoad) {
     std::ofstream(file_, std::ios::trunc) << c.clear;
     QVUtil::loadLockInfo();
     EXPECT_EQ(QVUtil::hasLockPin(), c.pin != nullptr);
-    if (c.pin) EXPECT_TRUE(QVUtil::verifyLockPin(c.pin));
+    if (c.pin) {
+      EXPECT_TRUE(QVUtil::verifyLockPin(c.pin));
+    }
     EXPECT_EQ(QVUtil::isLockEnabled(), c.enabled);
     std::string now = hs_test::readFile(file_);
     EXPECT_EQ(now.rfind("2;", 0), 0u) << now;
@@ -114,7 +116,9 @@ TEST_F(StoreUtilLock, TheClearFormIsRewrittenAtItsFirstLoad) {
     // Read again, it is the current form and the same record.
     QVUtil::loadLockInfo();
     EXPECT_EQ(hs_test::readFile(file_), now);
-    if (c.pin) EXPECT_TRUE(QVUtil::verifyLockPin(c.pin));
+    if (c.pin) {
+      EXPECT_TRUE(QVUtil::verifyLockPin(c.pin));
+    }
   }
 }
 
