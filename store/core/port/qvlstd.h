@@ -1,0 +1,128 @@
+// The store client's portability layer: the only way its code reaches the
+// platform library and the handset. Results are the layer's codes: 0 success,
+// negative failures (see QVLStd_mapResult).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "windows.h"
+
+// ---- result codes ----
+constexpr int QVLSTD_OK = 0;
+constexpr int QVLSTD_FAIL = -1;
+constexpr int QVLSTD_BAD_HANDLE = -2;
+constexpr int QVLSTD_NO_PATH = -3;
+constexpr int QVLSTD_INVALID = -9;
+constexpr int QVLSTD_CONNECTED = -10;
+constexpr int QVLSTD_NO_TIMER = -12;
+constexpr int QVLSTD_UNSUPPORTED = -16;
+constexpr int QVLSTD_NO_MEMORY = -17;
+constexpr int QVLSTD_TOO_SMALL = -18;
+constexpr int QVLSTD_PENDING_SOCKET = -19;
+constexpr int QVLSTD_UNREACHABLE = -20;
+constexpr int QVLSTD_NOT_FOUND = -28;
+constexpr int QVLSTD_NET_DOWN = -52;
+constexpr int QVLSTD_PENDING = -98;
+
+// A platform result or a Winsock error as a layer code.
+int QVLStd_mapResult(int platformResult);
+
+// ---- memory ----
+void* QVLStd_malloc(int size);
+void* QVLStd_calloc(int size);
+void QVLStd_free(void* block);
+// The handset's available physical memory in bytes, at most 0xFFFFFFFF.
+uint32_t QVLStd_getAvailableMemory();
+
+// ---- text ----
+void* QVLStd_memcpy(void* to, const void* from, size_t n);
+int QVLStd_memcmp(const void* a, const void* b, size_t n);
+void* QVLStd_memset(void* to, int value, size_t n);
+int QVLStd_atoi(const char* text);
+long QVLStd_atol(const char* text);
+char* QVLStd_strcpy(char* to, const char* from);
+char* QVLStd_strncpy(char* to, const char* from, size_t n);
+char* QVLStd_strcat(char* to, const char* from);
+int QVLStd_strcmp(const char* a, const char* b);
+int QVLStd_strncmp(const char* a, const char* b, size_t n);
+const char* QVLStd_strstr(const char* text, const char* word);
+size_t QVLStd_strlen(const char* text);
+
+// The length of the longest start of `text` (of `length` bytes) that fits in
+// `limit` bytes without splitting a double-byte character of the Korean code page.
+size_t QVLStd_fitText(const char* text, size_t length, size_t limit);
+// Copies as much of `text` as fits `size` bytes with its zero, cut on a
+// character boundary; returns the length copied. Nothing for a size of 0.
+size_t QVLStd_copyText(char* to, size_t size, const char* text);
+
+// Formats (at most 1023 bytes) into the destination of `size` bytes, cut on
+// a character boundary; returns the length written.
+int QVLStd_snprintf(char* to, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// The same into an array, bounded by the array's size.
+template <size_t N, typename... Args>
+int QVLStd_sprintf(char (&to)[N], const char* format, Args... args) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+  return QVLStd_snprintf(to, N, format, args...);
+#pragma GCC diagnostic pop
+}
+// Formats (at most 1023 bytes) and writes the text to the debug output.
+void QVLStd_debugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- time ----
+struct QVLStd_tm {
+  int tm_sec, tm_min, tm_hour, tm_mday, tm_mon, tm_year, tm_wday, tm_yday, tm_isdst;
+};
+// The system time in milliseconds since 1 January 1601.
+int64_t QVLStd_currentTimeMillis();
+// Seconds since 1 January 1970 UTC; 0 when the system time cannot be converted.
+uint32_t QVLStd_time();
+// The seconds in the handset's zone (its bias; no daylight saving), in a static record.
+QVLStd_tm* QVLStd_localtime(uint32_t seconds);
+
+// ---- other ----
+// Where a platform could forbid network use before a request: never here.
+int QVLStd_isNetworkBlocked();
+// The height the connection notice lays itself out on.
+int QVLStd_getNoticeLayoutValue();
+// The developer memory test's splash picture "loading_bg.png": load, frame buffer, release, and all three.
+int QVLStd_loadSplashImage();
+int QVLStd_getSplashFrameBuffer();
+void QVLStd_destroySplashImage();
+int QVLStd_splashImageCycle();
+
+// ---- package data and device values ----
+// The named value ("PROFILEURI", "MODEL", "PHONENUMBER", "VENDOR", "CARRIER",
+// "PACKAGE_AID", "PACKAGE_VER") as text in the buffer: 0, or a failure code;
+// -16 for a name it does not know.
+int QVLStd_getPackageInfo(const char* name, char* buffer, int size);
+// The handset is on a foreign network.
+bool QVLStd_isRoaming();
+// The model number of the handset's model code (141 to 151), 0 for another model; kept once found.
+int QVLStd_getDeviceModelId();
+// The name of a known model number, else the handset's model code; null when that cannot be read.
+const char* QVLStd_getModelName(int modelId);
+
+// ---- files ----
+// Areas: 1 (or 0) a path relative to the application's home folder, 2 a path
+// in the platform's shared folder. Paths are at most 255 characters with the
+// area's prefix. Modes: 1 read, 2 and 4 write (created or emptied), 8 read and
+// write (created for appending when missing).
+constexpr int QVLSTD_AREA_HOME = 1, QVLSTD_AREA_SHARED = 2;
+constexpr int QVLSTD_READ = 1, QVLSTD_WRITE = 2, QVLSTD_CREATE = 4, QVLSTD_UPDATE = 8;
+int QVLStd_fopen(const char* path, int mode, int area);
+int QVLStd_fclose(int handle);
+int QVLStd_fread(int handle, void* buffer, int size);
+int QVLStd_fwrite(int handle, const void* data, int size);
+int QVLStd_fseek(int handle, int offset, int origin);
+int QVLStd_access(const char* path, int area);
+int QVLStd_remove(const char* path, int area);
+int QVLStd_rename(const char* from, const char* to, int area);
+int QVLStd_getFileSize(const char* path, int area);
+int QVLStd_mkdir(const char* path, int area);
+int QVLStd_rmdir(const char* path, int area);
+int QVLStd_listFolder(const char* path, char* buffer, int size, int area);
+int QVLStd_countFiles(const char* path, int area);
+int QVLStd_removeTree(const char* path, int area);
+// Free bytes of the application folder's file system, at most 0xFFFFFFFF; 0 when unknown.
+uint32_t QVLStd_getFreeSpace();

@@ -1,0 +1,37 @@
+// What the store's tests set up on a fresh handset root: the test program's
+// own home folder (where relative paths lie) and the shared folder.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "handset_testkit.h"
+#include "varn_fs.h"
+
+namespace store_test {
+
+// The host folder that a handset path of the platform names.
+inline std::string hostPath(const char* platformPath) {
+  char native[1024] = {};
+  EXPECT_EQ(TFS_GetSystemAbsPath(platformPath, native, sizeof native), 1) << platformPath;
+  std::string path = std::string(std::getenv("VARN_HANDSET_ROOT")) + "/fs" + native;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+// A fresh root with the home and shared folders; returns the home folder's host path.
+inline std::string makeRootWithHome() {
+  hs_test::makeRoot();
+  std::string home = hostPath("probe");
+  home.erase(home.find_last_of('/'));
+  std::string shared = hostPath("/shared/probe");
+  shared.erase(shared.find_last_of('/'));
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(shared);
+  return home;
+}
+
+}  // namespace store_test
