@@ -56,7 +56,8 @@ int QVMessage::readReply(QVReadBuffer* buffer) {
     buffer->readShort(&status);
     if (status != kStatusOk) return kRefusedByStatus;
   }
-  return readFields(buffer) < 0 ? kNotAccepted : 0;
+  const int answer = readFields(buffer);
+  return answer == kRefusedByStatus ? answer : answer < 0 ? kNotAccepted : 0;
 }
 
 void qvDpCode(char (&code)[5], int number) { QVLStd_sprintf(code, "%s%02d", "DP", number); }

@@ -81,7 +81,7 @@ class QVMessage {
   virtual bool hasStatus() const { return false; }
   // The kind's own request fields after the prefix; -1 when a required one is empty.
   virtual int writeFields(QVWriteBuffer*) { return 0; }
-  // The kind's own reply fields after the header (and status): 0 or -1.
+  // The kind's own reply fields after the header (and status): 0, -1, or -74 when refused by status.
   virtual int readFields(QVReadBuffer*) { return 0; }
   // Writes type, phone and model.
   int writePrefix(QVWriteBuffer* buffer);

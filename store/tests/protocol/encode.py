@@ -384,7 +384,7 @@ def replies():
         ("rep29", header(29) + text("DP03", 4) + digit(1) + int_(11) + int_(2) + int_(1) + int_(1) + p1),
         ("rep30", header(30) + text("0000123456", 10) + int_(3) +
          b"".join(entry(text("http://img/s%d.png" % i, 128)) for i in range(3))),
-        ("rep30_short_id", header(30) + text("12", 10) + int_(1) + entry(text("http://img/x.png", 128))),
+        ("rep30_short_id", header(30) + raw(b"12\0\0ABCDEF", 10) + int_(1) + entry(text("http://img/x.png", 128))),
         ("rep31", header(31) + short(7)),
         ("rep33", header(33) + int_(2) + coupon("CP1", "Half", "OR002302", "OR002505", 500, "2012-01-01",
                                                "2012-12-31") +
