@@ -399,7 +399,23 @@ def replies():
     ]
 
 
+KIND_OF_REPLY = {t + 1: k for k, t in TYPES.items()}
+
+
+def write_seeds(folder):
+    """Each reply behind the byte of its kind, as the reply fuzz target reads them."""
+    import os
+    for name, data in replies():
+        kind = KIND_OF_REPLY.get(struct.unpack(">H", data[:2])[0], 0)
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(bytes([kind]) + data)
+    with open(os.path.join(folder, "image"), "wb") as f:
+        f.write(bytes([15]) + b"RAW" + zeros(13))
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--seeds":
+        return write_seeds(sys.argv[2])
     for name, data in requests() + replies():
         print(name, "-" if data is None else data.hex())
 
