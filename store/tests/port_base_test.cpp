@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "handset.h"
 #include "handset_testkit.h"
 #include "qvlstd.h"
+#include "store_test_support.h"
 
 namespace {
 
@@ -120,6 +122,24 @@ TEST(StorePortMemory, AvailableMemorySaturates) {
   EXPECT_EQ(static_cast<unsigned char*>(block)[15], 0);
   QVLStd_free(block);
   QVLStd_free(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StorePortSplash, ThePictureIsLoadedGivesItsFrameBufferAndGoes) {
+  std::string home = store_test::makeRootWithHome();
+  EXPECT_EQ(QVLStd_splashImageCycle(), -1);
+  EXPECT_EQ(QVLStd_loadSplashImage(), -1);
+  EXPECT_EQ(QVLStd_getSplashFrameBuffer(), -1);
+  std::filesystem::copy_file(SPLASH_PICTURE, home + "/loading_bg.png");
+  EXPECT_EQ(QVLStd_loadSplashImage(), 0);
+  EXPECT_EQ(QVLStd_getSplashFrameBuffer(), 0);
+  QVLStd_destroySplashImage();
+  EXPECT_EQ(QVLStd_getSplashFrameBuffer(), -1);
+  EXPECT_EQ(QVLStd_splashImageCycle(), 0);
+  QVLStd_destroySplashImage();  // nothing left to release
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // A stand-in for the programs the upgrader talks to, chosen by where it is
 // installed. Everything it learns goes to "peer.log" in its folder.
-// - At the downloader's path: writes its command line ("args ...") and stays
-//   running until "peer.stop" appears in its folder (at most a minute), so
-//   that a test sees it among the handset's processes.
+// - At the downloader's path, or at the self-upgrade program's (where the
+//   application manager starts it for the store client): writes its command
+//   line ("args ...") and stays running until "peer.stop" appears in its
+//   folder (at most a minute), so that a test sees it among the handset's
+//   processes.
 // - Anywhere else: the store client's main window, a platform window titled
 //   "Kivo store" that writes every upgrade signal it gets ("signal 0x%x") and,
 //   like the store client, closes itself on 0xFF00.
@@ -47,7 +49,11 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   char16_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   std::string line = narrow(commandLine);
-  if (narrow(self).find("l0000zeldl") != std::string::npos) {
+  const std::string program = narrow(self);
+  const std::string upgrader = "l0000rw000\\l0000rw000.exe";
+  bool atUpgrader = program.size() >= upgrader.size() &&
+                    program.compare(program.size() - upgrader.size(), upgrader.size(), upgrader) == 0;
+  if (program.find("l0000zeldl") != std::string::npos || atUpgrader) {
     logLine("args %s\n", line.c_str());
     for (int i = 0; i < 600 && !stopAsked(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     TFS_Fclose(probe::logFile());

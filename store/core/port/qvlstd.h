@@ -126,3 +126,37 @@ int QVLStd_countFiles(const char* path, int area);
 int QVLStd_removeTree(const char* path, int area);
 // Free bytes of the application folder's file system, at most 0xFFFFFFFF; 0 when unknown.
 uint32_t QVLStd_getFreeSpace();
+
+// ---- one-shot timers ----
+// Ids 1 to 30. Created and started on any thread; the callback runs on the
+// main thread (the thread that started the program), as callback(id, user).
+typedef void (*QVLStd_TimerCallback)(int id, void* user);
+// The id of a new timer, -12 when all 30 are in use.
+int QVLStd_timerCreate(QVLStd_TimerCallback callback);
+void QVLStd_timerStart(int id, int delayMs, void* user);
+void QVLStd_timerDelete(int id);
+int QVLStd_timerIsRunning(int id);
+void QVLStd_timerDeleteAll();
+// On the main thread: makes the layer ready to take starts from other threads.
+// Every timer call on the main thread does it; the program calls it once before
+// its first worker runs, since a worker's start waits until it has been done.
+void QVLStd_timerPrepare();
+
+// ---- program launch, application manager, system commands ----
+// The downloader's program file: its install folder from the registry and
+// "\l0000zeldl.exe" (a static text; no folder when the key or value is missing).
+const char* QVLStd_getDownloaderPath();
+// Starts the downloader: mode 0 a content download of the descriptor URL `argument`
+// (with "Wi-Fi" for network kind 7 or "3G" for another kind but 0), 1 a return,
+// 2 an upgrade through the platform, 3 a value-added service. 0, the system's
+// error code when the start fails, or -9 for an argument that is not one word.
+int QVLStd_launchDownloader(const char* argument, int networkKind, int mode);
+// Sends the wide text to the application manager's window by copy data: 1, or -1 without that window.
+int QVLStd_sendToAppManager(HWND sender, const WCHAR* text);
+// 0 upgrade request for the application id, 5 the maker's data-warning switch,
+// 6 the data-connection confirmation, 8 the package version (`text`); other commands -9.
+int QVLStd_systemCommand(const char* appId, int command, const char* text, int reserved);
+// 1 when the self-upgrade program is installed beside the store's own folder.
+int QVLStd_hasUpgrader();
+// Brings the installer's window forward: 0, or -1.
+int QVLStd_bringInstallerToFront();
