@@ -54,10 +54,10 @@ void QVNoticeMessage::initialize() {
   if (!m_notice) m_notice = new QVNoticeInfo;
 }
 
+// A reset message is sent again: it gets a fresh record, never none.
 void QVNoticeMessage::reset() {
   QVMessage::reset();
-  delete m_notice;
-  m_notice = nullptr;
+  if (m_notice) *m_notice = QVNoticeInfo();
 }
 
 int QVNoticeMessage::writeFields(QVWriteBuffer* buffer) {

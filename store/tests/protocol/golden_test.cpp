@@ -543,6 +543,13 @@ TEST_F(Protocol, NoticeServiceAndMakerReplies) {
   QVNoticeInfo* n = static_cast<QVNoticeMessage*>(notice.get())->getNotice();
   EXPECT_STREQ(n->id, "N1");
   EXPECT_EQ(strlen(n->body), 1000u);
+  // Reset and sent again: a cleared record takes the new id.
+  notice->reset();
+  ASSERT_NE(static_cast<QVNoticeMessage*>(notice.get())->getNotice(), nullptr);
+  EXPECT_STREQ(static_cast<QVNoticeMessage*>(notice.get())->getNotice()->getTitle(), "");
+  static_cast<QVNoticeMessage*>(notice.get())->setNoticeId("N2");
+  QVWriteBuffer again;
+  EXPECT_EQ(notice->writeRequest(&again), 34);
 
   auto service = make(24);
   auto* s = static_cast<QVServiceInfoMessage*>(service.get());
