@@ -382,7 +382,7 @@ class QVPreviewListMessage : public QVProductIdMessage {
 // Kind 17: the payment request.
 class QVPaymentMessage : public QVMessage {
  public:
-  QVPaymentMessage() : QVMessage(qvproto::kPayment) {}
+  QVPaymentMessage() : QVMessage(qvproto::kPayment) { QVPaymentMessage::reset(); }
   ~QVPaymentMessage() override;
   void reset() override;
   bool useSecureChannel() const override { return true; }
