@@ -94,6 +94,13 @@ std::string makeRoot(const std::string& name) {
   return root;
 }
 
+std::string makeProcessRoot(const std::string& program) {
+  std::string name = program + "." + ::testing::GTEST_FLAG(filter);
+  for (char& c : name)
+    if (c == '/' || c == '*' || c == ':' || c == '?') c = '_';
+  return makeRoot(name);
+}
+
 int ctl(const std::string& args, std::string* out) {
   const char* root = std::getenv("VARN_HANDSET_ROOT");
   return run("'" + handsetctl() + "' --root '" + std::string(root ? root : "") + "' " + args, out);

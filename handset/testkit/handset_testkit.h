@@ -14,6 +14,11 @@ namespace hs_test {
 // Call before any handset call of the test process.
 std::string makeRoot(const std::string& name = "");
 
+// makeRoot for a test program whose tests share one root (the handset takes
+// its root once per process): named after the program and the test filter,
+// so that tests run one per process in parallel get roots of their own.
+std::string makeProcessRoot(const std::string& program);
+
 // The build's tools and image.
 std::string handsetctl();
 std::string imageDir();

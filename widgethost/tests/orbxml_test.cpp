@@ -291,4 +291,52 @@ TEST(OrbxmlTree, Operations) {
   EXPECT_EQ(parsed.root(), proot);
 }
 
+
+TEST(OrbxmlTree, AppendingANodeThatIsLinkedOrAnAncestorIsRefused) {
+  // doc: <r><a><b/></a></r>; a second tree <o><c/></o>.
+  OrbxmlNode* doc = orbxml_create_document();
+  OrbxmlNode* r = orbxml_set_root(doc, orbxml_create_element("r"));
+  OrbxmlNode* a = orbxml_add_element(r, "a");
+  OrbxmlNode* b = orbxml_add_element(a, "b");
+  OrbxmlNode* o = orbxml_create_element("o");
+  OrbxmlNode* c = orbxml_add_element(o, "c");
+  Doc parsed("<?xml version=\"1.0\"?><p><q><s/></q></p><t/>");
+  ASSERT_NE(parsed.root(), nullptr);
+  OrbxmlNode* s = orbxml_get_child_at(orbxml_get_child_at(parsed.root(), 0), 0);
+  const std::string before = textOf(doc);
+  const struct {
+    OrbxmlNode* parent;
+    OrbxmlNode* child;
+    const char* what;
+  } refused[] = {
+      {a, a, "itself"},
+      {b, a, "its parent"},
+      {b, r, "the root above it"},
+      {o, b, "a child of another tree"},
+      {o, doc, "a document"},
+      {s, parsed.root(), "a parsed root below itself"},
+      {o, parsed.root()->next, "a parsed top-level sibling"},
+  };
+  OrbxmlNode* spare = orbxml_create_document();
+  for (const auto& t : refused) {
+    ASSERT_EQ(orbxml_append_child(t.parent, t.child), nullptr) << t.what;
+    if (t.child != parsed.root()) EXPECT_EQ(orbxml_set_root(spare, t.child), nullptr) << t.what;
+  }
+  orbxml_free_document(spare);
+  EXPECT_EQ(textOf(doc), before);
+  EXPECT_EQ(orbxml_get_child_count(o), 1);
+  EXPECT_EQ(textOf(parsed.node), "<?xml version=\"1.0\"?>\n<p>\n\t<q>\n\t\t<s />\n\t</q>\n</p>\n<t />\n");
+
+  // Once detached it goes anywhere, the root of another document too.
+  ASSERT_EQ(orbxml_remove_child(a, b), b);
+  EXPECT_EQ(orbxml_append_child(o, b), b);
+  EXPECT_EQ(orbxml_get_child_at(o, 1), b);
+  EXPECT_EQ(b->previous, c);
+  OrbxmlNode* other = orbxml_create_document();
+  EXPECT_EQ(orbxml_set_root(other, orbxml_remove_child(r, a)), a);
+  orbxml_free_document(other);
+  orbxml_free_node(o);
+  orbxml_free_document(doc);
+}
+
 }  // namespace

@@ -267,6 +267,17 @@ TEST_F(WidgetPackage, HostileNamesStayOutAndDamagedEntriesAreRefused) {
   EXPECT_EQ(read(&f, "main.js"), clockFile("main.js"));
 }
 
+TEST_F(WidgetPackage, FoldersComeInAnyOrder) {
+  WidgetContext w = widget("nested.widget", "nested");
+  ASSERT_EQ(makeSourceCache(&w, 0), 0);
+  for (const char* name : {"a/b/c/1.txt", "a/2.txt", "d/3.txt", "a/b/4.txt", "a/bc/8.txt", "a/e/5.txt", "a/b/c/6.txt",
+                           "d/h/7.txt", "x/yz/9.txt", "x/y/10.txt"})
+    EXPECT_EQ(fileText(host(w.dir + "/" + name)), std::string("file ") + name + "\n") << name;
+  std::string listing;
+  hs_test::run("cd '" + host("/w/nested") + "' && find . -type d | LC_ALL=C sort", &listing);
+  EXPECT_EQ(listing, ".\n./a\n./a/b\n./a/b/c\n./a/bc\n./a/e\n./d\n./d/h\n./f\n./f/g\n./x\n./x/y\n./x/yz\n");
+}
+
 TEST_F(WidgetPackage, KoreanNamesInUtf8OrCp949LandAsKoreanFiles) {
   // The same two files under Korean names, written by zip (UTF-8, unmarked), zipfile (UTF-8,
   // marked) and in CP949. Scripts name them in CP949; the handset's file system keeps them

@@ -63,6 +63,14 @@ with zipfile.ZipFile(os.path.join(out, "hostile.widget"), "w", zipfile.ZIP_DEFLA
     z.writestr("ok.txt", "inside\n")
     z.writestr("sub\\win.txt", "backslash\n")
 
+# Folders in an order that goes back and forth between them, folder entries among the files.
+nested = ["a/b/c/1.txt", "a/2.txt", "d/3.txt", "a/b/4.txt", "a/bc/8.txt", "f/", "a/e/5.txt", "f/g/", "a/b/c/6.txt", "d/h/7.txt",
+          "x/yz/9.txt", "x/y/10.txt"]
+with zipfile.ZipFile(os.path.join(out, "nested.widget"), "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("main.js", "function onStart() {}\n")
+    for name in nested:
+        z.writestr(name, "" if name.endswith("/") else "file " + name + "\n")
+
 # A script above the file table's limit: served from the package, never kept in memory.
 with zipfile.ZipFile(os.path.join(out, "bigscript.widget"), "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("main.js", "function onStart() {}\n")

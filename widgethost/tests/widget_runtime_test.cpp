@@ -20,14 +20,7 @@ namespace {
 // One handset root for the process, made before any handset call (every test runs in this one process).
 class RootEnvironment : public ::testing::Environment {
 public:
-    // Named after the filter, so that tests run one per process in parallel get roots of their own.
-    void SetUp() override {
-        std::string name = "widget_runtime_test." + ::testing::GTEST_FLAG(filter);
-        for (char& c : name) {
-            if (c == '/' || c == '*' || c == ':' || c == '?') c = '_';
-        }
-        hs_test::makeRoot(name);
-    }
+    void SetUp() override { hs_test::makeProcessRoot("widget_runtime_test"); }
 };
 const auto* const g_rootEnvironment = ::testing::AddGlobalTestEnvironment(new RootEnvironment);
 

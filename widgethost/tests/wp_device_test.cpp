@@ -17,11 +17,7 @@ namespace {
 class DeviceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    // Named after the filter: tests run one per process in parallel get roots of their own.
-    std::string name = "wp_device_test." + ::testing::GTEST_FLAG(filter);
-    for (char& c : name)
-      if (c == '/' || c == '*' || c == ':' || c == '?') c = '_';
-    hs_test::makeRoot(name);
+    hs_test::makeProcessRoot("wp_device_test");
     // The application manager, which the platform's calls ask (its output away from the pipe of ctl).
     ASSERT_EQ(hs_test::run("'" + hs_test::handsetctl() + "' --root '" + HsRoot() + "' boot >/dev/null 2>&1"), 0);
     ASSERT_EQ(TKNL_coreInitEx(GetModuleHandleW(nullptr), "t000000001"), 1);

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "handset.h"
 #include "handset_testkit.h"
 #include "varn_fs.h"
 #include "wpfile.h"
@@ -48,11 +50,21 @@ TEST(WpfileMap, AreasAndRefusals) {
   EXPECT_EQ(wpfile_open("a/../../x", 4, 2), -9);
 }
 
+// The handset takes its root once per process: the tests share one, and each
+// begins with an empty folder "w" of the shared area.
+class RootEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { hs_test::makeProcessRoot("wpfile_test"); }
+};
+const auto* const g_rootEnvironment = ::testing::AddGlobalTestEnvironment(new RootEnvironment);
+
 class Wpfile : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = hs_test::makeRoot();
+    root_ = HsRoot();
     TFS_Mkdir("/shared/");
+    std::error_code ec;
+    std::filesystem::remove_all(host("/shared/w"), ec);
     ASSERT_EQ(TFS_Mkdir("/shared/w"), 1);
   }
   std::string host(const char* virtualPath) {

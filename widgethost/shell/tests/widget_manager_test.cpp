@@ -63,10 +63,7 @@ TEST(PlayerArguments, IdMatchesThePackagesWholeBaseName) {
 class ManagerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string name = "widget_manager_test." + ::testing::GTEST_FLAG(filter);
-    for (char& c : name)
-      if (c == '/' || c == '*' || c == ':' || c == '?') c = '_';
-    hs_test::makeRoot(name);
+    hs_test::makeProcessRoot("widget_manager_test");
     for (const char* name : {"a", "b", "c"})
       ASSERT_TRUE(hs_test::install(SAMPLE_PACKAGE, std::string("/w/") + name + ".widget"));
   }

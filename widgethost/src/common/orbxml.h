@@ -64,6 +64,9 @@ const char* orbxml_get_version(void);
 // ---- Elements. ----
 OrbxmlNode* orbxml_create_element(const char* name);
 OrbxmlNode* orbxml_add_element(OrbxmlNode* parent, const char* name);
+// A child that is linked already (in any tree), a document node, or the parent
+// itself or one of its ancestors is refused: null, and nothing changes. The same
+// holds for the element given to orbxml_set_root.
 OrbxmlNode* orbxml_append_child(OrbxmlNode* parent, OrbxmlNode* child);
 OrbxmlNode* orbxml_remove_child(OrbxmlNode* parent, OrbxmlNode* child);
 void orbxml_free_node(OrbxmlNode* node);

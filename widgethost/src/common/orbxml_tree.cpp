@@ -16,6 +16,19 @@ const char* declared(OrbxmlNode* document, const char* name, const char* fallbac
   return a && a->value ? a->value : fallback;
 }
 
+// Whether `child` may be linked below `parent`: an element that nothing links
+// (created, or removed from its tree) and that is not `parent` or one of its
+// ancestors; anything else would put a node in two chains or a tree in a cycle.
+bool attachable(OrbxmlNode* parent, OrbxmlNode* child) {
+  if (!child->name || child->parent || child->previous || child->next || child == parent) return false;
+  // Only a node with children can be above `parent` (a new element from
+  // orbxml_add_element has none, so deep trees are not walked for each one).
+  if (child->firstChild)
+    for (OrbxmlNode* p = parent; p; p = p->parent)
+      if (p == child) return false;
+  return true;
+}
+
 }  // namespace
 
 // ---- Documents. ----
@@ -29,7 +42,7 @@ void orbxml_free_document(OrbxmlNode* document) {
 OrbxmlNode* orbxml_get_root(OrbxmlNode* document) { return document ? document->firstChild : nullptr; }
 
 OrbxmlNode* orbxml_set_root(OrbxmlNode* document, OrbxmlNode* element) {
-  if (!document || !element || document->firstChild) return nullptr;
+  if (!document || !element || document->firstChild || !attachable(document, element)) return nullptr;
   document->firstChild = element;
   element->parent = document;
   element->previous = nullptr;
@@ -69,6 +82,7 @@ OrbxmlNode* orbxml_add_element(OrbxmlNode* parent, const char* name) {
 
 OrbxmlNode* orbxml_append_child(OrbxmlNode* parent, OrbxmlNode* child) {
   if (!parent || !child) return child;
+  if (!attachable(parent, child)) return nullptr;
   OrbxmlNode* last = parent->firstChild;
   while (last && last->next) last = last->next;
   if (last)

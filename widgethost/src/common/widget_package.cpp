@@ -41,6 +41,14 @@ struct Installation {
   uint32_t packageTime;
   bool failed;       // a directory of the cache could not be made
   bool tooLarge;     // a memory-kept file is over its limit
+  // The last folder of the cache made or found by this installation ('/' form):
+  // it and every folder above it exist, so entries below it ask the file port
+  // only about the folders under it (each question resolves its path anew).
+  char knownDir[kWidgetMaxPath + 1];
+  // What the start of the cache step found, for the installation that follows it:
+  // the package it opened and whether the cache folder was there (1) or not (-1).
+  ZipArchive* opened;
+  int sourceDirFound;
 };
 
 FileTable g_table;
@@ -83,14 +91,35 @@ bool joinPath(char* out, const char* directory, const char* name, char separator
 
 void notifyProgress(int done, int total) { widget_send_command(nullptr, nullptr, "SHOW_LOADER", done, total); }
 
+// Whether the first `length` characters of `path` name the known folder or one above it.
+bool knownDirectory(const char* path, size_t length) {
+  const char* known = g_install.knownDir;
+  return std::strncmp(path, known, length) == 0 && (known[length] == '\0' || known[length] == '/');
+}
+
+// Makes `directory` the known folder (in '/' form; nothing when too long).
+void rememberDirectory(const char* directory) {
+  size_t length = std::strlen(directory);
+  if (length > kWidgetMaxPath) return;
+  for (size_t i = 0; i <= length; ++i) g_install.knownDir[i] = directory[i] == '\\' ? '/' : directory[i];
+}
+
 // Creates every directory on the path that does not exist yet (each prefix ending before a '/').
 bool makeDirectories(char* path) {
+  char* last = nullptr;
   for (char* p = path + 1; *p; ++p) {
     if (*p != '/') continue;
+    last = p;
+    if (knownDirectory(path, size_t(p - path))) continue;
     *p = '\0';
     bool ok = wpfile_is_dir(path, WPFILE_AREA_ABS) || wpfile_mkdir(path, WPFILE_AREA_ABS) == 0;
     *p = '/';
     if (!ok) return false;
+  }
+  if (last) {
+    *last = '\0';
+    rememberDirectory(path);
+    *last = '/';
   }
   return true;
 }
@@ -103,11 +132,9 @@ bool writeFile(const char* path, const void* data, size_t length) {
   return ok;
 }
 
-// The file from byte `skip` on into a zero-filled buffer one byte longer; null when missing,
-// holding more than `maximum` or fewer than `minimum` bytes from there.
-uint8_t* readWhole(const char* path, int* length, int64_t maximum, int64_t skip = 0, int64_t minimum = 0) {
-  int h = wpfile_open(path, WPFILE_READ, WPFILE_AREA_ABS);
-  if (h <= 0) return nullptr;
+// The open file `h` from byte `skip` on into a zero-filled buffer one byte longer; null when it
+// holds more than `maximum` or fewer than `minimum` bytes from there. The handle is closed.
+uint8_t* readWholeOpen(int h, int* length, int64_t maximum, int64_t skip = 0, int64_t minimum = 0) {
   int64_t size = wpfile_seek(h, 0, 2);
   uint8_t* buffer = nullptr;
   if (size >= skip + minimum && size - skip <= maximum && size - skip < INT_MAX &&
@@ -122,6 +149,12 @@ uint8_t* readWhole(const char* path, int* length, int64_t maximum, int64_t skip 
   }
   wpfile_close(h);
   return buffer;
+}
+
+// The file from byte `skip` on, as readWholeOpen; null when missing too.
+uint8_t* readWhole(const char* path, int* length, int64_t maximum, int64_t skip = 0, int64_t minimum = 0) {
+  int h = wpfile_open(path, WPFILE_READ, WPFILE_AREA_ABS);
+  return h > 0 ? readWholeOpen(h, length, maximum, skip, minimum) : nullptr;
 }
 
 uint32_t entryField(ZipArchive* archive, ZipEntry entry, int field) {
@@ -213,12 +246,10 @@ int extractEntry(const char* name, void* argument) {
     for (char* p = path; *p; ++p)
       if (*p == '\\') *p = '/';
     size_t length = std::strlen(path);
+    // A folder entry ends with '/': making the folders on its path makes it too.
     if (!makeDirectories(path)) {
       g_install.failed = true;
-    } else if (path[length - 1] == '/') {
-      path[length - 1] = '\0';
-      if (!wpfile_is_dir(path, WPFILE_AREA_ABS) && wpfile_mkdir(path, WPFILE_AREA_ABS) != 0) g_install.failed = true;
-    } else if (!widget_is_memory_kept(name)) {
+    } else if (path[length - 1] != '/' && !widget_is_memory_kept(name)) {
       ZipEntry entry;
       if (zip_locate(archive, name, &entry) == 0) {
         uint32_t size = entryField(archive, entry, ZIP_INFO_SIZE);
@@ -241,6 +272,7 @@ int extractEntry(const char* name, void* argument) {
 
 void endInstallation() {
   if (g_install.archive) widget_close_package(g_install.archive);
+  if (g_install.opened) widget_close_package(g_install.opened);
   g_install = Installation{};
 }
 
@@ -376,19 +408,18 @@ int widget_open_package(const char* packagePath, ZipArchive** archive) {
   if (h <= 0) return -1;
   uint8_t first = 0;
   bool wrapped = wpfile_read(h, &first, 1) == 1 && (first == 0x82 || first == 0x83);
-  wpfile_close(h);
   int length = 0;
   uint8_t* buffer = nullptr;
   if (wrapped) {
     // The header replaces the archive's first two bytes "PK": a shorter file is no package.
     // Read from byte 24: "PK" goes over the header's last two bytes.
-    buffer = readWhole(packagePath, &length, int64_t(kWidgetPackageLimit), int64_t(kWidgetPackageHeader) - 2, 2);
+    buffer = readWholeOpen(h, &length, int64_t(kWidgetPackageLimit), int64_t(kWidgetPackageHeader) - 2, 2);
     if (buffer) {
       buffer[0] = 'P';
       buffer[1] = 'K';
     }
   } else {
-    buffer = readWhole(packagePath, &length, int64_t(kWidgetPackageLimit));
+    buffer = readWholeOpen(h, &length, int64_t(kWidgetPackageLimit));
   }
   if (!buffer) return -1;
   if (zip_open(buffer, size_t(length), archive) != 0) {
@@ -415,8 +446,8 @@ int widget_source_dir_exists(WidgetContext* context) {
 int widget_make_source_dir(WidgetContext* context) {
   const char* sourceDir = context ? widget_get_source_dir(context) : nullptr;
   if (!sourceDir || std::strlen(sourceDir) > kWidgetMaxPath) return -1;
-  if (wpfile_is_dir(sourceDir, WPFILE_AREA_ABS)) return 0;
-  return wpfile_mkdir(sourceDir, WPFILE_AREA_ABS) == 0 ? 0 : -1;
+  // Mostly asked for a folder that is missing: made first, looked at only when that fails.
+  return wpfile_mkdir(sourceDir, WPFILE_AREA_ABS) == 0 || wpfile_is_dir(sourceDir, WPFILE_AREA_ABS) ? 0 : -1;
 }
 
 int widget_make_cache_dir(WidgetContext* context, const char* name) {
@@ -429,8 +460,9 @@ int widget_make_cache_dir(WidgetContext* context, const char* name) {
 
 int installWidgetPackage(const char* packagePath, WidgetContext* context) {
   if (!g_install.archive) {
-    ZipArchive* archive = nullptr;
-    int opened = widget_open_package(packagePath, &archive);
+    ZipArchive* archive = g_install.opened;
+    g_install.opened = nullptr;
+    int opened = archive ? 0 : widget_open_package(packagePath, &archive);
     if (opened != 0) {
       wp_printf("Widget Install Failed: can not open package.\n");
       return opened;
@@ -445,12 +477,16 @@ int installWidgetPackage(const char* packagePath, WidgetContext* context) {
       widget_close_package(archive);
       return WIDGET_PKG_NO_SPACE;
     }
-    if (widget_make_source_dir(context) != 0) {
+    // A cache folder found a moment ago is not asked about again.
+    if (g_install.sourceDirFound <= 0 && widget_make_source_dir(context) != 0) {
       widget_close_package(archive);
       return -1;
     }
+    rememberDirectory(widget_get_source_dir(context));
     notifyProgress(0, g_install.total);
     g_install.archive = archive;
+  } else {
+    g_install.knownDir[0] = '\0';  // between batches the cache may have changed
   }
   zip_walk(g_install.archive, extractEntry, g_install.archive);
   g_install.paused = false;
@@ -477,13 +513,14 @@ int makeSourceCache(WidgetContext* context, int batch) {
       g_install.packageSize = stat.size;
       g_install.packageTime = stat.modified;
     }
-    bool current = widget_source_dir_exists(context) && stampIsCurrent(sourceDir);
+    g_install.sourceDirFound = widget_source_dir_exists(context) ? 1 : -1;
+    bool current = g_install.sourceDirFound > 0 && stampIsCurrent(sourceDir);
     ZipArchive* archive = nullptr;
     if (widget_open_package(packagePath, &archive) == 0) {
       // A package beyond the bound is refused before any of it is kept.
       bool fits = declaredBytes(archive) <= kWidgetPackageLimit;
       if (fits) zip_walk(archive, loadIntoMemory, archive);
-      widget_close_package(archive);
+      g_install.opened = archive;  // the installation reads the same package
       if (!fits || g_install.tooLarge) {
         int refused = fits ? WIDGET_PKG_NO_MEMORY : WIDGET_PKG_NO_SPACE;
         endInstallation();
@@ -492,7 +529,11 @@ int makeSourceCache(WidgetContext* context, int batch) {
     } else {
       wp_printf("Widget make src cache: can not open package.\n");
     }
-    if (current) return 0;
+    if (current) {
+      widget_close_package(g_install.opened);
+      g_install.opened = nullptr;
+      return 0;
+    }
   } else if (g_install.widget != context) {
     // Another widget's installation is under way: this one waits its turn.
     return WIDGET_PKG_NOT_FINISHED;
