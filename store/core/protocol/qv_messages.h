@@ -584,9 +584,6 @@ class QVImageMessage : public QVMessage {
   QVRecordList* getItemList() override { return &m_items; }
   int getImagesReceived() const { return m_received; }
   int getKindCount(int itemKind) const;
-  // True when a list of image items is null, holds a null item, or an item
-  // with a path whose image has not arrived (size 0).
-  static bool hasPendingImages(const QVRecordList* items);
 
  private:
   int m_received = 0;

@@ -4,6 +4,7 @@
 
 #include "qv_messages.h"
 #include "qvlstd.h"
+#include "qvutil.h"
 
 using namespace qvproto;
 
@@ -207,11 +208,11 @@ int QVImageMessage::readReply(QVReadBuffer* buffer) {
   return 0;
 }
 
-bool QVImageMessage::hasPendingImages(const QVRecordList* items) {
+bool QVUtil::hasPendingImages(const QVRecordList* items) {
   if (!items) return true;
   for (int i = 0; i < items->getCount(); i++) {
     const auto* item = items->at<QVImageItem>(i);
-    if (!item || (item->m_imageUrl[0] && item->getValue() == 0)) return true;
+    if (!item || (item->getImageUrl()[0] && item->getValue() == 0)) return true;
   }
   return false;
 }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class QVRecordList;
+
 class QVUtil {
  public:
   // Device and account values (cached once they have their expected length).
@@ -35,6 +37,11 @@ class QVUtil {
   // The same on a given day (month 1 to 12).
   static int getAgeOn(const char* text, int year, int month, int day);
   static int indexOf(const char* text, int start, char c);
+
+  // True when a list of image items is null, holds a null item, or an item with a path whose image has not
+  // arrived (size 0): screens keep asking for images while it is. Defined with the image records, in the
+  // store's protocol library.
+  static bool hasPendingImages(const QVRecordList* items);
 
   // URLs and replies. A part longer than its buffer is refused (null, false,
   // 0 or -1 as the operation says), never cut.

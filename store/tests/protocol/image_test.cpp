@@ -7,6 +7,7 @@
 #include <string>
 
 #include "qv_messages.h"
+#include "qvutil.h"
 #include "t_image.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST(ImageMessage, ReplyFillsTheCurrentItemAndPendingFollows) {
   m->addItem(&a);
   m->addItem(&b);
   m->kind = 15;
-  EXPECT_TRUE(QVImageMessage::hasPendingImages(m->getItemList()));
+  EXPECT_TRUE(QVUtil::hasPendingImages(m->getItemList()));
 
   m->setPageCount(1);
   QVReadBuffer png(kPng.data(), static_cast<int>(kPng.size()));
@@ -60,20 +61,20 @@ TEST(ImageMessage, ReplyFillsTheCurrentItemAndPendingFollows) {
   EXPECT_EQ(item->getValue(), static_cast<int>(kPng.size()));
   ASSERT_NE(item->getData(), nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(item->getData()), kPng.size()), kPng);
-  EXPECT_TRUE(QVImageMessage::hasPendingImages(m->getItemList())) << "the first image has not arrived";
+  EXPECT_TRUE(QVUtil::hasPendingImages(m->getItemList())) << "the first image has not arrived";
 
   // A failed fetch (an empty reply) leaves the item to be asked for again.
   m->setPageCount(0);
   QVReadBuffer empty(kPng.data(), 0);
   ASSERT_EQ(m->readReply(&empty), 0);
-  EXPECT_TRUE(QVImageMessage::hasPendingImages(m->getItemList()));
+  EXPECT_TRUE(QVUtil::hasPendingImages(m->getItemList()));
   // A second fetch of another length gets room of its own length.
   QVReadBuffer small(kPng.data(), 4);
   ASSERT_EQ(m->readReply(&small), 0);
   QVReadBuffer again(kPng.data(), 20);
   ASSERT_EQ(m->readReply(&again), 0);
   EXPECT_EQ(m->getItemList()->at<QVImageItem>(0)->getValue(), 20);
-  EXPECT_FALSE(QVImageMessage::hasPendingImages(m->getItemList()));
+  EXPECT_FALSE(QVUtil::hasPendingImages(m->getItemList()));
 
   // The image is made once, the bytes go.
   TImage* image = item->getImage();
@@ -88,16 +89,16 @@ TEST(ImageMessage, ReplyFillsTheCurrentItemAndPendingFollows) {
 }
 
 TEST(ImageMessage, PendingImagesOfOddLists) {
-  EXPECT_TRUE(QVImageMessage::hasPendingImages(nullptr));
+  EXPECT_TRUE(QVUtil::hasPendingImages(nullptr));
   QVRecordList list;
-  EXPECT_FALSE(QVImageMessage::hasPendingImages(&list));
+  EXPECT_FALSE(QVUtil::hasPendingImages(&list));
   list.append(nullptr);
-  EXPECT_TRUE(QVImageMessage::hasPendingImages(&list));
+  EXPECT_TRUE(QVUtil::hasPendingImages(&list));
   list.empty();
   QVItemInfo pathless;
   QVImageItem item(pathless);
   list.append(&item);
-  EXPECT_FALSE(QVImageMessage::hasPendingImages(&list)) << "an item without a path waits for nothing";
+  EXPECT_FALSE(QVUtil::hasPendingImages(&list)) << "an item without a path waits for nothing";
 }
 
 }  // namespace
