@@ -150,6 +150,15 @@ class PlmPlayer : public ::testing::Test {
     return static_cast<uint32_t>(std::stoul(out));
   }
   Wave played() { return readWave(root + "/" HS_AUDIO_RENDERER_FILE); }
+  // A clip with a key frame every fifth picture (1 s), cut by ffmpeg without decoding 0.4 s in
+  // (-ss with -c copy) as "cut": its edit lists start the video two pictures after the key frame
+  // it keeps and the sound 0.4 s into its frames.
+  std::string cutClip() {
+    media("whole", "-f lavfi -i testsrc=size=176x144:rate=5:duration=2.5 -f lavfi "
+                   "-i sine=frequency=440:sample_rate=22050:duration=2.5 -pix_fmt yuv420p "
+                   "-c:v libx264 -profile:v baseline -bf 0 -g 5 -c:a aac -b:a 64k -shortest");
+    return media("cut", "-ss 0.4 -i '" + root + "/whole.m4a' -c copy");
+  }
   // faad's decode `decoded` of the audio of the file made by `media` as its edit list plays it:
   // faad plays every frame but the first (its decoder's start-up) and knows nothing of edits.
   Wave edited(const std::string& name, Wave decoded) {
@@ -310,16 +319,11 @@ INSTANTIATE_TEST_SUITE_P(Codecs, PlmVideo,
                                            VideoClip{"mpeg4", "-c:v mpeg4 -bf 0", u"gmvx_mpeg4decf.dll"}),
                          [](const ::testing::TestParamInfo<VideoClip>& i) { return std::string(i.param.name); });
 
-// A clip cut by ffmpeg without decoding (-ss with -c copy): the video's edit list starts two
-// pictures after the key frame and the sound's 0.4 s into its frames. Those two pictures are
-// decoded but not shown, the first one shown is at time 0, and the sound is the edit's part of
+// The cut clip: the two pictures before the video's edit are decoded but not shown, the first one shown is at time 0, and the sound is the edit's part of
 // the decoded sound, to the sample.
 TEST_F(PlmPlayer, ACutClipPlaysWhatItsEditListsPlay) {
   model("LGE");
-  media("whole", "-f lavfi -i testsrc=size=176x144:rate=5:duration=2.5 -f lavfi "
-                 "-i sine=frequency=440:sample_rate=22050:duration=2.5 -pix_fmt yuv420p "
-                 "-c:v libx264 -profile:v baseline -bf 0 -g 5 -c:a aac -b:a 64k -shortest");
-  std::string url = media("cut", "-ss 0.4 -i '" + root + "/whole.m4a' -c copy");
+  std::string url = cutClip();
   auto found = edits(hs_test::readFile(root + "/cut.m4a"));
   ASSERT_EQ(found.first.size(), 2u);
   ASSERT_EQ(found.second, 1000u);
@@ -353,6 +357,30 @@ TEST_F(PlmPlayer, ACutClipPlaysWhatItsEditListsPlay) {
   Wave sound = played();
   ASSERT_EQ(sound.pcm.size(), expected.pcm.size());
   EXPECT_TRUE(sound.pcm == expected.pcm);
+}
+
+// A seek in the cut clip: the picture starts at the key frame after the asked time, and the sound
+// with it at that picture's time through the sound's own edit list, not at the key frame's time in
+// the video's media (0.4 s later).
+TEST_F(PlmPlayer, ASeekInACutClipStartsTheSoundWithThePicture) {
+  model("LGE");
+  std::string url = cutClip();
+  const uint64_t soundMs = edits(hs_test::readFile(root + "/cut.m4a")).first.at(1).length;
+  create();
+  ASSERT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_OK);
+  // The cut's key frames are 0.4 s before the edit's start and 1 s apart: the first at or after
+  // 1 s is shown at 1.6 s.
+  ASSERT_EQ(player->SetPosition(1000), GMVX_OK);
+  ASSERT_EQ(player->Play(), GMVX_OK);
+  ASSERT_TRUE(waitFor(GMVX_EVENT_PLAY_END, 10000));
+  ASSERT_TRUE(hs_test::waitFor([&] { return pictures() >= 3; }, 5000));
+  EXPECT_EQ(pictures(), 3u) << "the pictures from 1.6 s";
+  // The sound from the frame holding 1.6 s (at most a frame before it, and the frame the decoder
+  // holds back after its set-up) to the edit's end.
+  Wave sound = played();
+  ASSERT_EQ(sound.rate, 22050u);
+  const double seconds = static_cast<double>(sound.pcm.size()) / sound.channels / sound.rate;
+  EXPECT_NEAR(seconds, soundMs / 1000.0 - 1.6, 1024.0 / 22050);
 }
 
 // H.264 video with AAC audio on a handset without the H.264 decoder: the build
