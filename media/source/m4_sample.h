@@ -41,6 +41,11 @@ uint32_t LargestSampleSize(MovieRecord* movie, uint32_t trackNumber);
 // Whether the track's samples are presented in another order than they are decoded in: their
 // composition offsets differ.
 bool HasReorderedSamples(MovieRecord* movie, uint32_t trackNumber);
+// The part of the track's media that its edit list plays, on the time line M4_GetSample gives
+// sample times in (media time-scale units): the first edit that plays media at its rate, from its
+// start for its length (0: none given), and where the track's media ends on that line. False when
+// no edit plays media.
+bool PlayedMedia(MovieRecord* movie, uint32_t trackNumber, uint64_t* start, uint64_t* length, uint64_t* trackEnd);
 int GetSyncSampleInfo(SyncSampleAtom* table, uint32_t sampleNumber, uint8_t* isSync, uint32_t* previous,
                       uint32_t* next);
 int FindSyncSample(SampleTableAtom* table, uint32_t sampleNumber, uint32_t* out, uint8_t mode);

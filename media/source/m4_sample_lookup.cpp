@@ -143,6 +143,28 @@ bool HasReorderedSamples(MovieRecord* movie, uint32_t trackNumber) {
   return false;
 }
 
+bool PlayedMedia(MovieRecord* movie, uint32_t trackNumber, uint64_t* start, uint64_t* length, uint64_t* trackEnd) {
+  TrackAtom* track = GetTrack(movie, trackNumber);
+  const EditListAtom* edits = editListOf(track);
+  uint64_t movieScale = movieTimeScale(track), mediaScale = mediaTimeScale(track);
+  if (!edits || edits->entries.empty() || movieScale == 0 || mediaScale == 0) return false;
+  using u128 = unsigned __int128;
+  // M4_GetSample moves a track that starts with an empty or dwelling edit by that edit's duration.
+  const EditListEntry& first = edits->entries[0];
+  uint32_t shift = 0;
+  if (first.mediaTime == -1 || first.mediaRate == 0)
+    shift = static_cast<uint32_t>(u128{first.segmentDuration} * mediaScale / movieScale);
+  for (const EditListEntry& e : edits->entries) {
+    if (e.mediaTime < 0 || e.mediaRate == 0) continue;
+    u128 played = u128{e.segmentDuration} * mediaScale / movieScale;
+    *start = static_cast<uint64_t>(e.mediaTime) + shift;
+    *length = played > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(played);
+    *trackEnd = track->media->mediaHeader->duration + shift;
+    return true;
+  }
+  return false;
+}
+
 int GetSampleSizeBefore(const SampleSizeAtom* z, uint32_t sampleNumber, uint64_t* total) {
   if (!z || !total || sampleNumber == 0 || sampleNumber > z->sampleCount) return M4BadParam;
   if (z->type == M4Code("stsz") && z->sampleSizeOrFieldSize != 0) {

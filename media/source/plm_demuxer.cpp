@@ -1,6 +1,7 @@
 // The demuxer: track choice, codec recognition, decoder configurations and sample delivery.
 #include "plm_demuxer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -123,6 +124,8 @@ HRESULT CPlmDemuxer::Open(const WCHAR* url) {
 HRESULT CPlmDemuxer::OpenResource(ResourceImpl* resource) {
   if (!resource) return E_POINTER;
   m_resource = resource;
+  m_audioPlayed = m_videoPlayed = PlayedSpan();
+  m_audioPlaced = m_videoPlaced = PlmPlacement();
   m_movie = MovieOpen(resource, 1);
   if (!m_movie) return E_FAIL;
   uint32_t count = M4_GetTrackCount(m_movie);
@@ -196,6 +199,7 @@ HRESULT CPlmDemuxer::SetAudioInfo() {
   m_audio.sampleCount = M4_GetSampleCount(m_movie, track);
   m_audio.timeScale = M4_GetMediaTimeScale(m_movie, track);
   m_audio.duration = TrackDurationMs(track);
+  SetPlayedSpan(track, &m_audioPlayed, &m_audio.duration);
   SetAudioFormat();
   const uint8_t* config = m_audio.config && m_audio.config->length ? m_audio.config->data : nullptr;
   uint32_t configLength = config ? m_audio.config->length : 0;
@@ -244,6 +248,58 @@ HRESULT CPlmDemuxer::SetAudioInfo() {
   return S_OK;
 }
 
+// ---- Edit lists ----
+
+// An edit list that leaves out the start of the media (an encoder's priming, a cut made without
+// decoding) or its end: the samples keep their times and the pins learn which part of each plays
+// (LastPlacement); the track lasts as long as its played part.
+void CPlmDemuxer::SetPlayedSpan(uint32_t track, PlayedSpan* span, uint64_t* durationMs) {
+  *span = PlayedSpan();
+  const uint64_t media = M4_GetMediaDuration(m_movie, track);
+  span->trackEnd = media;
+  uint32_t scale = M4_GetMediaTimeScale(m_movie, track);
+  uint64_t start = 0, length = 0, trackEnd = 0;
+  if (scale == 0 || !PlayedMedia(m_movie, track, &start, &length, &trackEnd)) return;
+  span->trackEnd = trackEnd;
+  const uint64_t first = trackEnd - media;  // where the first sample starts
+  const uint64_t end = length && start + length > start ? start + length : UINT64_MAX;
+  // An edit that plays everything changes nothing; one that plays nothing of the media is not
+  // believed.
+  if ((start <= first && end >= trackEnd) || start >= trackEnd) return;
+  span->edited = true;
+  span->start = start;
+  span->end = end;
+  *durationMs = static_cast<uint64_t>((unsigned __int128){std::min(end, trackEnd) - start} * 1000 / scale);
+}
+
+PlmPlacement CPlmDemuxer::Place(const PlayedSpan& span, uint32_t timeScale, uint64_t first, uint64_t next) {
+  PlmPlacement p;
+  if (timeScale == 0) return p;
+  if (next < first) next = first;
+  // Nearest 100-ns unit, so that a decoder turning the time back into samples gets their count.
+  auto units = [timeScale](uint64_t t) {
+    return static_cast<int64_t>(((unsigned __int128){t} * 10000000 + timeScale / 2) / timeScale);
+  };
+  p.start = first >= span.start ? units(first - span.start) : -units(span.start - first);
+  p.length = units(next - first);
+  p.keepFrom = units(std::clamp(span.start, first, next) - first);
+  p.keepTo = units(std::clamp(span.end, first, next) - first);
+  p.cut = span.edited && (span.start > first || span.end <= next);
+  return p;
+}
+
+PlmPlacement CPlmDemuxer::LastPlacement(uint32_t track) const {
+  if (track != 0 && track == m_audio.trackNumber) return m_audioPlaced;
+  if (track != 0 && track == m_video.trackNumber) return m_videoPlaced;
+  return PlmPlacement();
+}
+
+uint32_t CPlmDemuxer::TrackEndMs(uint32_t track, const PlayedSpan& span) const {
+  // With an edit the movie's duration is no longer where either track's media ends.
+  if (!m_audioPlayed.edited && !m_videoPlayed.edited) return static_cast<uint32_t>(GetDuration());
+  return ToMilliseconds(track, static_cast<uint32_t>(std::min<uint64_t>(span.trackEnd, UINT32_MAX)));
+}
+
 // ---- Video ----
 
 uint32_t CPlmDemuxer::ComputeFrameRate() const {
@@ -269,7 +325,9 @@ HRESULT CPlmDemuxer::SetVideoInfo() {
     if (row && std::strcmp(row->name, "MPEG4") == 0) m_video.codecId = kPlmCodecMpeg4;
   }
   m_videoSyncTable = M4_HasSyncPoints(m_movie, track) != 0;
-  return SetVideoFormat();
+  HRESULT hr = SetVideoFormat();
+  SetPlayedSpan(track, &m_videoPlayed, &m_video.duration);
+  return hr;
 }
 
 HRESULT CPlmDemuxer::SetVideoFormat() {
@@ -520,7 +578,9 @@ int CPlmDemuxer::GetVideoSample(uint8_t* buffer, uint32_t* length, uint32_t* sta
   uint32_t track = m_video.trackNumber;
   if (!holding) holding = ReadSample(track, m_video.nextSample++, m_pendingVideo) && m_pendingVideo->data;
   uint32_t start = 0;
+  uint64_t first = 0, next = 0;
   if (holding) {
+    first = next = m_pendingVideo->decodingTime;
     start = ToMilliseconds(track, m_pendingVideo->decodingTime);
     uint32_t written = 0;
     if (CopyVideoSample(m_pendingVideo, buffer, capacity, &written)) {
@@ -542,11 +602,14 @@ int CPlmDemuxer::GetVideoSample(uint8_t* buffer, uint32_t* length, uint32_t* sta
   }
   uint32_t end = start;
   if (m_video.nextSample > m_video.sampleCount) {
-    end = static_cast<uint32_t>(GetDuration());
+    end = TrackEndMs(track, m_videoPlayed);
+    next = m_videoPlayed.trackEnd;
   } else if (ReadSample(track, m_video.nextSample++, m_pendingVideo) && m_pendingVideo->data) {
     end = ToMilliseconds(track, m_pendingVideo->decodingTime);
+    next = m_pendingVideo->decodingTime;
   }
-  if (!holding) start = end;
+  if (!holding) start = end, first = next;
+  m_videoPlaced = Place(m_videoPlayed, m_video.timeScale, first, next);
   *startMs = start;
   *endMs = end;
   return 1;
@@ -572,7 +635,9 @@ int CPlmDemuxer::GetAudioSample(uint8_t* buffer, uint32_t* length, uint32_t* sta
   uint32_t track = m_audio.trackNumber;
   if (!holding) holding = ReadSample(track, m_audio.nextSample++, m_pendingAudio) && m_pendingAudio->data;
   uint32_t start = 0, end = 0, written = 0;
+  uint64_t first = 0, next = 0;
   if (holding) {
+    first = next = m_pendingAudio->decodingTime;
     start = end = ToMilliseconds(track, m_pendingAudio->decodingTime);
     // Consecutive samples that start less than 150 ms after the first; the run ends at the time
     // of the first sample not in it, and stops early rather than overflow the buffer.
@@ -584,13 +649,16 @@ int CPlmDemuxer::GetAudioSample(uint8_t* buffer, uint32_t* length, uint32_t* sta
         DropPending(m_pendingAudio);
       }
       if (m_audio.nextSample > m_audio.sampleCount) {
-        end = static_cast<uint32_t>(GetDuration());
+        end = TrackEndMs(track, m_audioPlayed);
+        next = m_audioPlayed.trackEnd;
         break;
       }
       if (!ReadSample(track, m_audio.nextSample++, m_pendingAudio) || !m_pendingAudio->data) break;
       end = ToMilliseconds(track, m_pendingAudio->decodingTime);
+      next = m_pendingAudio->decodingTime;
     }
   }
+  m_audioPlaced = Place(m_audioPlayed, m_audio.timeScale, first, next);
   *length = written;
   // Very low frame rates hold the pictures longer than their times say; the sound waits with them.
   uint32_t offset = m_video.frameRate == 2 ? 2500 : m_video.frameRate == 1 ? 3500 : 0;
@@ -610,7 +678,8 @@ int CPlmDemuxer::GetAudioSample(uint8_t* buffer, uint32_t* length, uint32_t* sta
 
 // ---- Positions, duration, components ----
 
-HRESULT CPlmDemuxer::SetPosition4Video(int64_t ms) {
+// *shownAt: the time the sample found is shown at, in media units (its time through the edit list).
+HRESULT CPlmDemuxer::SetPosition4Video(int64_t ms, uint32_t* shownAt) {
   if (ms < 0) return E_FAIL;
   auto time = static_cast<unsigned __int128>(ms) * m_video.timeScale / 1000;
   if (time > 0xFFFFFFFFu) return E_FAIL;
@@ -618,6 +687,7 @@ HRESULT CPlmDemuxer::SetPosition4Video(int64_t ms) {
   uint32_t index = 0, number = 0;
   int e = M4_GetSampleForMovieTime(m_movie, m_video.trackNumber, static_cast<uint32_t>(time), &index,
                                    M4SearchSyncForward, &found, &number);
+  if (found) *shownAt = found->decodingTime;
   M4_DeleteSample(found);
   if (e != M4OK || number == 0) return E_FAIL;
   m_video.nextSample = number;
@@ -647,10 +717,14 @@ HRESULT CPlmDemuxer::SetPosition(int64_t ms) {
   bool tried = false, videoPlaced = false, audioPlaced = false;
   if (m_video.trackNumber) {
     tried = true;
-    if (SetPosition4Video(ms) == S_OK) {
+    uint32_t shownAt = 0;
+    if (SetPosition4Video(ms, &shownAt) == S_OK) {
       videoPlaced = true;
       SampleRecord sample{};
-      if (ReadSample(m_video.trackNumber, m_video.nextSample, &sample))
+      // The sound starts with the picture: at its time through the edit list, which the audio
+      // track's search takes through its own.
+      if (m_videoPlayed.edited) position = ToMilliseconds(m_video.trackNumber, shownAt);
+      else if (ReadSample(m_video.trackNumber, m_video.nextSample, &sample))
         position = ToMilliseconds(m_video.trackNumber, sample.decodingTime);
       M4_Free(sample.data);
       m_video.reset = 1;

@@ -48,6 +48,26 @@ struct DemuxVideoInfo {
   VideoFormatRecord* format = nullptr;  // owned
 };
 
+// Where a delivered sample (or run of audio samples) lies against the part of its track that the
+// edit list plays, in 100-ns units.
+struct PlmPlacement {
+  int64_t start = 0;     // the sample's start from the played part's start (negative: before it)
+  int64_t length = 0;    // the sample's own time
+  int64_t keepFrom = 0;  // the part of that time inside the played part, from the sample's start
+  int64_t keepTo = 0;
+  // The played part starts after the sample's start or ends before its decoded end (which may
+  // run past its time: the last frame of sound decodes whole).
+  bool cut = false;
+};
+
+// The part of a track that its edit list plays, on the time line of the track's sample times.
+struct PlayedSpan {
+  bool edited = false;  // the edit list leaves out some of the media
+  uint64_t start = 0;
+  uint64_t end = UINT64_MAX;
+  uint64_t trackEnd = 0;  // where the last sample ends
+};
+
 class CPlmDemuxer {
  public:
   CPlmDemuxer();
@@ -77,6 +97,8 @@ class CPlmDemuxer {
   // failure. *length is the buffer's capacity on entry and the delivered length on return.
   int GetSample(uint32_t track, uint8_t* buffer, uint32_t* length, uint32_t* startMs, uint32_t* endMs,
                 int* sync);
+  // Where the sample GetSample delivered last for the track lies against the played part.
+  PlmPlacement LastPlacement(uint32_t track) const;
   HRESULT SetPosition(int64_t ms);
   // Positions the track again where the last SetPosition put it, when it was asked to keep that
   // place (KeepSeekTargets) and has not been restarted there since: a pin whose stream is
@@ -114,7 +136,12 @@ class CPlmDemuxer {
   int GetAudioSample(uint8_t* buffer, uint32_t* length, uint32_t* startMs, uint32_t* endMs);
   bool CopyVideoSample(const SampleRecord* sample, uint8_t* buffer, uint32_t capacity, uint32_t* written);
   bool SampleIsSync(const SampleRecord* sample, const uint8_t* delivered, uint32_t length) const;
-  HRESULT SetPosition4Video(int64_t ms);
+  void SetPlayedSpan(uint32_t track, PlayedSpan* span, uint64_t* durationMs);
+  // The placement of samples from `first` to `next` (sample times) of a track.
+  static PlmPlacement Place(const PlayedSpan& span, uint32_t timeScale, uint64_t first, uint64_t next);
+  // Where the track's last sample ends, in ms.
+  uint32_t TrackEndMs(uint32_t track, const PlayedSpan& span) const;
+  HRESULT SetPosition4Video(int64_t ms, uint32_t* shownAt);
   HRESULT SetPosition4Audio(int64_t ms);
 
   ResourceImpl* m_resource = nullptr;
@@ -135,6 +162,10 @@ class CPlmDemuxer {
   bool m_keepSeekTargets = false;
   uint32_t m_videoSeekSample = 0;
   uint32_t m_audioSeekSample = 0;
+  PlayedSpan m_audioPlayed;
+  PlayedSpan m_videoPlayed;
+  PlmPlacement m_audioPlaced;
+  PlmPlacement m_videoPlaced;
   // Whether the video track has a sync sample table to take sync flags from.
   bool m_videoSyncTable = false;
 };

@@ -9,6 +9,7 @@
 // a frame that would not fit it; what was decoded before a failing frame is kept.
 #include "aac_decoder_impl.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -116,17 +117,40 @@ HRESULT CAACDecoderImpl::UnInitialize() {
   return S_OK;
 }
 
+// With a kept span, each frame's sound is placed on the input's time line (in samples from its
+// start) and only what lies inside the span is kept. FAAD2 gives nothing for the first frame
+// after its set-up: that frame's time passes all the same, and is counted once the next frame
+// tells how long a frame is.
 bool CAACDecoderImpl::decodeFrames(NeAACDecHandle decoder, const BYTE* input, uint32_t length, BYTE* output,
                                    uint32_t capacity, uint32_t* produced) {
   uint32_t consumed = 0;
   *produced = 0;
+  int64_t at = 0;
+  bool heldBack = false;
+  m_keptStart = -1;
   while (consumed < length) {
     NeAACDecFrameInfo info{};
     void* pcm = NeAACDecDecode(decoder, &info, const_cast<BYTE*>(input) + consumed, length - consumed);
     if (info.error != 0 || info.bytesconsumed > length - consumed || (!pcm && info.samples != 0)) return false;
-    const uint64_t bytes = uint64_t{info.samples} * 2;
+    const uint32_t channels = info.channels ? info.channels : 1;
+    const int64_t count = info.samples / channels;
+    int64_t from = 0, to = count;
+    if (m_spanned && info.samplerate != 0) {
+      if (count == 0) heldBack = true;
+      else if (heldBack) at += count, heldBack = false;
+      auto samples = [&info](LONGLONG t) {
+        return t < 0 ? -1 : static_cast<int64_t>(((unsigned __int128)t * info.samplerate + 5000000) / 10000000);
+      };
+      from = std::clamp<int64_t>(samples(m_keepFrom) - at, 0, count);
+      to = std::clamp<int64_t>(samples(m_keepTo) - at, from, count);
+      if (to > from && m_keptStart < 0)
+        m_keptStart = static_cast<LONGLONG>(((unsigned __int128)(at + from) * 10000000 + info.samplerate / 2) /
+                                            info.samplerate);
+      at += count;
+    }
+    const uint64_t bytes = uint64_t(to - from) * channels * 2;
     if (bytes > capacity - *produced) break;  // the buffer is full: keep what is in it
-    if (bytes) CodecPort_MemCopy(output + *produced, pcm, static_cast<uint32_t>(bytes));
+    if (bytes) CodecPort_MemCopy(output + *produced, static_cast<BYTE*>(pcm) + from * channels * 2, static_cast<uint32_t>(bytes));
     *produced += static_cast<uint32_t>(bytes);
     if (info.bytesconsumed == 0) break;
     consumed += static_cast<uint32_t>(info.bytesconsumed);
@@ -152,6 +176,7 @@ HRESULT CAACDecoderImpl::Decode(const BYTE* input, uint32_t inputLength, BYTE* o
         // FAAD2 sets a decoder up once (a second set-up allocates anew and loses the first).
         NeAACDecClose(m_frameDecoder);
         m_frameDecoder = openDecoder();
+        m_keptStart = -1;
         *outputLength = 0;
         return S_OK;
       }

@@ -34,6 +34,12 @@ class CAACDecoderImpl : public CDecoderImpl {
   // 0: the frame path (each access unit decoded frame by frame, the decoder set up from the
   // first one); any other mode: the buffer path (set up from the whole AudioSpecificConfig).
   void SetMode(int mode) override { m_path = mode; }
+  void KeepSpan(bool spanned, LONGLONG from, LONGLONG to) override {
+    m_spanned = spanned;
+    m_keepFrom = from;
+    m_keepTo = to;
+  }
+  LONGLONG KeptStart() override { return m_keptStart; }
 
  private:
   bool framePath() const { return m_path == 0; }
@@ -50,6 +56,10 @@ class CAACDecoderImpl : public CDecoderImpl {
   bool decodeFrames(NeAACDecHandle decoder, const BYTE* input, uint32_t length, BYTE* output, uint32_t capacity,
                     uint32_t* produced);
 
+  // The kept span of the next input (KeepSpan) and where the last Decode's kept sound started.
+  bool m_spanned = false;
+  LONGLONG m_keepFrom = 0, m_keepTo = 0;
+  LONGLONG m_keptStart = 0;
   int m_path = 0;
   mp4AudioSpecificConfig m_streamInfo{};  // the buffer path's reading of the configuration
   NeAACDecHandle m_bufferDecoder = nullptr;

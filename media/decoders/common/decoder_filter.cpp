@@ -122,8 +122,28 @@ void CAudioDecoderFilter::Init(int32_t mode, const MvxFilterCanvas*) {
 }
 
 HRESULT CAudioDecoderFilter::Transform(IMediaSample* in, IMediaSample* out) {
+  if (!m_pImpl || !in || !out) return E_POINTER;
+  LONGLONG from = 0, to = 0;
+  const bool spanned = in->GetMediaTime(&from, &to) == S_OK;
+  m_pImpl->KeepSpan(spanned, from, to);
   HRESULT hr = DecodeSample(in, out, nullptr);
   if (hr != S_OK) return hr;
+  if (spanned) {
+    // The block plays from its first kept sound for as long as what was kept; a run cut away
+    // whole gives nothing.
+    const LONG bytes = out->GetActualDataLength();
+    const WAVEFORMATEX* w = reinterpret_cast<const WAVEFORMATEX*>(m_pOutput->CurrentMediaType().Format());
+    if (bytes <= 0 || !w || m_pOutput->CurrentMediaType().FormatLength() < sizeof(WAVEFORMATEX) ||
+        w->nAvgBytesPerSec == 0)
+      return S_FALSE;
+    REFERENCE_TIME start = 0, stop = 0;
+    if (in->GetTime(&start, &stop) == S_OK) {
+      start += m_pImpl->KeptStart();
+      stop = start + static_cast<REFERENCE_TIME>(bytes) * 10000000 / w->nAvgBytesPerSec;
+      out->SetTime(&start, &stop);
+    }
+    out->SetMediaTime(nullptr, nullptr);
+  }
   out->SetSyncPoint(TRUE);
   if (m_pCallback) m_pCallback(m_pCallbackContext, eMVX_FEVENT_AUDIO_SAMPLE, reinterpret_cast<intptr_t>(out), 0);
   return S_OK;
@@ -150,6 +170,8 @@ HRESULT CVideoDecoderFilter::Transform(IMediaSample* in, IMediaSample* out) {
   int32_t keyFrame = 0;
   HRESULT hr = DecodeSample(in, out, &keyFrame);
   if (hr != S_OK) return hr;
+  // A preroll picture is decoded for the pictures that refer to it, never shown.
+  if (in->IsPreroll() == S_OK) return S_FALSE;
   out->SetSyncPoint(keyFrame != 0);
   return S_OK;
 }

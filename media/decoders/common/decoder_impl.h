@@ -30,6 +30,12 @@ class CDecoderImpl {
   virtual void SetMode(int mode) = 0;                                             // 13
   // Slot 14: the picture size for the video decoders; the audio decoder has its destructor there.
   virtual ~CDecoderImpl() = default;
+  // The part of the next input's decoded sound to keep, in 100-ns units from the input's start (a
+  // source cutting its sound to an edit list says so in the sample's media times); without a
+  // span everything is kept. Decoders of pictures ignore it.
+  virtual void KeepSpan(bool /*spanned*/, LONGLONG /*from*/, LONGLONG /*to*/) {}
+  // Where the sound the last Decode kept starts, in 100-ns units from its input's start.
+  virtual LONGLONG KeptStart() { return 0; }
 
  protected:
   CDecoderImpl() = default;

@@ -13,7 +13,7 @@ using namespace format_bytes;
 namespace {
 
 constexpr uint32_t kPlanar420 = 15, kRgb565 = 5;
-constexpr int32_t kMirrorVertically = 5;
+constexpr int32_t kMirrorHorizontally = 4, kMirrorVertically = 5;
 
 bool SameDescriptor(const ImgConvDescriptor& a, const ImgConvDescriptor& b) {
   return a.format == b.format && a.width == b.width && a.height == b.height;
@@ -172,13 +172,22 @@ bool CVideoCodecImpl::allocatePicture() {
   return true;
 }
 
-int32_t CVideoCodecImpl::ConvertPicture(const DecodedPictureInfo& info, int width, int height) {
+int32_t CVideoCodecImpl::MirroredOrientation(int degrees) {
+  switch (Orientation(degrees)) {
+    case 0: return kMirrorVertically;
+    case 3: return kMirrorHorizontally;  // both mirrors, then the vertical one again
+    default: return -1;
+  }
+}
+
+int32_t CVideoCodecImpl::ConvertPicture(const DecodedPictureInfo& info, int width, int height, uint8_t* into,
+                                        int32_t orientation) {
   const ImgConvDescriptor source{kPlanar420, info.width, info.height, 0};
   const ImgConvDescriptor target{kRgb565, uint32_t(width), uint32_t(height), 0};
   const ImgConvBuffer from{info.y, int32_t(info.lumaStride), info.u, int32_t(info.chromaStride),
                            info.v, int32_t(info.chromaStride)};
-  const ImgConvBuffer to{m_picture, width * 2, nullptr, 0, nullptr, 0};
-  return m_turn.Convert(source, target, Orientation(m_rotation), from, to);
+  const ImgConvBuffer to{into, width * 2, nullptr, 0, nullptr, 0};
+  return m_turn.Convert(source, target, orientation, from, to);
 }
 
 int32_t CVideoCodecImpl::CopyToOutput(BYTE* output, int width, int height) {
@@ -204,8 +213,15 @@ HRESULT CVideoCodecImpl::ShowPicture(const DecodedPictureInfo& info, uint32_t re
     // The picture size changed after Initialize.
     if (!allocatePicture() || bytes > m_pictureBytes) return E_OUTOFMEMORY;
   }
-  ConvertPicture(info, width, height);
-  CopyToOutput(output, width, height);
+  // Not turned nor scaled, the picture and its mirror are one pass of the converter straight into
+  // the output: each pixel lands where the two passes put it.
+  const int32_t mirrored = MirroredOrientation(m_rotation);
+  if (mirrored >= 0 && info.width == uint32_t(width) && info.height == uint32_t(height)) {
+    ConvertPicture(info, width, height, output, mirrored);
+  } else {
+    ConvertPicture(info, width, height, m_picture, Orientation(m_rotation));
+    CopyToOutput(output, width, height);
+  }
   *length = static_cast<uint32_t>(bytes);
   if (key) *key = static_cast<int32_t>(recordKey);
   if (!m_keyFrameSeen) {

@@ -60,6 +60,9 @@ class CVideoCodecImpl : public CVideoDecoderImpl {
 
   // The converter's orientation for a rotation in degrees.
   static int32_t Orientation(int degrees);
+  // The one orientation that gives the picture at a rotation already mirrored vertically, as the
+  // output is; -1 when the rotation turns the picture (two passes then).
+  static int32_t MirroredOrientation(int degrees);
 
   // Conversions planned so far by the turning and the mirroring converter.
   uint32_t ConverterPlans() const { return m_turn.plans() + m_mirror.plans(); }
@@ -94,7 +97,7 @@ class CVideoCodecImpl : public CVideoDecoderImpl {
   // The size pictures are converted to: the picture size, or the negotiated output size when
   // the two differ, so that nothing is written past the negotiated buffer.
   void targetSize(int* width, int* height) const;
-  int32_t ConvertPicture(const DecodedPictureInfo& info, int width, int height);
+  int32_t ConvertPicture(const DecodedPictureInfo& info, int width, int height, uint8_t* into, int32_t orientation);
   int32_t CopyToOutput(BYTE* output, int width, int height);
 
   uint8_t* m_inputFormat = nullptr;

@@ -30,6 +30,32 @@ using aac_test::readWave;
 using aac_test::Wave;
 using EventPairs = std::vector<std::pair<int32_t, int32_t>>;
 
+uint64_t bigEndian(const std::string& bytes, size_t at, size_t size) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < size; ++i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return v;
+}
+
+// The part of a track an MP4 file's edit list plays: its last edit (after any empty one), in the
+// movie's time scale for the length and the track's for the start.
+struct Edit {
+  uint64_t length;
+  int64_t mediaTime;
+};
+// Each track's edit in file order, and the movie's time scale.
+std::pair<std::vector<Edit>, uint32_t> edits(const std::string& bytes) {
+  std::vector<Edit> found;
+  for (size_t at = bytes.find("elst"); at != std::string::npos; at = bytes.find("elst", at + 4)) {
+    bool wide = bytes[at + 4] == 1;
+    size_t entry = at + 12 + (bigEndian(bytes, at + 8, 4) - 1) * (wide ? 20 : 12);
+    size_t size = wide ? 8 : 4;
+    uint64_t time = bigEndian(bytes, entry + size, size);
+    found.push_back({bigEndian(bytes, entry, size), wide ? static_cast<int64_t>(time) : int64_t{static_cast<int32_t>(time)}});
+  }
+  size_t header = bytes.find("mvhd");
+  return {found, header == std::string::npos ? 0 : static_cast<uint32_t>(bigEndian(bytes, header + 16, 4))};
+}
+
 class PlmPlayer : public ::testing::Test {
  protected:
   void SetUp() override { root = hs_test::makeRoot(); }
@@ -124,6 +150,30 @@ class PlmPlayer : public ::testing::Test {
     return static_cast<uint32_t>(std::stoul(out));
   }
   Wave played() { return readWave(root + "/" HS_AUDIO_RENDERER_FILE); }
+  // A clip with a key frame every fifth picture (1 s), cut by ffmpeg without decoding 0.4 s in
+  // (-ss with -c copy) as "cut": its edit lists start the video two pictures after the key frame
+  // it keeps and the sound 0.4 s into its frames.
+  std::string cutClip() {
+    media("whole", "-f lavfi -i testsrc=size=176x144:rate=5:duration=2.5 -f lavfi "
+                   "-i sine=frequency=440:sample_rate=22050:duration=2.5 -pix_fmt yuv420p "
+                   "-c:v libx264 -profile:v baseline -bf 0 -g 5 -c:a aac -b:a 64k -shortest");
+    return media("cut", "-ss 0.4 -i '" + root + "/whole.m4a' -c copy");
+  }
+  // faad's decode `decoded` of the audio of the file made by `media` as its edit list plays it:
+  // faad plays every frame but the first (its decoder's start-up) and knows nothing of edits.
+  Wave edited(const std::string& name, Wave decoded) {
+    auto found = edits(hs_test::readFile(root + "/" + name + ".m4a"));
+    EXPECT_FALSE(found.first.empty());
+    EXPECT_NE(found.second, 0u);
+    if (found.first.empty() || found.second == 0) return decoded;
+    const Edit& sound = found.first.back();
+    const size_t from = (static_cast<size_t>(sound.mediaTime) - 1024) * decoded.channels;
+    const size_t count = sound.length * decoded.rate / found.second * decoded.channels;
+    EXPECT_LE(from + count, decoded.pcm.size());
+    decoded.pcm = std::vector<int16_t>(decoded.pcm.begin() + static_cast<long>(from),
+                                       decoded.pcm.begin() + static_cast<long>(std::min(from + count, decoded.pcm.size())));
+    return decoded;
+  }
   bool loaded(const char16_t* library) {
     // A module handle asked for by name holds nothing: no FreeLibrary.
     return GetModuleHandleW((std::u16string(u"\\VARN\\lib\\") + library).c_str()) != nullptr;
@@ -173,21 +223,22 @@ TEST_P(PlmAudio, PlaysThroughTheSystemsFiltersAsFaadDecodes) {
   const Tone& t = GetParam();
   model("LGE");
   std::string url = tone(t.name, t.channels, t.rate);
-  Wave expected = faad(t.name);
-  ASSERT_FALSE(expected.pcm.empty());
+  // The encoder's edit list leaves out its priming and the last frame's padding: 2.5 s play.
+  Wave expected = edited(t.name, faad(t.name));
+  ASSERT_EQ(expected.pcm.size(), size_t{2500} * t.rate / 1000 * expected.channels);
   create();
   playToEnd(url);
   EXPECT_TRUE(loaded(u"gmvx_plmsrcf.dll"));
   EXPECT_TRUE(loaded(u"gmvx_aacdecf.dll"));
 
   // The position is the time of the delivered blocks, each in whole
-  // milliseconds: at most the file's frames' time and at most a millisecond
-  // short per frame.
+  // milliseconds: at most the played time and at most a millisecond short
+  // per frame.
   const uint32_t frames = audioFrames(t.name);
-  const uint32_t fileTime = static_cast<uint32_t>(uint64_t{frames} * 1024 * 1000 / t.rate);
+  const uint32_t playedTime = 2500;
   uint32_t position = player->GetCurrentPosition();
-  EXPECT_LE(position, fileTime);
-  EXPECT_GE(position + frames, fileTime);
+  EXPECT_LE(position, playedTime);
+  EXPECT_GE(position + frames, playedTime);
 
   Wave out = played();
   EXPECT_EQ(out.rate, expected.rate);
@@ -245,7 +296,7 @@ TEST_P(PlmVideo, VideoAndSoundPlayThroughTheSystemsDecoders) {
                                       c.video + " -c:a aac -b:a 64k -shortest");
   // faad reads the sound alone: the same AAC frames copied out of the clip.
   ASSERT_EQ(hs_test::run("ffmpeg -v error -y -i '" + root + "/clip.m4a' -vn -c:a copy '" + root + "/sound.m4a'"), 0);
-  Wave expected = faad("sound");
+  Wave expected = edited("clip", faad("sound"));
   ASSERT_FALSE(expected.pcm.empty());
   create();
   playToEnd(url);
@@ -267,6 +318,70 @@ INSTANTIATE_TEST_SUITE_P(Codecs, PlmVideo,
                          ::testing::Values(VideoClip{"h264", "-c:v libx264 -profile:v baseline -bf 0", u"gmvx_h264decf.dll"},
                                            VideoClip{"mpeg4", "-c:v mpeg4 -bf 0", u"gmvx_mpeg4decf.dll"}),
                          [](const ::testing::TestParamInfo<VideoClip>& i) { return std::string(i.param.name); });
+
+// The cut clip: the two pictures before the video's edit are decoded but not shown, the first one shown is at time 0, and the sound is the edit's part of
+// the decoded sound, to the sample.
+TEST_F(PlmPlayer, ACutClipPlaysWhatItsEditListsPlay) {
+  model("LGE");
+  std::string url = cutClip();
+  auto found = edits(hs_test::readFile(root + "/cut.m4a"));
+  ASSERT_EQ(found.first.size(), 2u);
+  ASSERT_EQ(found.second, 1000u);
+  ASSERT_EQ(found.first[0].mediaTime, 4096) << "0.4 s of the video's 10240 a second";
+  ASSERT_GT(found.first[1].mediaTime, 1024);
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -i '" + root + "/cut.m4a' -vn -c:a copy '" + root + "/sound.m4a'"), 0);
+  Wave expected = edited("cut", faad("sound"));
+  ASSERT_EQ(expected.pcm.size(), found.first[1].length * 22050 / 1000 * expected.channels);
+
+  create();
+  ASSERT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_OK);
+  EXPECT_EQ(player->GetDuration(), found.first[1].length) << "the sound's edit";
+  ASSERT_EQ(player->Play(), GMVX_OK);
+  ASSERT_TRUE(waitFor(GMVX_EVENT_PLAY_END, 10000));
+  EXPECT_EQ(count(GMVX_EVENT_ERROR), 0u);
+
+  const size_t shown = videoPackets("cut").first - 2;
+  hs_test::waitFor([&] { return pictures() >= shown; }, 5000);
+  std::istringstream log(hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG));
+  std::vector<long long> times;
+  for (std::string line; std::getline(log, line);) {
+    std::istringstream fields(line);
+    long long number = 0, start = 0;
+    fields >> number >> start;
+    times.push_back(start);
+  }
+  ASSERT_EQ(times.size(), shown);
+  EXPECT_EQ(times.front(), 0) << "the picture at the edit's start, at time 0";
+  EXPECT_NEAR(static_cast<double>(times.back()), (shown - 1) * 2000000.0, 10000.0);
+
+  Wave sound = played();
+  ASSERT_EQ(sound.pcm.size(), expected.pcm.size());
+  EXPECT_TRUE(sound.pcm == expected.pcm);
+}
+
+// A seek in the cut clip: the picture starts at the key frame after the asked time, and the sound
+// with it at that picture's time through the sound's own edit list, not at the key frame's time in
+// the video's media (0.4 s later).
+TEST_F(PlmPlayer, ASeekInACutClipStartsTheSoundWithThePicture) {
+  model("LGE");
+  std::string url = cutClip();
+  const uint64_t soundMs = edits(hs_test::readFile(root + "/cut.m4a")).first.at(1).length;
+  create();
+  ASSERT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_OK);
+  // The cut's key frames are 0.4 s before the edit's start and 1 s apart: the first at or after
+  // 1 s is shown at 1.6 s.
+  ASSERT_EQ(player->SetPosition(1000), GMVX_OK);
+  ASSERT_EQ(player->Play(), GMVX_OK);
+  ASSERT_TRUE(waitFor(GMVX_EVENT_PLAY_END, 10000));
+  ASSERT_TRUE(hs_test::waitFor([&] { return pictures() >= 3; }, 5000));
+  EXPECT_EQ(pictures(), 3u) << "the pictures from 1.6 s";
+  // The sound from the frame holding 1.6 s (at most a frame before it, and the frame the decoder
+  // holds back after its set-up) to the edit's end.
+  Wave sound = played();
+  ASSERT_EQ(sound.rate, 22050u);
+  const double seconds = static_cast<double>(sound.pcm.size()) / sound.channels / sound.rate;
+  EXPECT_NEAR(seconds, soundMs / 1000.0 - 1.6, 1024.0 / 22050);
+}
 
 // H.264 video with AAC audio on a handset without the H.264 decoder: the build
 // stops at the video pin with the missing library, so nothing plays, not even

@@ -276,7 +276,7 @@ HRESULT CPlmSourceFilter::CreateVideoOutputpin() {
   return S_OK;
 }
 
-HRESULT CPlmSourceFilter::FetchSample(uint32_t track, IMediaSample* sample) {
+HRESULT CPlmSourceFilter::FetchSample(uint32_t track, IMediaSample* sample, PlmPlacement* placement) {
   if (!sample || !m_demuxer) return E_POINTER;
   LONG size = sample->GetSize();
   BYTE* buffer = nullptr;
@@ -293,6 +293,7 @@ HRESULT CPlmSourceFilter::FetchSample(uint32_t track, IMediaSample* sample) {
   sample->SetMediaTime(&mediaStart, &mediaEnd);
   sample->SetActualDataLength(static_cast<LONG>(length));
   sample->SetSyncPoint(sync ? TRUE : FALSE);
+  if (placement) *placement = m_demuxer->LastPlacement(track);
   return S_OK;
 }
 

@@ -48,9 +48,12 @@ class CPlmSourceStream : public CSourceStream, public CSourceSeeking {
   HRESULT UpdateFromSeek();
 
  private:
+  void MarkPlayedPart(IMediaSample* sample, const PlmPlacement& placed);
   CPlmSourceFilter* m_pPlmFilter;
   uint32_t m_track;
   BYTE m_bDiscontinuity = 0;
+  // The next sample is the first since the stream (re)started.
+  bool m_bFirstSample = true;
   REFERENCE_TIME m_rtCurrentPosition = 0;
   REFERENCE_TIME m_rtSampleTime = 0;
   REFERENCE_TIME m_rtMediaStart = 0, m_rtMediaEnd = 0;
@@ -91,8 +94,9 @@ class CPlmSourceFilter : public CMvxSourcePinLevel, public CSource {
 
   HRESULT CreateAudioOutputpin();
   HRESULT CreateVideoOutputpin();
-  // Fills one media sample of a pin's track; 38 at the end of the track.
-  HRESULT FetchSample(uint32_t track, IMediaSample* sample);
+  // Fills one media sample of a pin's track; 38 at the end of the track. `placement`, when given,
+  // receives where the sample lies against the part of the track its edit list plays.
+  HRESULT FetchSample(uint32_t track, IMediaSample* sample, PlmPlacement* placement = nullptr);
   // A pin's stream restarts after a seek: its track goes back to where the seek put it.
   void RestartTrack(uint32_t track);
   // The code's characters from the most significant byte, others as "."; null below length 1.

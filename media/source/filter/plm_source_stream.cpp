@@ -1,6 +1,8 @@
 // The source filter's output pins: buffers, the streaming loop's fill, stream times and seeking.
 #include "plm_source_filter.h"
 
+#include <algorithm>
+
 CPlmSourceStream::CPlmSourceStream(ObjectName objectName, HRESULT* result, CPlmSourceFilter* filter,
                                    LPCWSTR pinName, uint32_t track)
     : CSourceStream(objectName, result, filter, pinName),
@@ -50,7 +52,8 @@ HRESULT CPlmSourceStream::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_P
 HRESULT CPlmSourceStream::FillBuffer(IMediaSample* sample) {
   if (!sample || !m_pPlmFilter) return E_POINTER;
   CAutoLock lock(m_pFilter->pStateLock());
-  HRESULT hr = m_pPlmFilter->FetchSample(m_track, sample);
+  PlmPlacement placed;
+  HRESULT hr = m_pPlmFilter->FetchSample(m_track, sample, &placed);
   if (hr == kPlmEndOfTrack) return S_FALSE;
   if (FAILED(hr)) return hr;
   if (m_bDiscontinuity) {
@@ -61,18 +64,41 @@ HRESULT CPlmSourceStream::FillBuffer(IMediaSample* sample) {
   REFERENCE_TIME start, end;
   {
     CAutoLock shared(&m_cSharedState);
+    // A stream that starts before the part its edit list plays starts that much before time 0,
+    // so that the played part starts at 0.
+    if (m_bFirstSample) m_rtSampleTime = std::min<REFERENCE_TIME>(placed.start, 0);
+    m_bFirstSample = false;
     REFERENCE_TIME duration = m_rtMediaEnd - m_rtMediaStart;
     m_rtSampleStart = start = m_rtSampleTime;
     m_rtSampleEnd = end = m_rtSampleTime + duration;
     m_rtSampleTime += duration;
     m_rtCurrentPosition += duration;
   }
+  MarkPlayedPart(sample, placed);
   return sample->SetTime(&start, &end);
+}
+
+// What the decoders are to play of the sample. A picture wholly outside the played part is decoded
+// (later pictures may refer to it) but not shown: preroll. A run of sound that is partly or
+// wholly outside has its media times say which part of its decoded sound plays, in 100-ns units
+// from its start; a run that plays whole has none.
+void CPlmSourceStream::MarkPlayedPart(IMediaSample* sample, const PlmPlacement& placed) {
+  if (IsEqualGUID(*m_type.Type(), MEDIATYPE_Video)) {
+    sample->SetPreroll(placed.cut && placed.keepTo <= placed.keepFrom);
+    return;
+  }
+  if (placed.cut) {
+    LONGLONG from = placed.keepFrom, to = placed.keepTo;
+    sample->SetMediaTime(&from, &to);
+  } else {
+    sample->SetMediaTime(nullptr, nullptr);
+  }
 }
 
 HRESULT CPlmSourceStream::OnThreadCreate() {
   CAutoLock shared(&m_cSharedState);
   m_rtSampleTime = 0;
+  m_bFirstSample = true;
   m_rtCurrentPosition = m_rtStart;
   return S_OK;
 }
@@ -94,6 +120,7 @@ HRESULT CPlmSourceStream::ChangeStart() {
   {
     CAutoLock shared(&m_cSharedState);
     m_rtSampleTime = 0;
+    m_bFirstSample = true;
     m_rtCurrentPosition = m_rtStart;
   }
   UpdateFromSeek();

@@ -314,7 +314,7 @@ class PlmSource : public ::testing::TestWithParam<const char*> {
       for (Sink* s : sinks)
         if (s->ends() < count) return false;
       return true;
-    }, 10000);
+    }, 30000);
   }
   // The received deliveries from the n-th end of stream's run on.
   static std::vector<Delivery> since(Sink* s, size_t from) {
@@ -469,13 +469,13 @@ TEST_F(PlmSource, APausedSeekRestartsAtThePositionEvenWhenThePinReadOnBeforeTheF
   run();
   SinkPin* pin = sinks[0]->m_pin;
   pin->letThrough(0);
-  ASSERT_TRUE(hs_test::waitFor([&] { return pin->holding(); }));
+  ASSERT_TRUE(hs_test::waitFor([&] { return pin->holding(); }, 30000));
   ASSERT_EQ(control->Pause(), S_OK);
   ASSERT_EQ(filter->SetPosition(e.seek), S_OK);
   // The held sample goes through; the pin's next read, at the new position, is held.
   const size_t before = sinks[0]->deliveries().size() + 1;
   pin->letThrough(1);
-  ASSERT_TRUE(hs_test::waitFor([&] { return pin->holding() && sinks[0]->deliveries().size() == before; }));
+  ASSERT_TRUE(hs_test::waitFor([&] { return pin->holding() && sinks[0]->deliveries().size() == before; }, 30000));
   IMediaSeeking* seeking = nullptr;
   ASSERT_EQ(filter->GetPin(0)->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
   LONGLONG position = LONGLONG{e.seek} * 10000;

@@ -404,6 +404,67 @@ TEST(VideoConverters, ASizeChangeMidStreamKeepsThePicturesRight) {
   }
 }
 
+// At 0 and 180 degrees a picture of the output's size is neither turned nor scaled: the decoder
+// converts it and mirrors it in one pass, and every output is the picture the two passes (the
+// turn, then the vertical mirror) give of the engine's decode.
+TEST(VideoConverters, UnturnedPicturesInOnePassAreTheTwoPassesPictures) {
+  Stream s = loadStream("h264.mp4");
+  ASSERT_GE(s.units.size(), 10u);
+  void* engine = H264Dec_Create();
+  ASSERT_NE(engine, nullptr);
+  DecodedPictureInfo* info = nullptr;
+  ASSERT_EQ(H264Dec_GetOption(engine, H264DEC_OPT_PICTURE_INFO, &info), uint32_t{H264DEC_OK});
+  AccessUnitRecord config{nullptr, 0, s.config.data(), static_cast<uint32_t>(s.config.size()), 0, 1};
+  H264Dec_Decode(engine, &config);
+  const int rotations[2] = {180, 0};
+  std::unique_ptr<CVideoCodecImpl> decoders[2];
+  for (size_t i = 0; i < 10; ++i) {
+    AccessUnitRecord unit{nullptr, 0, s.units[i].data(), static_cast<uint32_t>(s.units[i].size()), 0, 0};
+    for (int call = 0; call < 3 && H264Dec_Decode(engine, &unit) == H264DEC_NO_PICTURE; ++call) {
+    }
+    ASSERT_EQ(info->presence, 1u);
+    const int width = static_cast<int>(info->width), height = static_cast<int>(info->height);
+    for (int r = 0; r < 2; ++r) {
+      SCOPED_TRACE(rotations[r]);
+      std::unique_ptr<CVideoCodecImpl>& decoder = decoders[r];
+      if (!decoder) {
+        // The output at the stream's own size.
+        decoder.reset(new CH264DecoderImpl);
+        const Bytes format = videoFormat("h264", s.config, width, height);
+        ASSERT_EQ(decoder->SetInputFormat(format.data(), static_cast<uint32_t>(format.size())), S_OK);
+        decoder->SetPictureSize(width, height);
+        decoder->SetRotation(rotations[r]);
+        ASSERT_EQ(decoder->Initialize(), S_OK);
+      }
+      Bytes turned(size_t(width) * height * 2), expected(turned.size());
+      const ImgConvDescriptor source{15, info->width, info->height, 0}, picture{5, info->width, info->height, 0};
+      const ImgConvBuffer yuv{info->y, int32_t(info->lumaStride), info->u, int32_t(info->chromaStride),
+                              info->v, int32_t(info->chromaStride)};
+      const ImgConvBuffer middle{turned.data(), width * 2, nullptr, 0, nullptr, 0};
+      const ImgConvBuffer last{expected.data(), width * 2, nullptr, 0, nullptr, 0};
+      ImgConvHandle *turn = nullptr, *mirror = nullptr;
+      const ImgConvOptions turning{1, CVideoCodecImpl::Orientation(rotations[r]), 3, 0, 0, 0, 0};
+      const ImgConvOptions mirroring{1, 5, 3, 0, 0, 0, 0};
+      ASSERT_EQ(ImgConv_Create(&source, &picture, &turning, &turn), 0);
+      ASSERT_EQ(ImgConv_Create(&picture, &picture, &mirroring, &mirror), 0);
+      EXPECT_EQ(ImgConv_Convert(turn, &yuv, &middle), 0);
+      EXPECT_EQ(ImgConv_Convert(mirror, &middle, &last), 0);
+      ImgConv_Destroy(turn);
+      ImgConv_Destroy(mirror);
+
+      Bytes shown(expected.size(), 0xA5);
+      uint32_t length = static_cast<uint32_t>(shown.size());
+      int32_t key = -1;
+      ASSERT_EQ(decoder->Decode(s.units[i].data(), static_cast<uint32_t>(s.units[i].size()), shown.data(), &length,
+                                &key), S_OK);
+      ASSERT_EQ(length, shown.size());
+      EXPECT_TRUE(shown == expected) << "unit " << i;
+    }
+  }
+  for (auto& decoder : decoders) EXPECT_EQ(decoder->ConverterPlans(), 1u) << "one converter, planned once";
+  H264Dec_Destroy(engine);
+}
+
 // ---- Streams through the installed libraries ----
 
 namespace {
