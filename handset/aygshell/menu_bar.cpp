@@ -102,7 +102,8 @@ bool softKey(const MSG* m) {
     key = b.keys[i];
     parent = b.parent;
   }
-  if (m->message == WM_KEYDOWN) PostMessageW(parent, WM_COMMAND, key.command, 0);
+  // Sent, not posted: a program's loop may pass on only the messages it knows.
+  if (m->message == WM_KEYDOWN) SendMessageW(parent, WM_COMMAND, key.command, 0);
   return true;
 }
 

@@ -3,10 +3,12 @@
 // Windows that follow the panel hear WM_SETTINGCHANGE (SPI_SETSIPINFO) when it comes or goes.
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "aygshell.h"
 #include "internal.h"
 #include "panels.h"
+#include "region.h"
 #include "screen.h"
 
 namespace {
@@ -42,6 +44,26 @@ LRESULT sipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   EndPaint(hwnd, &ps);
   return 0;
+}
+
+// The top-level windows hear that the panel came or went: this process's own are sent the news (a program's loop
+// may pass on only the messages it knows, and a hidden dialog being made must hear it too); the foreground window
+// of another program has it posted.
+void tellWindows() {
+  std::vector<HWND> own;
+  if (hs::RegionHeader* r = hs::region()) {
+    hs::RegionLock lock;
+    hs::ProcIdentity me = hs::self();
+    for (auto& w : r->windows)
+      if (w.used && !w.parent && w.owner.pid == me.pid && w.owner.start == me.start)
+        own.push_back(reinterpret_cast<HWND>(&w));
+  }
+  for (HWND w : own)
+    if (IsWindow(w)) SendMessageW(w, WM_SETTINGCHANGE, SPI_SETSIPINFO, 0);
+  HWND foreground = GetForegroundWindow();
+  DWORD pid = 0;
+  if (foreground && GetWindowThreadProcessId(foreground, &pid) && pid != GetCurrentProcessId())
+    PostMessageW(foreground, WM_SETTINGCHANGE, SPI_SETSIPINFO, 0);
 }
 
 }  // namespace
@@ -92,8 +114,7 @@ BOOL SipShowIM(DWORD flags) {
   hs::setSip(on);
   HWND panel = on ? hs::shellWindow(u"SipWndClass", sipProc, hs::sipRect()) : FindWindowW(u"SipWndClass", nullptr);
   if (panel) ShowWindow(panel, on ? SW_SHOWNA : SW_HIDE);
-  if (was != on)
-    if (HWND foreground = GetForegroundWindow()) PostMessageW(foreground, WM_SETTINGCHANGE, SPI_SETSIPINFO, 0);
+  if (was != on) tellWindows();
   return TRUE;
 }
 

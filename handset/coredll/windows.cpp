@@ -405,12 +405,16 @@ void activate(HWND hwnd) {
   RegionHeader* r = hs::region();
   if (!r) return;
   HWND old;
+  bool keepFocus = false;  // a control of the window has the focus already (a dialog set it while hidden)
   {
     hs::RegionLock lock;
     old = reinterpret_cast<HWND>(static_cast<uintptr_t>(r->foreground));
     WindowRec* w = windowAt(hs::addr32(hwnd));
     r->foreground = hs::addr32(hwnd);
-    r->focus = hs::addr32(hwnd);
+    WindowRec* f = windowAt(r->focus);
+    for (int depth = 0; f && hwnd && !keepFocus && depth < 16; f = windowAt(f->parent), ++depth)
+      keepFocus = f->parent == hs::addr32(hwnd);
+    if (!keepFocus) r->focus = hs::addr32(hwnd);
     if (w) w->activated = ++r->activations;
   }
   if (old == hwnd) return;
@@ -420,7 +424,7 @@ void activate(HWND hwnd) {
   }
   if (hwnd) {
     tell(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
-    tell(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    if (!keepFocus) tell(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   }
 }
 

@@ -101,18 +101,6 @@ void setResources() {
   g_table = HsResourceTable{static_cast<DWORD>(g_entries.size()), g_entries.data()};
 }
 
-// Runs this thread's messages until `cond` holds.
-bool pumpUntil(const std::function<bool()>& cond) {
-  return hs_test::waitFor([&] {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-    return cond();
-  });
-}
-
 struct DialogLog {
   std::vector<std::pair<UINT, WPARAM>> seen;
   LPARAM init = 0;
@@ -273,7 +261,7 @@ TEST_F(Dialogs, CompositionResultsGoInAndACancelledCompositionLeavesNothing) {
   };
   compose(u'한');
   compose(u'글');
-  ASSERT_TRUE(pumpUntil([&] { return textOf(e) == u"한글"; })) << hs::utf16ToUtf8(textOf(e).c_str());
+  ASSERT_TRUE(hs_test::pumpUntil([&] { return textOf(e) == u"한글"; })) << hs::utf16ToUtf8(textOf(e).c_str());
   // A window that cancels at the start of a composition gets none of it.
   static WNDPROC previous;
   previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
@@ -283,7 +271,7 @@ TEST_F(Dialogs, CompositionResultsGoInAndACancelledCompositionLeavesNothing) {
       })));
   compose(u'말');
   PostMessageW(e, WM_CHAR, u'!', 0);
-  ASSERT_TRUE(pumpUntil([&] { return textOf(e).size() == 3; }));
+  ASSERT_TRUE(hs_test::pumpUntil([&] { return textOf(e).size() == 3; }));
   EXPECT_EQ(textOf(e), u"한글!");
   char16_t buffer[4];
   EXPECT_EQ(ImmGetCompositionStringW(ImmGetContext(e), GCS_RESULTSTR, buffer, sizeof buffer), 0);
@@ -311,7 +299,7 @@ TEST_F(Dialogs, MenuBarTakesTheSoftKeysForItsWindow) {
     PostMessageW(edit, WM_KEYDOWN, key, 1);
     PostMessageW(edit, WM_KEYUP, key, 0xC0000001);
   }
-  ASSERT_TRUE(pumpUntil([] { return g_log.seen.size() == 3; }));
+  ASSERT_TRUE(hs_test::pumpUntil([] { return g_log.seen.size() == 3; }));
   EXPECT_EQ(g_log.seen[1], (std::pair<UINT, WPARAM>{WM_COMMAND, 32772}));
   EXPECT_EQ(g_log.seen[2], (std::pair<UINT, WPARAM>{WM_COMMAND, 32771}));
   // A menu resource that does not fit its bytes makes no menu bar.
@@ -410,7 +398,7 @@ TEST(ImeResources, TheLibraryCarriesTheTextEntryDialog) {
   mb.hInstRes = res;
   ASSERT_TRUE(SHCreateMenuBar(&mb));
   PostMessageW(GetDlgItem(d, 1), WM_KEYDOWN, VK_TSOFT2, 1);
-  ASSERT_TRUE(pumpUntil([] { return g_log.seen.size() == 2; }));
+  ASSERT_TRUE(hs_test::pumpUntil([] { return g_log.seen.size() == 2; }));
   EXPECT_EQ(g_log.seen[1], (std::pair<UINT, WPARAM>{WM_COMMAND, 32772}));
   HBITMAP header = LoadBitmapW(res, MAKEINTRESOURCEW(104));
   ASSERT_NE(header, nullptr);
