@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Turns a resource description (see rotel_ime_res.txt) into C: one byte array per resource in the platform's
 resource layouts (dialog template, menu, device-independent bitmap) and the list ROTEL_RESOURCES of table
-records {type, id, language, 0, size, data} for the module's "hsResources" table."""
+records {type, id, language, 0, size, data} for the module's "hsResources" table. With "--raw DIR" each
+resource's bytes also go to a file in DIR."""
 import shlex
 import struct
 import sys
@@ -85,6 +86,11 @@ def main():
     source, target = sys.argv[1], sys.argv[2]
     with open(source, encoding="utf-8") as f:
         resources = parse(f.readlines())
+    if len(sys.argv) == 5 and sys.argv[3] == "--raw":
+        # Each resource's bytes in a file of its own as well (seeds for the fuzz targets).
+        for kind, ident, data in resources:
+            with open("%s/resource_%d_%d" % (sys.argv[4], kind, ident), "wb") as f:
+                f.write(data)
     out = ["/* Made by make_resources.py from %s; not edited by hand. */" % source.rsplit("/", 1)[-1]]
     records = []
     for kind, ident, data in resources:
