@@ -277,6 +277,23 @@ TEST_F(Dialogs, CompositionResultsGoInAndACancelledCompositionLeavesNothing) {
   EXPECT_EQ(ImmGetCompositionStringW(ImmGetContext(e), GCS_RESULTSTR, buffer, sizeof buffer), 0);
 }
 
+TEST_F(Dialogs, ShowingADialogKeepsTheFocusItsControlWasGivenAndTypeReachesIt) {
+  HRSRC r = FindResourceW(nullptr, MAKEINTRESOURCEW(32773), RT_DIALOG);
+  HWND d = CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATE>(LockResource(LoadResource(nullptr, r))),
+                                      nullptr, recordingProc, 0);
+  ASSERT_NE(d, nullptr);
+  HWND edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 200, 60, d, nullptr,
+                              nullptr, nullptr);
+  SetFocus(edit);  // while the dialog is still hidden, as a dialog does in WM_INITDIALOG
+  ShowWindow(d, SW_SHOW);
+  EXPECT_EQ(GetForegroundWindow(), d);
+  EXPECT_EQ(GetFocus(), edit);
+  // handsetctl types into the focus window: letters as characters, syllables composed.
+  ASSERT_EQ(hs_test::ctl("type 'a가b'"), 0);
+  ASSERT_TRUE(hs_test::pumpUntil([&] { return textOf(edit) == u"a가b"; })) << hs::utf16ToUtf8(textOf(edit).c_str());
+  DestroyWindow(d);
+}
+
 TEST_F(Dialogs, MenuBarTakesTheSoftKeysForItsWindow) {
   HRSRC r = FindResourceW(nullptr, MAKEINTRESOURCEW(32773), RT_DIALOG);
   HWND d = CreateDialogIndirectParamW(nullptr, static_cast<LPCDLGTEMPLATE>(LockResource(LoadResource(nullptr, r))),
