@@ -137,9 +137,7 @@ void typeChar(HWND hwnd, Edit& e, char16_t ch) {
     replaceSelection(hwnd, e, u"");
     return;
   }
-  bool multi = (styleOf(hwnd) & ES_MULTILINE) != 0;
-  if (ch == u'\r' && multi) return replaceSelection(hwnd, e, u"\r\n");
-  if (ch < 0x20) return;
+  if (ch < 0x20) return;  // a line break comes with the Enter key's press, not its character
   if ((styleOf(hwnd) & ES_NUMBER) && (ch < u'0' || ch > u'9')) return;
   replaceSelection(hwnd, e, std::u16string(1, ch));
 }
@@ -221,6 +219,7 @@ LRESULT editWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       typeChar(hwnd, e, static_cast<char16_t>(wParam));
       return 0;
     case WM_KEYDOWN:
+      if (wParam == VK_RETURN && (styleOf(hwnd) & ES_MULTILINE)) replaceSelection(hwnd, e, u"\r\n");
       if (wParam == VK_LEFT && e.selEnd > 0) e.selStart = e.selEnd = e.selEnd - 1;
       if (wParam == VK_RIGHT && e.selEnd < e.text.size()) e.selStart = e.selEnd = e.selEnd + 1;
       InvalidateRect(hwnd, nullptr, TRUE);

@@ -240,6 +240,10 @@ TEST_F(Dialogs, EditHoldsTextLongerThanATitleAndReplacesTheSelection) {
   SendMessageW(e, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(u""));
   EXPECT_EQ(textOf(e), u"");
   // Lines wrap at the control's width; scrolling stays inside them.
+  // A line break comes with the Enter key's press, not with its character.
+  SendMessageW(e, WM_CHAR, u'\r', 0);
+  SendMessageW(e, WM_KEYDOWN, VK_RETURN, 1);
+  EXPECT_EQ(textOf(e), u"\r\n");
   SetWindowTextW(e, std::u16string(200, u'W').c_str());
   LRESULT lines = SendMessageW(e, EM_GETLINECOUNT, 0, 0);
   EXPECT_GT(lines, 2);

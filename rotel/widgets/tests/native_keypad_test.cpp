@@ -96,8 +96,9 @@ TEST_F(NativeKeypad, AcceptSendsWhatWasTypedWithItsRealLength) {
   compose(u'한');
   type(u"cde");
   ASSERT_TRUE(hs_test::pumpUntil([&] { return textOf(edit()) == u"ab한cde"; }));
-  // The soft key takes what is in the edit now, not what the header last showed.
-  type(u"f");
+  // The Enter key makes no line break; the soft key takes what is in the edit now, not what the header last showed.
+  key(VK_RETURN);
+  type(u"\rf");
   key(VK_TSOFT1);
   ASSERT_TRUE(hs_test::pumpUntil([] { return g_answers.copies == 1; }));
   EXPECT_EQ(g_answers.text, u"ab한cdef");
