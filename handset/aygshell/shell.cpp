@@ -20,13 +20,6 @@ BOOL SHFullScreen(HWND hwnd, DWORD state) {
 // The handset's windows have no Done button to show or hide.
 BOOL SHDoneButton(HWND hwnd, DWORD) { return IsWindow(hwnd); }
 
-HWND SHFindMenuBar(HWND) { return nullptr; }
-
-BOOL SipShowIM(DWORD flags) {
-  hs::setSip((flags & SIPF_ON) != 0);
-  return TRUE;
-}
-
 BOOL SHSipPreference(HWND hwnd, SIPSTATE state) {
   if (!IsWindow(hwnd)) return FALSE;
   if (state == SIP_UP || state == SIP_INPUTDIALOG)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ce_types.h"
+#include "ce_winuser.h"
 
 namespace hs {
 
@@ -39,5 +40,13 @@ bool isHandsetProcess(int pid);
 // A value of the profile, with its default.
 std::string profile(const char* key);
 int profileInt(const char* key, int fallback);
+
+// The input method manager takes a composition message as it is dispatched (imm_composition.cpp), and forgets
+// a window's composition with the window.
+void takeCompositionMessage(const MSG* m);
+void forgetComposition(HWND hwnd);
+
+// A filter DispatchMessageW asks first; true: the message is taken (the menu bar's soft keys).
+void setKeyFilter(bool (*filter)(const MSG*));
 
 }  // namespace hs

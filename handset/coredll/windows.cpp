@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "windows.h"
+#include "controls.h"
 #include "handset.h"
 #include "internal.h"
 #include "region.h"
@@ -40,6 +41,9 @@ struct Timer {
 std::mutex g_timerLock;
 std::vector<Timer>& g_timers = *new std::vector<Timer>();
 UINT_PTR g_nextThreadTimer = 0x7000;
+
+// A shell component that takes keys before the window they are for (the menu bar's soft keys).
+bool (*g_keyFilter)(const MSG*) = nullptr;
 
 thread_local DWORD t_msgPos = 0;
 thread_local LONG t_msgTime = 0;
@@ -378,6 +382,10 @@ bool carriesPointer(UINT msg) {
   return msg == WM_CREATE || msg == WM_SETTEXT || msg == WM_GETTEXT || msg == WM_COPYDATA;
 }
 
+// An edit control of this process holds its text itself, longer than a title: its text goes through its
+// messages, which a subclass sees too.
+bool keepsOwnText(const WindowRec* w) { return mine(w) && hs::u16equalNoCase(w->cls, u"EDIT"); }
+
 bool topLevel(const WindowRec* w) { return !w->parent && !(w->style & WS_CHILD); }
 
 // A message about activation or focus: called at once on the window's own
@@ -397,12 +405,16 @@ void activate(HWND hwnd) {
   RegionHeader* r = hs::region();
   if (!r) return;
   HWND old;
+  bool keepFocus = false;  // a control of the window has the focus already (a dialog set it while hidden)
   {
     hs::RegionLock lock;
     old = reinterpret_cast<HWND>(static_cast<uintptr_t>(r->foreground));
     WindowRec* w = windowAt(hs::addr32(hwnd));
     r->foreground = hs::addr32(hwnd);
-    r->focus = hs::addr32(hwnd);
+    WindowRec* f = windowAt(r->focus);
+    for (int depth = 0; f && hwnd && !keepFocus && depth < 16; f = windowAt(f->parent), ++depth)
+      keepFocus = f->parent == hs::addr32(hwnd);
+    if (!keepFocus) r->focus = hs::addr32(hwnd);
     if (w) w->activated = ++r->activations;
   }
   if (old == hwnd) return;
@@ -412,7 +424,7 @@ void activate(HWND hwnd) {
   }
   if (hwnd) {
     tell(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
-    tell(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    if (!keepFocus) tell(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   }
 }
 
@@ -458,6 +470,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
 
 BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, WNDCLASSW* out) {
   if (!className || !out) return FALSE;
+  hs::registerControlClasses();
   std::lock_guard<std::mutex> g(g_classLock);
   auto it = g_classes.find(lowerName(className));
   if (it == g_classes.end()) {
@@ -470,6 +483,7 @@ BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, WNDCLASSW* out) {
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  hs::registerControlClasses();
   WNDCLASSW wc;
   {
     std::lock_guard<std::mutex> g(g_classLock);
@@ -563,6 +577,7 @@ BOOL DestroyWindow(HWND hwnd) {
   for (HWND c : children) DestroyWindow(c);
   callProc(w, WM_DESTROY, 0, 0);
   killTimersOf(hs::addr32(hwnd));
+  hs::forgetComposition(hwnd);
   {
     hs::RegionLock lock;
     if (w->used) {
@@ -631,6 +646,7 @@ int GetClassNameW(HWND hwnd, LPWSTR buffer, int count) {
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int count) {
   WindowRec* w = liveWindow(hwnd);
   if (!w || !buffer || count <= 0) return 0;
+  if (keepsOwnText(w)) return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, count, reinterpret_cast<LPARAM>(buffer)));
   hs::RegionLock lock;  // not half of a title another process sets meanwhile
   hs::u16copy(buffer, static_cast<size_t>(count), w->title);
   return lstrlenW(buffer);
@@ -638,12 +654,14 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int count) {
 
 int GetWindowTextLengthW(HWND hwnd) {
   WindowRec* w = liveWindow(hwnd);
+  if (w && keepsOwnText(w)) return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
   return w ? lstrlenW(w->title) : 0;
 }
 
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
   WindowRec* w = liveWindow(hwnd);
   if (!w) return FALSE;
+  if (keepsOwnText(w)) return SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
   hs::RegionLock lock;
   hs::u16copy(w->title, hs::kTitleChars, text ? text : u"");
   return TRUE;
@@ -737,7 +755,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   w->visible = cmd == SW_HIDE ? 0 : 1;
   if (w->visible && !was) {
     InvalidateRect(hwnd, nullptr, TRUE);
-    if (topLevel(w)) activate(hwnd);
+    if (topLevel(w) && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWNA) activate(hwnd);
   }
   if (!w->visible) passActivation(hwnd);
   return was;
@@ -1123,6 +1141,8 @@ LRESULT DispatchMessageW(const MSG* msg) {
   }
   WindowRec* w = liveWindow(msg->hwnd);
   if (!w || !mine(w)) return 0;
+  if (g_keyFilter && g_keyFilter(msg)) return 0;
+  hs::takeCompositionMessage(msg);
   return callProc(w, msg->message, msg->wParam, msg->lParam);
 }
 
@@ -1227,6 +1247,8 @@ int TranslateAcceleratorW(HWND hwnd, HACCEL table, MSG* msg) {
 namespace hs {
 
 WindowRec* windowOf(HWND hwnd) { return liveWindow(hwnd); }
+
+void setKeyFilter(bool (*filter)(const MSG*)) { g_keyFilter = filter; }
 
 HWND topWindow(HWND except) {
   RegionHeader* r = region();

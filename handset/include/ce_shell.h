@@ -44,6 +44,14 @@ typedef struct _MEMORYSTATUS {
 // An input context: the window it belongs to stands for it.
 typedef HWND HIMC;
 
+// Composition: WM_IME_COMPOSITION's lParam says what changed, its wParam carries the character.
+#define GCS_COMPSTR 0x0008
+#define GCS_RESULTSTR 0x0800
+#define NI_CLOSECANDIDATE 0x0011
+#define NI_COMPOSITIONSTR 0x0015
+#define CPS_COMPLETE 0x0001
+#define CPS_CANCEL 0x0004
+
 extern "C" {
 // Shows a message box; the handset notes its kind, title and text (handsetctl shell shown) and answers as the
 // profile's "messagebox.answer" says (ok, cancel, yes or no; OK when it is not set).
@@ -59,4 +67,11 @@ HIMC ImmGetContext(HWND hwnd);
 BOOL ImmReleaseContext(HWND hwnd, HIMC context);
 BOOL ImmGetConversionStatus(HIMC context, DWORD* conversion, DWORD* sentence);
 BOOL ImmSetConversionStatus(HIMC context, DWORD conversion, DWORD sentence);
+// The composition of a window's input context as its composition messages were dispatched to it: the string
+// being composed (GCS_COMPSTR) or the last result (GCS_RESULTSTR). Bytes copied, or with size 0 the bytes
+// needed; a negative answer for another index.
+LONG ImmGetCompositionStringW(HIMC context, DWORD index, LPVOID buffer, DWORD size);
+// NI_COMPOSITIONSTR with CPS_CANCEL drops the composition (what is still on its way to the window is dropped
+// too, up to its end); with CPS_COMPLETE makes it the result. NI_CLOSECANDIDATE: there is no candidate list.
+BOOL ImmNotifyIME(HIMC context, DWORD action, DWORD index, DWORD value);
 }

@@ -100,7 +100,9 @@ typedef struct tagPAINTSTRUCT {
 // ShowWindow
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
+#define SW_SHOWNOACTIVATE 4
 #define SW_SHOW 5
+#define SW_SHOWNA 8
 
 // Window styles
 #define WS_OVERLAPPED 0x00000000L

@@ -13,3 +13,5 @@
 #include "ce_gdi.h"
 #include "ce_input.h"
 #include "ce_shell.h"
+#include "ce_resource.h"
+#include "ce_dialog.h"

@@ -146,6 +146,17 @@ bool waitFor(const std::function<bool()>& cond, int ms) {
   return cond();
 }
 
+bool pumpUntil(const std::function<bool()>& cond, int ms) {
+  return waitFor([&] {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+    return cond();
+  }, ms);
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

@@ -41,6 +41,9 @@ HWND plainWindow(const char16_t* className, const char16_t* title);
 // Polls `cond` every 10 ms until it holds or `ms` pass.
 bool waitFor(const std::function<bool()>& cond, int ms = 5000);
 
+// waitFor, running this thread's window messages (translated and dispatched) before each look.
+bool pumpUntil(const std::function<bool()>& cond, int ms = 5000);
+
 // Reads a whole host file ("" when missing).
 std::string readFile(const std::string& path);
 

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs one of the toolkit's fuzz targets that run over the real platform library and handset (createImage, the skin
-# file readers, the text model): libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, for VARN_FUZZ_SECONDS
+# file readers, the text model, dialog templates, the text-entry answer): libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, for VARN_FUZZ_SECONDS
 # (10 by default) with a fixed seed on a fresh handset root made from the build's image. Any finding fails the test.
 # Usage: run_port_fuzz.sh SOURCE_DIR HANDSETCTL IMAGE_DIR PYTHON WORK_DIR BINARY TARGET
 set -eu
@@ -50,6 +50,20 @@ fuzz_text_model)
     printf '\001\170\021\004\100\260\241\263\252a b\n\260\241\r\nxyz\260' >"$work/corpus/wrapped"
     printf '\000\050\002\002\000\260\241ab\ncd\000\000\000\000\001\002' >"$work/corpus/single"
     printf '\003\010\001\003\000\260\241\260\241\260\241\260' >"$work/corpus/narrow"
+    ;;
+fuzz_dialog_template)
+    # The input-method library's resources as raw bytes: the dialog template, and the menu and the bitmap as
+    # templates that do not parse.
+    "$python" "$src/handset/oem/make_resources.py" "$src/handset/oem/rotel_ime_res.txt" "$work/resources.h" \
+        --raw "$work/corpus"
+    ;;
+fuzz_keypad_answer)
+    # Open and not, own sender and not; a Korean and ASCII answer, an odd size, a size past the data, no data.
+    printf '\003\010\000\000\254\161\000\142\000\000\000' >"$work/corpus/korean"
+    printf '\003\005\000a\000b\000c' >"$work/corpus/odd"
+    printf '\001\377\377a\000' >"$work/corpus/closed"
+    printf '\002\004\000a\000b\000' >"$work/corpus/other"
+    printf '\003\000\000' >"$work/corpus/empty"
     ;;
 *)
     echo "unknown target $target" >&2
