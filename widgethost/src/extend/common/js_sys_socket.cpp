@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "js_sys_callback.h"
 #include "widget_common.h"
 #include "widget_runtime.h"
 #include "wp_network.h"
@@ -66,24 +67,9 @@ const char* textOf(JSContext* cx, jsval v, int* length) {
 
 // ---- Script callbacks. ----
 
-// Calls the object's `callback` with the object; true when it is unset or the call succeeded.
-bool fireCallback(sock_info_t* info) {
-    JSContext* cx = info->context->jsContext;
-    jsval handler = JSVAL_VOID;
-    if (!js_get_property(cx, info->object, "callback", &handler)) return false;
-    if (JSVAL_IS_NULL(handler) || JSVAL_IS_VOID(handler)) return true;
-    jsval argv[1] = {OBJECT_TO_JSVAL(info->object)};
-    jsval result = JSVAL_VOID;
-    if (widget_call_function_name(cx, info->object, "callback", 1, argv, &result)) return true;
-    widget_set_error(JS_ERR_JSAPIFAIL, "function name is wrong", kModule, __LINE__);
-    return false;
-}
-
-// From a timer or a platform callback: a failed call is reported.
+// Steps run from timers and platform callbacks: a failed call is reported.
 bool fireFromStep(sock_info_t* info, int line) {
-    if (fireCallback(info)) return true;
-    widget_report_exception(info->context, "callback", "Socket", line);
-    return false;
+    return jssys_fire_from_step(info->context, info->object, kModule, "Socket", line);
 }
 
 // ---- What an object holds. ----
