@@ -106,6 +106,20 @@ TEST_F(SocketScript, RoamingRefusesOpenReadAndSend) {
   EXPECT_EQ(wpnet_holders(), 0);
 }
 
+TEST_F(SocketScript, NoNetworkFailsOpen) {
+  ASSERT_EQ(hs_test::ctl("wifi off"), 0);
+  ASSERT_EQ(hs_test::ctl("radio off"), 0);
+  ASSERT_EQ(start("var s = new Socket(widget, 'TCP'), called = false; s.callback = function() { called = true; };"),
+            0);
+  g_widgetError = {};
+  EXPECT_EQ(eval("s.open('127.0.0.1', 80)"), "<failed>");
+  EXPECT_EQ(error(), "0 ");
+  EXPECT_EQ(eval("s.netState + ' ' + s.errorCode"), "0 0");
+  widget_test::pumpFor(700);
+  EXPECT_EQ(eval("called"), "false");
+  EXPECT_EQ(wpnet_holders(), 0);
+}
+
 // ---- Transfers against the loopback peer. ----
 
 // A script that opens one socket and records each callback's state; `connected` runs at the first state 2, and
@@ -162,6 +176,9 @@ TEST_F(SocketTransfer, TransfersEndInTheirCallbacks) {
        {"tcp send abcd", "tcp wait 400", "tcp send efghij", "tcp wait 1000"}, "o.read(10)", "done = true;", "1,2,3",
        "abcdefghij", "10", "none", ""},
       // The first attempt and three more 300 ms apart, then the platform's answer for a closed connection.
+      // The data the script reads ends at the first zero byte; dataSize still tells what came.
+      {"read with a zero byte", "TCP", "127.0.0.1", peer.port(), {"tcp send ab\\0cd", "tcp wait 1000"}, "o.read(5)",
+       "done = true;", "1,2,3", "ab", "5", "none", ""},
       {"peer closes during read", "TCP", "127.0.0.1", peer.port(), {"tcp send abcd", "tcp close"}, "o.read(10)",
        "done = true;", "1,2,0", "", "10", "-1", ""},
       {"3,000 bytes to a slow reader", "TCP", "127.0.0.1", peer.port(), {"tcp read 3000 100 20"},

@@ -5,7 +5,7 @@ has a second UDP port to send from. PORTFILE gets "PORT SECOND" once both take
 traffic. SCRIPT holds actions, one a line, read afresh for each TCP connection
 (lines beginning "tcp ") and for each datagram to the main port (lines
 beginning "udp "):
-  tcp send TEXT       send the bytes of TEXT
+  tcp send TEXT       send the bytes of TEXT ("\\0" stands for a zero byte)
   tcp repeat N TEXT   send TEXT N times in one piece
   tcp wait MS         pause
   tcp read N [C MS]   read N bytes (C at a time, MS between reads), recorded
@@ -67,7 +67,7 @@ def serve_tcp(conn):
         for action in actions(b"tcp"):
             verb, _, rest = action.partition(b" ")
             if verb == b"send":
-                conn.sendall(rest)
+                conn.sendall(rest.replace(b"\\0", b"\0"))
             elif verb == b"repeat":
                 times, _, text = rest.partition(b" ")
                 conn.sendall(text * int(times))
