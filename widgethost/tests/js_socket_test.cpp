@@ -189,6 +189,9 @@ TEST_F(SocketTransfer, TransfersEndInTheirCallbacks) {
        "o.close(); done = true;", "1,2,3", "hello", "5", "none", "tcp connect\ntcp read:hello\ntcp eof\n"},
       {"refused connect", "TCP", "127.0.0.1", 1, {}, "", "", "1,0", "", "-1", "-1", ""},
       {"unknown host", "TCP", "no-such-host.invalid", peer.port(), {}, "", "", "1,0", "", "-1", "-1", ""},
+      {"TCP receiveFrom reads the stream", "TCP", "127.0.0.1", peer.port(), {"tcp send hello", "tcp wait 1000"},
+       "o.receiveFrom('127.0.0.1', " + std::to_string(peer.port()) + ", 5)", "done = true;", "1,2,3", "hello", "5",
+       "none", ""},
       {"UDP send is one datagram", "UDP", "127.0.0.1", peer.port(), {}, "o.send('datagram', 8)", "done = true;",
        "1,2,3", "datagram", "8", "none", "udp:datagram\n"},
       // The second port's datagram comes first; only the named peer's is taken.

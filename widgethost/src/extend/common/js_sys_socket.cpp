@@ -303,8 +303,9 @@ void receiveFromStep(int socket, int, intptr_t user) {
         int room = info->size - info->done;
         int n = wpsock_recvfrom(socket, at, room, &from, &fromPort);
         if (n >= 0) {
-            // Only the host and port the script named may feed it; anything else is dropped.
-            if (from != info->address || uint16_t(wpsock_ntohs(fromPort)) != info->port) {
+            // Only the host and port the script named may feed it a datagram; anything else is dropped. A stream
+            // has its one peer and no sender per read.
+            if (info->type == kUdp && (from != info->address || uint16_t(wpsock_ntohs(fromPort)) != info->port)) {
                 std::memset(at, 0, size_t(room));
                 continue;
             }
