@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "js_sys_http.h"
+#include "js_sys_socket.h"
 #include "t_component.h"
 #include "t_container.h"
 #include "widget_common.h"
@@ -61,7 +62,7 @@ const WidgetModule kModules[] = {
     {"js_file", nullptr},
     {"js_filesystem", nullptr},
     {"js_db", nullptr},
-    {"js_socket", nullptr},
+    {"js_socket", js_socket_register},
     {"js_http", js_http_register},
     {"js_system", nullptr},
     {"js_device", nullptr},

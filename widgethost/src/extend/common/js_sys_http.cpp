@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "js_sys_callback.h"
 #include "js_ui_util.h"
 #include "widget_common.h"
 #include "widget_runtime.h"
@@ -53,24 +54,9 @@ http_info_t* infoOf(JSContext* cx, JSObject* obj) { return static_cast<http_info
 
 // ---- Script callbacks. ----
 
-// Calls the object's `callback` with the object; true when it is unset or the call succeeded.
-bool fireCallback(http_info_t* info) {
-    JSContext* cx = info->context->jsContext;
-    jsval handler = JSVAL_VOID;
-    if (!js_get_property(cx, info->object, "callback", &handler)) return false;
-    if (JSVAL_IS_NULL(handler) || JSVAL_IS_VOID(handler)) return true;
-    jsval argv[1] = {OBJECT_TO_JSVAL(info->object)};
-    jsval result = JSVAL_VOID;
-    if (widget_call_function_name(cx, info->object, "callback", 1, argv, &result)) return true;
-    HTTP_ERROR(JS_ERR_JSAPIFAIL, "function name is wrong");
-    return false;
-}
-
-// From a timer or a platform callback: a failed call is reported.
+// Steps run from timers and platform callbacks: a failed call is reported.
 bool fireFromStep(http_info_t* info, int line) {
-    if (fireCallback(info)) return true;
-    widget_report_exception(info->context, "callback", "Http", line);
-    return false;
+    return jssys_fire_from_step(info->context, info->object, kModule, "Http", line);
 }
 
 // ---- What an object holds. ----
