@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "js_sys_cipher.h"
 #include "js_sys_http.h"
 #include "t_component.h"
 #include "t_container.h"
@@ -75,7 +76,7 @@ const WidgetModule kModules[] = {
     {"js_callhistory", nullptr},
     {"js_smshistory", nullptr},
     {"js_historyitem", nullptr},
-    {"js_cipher", nullptr},
+    {"js_cipher", js_cipher_register},
     {nullptr, nullptr},
 };
 
