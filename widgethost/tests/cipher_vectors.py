@@ -37,7 +37,9 @@ def main():
     texts = [b"", b"a", b"0123456789abcde", b"0123456789abcdef", b"0123456789abcdefg",
              b"The quick brown fox jumps over ", b"The quick brown fox jumps over t",
              b"The quick brown fox jumps over th", korean]
-    lines = ["// Made by cipher_vectors.py: plain text, its length, the cipher text in Base64."]
+    lines = ["// Made by cipher_vectors.py: plain text, its length, the cipher text in Base64; Base64 texts, their bytes.",
+             "struct CipherVector {", "  const char* plain;", "  int length;", "  const char* base64;", "};",
+             "struct Base64Vector {", "  const char* text;", "  const char* bytes;", "  int length;", "};"]
     lines.append("const CipherVector kCipherVectors[] = {")
     for t in texts:
         cipher = base64.b64encode(seed_ecb(pad(t))).decode()

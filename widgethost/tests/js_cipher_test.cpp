@@ -10,16 +10,6 @@
 
 namespace {
 
-struct CipherVector {
-  const char* plain;
-  int length;
-  const char* base64;
-};
-struct Base64Vector {
-  const char* text;
-  const char* bytes;
-  int length;
-};
 #include "cipher_vectors.inc"
 
 using widget_test::ScriptHost;

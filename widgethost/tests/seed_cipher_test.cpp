@@ -13,16 +13,6 @@
 
 namespace {
 
-struct CipherVector {
-  const char* plain;
-  int length;
-  const char* base64;
-};
-struct Base64Vector {
-  const char* text;
-  const char* bytes;
-  int length;
-};
 #include "cipher_vectors.inc"
 
 // The cipher's memory comes from the platform heap, which takes the handset's root at its first use: every test
