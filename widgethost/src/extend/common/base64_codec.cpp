@@ -9,9 +9,10 @@ namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr unsigned char kForeign = 0xFF;
 
-// The value of each 7-bit character, kForeign outside the alphabet; built once, shared by every codec.
+// The value of each character, kForeign outside the alphabet (bytes of 128 and above included); built once,
+// shared by every codec.
 struct DecodingTable {
-  unsigned char value[128];
+  unsigned char value[256];
   constexpr DecodingTable() : value() {
     for (unsigned char& v : value) v = kForeign;
     for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<unsigned char>(i);
@@ -57,27 +58,42 @@ int Base64Codec::decode(const char* text, int capacity, unsigned char** result) 
   if (!text || capacity < 1) return 0;
   auto* out = static_cast<unsigned char*>(jepAlloc(size_t(capacity)));
   if (!out) return 0;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* value = kDecoding.value;
   int n = 0;
   int state = 0;
   unsigned previous = 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p && n < capacity; ++p) {
-    if (*p >= 128) continue;
-    unsigned value = kDecoding.value[*p];
-    if (value == kForeign) continue;
+  while (*p && n < capacity) {
+    // Whole groups of four alphabet characters go at once; the zero and every foreign character stop the group
+    // before anything after them is read.
+    if (state == 0 && capacity - n >= 3) {
+      unsigned a = value[p[0]], b, c, d;
+      if (a < 64 && (b = value[p[1]]) < 64 && (c = value[p[2]]) < 64 && (d = value[p[3]]) < 64) {
+        unsigned v = a << 18 | b << 12 | c << 6 | d;
+        out[n] = static_cast<unsigned char>(v >> 16);
+        out[n + 1] = static_cast<unsigned char>(v >> 8);
+        out[n + 2] = static_cast<unsigned char>(v);
+        n += 3;
+        p += 4;
+        continue;
+      }
+    }
+    unsigned v = value[*p++];
+    if (v == kForeign) continue;
     switch (state) {
       case 0:
         break;
       case 1:
-        out[n++] = static_cast<unsigned char>(previous << 2 | value >> 4);
+        out[n++] = static_cast<unsigned char>(previous << 2 | v >> 4);
         break;
       case 2:
-        out[n++] = static_cast<unsigned char>(previous << 4 | value >> 2);
+        out[n++] = static_cast<unsigned char>(previous << 4 | v >> 2);
         break;
       default:
-        out[n++] = static_cast<unsigned char>(previous << 6 | value);
+        out[n++] = static_cast<unsigned char>(previous << 6 | v);
         break;
     }
-    previous = value;
+    previous = v;
     state = (state + 1) & 3;
   }
   *result = out;
