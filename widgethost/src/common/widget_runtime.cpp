@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "js_sys_cipher.h"
+#include "js_sys_file.h"
+#include "js_sys_filesystem.h"
 #include "js_sys_http.h"
 #include "t_component.h"
 #include "t_container.h"
@@ -59,8 +61,8 @@ void freeReserve() {
 
 const WidgetModule kModules[] = {
     {"js_ui", widget_register_ui_module},
-    {"js_file", nullptr},
-    {"js_filesystem", nullptr},
+    {"js_file", js_file_register},
+    {"js_filesystem", js_filesystem_register},
     {"js_db", nullptr},
     {"js_socket", nullptr},
     {"js_http", js_http_register},
