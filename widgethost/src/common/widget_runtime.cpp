@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "js_sys_cipher.h"
+#include "js_sys_db.h"
 #include "js_sys_file.h"
 #include "js_sys_filesystem.h"
 #include "js_sys_http.h"
@@ -63,7 +64,7 @@ const WidgetModule kModules[] = {
     {"js_ui", widget_register_ui_module},
     {"js_file", js_file_register},
     {"js_filesystem", js_filesystem_register},
-    {"js_db", nullptr},
+    {"js_db", js_db_register},
     {"js_socket", nullptr},
     {"js_http", js_http_register},
     {"js_system", nullptr},
