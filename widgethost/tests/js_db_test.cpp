@@ -116,6 +116,9 @@ TEST_F(DbScript, KoreanDescendingSortAndCountedOpens) {
   EXPECT_EQ(eval("db.open() && db.close()"), "true");
   EXPECT_EQ(widgetdb_table_used(), 0);
   EXPECT_EQ(eval("new DB(widget, 'names').getRecordCount()"), "0");
+  // The widget id, "_" and the name make at most 32 bytes: the engine refuses longer database names.
+  EXPECT_EQ(eval("new DB(widget, '" + std::string(24, 'n') + "').create(4)"), "true");
+  EXPECT_EQ(eval("new DB(widget, '" + std::string(25, 'n') + "').create(4)"), "false");
 }
 
 }  // namespace
