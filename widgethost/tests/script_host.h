@@ -30,9 +30,10 @@ class ScriptHost : public ::testing::Test {
     widget_runtime_shutdown();
     widget_delete_runtime();
   }
-  // Starts the widget and runs the script; the start's answer (0 on success).
-  int start(const std::string& script, const std::string& markup = "<widget/>") {
-    instance_ = std::make_unique<WidgetInstance>("/My Storage/script.widget");
+  // Starts the widget (its id is the package's base name) and runs the script; the start's answer (0 on success).
+  int start(const std::string& script, const std::string& markup = "<widget/>",
+            const char* package = "/My Storage/script.widget") {
+    instance_ = std::make_unique<WidgetInstance>(package);
     std::string text = "<?xml version=\"1.0\"?>" + markup;
     WidgetMarkup m = {0, text.data(), int(text.size())};
     WidgetScript s = {"main.js", script.data(), int(script.size())};

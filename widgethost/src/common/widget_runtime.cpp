@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "js_sys_cipher.h"
+#include "js_sys_db.h"
+#include "js_sys_file.h"
+#include "js_sys_filesystem.h"
 #include "js_sys_http.h"
 #include "js_sys_socket.h"
 #include "t_component.h"
@@ -59,9 +63,9 @@ void freeReserve() {
 
 const WidgetModule kModules[] = {
     {"js_ui", widget_register_ui_module},
-    {"js_file", nullptr},
-    {"js_filesystem", nullptr},
-    {"js_db", nullptr},
+    {"js_file", js_file_register},
+    {"js_filesystem", js_filesystem_register},
+    {"js_db", js_db_register},
     {"js_socket", js_socket_register},
     {"js_http", js_http_register},
     {"js_system", nullptr},
@@ -76,7 +80,7 @@ const WidgetModule kModules[] = {
     {"js_callhistory", nullptr},
     {"js_smshistory", nullptr},
     {"js_historyitem", nullptr},
-    {"js_cipher", nullptr},
+    {"js_cipher", js_cipher_register},
     {nullptr, nullptr},
 };
 
