@@ -12,7 +12,11 @@
 #include "js_ui_util.h"
 #include "script_host.h"
 #include "t_background.h"
+#include "t_font.h"
 #include "t_image.h"
+#include "t_label.h"
+#include "toolkit_start.h"
+#include "ui_set.h"
 #include "wp_image.h"
 
 namespace {
@@ -189,6 +193,41 @@ TEST_F(JsuiHost, BackgroundsKeepWhatTheyAreNotTold) {
   EXPECT_FALSE(jsui_setBackgroundImage(context_, c.get(), "missing.png", false));
   EXPECT_EQ(c->getBackground(TComponent::BG_NORMAL), normal);
   EXPECT_EQ(normal->getType(), 1);
+}
+
+TEST_F(JsuiHost, SkinPropertiesChangeACopyOfTheClassDelegate) {
+  constexpr int kLineHeightProperty = 10009;
+  // The handset's skin set, as the host program registers it at start.
+  ASSERT_EQ(initToolkitModules(), 1);
+  if (!TPlugUiManager::getCurrentUiSet()) ASSERT_EQ(initUiSet(), 1);
+  {
+    TObjectRef<TLabel> label(new TLabel());
+    TObjectRef<TLabel> other(new TLabel());
+    TComponentUi* shared = TPlugUiManager::getUi(TLabel::staticClass());
+    ASSERT_NE(shared, nullptr);
+    ASSERT_EQ(label->getComponentUi(), shared);
+    auto valueOf = [](TComponentUi* ui) {
+      const int* p = static_cast<const int*>(ui->getProperty(kLineHeightProperty));
+      return p ? *p : -12345;
+    };
+    const int skin = valueOf(shared);
+    ASSERT_NE(skin, -12345);
+    const int changed = skin + 33;
+    ASSERT_TRUE(jsui_setUiProperty(label.get(), kLineHeightProperty, static_cast<const void*>(&changed)));
+    TComponentUi* own = label->getComponentUi();
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(valueOf(own), changed);
+    // The class's delegate and the other labels keep the skin's value.
+    EXPECT_EQ(valueOf(shared), skin);
+    EXPECT_EQ(other->getComponentUi(), shared);
+    // Later changes go to the label's own delegate.
+    ASSERT_TRUE(jsui_resetUiProperty(label.get(), kLineHeightProperty));
+    EXPECT_EQ(label->getComponentUi(), own);
+    EXPECT_EQ(valueOf(own), skin);
+    EXPECT_FALSE(jsui_setUiProperty(label.get(), -1, static_cast<const void*>(&changed)));
+    EXPECT_FALSE(jsui_resetFontPart(label.get(), kLineHeightProperty, 3));
+  }
+  finalizeToolkitModules();
 }
 
 std::vector<std::string> g_commands;
