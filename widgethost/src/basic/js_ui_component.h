@@ -1,0 +1,174 @@
+// What every UI tag of the script bindings shares: the private record that ties a script object to its toolkit
+// component, the tag's description (class, property and function tables, attributes with defaults, record size,
+// component maker, dispatcher), the constructors from a UI XML element and from script, the component subclass
+// hooks that raise focus, key and touch events, the dispatcher's handler lookup, the value checks of getters,
+// setters and natives, and the common and container natives. Main thread only.
+#ifndef WIDGETHOST_JS_UI_COMPONENT_H
+#define WIDGETHOST_JS_UI_COMPONENT_H
+
+#include <cstddef>
+
+#include "js_api.h"
+#include "orbxml.h"
+#include "t_component.h"
+#include "t_event.h"
+#include "widget_common.h"
+#include "widget_runtime.h"
+
+class JsuiBinding;
+
+// The private record of every UI script object; a tag that keeps more state derives from it. It starts as the
+// runtime expects of a registered object (and, for the widget object, of a `widget` record).
+struct JsuiRecord {
+    WidgetObjectPrivate head;  // the current event's argument block and the tag's dispatcher
+    WidgetContext* context;
+    TComponent* obj;      // the native component; the record holds one reference to it
+    JSObject* jsObject;   // the script object owning the record
+    JsuiBinding* binding;  // the component's link back to this record, cut when the record goes
+};
+
+// Attribute kinds and defaults of a tag's attribute table.
+enum JsuiAttrKind { kJsuiString, kJsuiInt, kJsuiBool, kJsuiColor };
+enum JsuiDefault { kJsuiNoDefault, kJsuiDefaultString, kJsuiDefaultNull, kJsuiDefaultInt, kJsuiDefaultBool };
+struct JsuiAttribute {
+    const char* name;
+    JsuiAttrKind kind;
+    JsuiDefault defaultKind;
+    int number;        // default of integers and booleans
+    const char* text;  // default of strings
+};
+
+// The event code and handler property of one event a tag raises.
+struct JsuiHandler {
+    int code;
+    const char* property;
+};
+
+struct JsuiTag {
+    const char* tag;      // the UI XML tag name, as in messages ("xlwc_frame->obj is null")
+    const char* module;   // the source path given with errors
+    const char* label;    // the tag as the natives' debug lines name it ("Frame")
+    JSClass* jsClass;
+    JSPropertySpec* properties;  // ends with a null name
+    JSFunctionSpec* functions;   // ends with a null name
+    const JsuiAttribute* attributes;
+    int attributeCount;
+    const char* defaultName;  // a format with one %d for the id ("frame_%d")
+    size_t recordSize;        // at least sizeof(JsuiRecord), zero-filled
+    // Makes the component subclass bound to the record (null when it cannot be made).
+    TComponent* (*makeComponent)(JsuiRecord* record);
+    WidgetEventFunction dispatch;  // null for a tag without events
+    const JsuiHandler* handlers;   // ends with a null property
+    bool newerForm;  // natives report argument and component faults with their own messages (code 12)
+    const char* noComponent;  // the natives' message for a record without component ("xlwc_frame->obj is null")
+};
+
+// The link a bound component keeps to its record. The record's finalizer cuts it, after which the component
+// dispatches nothing and behaves as its base class.
+class JsuiBinding {
+public:
+    JsuiRecord* record() const { return m_record; }
+    void unbind() { m_record = nullptr; }
+
+protected:
+    explicit JsuiBinding(JsuiRecord* record) : m_record(record) {}
+    ~JsuiBinding() = default;
+    // 1 when a script handler took the event; these fill the argument block and call the dispatcher.
+    int raiseKey(TEvent* event);
+    int raiseTouch(TEvent* event);
+    int raiseFocus(TEvent* event);
+
+private:
+    JsuiRecord* m_record;
+};
+
+// A toolkit component class with the bindings' hooks.
+template <class Base>
+class JsuiComponent : public Base, public JsuiBinding {
+public:
+    explicit JsuiComponent(JsuiRecord* record) : JsuiBinding(record) {}
+    bool handleKeyEvent(TEvent* event) override {
+        if (!record()) return Base::handleKeyEvent(event);
+        if (!event || event->getType() != TEvent::KEY_EVENT) return false;
+        return raiseKey(event) != 0 || Base::handleKeyEvent(event);
+    }
+    bool handleTouchEvent(TEvent* event) override {
+        if (!record()) return Base::handleTouchEvent(event);
+        if (!event || event->getType() != TEvent::TOUCH_EVENT || event->getTouchEventType() == 3 ||
+            event->getTouchEventType() == 4)
+            return false;
+        return raiseTouch(event) != 0 || Base::handleTouchEvent(event);
+    }
+    bool fireComponentEvent(TEvent* event) override {
+        if (record() && raiseFocus(event) != 0) return true;
+        return Base::fireComponentEvent(event);
+    }
+};
+
+// ---- Registration and constructors. ----
+// Registers the tag's script constructor (unless null) with the component class list and its XML constructor.
+int jsui_register_tag(const JsuiTag* tag, WidgetComponentConstructor scriptConstructor, WidgetTagHandler xml);
+// The tag whose class the object has; null for objects of other classes.
+const JsuiTag* jsui_tag_of(JSObject* obj);
+// The XML constructor's common steps: the global named by the element's "name", the record, the component, the
+// attributes in table order, "name" made read-only, the component's slot and id. The record, or null (reported).
+JsuiRecord* jsui_construct_from_element(const JsuiTag& tag, WidgetContext* context, OrbxmlNode* element);
+// The script constructor's: the given name (31 characters at most) or the default one made of the id, the tag's
+// defaults. The record, or null (reported).
+JsuiRecord* jsui_construct_from_script(const JsuiTag& tag, WidgetContext* context, const char* name);
+// Builds the element's child elements into the container; stops at the first child that fails.
+void jsui_build_children(WidgetContext* context, OrbxmlNode* element, TComponent* container);
+// The finalizer every tag uses (a tag with more to release does that first).
+void jsui_finalize(JSContext* cx, JSObject* obj);
+
+// ---- Records, reports and values. ----
+// The record of an object of the tag's class; null for any other object.
+JsuiRecord* jsui_record_of(JSContext* cx, JSObject* obj, const JsuiTag& tag);
+// Records the error with the tag's module; JS_FALSE.
+JSBool jsui_fail(const JsuiTag& tag, int code, const char* message, int line);
+// Integral numbers (an integer, or a double with an integral value in range) give true.
+bool jsui_int_value(jsval v, int* out);
+// Booleans and the numbers 0 and 1 give true.
+bool jsui_bool_value(jsval v, bool* out);
+// Calls the handler the object's property names for the code, when the tag raises that code; nonzero when handled.
+int jsui_dispatch(WidgetContext* context, JSObject* object, int kind, WidgetObjectPrivate* data);
+
+// ---- Natives every component tag carries, and those of containers. ----
+// The checks every native makes first (argument count, record, component); the component, or null (reported).
+TComponent* jsui_native_component(JSContext* cx, JSObject* obj, uintN argc, uintN expected, const char* native,
+                                  const char* countMessage);
+JSBool jsui_native_setFocus(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
+JSBool jsui_native_refresh(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
+JSBool jsui_native_getParent(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
+JSBool jsui_native_setBounds(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
+JSBool jsui_native_add(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
+JSBool jsui_native_insert(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
+JSBool jsui_native_getChildAt(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
+JSBool jsui_native_getChildIndex(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
+JSBool jsui_native_removeChildAt(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
+JSBool jsui_native_removeChild(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
+JSBool jsui_native_removeAll(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
+JSBool jsui_native_getChildCount(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
+
+// ---- Common properties (bounds, flags) read from and applied to the component. ----
+enum JsuiCommonProperty { kJsuiX, kJsuiY, kJsuiWidth, kJsuiHeight, kJsuiVisible, kJsuiFocusable, kJsuiEnabled };
+// The live value into *vp; false (reported) without a component.
+JSBool jsui_get_common(JSContext* cx, const JsuiTag& tag, JsuiRecord* record, JsuiCommonProperty which, jsval* vp);
+// Checks the value's kind (code 4 with the message when wrong) and applies it to the component.
+JSBool jsui_set_common(JSContext* cx, const JsuiTag& tag, JsuiRecord* record, JsuiCommonProperty which, jsval* vp,
+                       const char* message);
+
+// ---- Background properties of the tags with a background-image flag. ----
+// "bgImage": a non-empty file name sets the flag and the normal background's picture (a missing file leaves the
+// background as it was); the empty text or null drops the normal background and clears the flag.
+JSBool jsui_set_bg_image(JSContext* cx, JsuiRecord* record, bool* flag, jsval* vp);
+// "bgColor"/"bgAlpha": refused without a record (JS_FALSE, nothing recorded) while the flag is set; an integral
+// number otherwise (code 4 with the message when not).
+JSBool jsui_set_bg_value(const JsuiTag& tag, JsuiRecord* record, bool flag, bool alpha, jsval* vp,
+                         const char* message);
+// The current background's colour (masked to 0xFFFFFF) or alpha; 0 without a background.
+void jsui_get_bg_value(JsuiRecord* record, bool alpha, jsval* vp);
+// A handler property takes only a string; code 4 with the message for anything else.
+JSBool jsui_check_handler(const JsuiTag& tag, jsval v, const char* message);
+
+#endif
