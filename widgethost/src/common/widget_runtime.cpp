@@ -13,6 +13,7 @@
 #include "widget_package.h"
 #include "widgetdb.h"
 #include "wp_device.h"
+#include "wp_audio.h"
 #include "wp_runtime.h"
 
 namespace {
@@ -586,8 +587,8 @@ int widget_load_main(WidgetContext* context) {
 // ---- Events. ----
 bool widget_dispatch_event(WidgetInstance* instance, int kind, const char* w1, const char* w2, const char* w3) {
     if (kind < 0 || kind > kEventMessage || !instance) return false;
-    if (kind == kEventPause) audioport_suspend(0);
-    if (kind == kEventResume) audioport_suspend(1);
+    if (kind == kEventPause) wpaudio_pause_hook(0);
+    if (kind == kEventResume) wpaudio_pause_hook(1);
     if (kind == kEventStop || kind == kEventPause) w1 = w2 = w3 = nullptr;
     if (kind != kEventMessage) w2 = w3 = nullptr;
     WidgetContext* context = instance->context;
