@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "js_sys_audio.h"
 #include "js_sys_http.h"
 #include "t_component.h"
 #include "t_container.h"
@@ -68,7 +69,7 @@ const WidgetModule kModules[] = {
     {"js_device", nullptr},
     {"js_ximage", nullptr},
     {"js_usim", nullptr},
-    {"js_audio", nullptr},
+    {"js_audio", jsaudio_register},
     {"js_xml_handler", nullptr},
     {"js_photo", nullptr},
     {"js_phonebook", nullptr},
