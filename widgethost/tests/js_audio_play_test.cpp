@@ -104,6 +104,25 @@ TEST_F(AudioPlayback, Mp3PlaysToItsEnd) {
   EXPECT_GE(playedFrames(), 22050u * 6 / 10);
 }
 
+TEST_F(AudioPlayback, MethodsOverRealFiles) {
+  ASSERT_EQ(start("var a = new Audio(widget);"), 0);
+  ASSERT_EQ(hs_test::run("ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=22050:duration=4 "
+                         "-c:a libmp3lame -b:a 64k '" + host("bgm.mp3") + "'"),
+            0);
+  ASSERT_TRUE(hs_test::install(host("bgm.mp3"), widgetFile("bgm.mp3")));
+  wav("long.wav", 1, 8000, 32000);
+  EXPECT_EQ(eval("[a.getStatus(), a.play()].join()"), "3,false");
+  EXPECT_EQ(eval("a.autoStart = true; [a.open('bgm.mp3', 'audio/mp3'), a.getStatus()].join()"), "true,1");
+  // The second open gives the first sound up; the next file does not start by itself.
+  EXPECT_EQ(eval("[a.open('long.wav', 'audio/wav'), a.autoStart, a.getStatus()].join()"), "true,false,3");
+  EXPECT_EQ(eval("[a.play(), a.resume(), a.pause(), a.pause(), a.resume()].join()"), "true,false,true,true,true");
+  EXPECT_EQ(eval("a.volume = 57; a.volume"), "50");
+  EXPECT_EQ(eval("a.volume = 80; a.volume"), "80");
+  EXPECT_EQ(eval("typeof a.setPlayPosition(2000)"), "undefined");
+  EXPECT_TRUE(widget_test::pumpUntil([&] { return std::stoi(eval("a.getPlayPosition()")) >= 2000; }, 10000));
+  EXPECT_EQ(eval("[a.stop(), a.getStatus(), a.close(), a.getStatus(), a.play()].join()"), "true,3,false,3,false");
+}
+
 TEST_F(AudioPlayback, PlmIsDecodedByTheSystemsFiltersAsFaadDecodes) {
   // A model whose player takes the system's own source and AAC decoder filters.
   ASSERT_EQ(HsProfileSet("model", "LGE"), 0);

@@ -2,7 +2,9 @@
 // WAV (made with python's wave module) with `autoStart`, POSTs the statuses its `callback` saw to the loopback
 // peer, is heard in the audio renderer's output, and is ended by the End key while the sound plays: the host
 // ends cleanly with the sound unloaded.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -69,9 +71,19 @@ TEST(AudioPackage, PlaysItsOwnSoundAndEndsWhilePlaying) {
             0);
   ASSERT_TRUE(hs_test::install(dir + "/sound.widget", "\\My Storage\\sound.widget"));
 
+  // The host's trace lines go to a file of the root: it inherits the standard output it starts with.
+  std::string trace = root + "/host-trace.txt";
+  std::fflush(stdout);
+  int saved = dup(1);
+  int traceFd = open(trace.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(traceFd, 0);
+  dup2(traceFd, 1);
   hs_test::Programs programs;
   HANDLE host =
       programs.start(u"\\VARN\\app\\m100s00302\\m100s00302.exe", u"VARN_NORMAL_ /My Storage/sound.widget");
+  dup2(saved, 1);
+  close(saved);
+  close(traceFd);
   ASSERT_NE(host, nullptr);
   const std::string expected = "POST /statuses HTTP/1.0\r\n\r\nopened=true&heard=1\r\n";
   EXPECT_TRUE(hs_test::waitFor([&] { return peer.request() == expected; }, 60000)) << peer.request();
@@ -86,6 +98,10 @@ TEST(AudioPackage, PlaysItsOwnSoundAndEndsWhilePlaying) {
   // A clean end: under the sanitizers a sound left loaded would be a leak and a failing exit.
   EXPECT_EQ(code, 0u);
   EXPECT_LT(renderedBytes(root), 320000) << "ended before the sound did";
+  // The sound was closed on the way out: its player deleted and the core unloaded.
+  std::string lines = hs_test::readFile(trace);
+  EXPECT_NE(lines.find("[RMK_LOG] m_pDSPlayer->OpenMediaFile (a_szUrl: "), std::string::npos) << lines;
+  EXPECT_NE(lines.find("[RMK_LOG] mvxCWMImpl::Close()"), std::string::npos) << lines;
   programs.endAll();
   endManager();
 }

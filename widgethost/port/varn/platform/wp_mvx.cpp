@@ -89,6 +89,7 @@ int32_t mvxCWMImpl::SyncOpenEx(const MvxOpenParam* param) { return OpenSource(pa
 
 int32_t mvxCWMImpl::Close() {
   if (!m_pDSPlayer) return GMVX_FAIL;
+  MVX_TRACE("[RMK_LOG] mvxCWMImpl::Close()\n");
   int32_t before = stateOf(m_pDSPlayer);
   m_pDSPlayer->CloseMediaFile();
   {
