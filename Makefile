@@ -3,10 +3,15 @@
 #   make test   install what is missing, build with sanitizers, run every test
 #   make bench  the optimised build's benchmarks, each beside its peer
 #   make fuzz   the sanitizer build's fuzz targets, each for FUZZ_SECONDS (60 by default)
+#   make tsan   the test programs of ports that players' and workers' threads call into, under ThreadSanitizer
 JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
 FUZZ_SECONDS ?= 60
+TSAN_BUILD ?= build-tsan
+# The test programs built into the ThreadSanitizer tree, and the tests of theirs that it runs.
+TSAN_TARGETS = wp_audio_test
+TSAN_TESTS = ^Media[.]
 # A few tests more than there are cores, at most five: tests waiting on the programs they started leave no core
 # idle, but past five sanitized tests at once the kernel's page-table work for their processes grows faster than
 # the wall time shrinks (8 cores: 5 jobs 5.8 min and 24 CPU-min, 10 jobs 5.3 min and 40 CPU-min). The suite
@@ -20,7 +25,7 @@ TEST_BUILD_JOBS ?= $(shell j=$(JOBS); [ $$j -gt 5 ] && j=5; echo $$j)
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_odr_violation=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: run test fuzz build test-build bench bootstrap clean
+.PHONY: run test fuzz tsan build test-build bench bootstrap clean
 
 bootstrap:
 	@./scripts/bootstrap
@@ -49,8 +54,15 @@ fuzz: test-build
 	@cd $(TEST_BUILD) && $(SANITIZER_ENV) VARN_FUZZ_SECONDS=$(FUZZ_SECONDS) \
 		ctest --output-on-failure -L fuzz -j $(JOBS) --timeout $$(( 3 * $(FUZZ_SECONDS) + 300 ))
 
+# ThreadSanitizer needs a tree of its own, clang's like the sanitizer tree.
+tsan: bootstrap
+	@cmake -G Ninja -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVARN_TSAN=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(TEST_BUILD_JOBS) --target $(TSAN_TARGETS)
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(TEST_JOBS) -R '$(TSAN_TESTS)'
+
 bench: build
 	@for b in $(BUILD)/bench/bin/*; do [ -x "$$b" ] && { echo "== $$(basename $$b)"; "$$b" || exit 1; }; done; true
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD)

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app_manager_end.h"
 #include "handset.h"
 #include "handset_testkit.h"
 #include "loopback_server.h"
@@ -34,12 +35,6 @@ std::string script(int port) {
          "  sender.callback = function(o) { if (o.netState == 2) o.request('echo=' + text); };\n"
          "  sender.open('" + named + "/back', 'POST');\n"
          "}\n";
-}
-
-void endManager() {
-  HWND manager = FindWindowW(u"VARNAPPMGR", u"AppMgr");
-  if (manager) PostMessageW(manager, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(hs_test::waitFor([] { return FindWindowW(u"VARNAPPMGR", u"AppMgr") == nullptr; }, 10000));
 }
 
 TEST(HttpPackage, FetchesAndPostsBack) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "widget_package.h"
+#include "wp_audio.h"
 #include "wp_runtime.h"
 #include "wpfile.h"
 
@@ -347,8 +348,8 @@ void widget_package_acquire(void) {
   if (g_users++ == 0) {
     zip_init(10);
     emptyTable();
-    audioport_init();
-    audioport_init_hook();
+    wpaudio_init();
+    wpaudio_start_hook();
   }
 }
 
@@ -358,8 +359,8 @@ void widget_package_release(void) {
     endInstallation();
     emptyTable();
     zip_finish();
-    audioport_release();
-    audioport_release_hook();
+    wpaudio_exit();
+    wpaudio_exit_hook();
   }
 }
 

@@ -23,14 +23,6 @@ int widget_send_command(WidgetContext* sender, const char* target, const char* c
                         intptr_t argument2);
 void widget_notify_host(WidgetContext* context, int code, const char* message);
 
-// ---- What the package layer uses of the audio port. ----
-void audioport_init(void);
-void audioport_init_hook(void);
-void audioport_release(void);
-void audioport_release_hook(void);
-// Playback held (0) before a widget pauses and let go again (1) before it resumes.
-void audioport_suspend(int resume);
-
 enum {
   WIDGET_PKG_NULL_CONTEXT = -9,
   WIDGET_PKG_NO_SPACE = -13,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "js_sys_audio.h"
 #include "js_sys_cipher.h"
 #include "js_sys_db.h"
 #include "js_sys_file.h"
@@ -18,6 +19,7 @@
 #include "widget_package.h"
 #include "widgetdb.h"
 #include "wp_device.h"
+#include "wp_audio.h"
 #include "wp_runtime.h"
 
 namespace {
@@ -72,7 +74,7 @@ const WidgetModule kModules[] = {
     {"js_device", nullptr},
     {"js_ximage", nullptr},
     {"js_usim", nullptr},
-    {"js_audio", nullptr},
+    {"js_audio", jsaudio_register},
     {"js_xml_handler", nullptr},
     {"js_photo", nullptr},
     {"js_phonebook", nullptr},
@@ -591,8 +593,8 @@ int widget_load_main(WidgetContext* context) {
 // ---- Events. ----
 bool widget_dispatch_event(WidgetInstance* instance, int kind, const char* w1, const char* w2, const char* w3) {
     if (kind < 0 || kind > kEventMessage || !instance) return false;
-    if (kind == kEventPause) audioport_suspend(0);
-    if (kind == kEventResume) audioport_suspend(1);
+    if (kind == kEventPause) wpaudio_pause_hook(0);
+    if (kind == kEventResume) wpaudio_pause_hook(1);
     if (kind == kEventStop || kind == kEventPause) w1 = w2 = w3 = nullptr;
     if (kind != kEventMessage) w2 = w3 = nullptr;
     WidgetContext* context = instance->context;
