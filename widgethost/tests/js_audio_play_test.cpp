@@ -134,6 +134,11 @@ TEST_F(AudioPlayback, PlmIsDecodedByTheSystemsFiltersAsFaadDecodes) {
   ASSERT_EQ(hs_test::run("faad -q -o '" + host("voice.faad.wav") + "' '" + host("voice.m4a") + "' >/dev/null 2>&1"), 0);
   Wave expected = readWave(host("voice.faad.wav"));
   ASSERT_FALSE(expected.pcm.empty());
+  // faad leaves out the encoder's priming frame but plays the last frame whole; the file's edit list ends the
+  // sound where the tone ends, 2.5 s in, and the system plays it as its edit list says.
+  const size_t edited = static_cast<size_t>(expected.rate) * 5 / 2 * expected.channels;
+  ASSERT_GE(expected.pcm.size(), edited);
+  expected.pcm.resize(edited);
   ASSERT_TRUE(hs_test::install(host("voice.m4a"), widgetFile("voice.plm")));
   EXPECT_EQ(eval("[a.open('voice.plm', 'audio/plm'), a.play()].join()"), "true,true");
   ASSERT_TRUE(runUntilDone());
