@@ -13,7 +13,8 @@ namespace hsphone {
 
 bool recordCall(const std::string& number) { return hsrec::append(kCallsFile, {number}); }
 
-bool recordSentMessage(const std::string& number, const std::string& text) {
+bool recordSentMessage(const std::string& number, const std::string& text, const std::string& callback) {
+  if (!callback.empty()) return hsrec::append(kSentFile, {number, text, callback});
   return hsrec::append(kSentFile, {number, text});
 }
 

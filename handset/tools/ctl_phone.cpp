@@ -39,8 +39,10 @@ int call(const ctl::Args& a) {
 
 int sent(const ctl::Args& a) {
   if (!a.empty()) return usage("sent");
-  for (const auto& m : hsphone::sentMessages())
-    std::printf("%s\t%s\n", hsrec::escape(m.first).c_str(), hsrec::escape(m.second).c_str());
+  for (const auto& r : hsrec::readAll(hsphone::kSentFile)) {
+    for (size_t i = 0; i < r.size(); ++i) std::printf("%s%s", i ? "\t" : "", hsrec::escape(r[i]).c_str());
+    std::printf("\n");
+  }
   return 0;
 }
 
@@ -100,7 +102,7 @@ int sim(const ctl::Args& a) {
 
 ctl::Registration r1({"calls", "  the calls placed, one number a line", calls});
 ctl::Registration r2({"call", "incoming NUMBER | answer | end  a call coming in, taken, or ended", call});
-ctl::Registration r3({"sent", "  the short messages sent: number, tab, text", sent});
+ctl::Registration r3({"sent", "  the short messages sent: number, tab, text (tab, callback number)", sent});
 ctl::Registration r4({"sim", "present|absent | pb [NUMBER NAME [STORAGE]] | messages | group INDEX NAME  the SIM card",
                       sim});
 
