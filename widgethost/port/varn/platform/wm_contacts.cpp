@@ -28,10 +28,12 @@ void release(T** held) {
 // A name part appended to the full name, with a blank between two non-empty parts.
 bool appendName(BSTR part, char* fullName) {
   int n = convert(part);
+  if (n < 1) return false;
   size_t built = std::strlen(fullName);
-  if (n < 1 || built + static_cast<size_t>(n) > kMaxFullName) return false;
-  // The size counts the terminator, so a blank before the part still keeps the name within its bytes.
-  if (built && g_convert[0]) fullName[built++] = ' ';
+  // The name as it would be with this part (an empty part adds nothing) must stay within 128 bytes.
+  size_t blank = built && n > 1 ? 1 : 0;
+  if (built + blank + static_cast<size_t>(n - 1) > kMaxFullName) return false;
+  if (blank) fullName[built++] = ' ';
   std::memcpy(fullName + built, g_convert, static_cast<size_t>(n));
   return true;
 }
