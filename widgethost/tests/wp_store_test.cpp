@@ -180,6 +180,18 @@ TEST_F(StorePort, VideoCallOfVendorLGFailsCleanlyWhenItsEventIsTaken) {
   EXPECT_EQ(ctlOut("calls"), "");
 }
 
+TEST_F(StorePort, VideoCallDebugLinesMaskTheNumber) {
+  useModel("LG", "WCDMA", "LU");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(wp_video_call("01055556666"), 0);  // signalled, whether or not the software listens
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("(**LGvtInterface**) : LGvtInface_Initialize\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("(**LGvtInterface**) : LGvtInface_SetRequsetNumber chReqNum=*********66\r\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("VTSHDDMEM_EVT_EXTDIAL====== SetEvent Success\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("0105555"), std::string::npos) << log;
+}
+
 // ---- The vibrator. ----
 
 struct Switch {
