@@ -3,6 +3,9 @@
 // photo album over the camera's folders, the backlight, manner mode, the network type and the USIM device.
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
@@ -491,6 +494,25 @@ TEST_F(Photos, AddingPhotos) {
   EXPECT_EQ(wp_store_get_count("PHOTO"), 6);
   // The file system refuses a second file of that name.
   EXPECT_EQ(wm_photo_write(id, sizeof id, "new", data.data(), static_cast<int>(data.size())), -1);
+}
+
+TEST_F(Photos, APartlyWrittenPhotoDoesNotStay) {
+  useModel("SS", "WCDMA", "M1");
+  album();
+  const std::string data(10000, 'j');
+  char id[64];
+  // A file size limit cuts the write short, as a full card would.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int rc = wm_photo_write(id, sizeof id, "cut", data.data(), static_cast<int>(data.size()));
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+  EXPECT_EQ(rc, -1);
+  EXPECT_FALSE(fs::exists(root + "/fs/My Documents/Camera/cut.jpg"));
+  EXPECT_EQ(wp_store_get_count("PHOTO"), 4);
 }
 
 // ---- Backlight, manner mode, network type, USIM, password. ----
