@@ -109,7 +109,7 @@ struct SyncObject {
   uint32_t kind;
   uint32_t refs;
   char16_t name[kNameChars];
-  // event: signaled, manual; mutex: owner + count; semaphore: count, max
+  // event: signaled, manual, count (its event data); mutex: owner + count; semaphore: count, max
   uint32_t signaled, manual;
   ProcIdentity owner;
   int32_t ownerTid;

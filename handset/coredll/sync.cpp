@@ -230,6 +230,23 @@ BOOL PulseEvent(HANDLE event) {
   return ResetEvent(event);
 }
 
+BOOL SetEventData(HANDLE event, DWORD data) {
+  SyncOf held(event, Kind::Event);
+  hs::SyncObject* o = held.get();
+  if (!o) return FALSE;
+  hs::RegionLock lock;
+  o->count = static_cast<int32_t>(data);
+  return TRUE;
+}
+
+DWORD GetEventData(HANDLE event) {
+  SyncOf held(event, Kind::Event);
+  hs::SyncObject* o = held.get();
+  if (!o) return 0;
+  hs::RegionLock lock;
+  return static_cast<DWORD>(o->count);
+}
+
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name) {
   hs::SyncObject* o = hs::openSyncObject(hs::kNamedMutex, name, true, [&](hs::SyncObject& n) {
     if (initialOwner) n.owner = hs::self(), n.ownerTid = hs::gettid(), n.recursion = 1;

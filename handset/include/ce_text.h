@@ -7,6 +7,8 @@
 #define CP_UTF7 65000
 #define CP_UTF8 65001
 #define MB_ERR_INVALID_CHARS 0x00000008
+// Precomposed characters: what the handset's conversion always gives.
+#define MB_PRECOMPOSED 0x1
 
 extern "C" {
 // The handset's active code page is 949 (Korean).

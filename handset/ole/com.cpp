@@ -4,8 +4,10 @@
 #include <new>
 
 #include "ce_process.h"
+#include "contacts.h"
 #include "imaging.h"
 #include "imaging_factory.h"
+#include "pimstore.h"
 
 namespace {
 
@@ -49,6 +51,7 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
   *object = nullptr;
   if (outer) return CLASS_E_NOAGGREGATION;
   if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
+  if (IsEqualGUID(clsid, CLSID_Application)) return hspim::createApplication(iid, object);
   if (!IsEqualGUID(clsid, CLSID_ImagingFactory)) return fromServers(clsid, iid, object);
   auto* factory = new (std::nothrow) hs::ole::ImagingFactory;
   if (!factory) return E_OUTOFMEMORY;

@@ -19,9 +19,17 @@ int usage(const char* what) {
 
 DWORD number(const std::string& s) { return static_cast<DWORD>(std::strtoul(s.c_str(), nullptr, 0)); }
 
+// Every record of a phone log, one a line, its fields escaped and separated by tabs.
+void printRecords(const char* file) {
+  for (const auto& r : hsrec::readAll(file)) {
+    for (size_t i = 0; i < r.size(); ++i) std::printf("%s%s", i ? "\t" : "", hsrec::escape(r[i]).c_str());
+    std::printf("\n");
+  }
+}
+
 int calls(const ctl::Args& a) {
   if (!a.empty()) return usage("calls");
-  for (const auto& n : hsphone::calls()) std::printf("%s\n", n.c_str());
+  printRecords(hsphone::kCallsFile);
   return 0;
 }
 
@@ -39,8 +47,7 @@ int call(const ctl::Args& a) {
 
 int sent(const ctl::Args& a) {
   if (!a.empty()) return usage("sent");
-  for (const auto& m : hsphone::sentMessages())
-    std::printf("%s\t%s\n", hsrec::escape(m.first).c_str(), hsrec::escape(m.second).c_str());
+  printRecords(hsphone::kSentFile);
   return 0;
 }
 
@@ -98,9 +105,9 @@ int sim(const ctl::Args& a) {
   return usage("sim present|absent | pb [NUMBER NAME [STORAGE]] | messages | group INDEX NAME");
 }
 
-ctl::Registration r1({"calls", "  the calls placed, one number a line", calls});
+ctl::Registration r1({"calls", "  the calls placed, one number a line (tab, video for a video call)", calls});
 ctl::Registration r2({"call", "incoming NUMBER | answer | end  a call coming in, taken, or ended", call});
-ctl::Registration r3({"sent", "  the short messages sent: number, tab, text", sent});
+ctl::Registration r3({"sent", "  the short messages sent: number, tab, text (tab, callback number)", sent});
 ctl::Registration r4({"sim", "present|absent | pb [NUMBER NAME [STORAGE]] | messages | group INDEX NAME  the SIM card",
                       sim});
 
