@@ -6,7 +6,7 @@ traffic. SCRIPT holds actions, one a line, read afresh for each TCP connection
 (lines beginning "tcp ") and for each datagram to the main port (lines
 beginning "udp "):
   tcp send TEXT       send the bytes of TEXT ("\\0" stands for a zero byte)
-  tcp repeat N TEXT   send TEXT N times in one piece
+  tcp repeat N TEXT   send TEXT N times in one write
   tcp wait MS         pause
   tcp read N [C MS]   read N bytes (C at a time, MS between reads), recorded
   tcp echo N          read N bytes, recorded, and send them back
