@@ -1,7 +1,7 @@
 // The AAC decoder filter beside FAAD2 on one long ffmpeg-made stream (ten minutes of 44.1 kHz
 // stereo AAC): every access unit through the filter's Transform (buffer path, one unit a sample,
 // into a 192000-byte output sample), against the FAAD2 library decoding the same units in this
-// process, and the faad tool decoding the same file to raw PCM. All run over the same library.
+// process. Both run over the same library.
 #include <benchmark/benchmark.h>
 #include <neaacdec.h>
 
@@ -108,14 +108,6 @@ void BM_AacFilterTransform(benchmark::State& state) {
 }
 BENCHMARK(BM_AacFilterTransform)->Unit(benchmark::kMillisecond);
 
-void BM_FaadTool(benchmark::State& state) {
-  const LongStream& s = longStream();
-  const std::string command = "faad -q -f 2 -o /dev/null " + s.dir + "/long.m4a >/dev/null 2>&1";
-  for (auto _ : state)
-    if (std::system(command.c_str()) != 0) std::abort();
-}
-BENCHMARK(BM_FaadTool)->Unit(benchmark::kMillisecond);
-
 // FAAD2 in this process on the same access units, each unit's PCM copied into an output buffer
 // as the filter writes its output sample.
 void BM_FaadLibrary(benchmark::State& state) {
@@ -148,9 +140,6 @@ void BM_FaadLibrary(benchmark::State& state) {
 }
 BENCHMARK(BM_FaadLibrary)->Unit(benchmark::kMillisecond);
 
-// The goal against the same library in process; the faad program (which also starts a process,
-// demuxes and writes) is shown without one.
 VARN_BENCH_PAIR("BM_AacFilterTransform", "BM_FaadLibrary", 1.1);
-VARN_BENCH_PAIR("BM_AacFilterTransform", "BM_FaadTool", 0);
 
 }  // namespace

@@ -1,8 +1,7 @@
 // The video decoder filters turning 100-frame clips (ffmpeg-made, a key frame every 25 frames)
 // into RGB565 pictures of a 480 x 800 canvas without scaling (see Shape): every access unit through the filter's Transform (decode, conversion and the vertical mirror into
-// the output sample), against `ffmpeg -pix_fmt rgb565 -f null` on the same file (which also
-// starts a process and demuxes) and against libavcodec and libswscale in this process doing
-// the same decode and conversion. One thread each: the filter decodes on the streaming thread.
+// the output sample), against libavcodec and libswscale in this process doing the same decode
+// and conversion. One thread each: the filter decodes on the streaming thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -226,55 +225,20 @@ void libavRun(benchmark::State& state, Codec codec) {
   state.counters["pictures"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kAvgIterations);
 }
 
-void ffmpegRun(benchmark::State& state, Codec codec) {
-  const Clip& clip = theClip(codec, static_cast<int>(state.range(0)));
-  if (clip.units.empty()) {
-    state.SkipWithError("no clip (is ffmpeg installed?)");
-    return;
-  }
-  const std::string run =
-      "ffmpeg -v error -threads 1 -filter_threads 1 -i '" + clip.path + "' -pix_fmt rgb565 -f null -";
-  for (auto _ : state) {
-    if (std::system(run.c_str()) != 0) {
-      state.SkipWithError("ffmpeg failed");
-      return;
-    }
-  }
-}
-
-// What ffmpeg's runs above spend before decoding: starting the program and loading its libraries.
-void BM_FfmpegStart(benchmark::State& state) {
-  for (auto _ : state)
-    if (std::system("ffmpeg -v error -version >/dev/null") != 0) {
-      state.SkipWithError("no ffmpeg");
-      return;
-    }
-}
-
 void BM_H264Filter(benchmark::State& state) { filterRun(state, kH264); }
-void BM_H264Ffmpeg(benchmark::State& state) { ffmpegRun(state, kH264); }
 void BM_H264Libav(benchmark::State& state) { libavRun(state, kH264); }
 void BM_Mpeg4Filter(benchmark::State& state) { filterRun(state, kMpeg4); }
-void BM_Mpeg4Ffmpeg(benchmark::State& state) { ffmpegRun(state, kMpeg4); }
 void BM_Mpeg4Libav(benchmark::State& state) { libavRun(state, kMpeg4); }
 BENCHMARK(BM_H264Filter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_H264Ffmpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_H264Libav)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Mpeg4Filter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Mpeg4Ffmpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Mpeg4Libav)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FfmpegStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The goal: the H.264 filter within 1.3 times libavcodec and libswscale doing the same decode and
-// conversion in this process, either shape. The others are shown without a goal: ffmpeg's
-// program on the same file (which also starts a process and demuxes), and the MPEG-4 filter alike.
+// The goal: each filter within 1.3 times libavcodec and libswscale doing the same decode and
+// conversion in this process, either shape.
 VARN_BENCH_PAIR("BM_H264Filter/0/real_time", "BM_H264Libav/0/real_time", 1.3);
 VARN_BENCH_PAIR("BM_H264Filter/1/real_time", "BM_H264Libav/1/real_time", 1.3);
-VARN_BENCH_PAIR("BM_H264Filter/0/real_time", "BM_H264Ffmpeg/0/real_time", 0);
-VARN_BENCH_PAIR("BM_H264Filter/1/real_time", "BM_H264Ffmpeg/1/real_time", 0);
-VARN_BENCH_PAIR("BM_Mpeg4Filter/0/real_time", "BM_Mpeg4Libav/0/real_time", 0);
-VARN_BENCH_PAIR("BM_Mpeg4Filter/1/real_time", "BM_Mpeg4Libav/1/real_time", 0);
-VARN_BENCH_PAIR("BM_Mpeg4Filter/0/real_time", "BM_Mpeg4Ffmpeg/0/real_time", 0);
-VARN_BENCH_PAIR("BM_Mpeg4Filter/1/real_time", "BM_Mpeg4Ffmpeg/1/real_time", 0);
+VARN_BENCH_PAIR("BM_Mpeg4Filter/0/real_time", "BM_Mpeg4Libav/0/real_time", 1.3);
+VARN_BENCH_PAIR("BM_Mpeg4Filter/1/real_time", "BM_Mpeg4Libav/1/real_time", 1.3);
 
 }  // namespace
