@@ -7,6 +7,7 @@
 
 #include "handset.h"
 #include "handset_testkit.h"
+#include "widget_package_kit.h"
 #include "loopback_server.h"
 #include "socket_peer.h"
 #include "windows.h"
@@ -34,11 +35,6 @@ std::string script(int socketPort, int webPort) {
          "}\n";
 }
 
-void endManager() {
-  HWND manager = FindWindowW(u"VARNAPPMGR", u"AppMgr");
-  if (manager) PostMessageW(manager, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(hs_test::waitFor([] { return FindWindowW(u"VARNAPPMGR", u"AppMgr") == nullptr; }, 10000));
-}
 
 TEST(SocketPackage, EchoesAndPostsBack) {
   std::string root = hs_test::makeRoot();
@@ -49,18 +45,8 @@ TEST(SocketPackage, EchoesAndPostsBack) {
   hs_test::LoopbackServer web(root, {"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"}, 30, "", true);
   ASSERT_NE(web.port(), 0);
 
-  std::string dir = root + "/echo-package";
-  ASSERT_EQ(hs_test::run("mkdir -p '" + dir + "'"), 0);
-  for (auto [name, text] : {std::pair<std::string, std::string>{"main.xml", kMarkup},
-                            {"widget.manifest", kManifest},
-                            {"main.js", script(peer.port(), web.port())}}) {
-    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
-  ASSERT_EQ(hs_test::run("cd '" + dir + "' && zip -q -X -D echo.widget main.xml main.js widget.manifest"), 0);
-  ASSERT_TRUE(hs_test::install(dir + "/echo.widget", "\\My Storage\\echo.widget"));
+  ASSERT_TRUE(packWidget(root + "/echo-package", "echo.widget",
+                         {{"main.xml", kMarkup}, {"widget.manifest", kManifest}, {"main.js", script(peer.port(), web.port())}}));
 
   hs_test::Programs programs;
   ASSERT_NE(programs.start(u"\\VARN\\app\\m100s00302\\m100s00302.exe", u"VARN_NORMAL_ /My Storage/echo.widget"),

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "dshow.h"
-#include "app_manager_end.h"
 #include "handset.h"
 #include "handset_testkit.h"
+#include "widget_package_kit.h"
 #include "loopback_server.h"
 #include "windows.h"
 
@@ -36,12 +36,6 @@ std::string script(int port) {
          "}\n";
 }
 
-void write(const std::string& path, const std::string& text) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-}
 
 // The PCM bytes the audio renderer has written so far.
 long renderedBytes(const std::string& root) {
@@ -57,9 +51,6 @@ TEST(AudioPackage, PlaysItsOwnSoundAndEndsWhilePlaying) {
 
   std::string dir = root + "/sound-package";
   ASSERT_EQ(hs_test::run("mkdir -p '" + dir + "/sounds'"), 0);
-  write(dir + "/main.xml", kMarkup);
-  write(dir + "/widget.manifest", kManifest);
-  write(dir + "/main.js", script(peer.port()));
   // Twenty seconds of an 8 kHz saw: still playing when the End key comes.
   ASSERT_EQ(hs_test::run(std::string(VARN_PYTHON) +
                          " -c \"import wave,struct; w=wave.open('" + dir + "/sounds/long.wav','wb'); "
@@ -67,9 +58,9 @@ TEST(AudioPackage, PlaysItsOwnSoundAndEndsWhilePlaying) {
                          "w.writeframes(b''.join(struct.pack('<h',(i*53%20000)-10000) for i in range(160000))); "
                          "w.close()\""),
             0);
-  ASSERT_EQ(hs_test::run("cd '" + dir + "' && zip -q -X -D -r sound.widget main.xml main.js widget.manifest sounds"),
-            0);
-  ASSERT_TRUE(hs_test::install(dir + "/sound.widget", "\\My Storage\\sound.widget"));
+  ASSERT_TRUE(packWidget(dir, "sound.widget",
+                         {{"main.xml", kMarkup}, {"widget.manifest", kManifest}, {"main.js", script(peer.port())}},
+                         "sounds"));
 
   // The host's trace lines go to a file of the root: it inherits the standard output it starts with.
   std::string trace = root + "/host-trace.txt";

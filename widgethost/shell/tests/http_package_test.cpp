@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "app_manager_end.h"
 #include "handset.h"
 #include "handset_testkit.h"
+#include "widget_package_kit.h"
 #include "loopback_server.h"
 #include "windows.h"
 
@@ -43,18 +43,8 @@ TEST(HttpPackage, FetchesAndPostsBack) {
   hs_test::LoopbackServer peer(root, {"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nhello"}, 30, "", true);
   ASSERT_NE(peer.port(), 0);
 
-  std::string dir = root + "/fetch-package";
-  ASSERT_EQ(hs_test::run("mkdir -p '" + dir + "'"), 0);
-  for (auto [name, text] : {std::pair<std::string, std::string>{"main.xml", kMarkup},
-                            {"widget.manifest", kManifest},
-                            {"main.js", script(peer.port())}}) {
-    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
-  ASSERT_EQ(hs_test::run("cd '" + dir + "' && zip -q -X -D fetch.widget main.xml main.js widget.manifest"), 0);
-  ASSERT_TRUE(hs_test::install(dir + "/fetch.widget", "\\My Storage\\fetch.widget"));
+  ASSERT_TRUE(packWidget(root + "/fetch-package", "fetch.widget",
+                         {{"main.xml", kMarkup}, {"widget.manifest", kManifest}, {"main.js", script(peer.port())}}));
 
   hs_test::Programs programs;
   ASSERT_NE(programs.start(u"\\VARN\\app\\m100s00302\\m100s00302.exe", u"VARN_NORMAL_ /My Storage/fetch.widget"),

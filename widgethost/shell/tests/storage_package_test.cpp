@@ -7,6 +7,7 @@
 
 #include "handset.h"
 #include "handset_testkit.h"
+#include "widget_package_kit.h"
 #include "loopback_server.h"
 #include "windows.h"
 
@@ -37,11 +38,6 @@ std::string script(int port) {
          "sender.open('http://127.0.0.1:" + std::to_string(port) + "/memo', 'POST');\n";
 }
 
-void endManager() {
-  HWND manager = FindWindowW(u"VARNAPPMGR", u"AppMgr");
-  if (manager) PostMessageW(manager, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(hs_test::waitFor([] { return FindWindowW(u"VARNAPPMGR", u"AppMgr") == nullptr; }, 10000));
-}
 
 TEST(StoragePackage, SecondRunReadsTheFirstRunsRecords) {
   std::string root = hs_test::makeRoot();
@@ -49,18 +45,8 @@ TEST(StoragePackage, SecondRunReadsTheFirstRunsRecords) {
   hs_test::LoopbackServer peer(root, {"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"}, 30, "", true);
   ASSERT_NE(peer.port(), 0);
 
-  std::string dir = root + "/memo-package";
-  ASSERT_EQ(hs_test::run("mkdir -p '" + dir + "'"), 0);
-  for (auto [name, text] : {std::pair<std::string, std::string>{"main.xml", kMarkup},
-                            {"widget.manifest", kManifest},
-                            {"main.js", script(peer.port())}}) {
-    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
-  ASSERT_EQ(hs_test::run("cd '" + dir + "' && zip -q -X -D W0000A1.widget main.xml main.js widget.manifest"), 0);
-  ASSERT_TRUE(hs_test::install(dir + "/W0000A1.widget", "\\My Storage\\W0000A1.widget"));
+  ASSERT_TRUE(packWidget(root + "/memo-package", "W0000A1.widget",
+                         {{"main.xml", kMarkup}, {"widget.manifest", kManifest}, {"main.js", script(peer.port())}}));
 
   const std::string firstRun = "POST /memo HTTP/1.0\r\n\r\nrun=1\r\n";
   // "abcd,efgh" under the host's shipped cipher key, as OpenSSL's SEED-ECB and Python's Base64 make it.

@@ -1,0 +1,38 @@
+// What the end-to-end widget package tests share: a package made with zip and installed on the test's handset,
+// and the end of the application manager their programs brought up.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "handset_testkit.h"
+#include "windows.h"
+
+// Writes `files` (name, text) into `dir`, zips them and whatever else `also` names there (folders whole) into
+// `name`, and installs the package as "\My Storage\<name>"; whether all of it went.
+inline bool packWidget(const std::string& dir, const std::string& name,
+                       const std::vector<std::pair<std::string, std::string>>& files, const std::string& also = "") {
+  if (hs_test::run("mkdir -p '" + dir + "'") != 0) return false;
+  std::string entries;
+  for (const auto& [file, text] : files) {
+    FILE* f = std::fopen((dir + "/" + file).c_str(), "wb");
+    if (!f) return false;
+    bool whole = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) != 0 || !whole) return false;
+    entries += " '" + file + "'";
+  }
+  if (!also.empty()) entries += " " + also;
+  return hs_test::run("cd '" + dir + "' && zip -q -X -D -r '" + name + "'" + entries) == 0 &&
+         hs_test::install(dir + "/" + name, "\\My Storage\\" + name);
+}
+
+// Ends the application manager that a test's programs brought up on its handset, and waits until it has gone.
+inline void endManager() {
+  HWND manager = FindWindowW(u"VARNAPPMGR", u"AppMgr");
+  if (manager) PostMessageW(manager, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(hs_test::waitFor([] { return FindWindowW(u"VARNAPPMGR", u"AppMgr") == nullptr; }, 10000));
+}
