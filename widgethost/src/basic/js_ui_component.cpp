@@ -38,6 +38,16 @@ bool defineTables(JSContext* cx, JSObject* obj, const JsuiTag& tag) {
     return !tag.functions || js_define_functions(cx, obj, tag.functions);
 }
 
+// The dispatcher the runtime calls. A bound component raises its own key and touch events from its hooks, in
+// the toolkit's order (before its base class moves the focus); the runtime's walk over the keys and touches the
+// toolkit left would reach the same handlers a second time, so it finds none there.
+int runtimeDispatch(WidgetContext* context, JSObject* object, int kind, WidgetObjectPrivate* data) {
+    auto* record = reinterpret_cast<JsuiRecord*>(data);
+    if ((kind == kEventKey || kind == kEventTouch) && record->binding) return 0;
+    const JsuiTag* tag = jsui_tag_of(object);
+    return tag && tag->dispatch ? tag->dispatch(context, object, kind, data) : 0;
+}
+
 // Steps shared by both constructors: the global, the tables, the record and the component.
 JsuiRecord* bindObject(const JsuiTag& tag, WidgetContext* context, const char* name) {
     JSContext* cx = context->jsContext;
@@ -63,7 +73,7 @@ JsuiRecord* bindObject(const JsuiTag& tag, WidgetContext* context, const char* n
         return nullptr;
     }
     component->addRef();
-    record->head.eventFunction = tag.dispatch;
+    record->head.eventFunction = tag.dispatch ? runtimeDispatch : nullptr;
     record->context = context;
     record->obj = component;
     record->jsObject = obj;
@@ -164,11 +174,15 @@ JsuiRecord* jsui_construct_from_element(const JsuiTag& tag, WidgetContext* conte
     if (!record) return nullptr;
     JSContext* cx = context->jsContext;
     jsui_setStringProperty(cx, record->jsObject, "name", name);
-    for (int i = 0; i < tag.attributeCount; i++) {
-        const JsuiAttribute& a = tag.attributes[i];
-        if (copyAttribute(cx, record->jsObject, element, a) == -1) setDefault(cx, record->jsObject, a);
-    }
+    jsui_copy_attributes(cx, record->jsObject, element, tag.attributes, tag.attributeCount);
     return finishObject(tag, record, name) ? record : nullptr;
+}
+
+void jsui_copy_attributes(JSContext* cx, JSObject* obj, OrbxmlNode* element, const JsuiAttribute* attributes,
+                          int count) {
+    for (int i = 0; i < count; i++) {
+        if (copyAttribute(cx, obj, element, attributes[i]) == -1) setDefault(cx, obj, attributes[i]);
+    }
 }
 
 JsuiRecord* jsui_construct_from_script(const JsuiTag& tag, WidgetContext* context, const char* name) {
@@ -262,9 +276,10 @@ int jsui_dispatch(WidgetContext* context, JSObject* object, int kind, WidgetObje
 // ---- Hooks. ----
 namespace {
 int raise(JsuiRecord* r, int kind, const void** block) {
-    if (!r || !r->head.eventFunction) return 0;
+    const JsuiTag* tag = r ? jsui_tag_of(r->jsObject) : nullptr;
+    if (!tag || !tag->dispatch) return 0;
     r->head.eventArguments = block;
-    int rc = r->head.eventFunction(r->context, r->jsObject, kind, &r->head);
+    int rc = tag->dispatch(r->context, r->jsObject, kind, &r->head);
     r->head.eventArguments = nullptr;
     return rc;
 }

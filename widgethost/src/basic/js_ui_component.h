@@ -113,6 +113,9 @@ const JsuiTag* jsui_tag_of(JSObject* obj);
 // The XML constructor's common steps: the global named by the element's "name", the record, the component, the
 // attributes in table order, "name" made read-only, the component's slot and id. The record, or null (reported).
 JsuiRecord* jsui_construct_from_element(const JsuiTag& tag, WidgetContext* context, OrbxmlNode* element);
+// Copies the attributes in table order through the object's setter, each missing one as its default.
+void jsui_copy_attributes(JSContext* cx, JSObject* obj, OrbxmlNode* element, const JsuiAttribute* attributes,
+                          int count);
 // The script constructor's: the given name (31 characters at most) or the default one made of the id, the tag's
 // defaults. The record, or null (reported).
 JsuiRecord* jsui_construct_from_script(const JsuiTag& tag, WidgetContext* context, const char* name);
