@@ -207,16 +207,38 @@ JsuiRecord* jsui_construct_from_script(const JsuiTag& tag, WidgetContext* contex
     return finishObject(tag, record, buffer) ? record : nullptr;
 }
 
-void jsui_build_children(WidgetContext* context, OrbxmlNode* element, TComponent* container) {
+namespace {
+bool named(const char* const* names, const char* name) {
+    for (; names && *names; names++)
+        if (std::strcmp(*names, name) == 0) return true;
+    return false;
+}
+}  // namespace
+
+void jsui_build_children(const JsuiTag& tag, WidgetContext* context, OrbxmlNode* element, TComponent* container,
+                         const char* const* refused, const char* const* detached) {
     auto* box = dynamic_cast<TContainer*>(container);
     if (!box) return;
     for (OrbxmlNode* child = orbxml_get_next_child(element, nullptr); child;
          child = orbxml_get_next_child(element, child)) {
-        if (!orbxml_get_name(child)) continue;
+        const char* name = orbxml_get_name(child);
+        if (!name) continue;
+        if (named(refused, name)) {
+            widget_set_error(JS_ERR_NOTSUPPORT, "Not allowed tag has found!", tag.module, __LINE__);
+            continue;
+        }
         TComponent* made = widget_create_from_element(context, child);
         if (!made) return;
-        box->add(made);
+        if (!named(detached, name)) box->add(made);
     }
+}
+
+JSObject* jsui_script_construct(const JsuiTag& tag, JSContext* cx, uintN argc, jsval* argv) {
+    auto* context = static_cast<WidgetContext*>(js_get_context_private(cx));
+    const char* name = nullptr;
+    if (argc > 0 && JSVAL_IS_STRING(argv[0]) && !JSVAL_IS_NULL(argv[0])) name = jsui_getCString(cx, &argv[0]);
+    JsuiRecord* r = jsui_construct_from_script(tag, context, name);
+    return r ? r->jsObject : nullptr;
 }
 
 void jsui_finalize(JSContext* cx, JSObject* obj) {
@@ -300,13 +322,17 @@ int JsuiBinding::raiseTouch(TEvent* event) {
     return raise(r, kEventTouch, block);
 }
 
-int JsuiBinding::raiseFocus(TEvent* event) {
+int JsuiBinding::raiseComponentEvent(TEvent* event) {
     if (!event || event->getType() != TEvent::COMPONENT_EVENT) return 0;
     int code = event->getComponentEventType();
-    if (code != JEP_EV_FOCUS_GAINED && code != JEP_EV_FOCUS_LOST) return 0;
     JsuiRecord* r = record();
+    if (code == JEP_EV_ACTION) {
+        const void* block[1] = {r->jsObject};
+        return raise(r, kJsuiEventClick, block);
+    }
+    if (code != JEP_EV_FOCUS_GAINED && code != JEP_EV_FOCUS_LOST) return 0;
     const void* block[2] = {r->jsObject, reinterpret_cast<const void*>(intptr_t(code == JEP_EV_FOCUS_GAINED))};
-    return raise(r, 6, block);
+    return raise(r, kJsuiEventFocus, block);
 }
 
 // ---- Natives. ----
