@@ -364,7 +364,11 @@ void TList::setItemMarkerImage(int index, int value, TImage* image) {
   i->markerValue = value;
   if (!image) return;
   i->markerImage = image;
-  auto* row = dynamic_cast<TContainer*>(getComponent(index));
+  setItemImage(index, image);
+}
+
+void TList::setItemImage(int index, TImage* image) {
+  auto* row = inRange(index) ? dynamic_cast<TContainer*>(getComponent(index)) : nullptr;
   TComponent* marker = row && row->getComponentCount() > 0 ? row->getComponent(0) : nullptr;
   if (marker && marker->getClass() == TImageLabel::staticClass())
     static_cast<TImageLabel*>(marker)->setImage(image, true, false);

@@ -87,6 +87,8 @@ class TList : public TScrollPane {
   virtual void setMarkerImagesUsed(bool on);
   virtual void setItemMarkerImage(int index, int value, TImage* image);
   virtual bool hasItemMarkerImage(int index);
+  // The row's own picture in its marker label (a thumbnail), not a marker: numbers still choose the row.
+  virtual void setItemImage(int index, TImage* image);
   virtual TImage* getItemMarkerImage(int index);
   virtual int getItemMarkerValue(int index);
   virtual int getItemId(int index);
