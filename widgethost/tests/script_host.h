@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,8 +14,10 @@
 #include "plain_widget_tag.h"
 #include "platform_loop.h"
 #include "t_component.h"
+#include "varn_fs.h"
 #include "widget_common.h"
 #include "widget_runtime.h"
+#include "wpfile.h"
 
 namespace widget_test {
 
@@ -62,6 +65,16 @@ class ScriptHost : public ::testing::Test {
       return "<failed>";
     JSString* s = js_value_to_string(context->jsContext, v);
     return s ? std::string(js_get_string_bytes(s), js_get_string_length(s)) : "<none>";
+  }
+  // The host folder that holds the running widget's source cache, made when missing; "" when there is none.
+  std::string sourceFolder() {
+    const char* dir = instance_ ? widget_get_source_dir(instance_->context) : nullptr;
+    const char* virtualPath = dir ? wpfile_map_path(dir, WPFILE_AREA_ABS) : nullptr;
+    char native[300];
+    if (!virtualPath || TFS_GetSystemAbsPath(virtualPath, native, sizeof native) != 1) return "";
+    std::string folder = root_ + "/fs" + native;
+    std::filesystem::create_directories(folder);
+    return folder;
   }
   // The error record as "code message".
   static std::string error() {
