@@ -137,6 +137,27 @@ TEST_F(WpImage, FrameBuffersScaledIntoRawFrames) {
     ASSERT_NE(tall, nullptr);
     EXPECT_EQ(pixelsOf(tall, size), (std::vector<uint16_t>{0, 0, 16, 16}));
     TMEM_Free(tall);
+    // Every scale of a 9 x 5 frame takes the pixels its two index tables name, whichever copy serves it.
+    TFB* big = numberedFrame(9, 5);
+    ASSERT_NE(big, nullptr);
+    for (int sw = 1; sw <= 9; sw++) {
+        for (int dw = 1; dw <= 19; dw++) {
+            for (int sh : {1, 5}) {
+                for (int dh : {1, 2, 5, 10, 11}) {
+                    std::vector<int> cols = sw < dw ? stretch(sw, dw) : shrink(sw, dw);
+                    std::vector<int> rows = sh < dh ? stretch(sh, dh) : shrink(sh, dh);
+                    std::vector<uint16_t> expected;
+                    for (int y = 0; y < dh; y++)
+                        for (int x = 0; x < dw; x++) expected.push_back(uint16_t(cols[size_t(x)] + 16 * rows[size_t(y)]));
+                    void* scaled = wp_framebuffer_to_raw(big, sw, sh, dw, dh, &size);
+                    ASSERT_NE(scaled, nullptr);
+                    ASSERT_EQ(pixelsOf(scaled, size), expected) << sw << "x" << sh << " -> " << dw << "x" << dh;
+                    TMEM_Free(scaled);
+                }
+            }
+        }
+    }
+    TFB_DestroyOffScreenFrameBuffer(big);
     // Sources beyond the buffer and empty sizes give nothing.
     EXPECT_EQ(wp_framebuffer_to_raw(fb, 4, 2, 2, 2, &size), nullptr);
     EXPECT_EQ(wp_framebuffer_to_raw(fb, 3, 3, 2, 2, &size), nullptr);

@@ -38,9 +38,64 @@ int* scaleTable(int source, int destination) {
     return table;
 }
 
+// How a column table maps a row: every source pixel in order, every step-th one, each one repeated, or by the
+// table. The regular forms are the whole-number scales, copied by loops the compiler can vectorise.
+struct ColumnPattern {
+    enum Kind { kTable, kCopy, kStep, kRepeat } kind = kTable;
+    int factor = 1;
+};
+
+ColumnPattern patternOf(const int* columns, int width) {
+    ColumnPattern p;
+    int step = width > 1 ? columns[1] - columns[0] : 1;
+    bool stepped = columns[0] == 0 && step >= 1;
+    for (int x = 1; stepped && x < width; x++) stepped = columns[x] == x * step;
+    if (stepped) {
+        p.kind = step == 1 ? ColumnPattern::kCopy : ColumnPattern::kStep;
+        p.factor = step;
+        return p;
+    }
+    int run = 1;
+    while (run < width && columns[run] == 0) run++;
+    bool repeated = run > 1 && width % run == 0;
+    for (int x = 0; repeated && x < width; x++) repeated = columns[x] == x / run;
+    if (repeated) {
+        p.kind = ColumnPattern::kRepeat;
+        p.factor = run;
+    }
+    return p;
+}
+
+template <typename Pixel>
+void scaleRow(Pixel* to, const Pixel* from, const int* columns, int width, ColumnPattern p) {
+    switch (p.kind) {
+        case ColumnPattern::kCopy:
+            std::memcpy(to, from, sizeof(Pixel) * size_t(width));
+            return;
+        case ColumnPattern::kStep:
+            if (p.factor == 2) {
+                for (int x = 0; x < width; x++) to[x] = from[2 * x];
+            } else {
+                for (int x = 0; x < width; x++) to[x] = from[size_t(x) * size_t(p.factor)];
+            }
+            return;
+        case ColumnPattern::kRepeat:
+            if (p.factor == 2) {
+                for (int x = 0; x < width / 2; x++) to[2 * x] = to[2 * x + 1] = from[x];
+            } else {
+                for (int x = 0; x < width; x++) to[x] = from[x / p.factor];
+            }
+            return;
+        case ColumnPattern::kTable:
+            for (int x = 0; x < width; x++) to[x] = from[columns[x]];
+            return;
+    }
+}
+
 template <typename Pixel>
 void scaleRows(uint8_t* out, const uint8_t* pixels, int stride, const int* columns, const int* rows, int width,
                int height) {
+    ColumnPattern pattern = patternOf(columns, width);
     auto* to = reinterpret_cast<Pixel*>(out);
     for (int y = 0; y < height; y++, to += width) {
         // A row that repeats the source row of the one before is that row again.
@@ -49,7 +104,7 @@ void scaleRows(uint8_t* out, const uint8_t* pixels, int stride, const int* colum
             continue;
         }
         const auto* from = reinterpret_cast<const Pixel*>(pixels + size_t(rows[y]) * size_t(stride));
-        for (int x = 0; x < width; x++) std::memcpy(&to[x], &from[columns[x]], sizeof(Pixel));
+        scaleRow(to, from, columns, width, pattern);
     }
 }
 
@@ -80,13 +135,20 @@ bool wp_raw_read_header(const void* data, size_t length, WpRawHeader* out) {
     return true;
 }
 
+size_t wp_raw_rgb565_size(const WpRawHeader& header, uint64_t available, size_t cap) {
+    if (header.width < 1 || header.height < 1) return 0;
+    // 64 bits hold any product of two 32-bit sides.
+    uint64_t expected = kWpRawHeaderSize + uint64_t(header.width) * header.height * 2;
+    if (header.size != expected || expected > available || expected > cap) return 0;
+    return size_t(expected);
+}
+
 size_t wp_raw_check_rgb565(const void* data, size_t length, size_t cap, WpRawHeader* out) {
     WpRawHeader header;
-    if (!wp_raw_read_header(data, length, &header) || header.width < 1 || header.height < 1) return 0;
-    uint64_t expected = kWpRawHeaderSize + uint64_t(header.width) * header.height * 2;
-    if (header.size != expected || expected > length || expected > cap) return 0;
-    if (out) *out = header;
-    return size_t(expected);
+    if (!wp_raw_read_header(data, length, &header)) return 0;
+    size_t total = wp_raw_rgb565_size(header, length, cap);
+    if (total && out) *out = header;
+    return total;
 }
 
 int wp_get_image_info(const void* data, int length, char* mime, int capacity, int* width, int* height) {
@@ -159,7 +221,11 @@ void* wp_framebuffer_to_raw(TFB* fb, int sourceWidth, int sourceHeight, int widt
         return nullptr;
     }
     uint8_t* out = frame + kWpRawHeaderSize;
-    if (bytes == 2)
+    // Pixels are read as whole values only where every row starts on a pixel boundary.
+    bool aligned = reinterpret_cast<uintptr_t>(pixels) % size_t(bytes) == 0 && stride % bytes == 0;
+    if (!aligned)
+        scaleBytes(out, pixels, stride, bytes, columns, rows, width, height);
+    else if (bytes == 2)
         scaleRows<uint16_t>(out, pixels, stride, columns, rows, width, height);
     else if (bytes == 4)
         scaleRows<uint32_t>(out, pixels, stride, columns, rows, width, height);

@@ -32,6 +32,9 @@ struct WpRawHeader {
 void wp_raw_write_header(void* frame, uint32_t width, uint32_t height, uint32_t size);
 // The fields of data that begins with "RAW0" and holds a whole header; false for anything else.
 bool wp_raw_read_header(const void* data, size_t length, WpRawHeader* out);
+// The total size of the 16-bit (RGB565) RAW0 frame the header describes: a width and height of at least 1 and a
+// size field equal to 16 + width x height x 2, no more than available bytes and cap. 0 for anything else.
+size_t wp_raw_rgb565_size(const WpRawHeader& header, uint64_t available, size_t cap);
 // The total size of a 16-bit (RGB565) RAW0 frame at the start of the data: "RAW0", a width and height of at least
 // 1, and a size field equal to 16 + width x height x 2 that lies within the data and within cap. 0 for anything
 // else (other depths included: the toolkit reads a raw frame's pixels as RGB565).

@@ -220,16 +220,10 @@ uint8_t* readFrame(const char* path, int* size) {
     bool ok = length >= int64_t(kWpRawHeaderSize) && wpfile_seek(handle, 0, SEEK_SET) == 0 &&
               wpfile_read(handle, header, int(sizeof header)) == int(sizeof header) &&
               wp_raw_read_header(header, sizeof header, &fields);
-    size_t total = 0;
-    if (ok) {
-        // The header's size must be the one its width and height give, within the file and the cap, before
-        // anything is allocated.
-        uint64_t expected = kWpRawHeaderSize + uint64_t(fields.width) * fields.height * 2;
-        ok = fields.width > 0 && fields.height > 0 && fields.size == expected && expected <= uint64_t(length) &&
-             expected <= kXImageMaxFrame;
-        total = size_t(expected);
-    }
-    if (ok) frame = static_cast<uint8_t*>(wp_malloc(total));
+    // The header's size must be the one its width and height give, within the file and the cap, before anything
+    // is allocated.
+    size_t total = ok ? wp_raw_rgb565_size(fields, uint64_t(length), kXImageMaxFrame) : 0;
+    if (total) frame = static_cast<uint8_t*>(wp_malloc(total));
     if (frame && (wpfile_seek(handle, 0, SEEK_SET) != 0 || wpfile_read(handle, frame, int(total)) != int(total) ||
                   wp_raw_check_rgb565(frame, total, kXImageMaxFrame, nullptr) != total)) {
         wp_free(frame);
