@@ -600,20 +600,41 @@ JSBool answerMember(JSContext* cx, JSObject* obj, domnodelist_private_t* list, O
     return answerObject(wrapNode(cx, obj, list->context, list->document, member), kNodeFailed, __LINE__, rval);
 }
 
-#define LIST_METHOD(name, argumentCheck, step)                                                          \
-    JSBool name(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {                  \
-        (void)argv;                                                                                     \
-        if (!(argumentCheck)) return fail(JS_ERR_INVALIDPARAM, kBadArgument, __LINE__, rval);          \
-        domnodelist_private_t* list = listOf(cx, obj);                                                  \
-        if (!list) return fail(JS_ERR_NULLPOINTER, kNoPrivate, __LINE__, rval);                        \
-        return answerMember(cx, obj, list, step, rval);                                                 \
-    }
+// The cursor methods: the argument check, the record, then the member the step moves to.
+JSBool walkList(JSContext* cx, JSObject* obj, bool argumentsFit, jsval* argv, jsval* rval,
+                OrbxmlNode* (*step)(domnodelist_private_t* list, jsval* argv)) {
+    if (!argumentsFit) return fail(JS_ERR_INVALIDPARAM, kBadArgument, __LINE__, rval);
+    domnodelist_private_t* list = listOf(cx, obj);
+    if (!list) return fail(JS_ERR_NULLPOINTER, kNoPrivate, __LINE__, rval);
+    return answerMember(cx, obj, list, step(list, argv), rval);
+}
 
-LIST_METHOD(listItem, argc == 1 && isInteger(argv[0]), moveTo(list, JSVAL_TO_INT(argv[0])))
-LIST_METHOD(listGetFirstNode, argc == 0, moveTo(list, 0))
-LIST_METHOD(listGetLastNode, argc == 0, moveTo(list, lengthOf(list) - 1))
-LIST_METHOD(listGetPreviousSibling, argc == 0, list->cursorIndex >= 1 ? moveTo(list, list->cursorIndex - 1) : nullptr)
-LIST_METHOD(listGetNextSibling, argc == 0, moveTo(list, list->cursorIndex + 1))
+JSBool listItem(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {
+    return walkList(cx, obj, argc == 1 && isInteger(argv[0]), argv, rval,
+                    [](domnodelist_private_t* list, jsval* a) { return moveTo(list, JSVAL_TO_INT(a[0])); });
+}
+
+JSBool listGetFirstNode(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {
+    return walkList(cx, obj, argc == 0, argv, rval, [](domnodelist_private_t* list, jsval*) { return moveTo(list, 0); });
+}
+
+JSBool listGetLastNode(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {
+    return walkList(cx, obj, argc == 0, argv, rval,
+                    [](domnodelist_private_t* list, jsval*) { return moveTo(list, lengthOf(list) - 1); });
+}
+
+// Back one from the cursor; nothing at the first member or without cursor.
+JSBool listGetPreviousSibling(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {
+    return walkList(cx, obj, argc == 0, argv, rval, [](domnodelist_private_t* list, jsval*) {
+        return list->cursorIndex >= 1 ? moveTo(list, list->cursorIndex - 1) : nullptr;
+    });
+}
+
+// On one from the cursor (the first member without cursor); nothing past the last.
+JSBool listGetNextSibling(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {
+    return walkList(cx, obj, argc == 0, argv, rval,
+                    [](domnodelist_private_t* list, jsval*) { return moveTo(list, list->cursorIndex + 1); });
+}
 
 JSBool listGetLength(JSContext* cx, JSObject* obj, uintN argc, jsval*, jsval* rval) {
     if (argc != 0) return fail(JS_ERR_INVALIDPARAM, kBadArgument, __LINE__, rval);
