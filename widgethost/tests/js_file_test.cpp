@@ -22,14 +22,8 @@ class FileScript : public ScriptHost {
   // Starts the widget with the script and finds its source-cache folder on the host.
   void begin(const std::string& script) {
     ASSERT_EQ(start(script), 0);
-    const char* dir = widget_get_source_dir(instance_->context);
-    ASSERT_NE(dir, nullptr);
-    const char* virtualPath = wpfile_map_path(dir, WPFILE_AREA_ABS);
-    ASSERT_NE(virtualPath, nullptr);
-    char native[300];
-    ASSERT_EQ(TFS_GetSystemAbsPath(virtualPath, native, sizeof native), 1);
-    folder_ = root_ + "/fs" + native;
-    std::filesystem::create_directories(folder_);
+    folder_ = sourceFolder();
+    ASSERT_NE(folder_, "");
   }
   void put(const std::string& name, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(folder_ + "/" + name).parent_path());

@@ -22,7 +22,7 @@ import tempfile
 import xml.dom.minidom
 import xml.etree.ElementTree as ET
 
-DUMP = sys.argv[1]
+DUMP = sys.argv[1] if __name__ == "__main__" else None
 XMLLINT = shutil.which("xmllint")
 failures = []
 
@@ -274,7 +274,8 @@ def sorted_attributes(lines):
     return out
 
 
-def real(workdir):
+def real_documents():
+    """The real documents of the candidates that xmllint accepts and that lie in the subset."""
     paths = []
     for pattern in CANDIDATES:
         for path in sorted(glob.glob(pattern))[:6]:
@@ -282,6 +283,11 @@ def real(workdir):
                 continue
             if in_subset(path):
                 paths.append(path)
+    return paths
+
+
+def real(workdir):
+    paths = real_documents()
     ours = dump_many("orbxml", paths)
     theirs = dump_many("libxml2", paths)
     agreed = []
@@ -294,10 +300,11 @@ def real(workdir):
     print("real documents compared with libxml2: %d" % len(paths))
 
 
-with tempfile.TemporaryDirectory() as work:
-    generated(work)
-    real(work)
-for f in failures[:20]:
-    print("FAIL:", f)
-print("%d passed, %d failed" % (0 if failures else 1, len(failures)))
-sys.exit(1 if failures else 0)
+if __name__ == "__main__":
+    with tempfile.TemporaryDirectory() as work:
+        generated(work)
+        real(work)
+    for f in failures[:20]:
+        print("FAIL:", f)
+    print("%d passed, %d failed" % (0 if failures else 1, len(failures)))
+    sys.exit(1 if failures else 0)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +14,10 @@
 #include "net_loop.h"
 #include "platform_loop.h"
 #include "t_component.h"
+#include "varn_fs.h"
 #include "widget_common.h"
 #include "widget_runtime.h"
+#include "wpfile.h"
 
 namespace widget_test {
 
@@ -74,6 +77,16 @@ class ScriptHost : public ::testing::Test {
       if (value == "<failed>") value += " " + error();
       EXPECT_EQ(value, c.expected) << c.script;
     }
+  }
+  // The host folder that holds the running widget's source cache, made when missing; "" when there is none.
+  std::string sourceFolder() {
+    const char* dir = instance_ ? widget_get_source_dir(instance_->context) : nullptr;
+    const char* virtualPath = dir ? wpfile_map_path(dir, WPFILE_AREA_ABS) : nullptr;
+    char native[300];
+    if (!virtualPath || TFS_GetSystemAbsPath(virtualPath, native, sizeof native) != 1) return "";
+    std::string folder = root_ + "/fs" + native;
+    std::filesystem::create_directories(folder);
+    return folder;
   }
   // The error record as "code message".
   static std::string error() {

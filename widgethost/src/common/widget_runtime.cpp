@@ -12,6 +12,8 @@
 #include "js_sys_filesystem.h"
 #include "js_sys_http.h"
 #include "js_sys_socket.h"
+#include "js_sys_xml_parser.h"
+#include "js_ui_ximage.h"
 #include "t_component.h"
 #include "t_container.h"
 #include "widget_common.h"
@@ -72,10 +74,10 @@ const WidgetModule kModules[] = {
     {"js_http", js_http_register},
     {"js_system", nullptr},
     {"js_device", nullptr},
-    {"js_ximage", nullptr},
+    {"js_ximage", js_ximage_register},
     {"js_usim", nullptr},
     {"js_audio", jsaudio_register},
-    {"js_xml_handler", nullptr},
+    {"js_xml_handler", js_xml_handler_register},
     {"js_photo", nullptr},
     {"js_phonebook", nullptr},
     {"js_phonebookitem", nullptr},
