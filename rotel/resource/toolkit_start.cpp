@@ -93,8 +93,12 @@ const TClass* classNamed(const char* name) {
 const TClass* const* readerClassRecords(int* count) {
   static const TClass* const records[] = {StdReaderSoftkeyPane::staticClass(), StdReaderWindow::staticClass(),
                                           StdReaderButton::staticClass(),
+                                          StdReaderDialog::staticClass(),
+                                          StdReaderFrame::staticClass(),
                                           StdReaderImageLabel::staticClass(),  StdReaderLabel::staticClass(),
-                                          StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass()};
+                                          StdReaderProgressBar::staticClass(),
+                                          StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass(),
+                                          StdReaderSlider::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
 }
