@@ -12,6 +12,7 @@
 #include "jep_graphics.h"
 #include "object_ref.h"
 #include "platform_pump.h"
+#include "sized_image.h"
 #include "t_application.h"
 #include "t_frame.h"
 #include "t_image.h"
@@ -86,15 +87,7 @@ class OnStack : public ::testing::Test {
   TObjectRef<TWindow> base;
 };
 
-// An image of a fixed size, drawing nothing.
-class Sized : public TImage {
- public:
-  Sized(int w, int h) : m_size(w, h) {}
-  TDimension getSize() override { return m_size; }
-
- private:
-  TDimension m_size;
-};
+using Sized = SizedImage;
 
 // A delegate that publishes a thumb image of a given width and a bar inset, and answers a fixed zone.
 class ThumbUi : public TComponentUi {
