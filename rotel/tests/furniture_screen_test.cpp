@@ -1,7 +1,9 @@
 // The window furniture on a running handset: a program with the toolkit's own start (furniture_peer.cpp) shows a
 // frame with its title bar, a slider and a progress bar, and the soft-key strip with its keys. The screenshot
 // matches the expected picture; a tap on the left soft key opens a dialog that closes itself, after which the
-// frame shows as before; a slider dragged by a swipe reports its values rising to the maximum.
+// frame shows as before; a slider dragged by a swipe reports its values rising to the maximum. A window read from a
+// screen file shows its focused button's soft keys, hears the left soft key, opens a second window from the file
+// by its behaviour and closes it with CLEAR; the same screen from its compact record looks the same.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,11 +26,12 @@ class FurnitureOnTheScreen : public ::testing::Test {
  protected:
   void SetUp() override { root = hs_test::makeRoot(); }
   bool logged(const std::string& line, int ms = 10000) { return hs_test::waitForLine(root + "/events", line, ms); }
-  bool startPeer() {
+  bool startPeer(const std::u16string& arguments = u"") {
     if (!hs_test::install(FURNITURE_PEER, "\\tmp\\furniture.exe") ||
-        !hs_test::install(DEFAULT_SKIN, "\\tmp\\resources\\mrxs30.res"))
+        !hs_test::install(DEFAULT_SKIN, "\\tmp\\resources\\mrxs30.res") ||
+        !hs_test::install(FURNITURE_SCREENS, "\\tmp\\furniture.res"))
       return false;
-    if (!programs.start(u"\\tmp\\furniture.exe", u"")) return false;
+    if (!programs.start(u"\\tmp\\furniture.exe", arguments)) return false;
     return logged("started");
   }
   bool shoot(hs_test::RgbImage* shot) {
@@ -106,5 +109,31 @@ TEST_F(FurnitureOnTheScreen, SliderFollowsASwipe) {
   EXPECT_EQ(values.back(), 100);
   // The thumb now stands at the right end of the bar.
   expectPicture("slider_full.png", &shot);
+  programs.endAll();
+}
+
+TEST_F(FurnitureOnTheScreen, WindowFromAScreenFile) {
+  ASSERT_TRUE(startPeer(u"file"));
+  hs_test::RgbImage shot;
+  // The focused button's soft keys on the strip, not the window's own.
+  expectPicture("file_window.png", &shot);
+  ASSERT_FALSE(HasFailure());
+  const std::string y = std::to_string(shot.height - 16);
+  ASSERT_EQ(hs_test::ctl("touch tap 40 " + y), 0);
+  EXPECT_TRUE(logged("5 3")) << "the left soft key reaches the window as SOFT1 from the focused button";
+  // The behaviour's key opens the second window from the same file; CLEAR closes it again.
+  ASSERT_EQ(hs_test::ctl("key tap 1"), 0);
+  ASSERT_TRUE(logged("covered"));
+  expectPicture("file_second.png", &shot);
+  ASSERT_EQ(hs_test::ctl("key tap clear"), 0);
+  ASSERT_TRUE(logged("uncovered"));
+  expectPicture("file_window.png", &shot);
+  programs.endAll();
+}
+
+TEST_F(FurnitureOnTheScreen, CompactScreenLooksTheSame) {
+  ASSERT_TRUE(startPeer(u"compact"));
+  hs_test::RgbImage shot;
+  expectPicture("file_window.png", &shot);
   programs.endAll();
 }
