@@ -3,11 +3,13 @@
 
 #include "component_ui.h"
 #include "object_ref.h"
+#include "t_frame.h"
 #include "t_label.h"
 #include "t_list.h"
 #include "t_progress_bar.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
+#include "t_slider.h"
 #include "t_softkey_pane.h"
 #include "t_window.h"
 
@@ -38,12 +40,15 @@ int initClassTable() {
   registerClass(TContainer::staticClass());
   registerClass(TWindow::staticClass());
   registerClass(TButton::staticClass());
+  registerClass(TDialog::staticClass());
+  registerClass(TFrame::staticClass());
   registerClass(TImageLabel::staticClass());
   registerClass(TLabel::staticClass());
   registerClass(TList::staticClass());
   registerClass(TProgressBar::staticClass());
   registerClass(TScrollBar::staticClass());
   registerClass(TScrollPane::staticClass());
+  registerClass(TSlider::staticClass());
   return 1;
 }
 

@@ -10,10 +10,13 @@
 #include "resource_file_reader.h"
 #include "t_background.h"
 #include "t_container.h"
+#include "t_frame.h"
+#include "t_image.h"
 #include "t_label.h"
 #include "t_list.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
+#include "t_slider.h"
 #include "t_softkey_pane.h"
 #include "t_window.h"
 
@@ -280,6 +283,49 @@ TComponent* StdReaderWindow::readProperties(TResourceFileReader* file, TComponen
   return component;
 }
 
+// ---- frames and dialogs ------------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderFrame, StdReaderWindow)
+
+TComponent* StdReaderFrame::read(TResourceFileReader* file) { return makeAndRead<TFrame>(this, file); }
+
+TComponent* StdReaderFrame::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderWindow::readProperties(file, component)) return nullptr;
+  auto* frame = static_cast<TFrame*>(component);
+  readLevel(file, 20000, [&](int id) {
+    if (id == 20000) {
+      TString title;
+      frame->setTitle(file->readText(title));
+    } else if (id == 20001) {
+      TObjectRef<TImage> image(file->readImageRef());
+      frame->setTitleImage(image.get());
+    }
+  });
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderDialog, StdReaderFrame)
+
+TComponent* StdReaderDialog::read(TResourceFileReader* file) { return makeAndRead<TDialog>(this, file); }
+
+TComponent* StdReaderDialog::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderFrame::readProperties(file, component)) return nullptr;
+  auto* dialog = static_cast<TDialog*>(component);
+  readLevel(file, 21000, [&](int id) {
+    switch (id) {
+      case 21000: dialog->setAutoCloseTime(file->readInt32()); break;
+      case 21001: dialog->setAutoClose(file->readBool()); break;
+      case 21002: dialog->setCentered(file->readBool()); break;
+      case 21003: dialog->setAutoSize(file->readBool()); break;
+      case 21004: dialog->setDimming(file->readBool()); break;
+      case 21005: dialog->setCloseOnOutsideTouch(file->readBool()); break;
+      case 21006: dialog->setIconType(file->readInt8()); break;
+      default: break;
+    }
+  });
+  return component;
+}
+
 // ---- labels and buttons ------------------------------------------------------------------------------------------
 
 JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderLabel, TComponentReader)
@@ -351,6 +397,31 @@ TComponent* StdReaderButton::readProperties(TResourceFileReader* file, TComponen
 JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderScrollBar, TComponentReader)
 
 TComponent* StdReaderScrollBar::read(TResourceFileReader* file) { return makeAndRead<TScrollBar>(this, file); }
+
+// ---- progress bars and sliders ----------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderProgressBar, TComponentReader)
+
+TComponent* StdReaderProgressBar::read(TResourceFileReader* file) { return makeAndRead<TProgressBar>(this, file); }
+
+TComponent* StdReaderProgressBar::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TComponentReader::readProperties(file, component)) return nullptr;
+  auto* bar = static_cast<TProgressBar*>(component);
+  readLevel(file, 53000, [&](int id) {
+    switch (id) {
+      case 53000: bar->setMaximum(file->readInt32()); break;
+      case 53001: bar->setMinimum(file->readInt32()); break;
+      case 53002: bar->setValue(file->readInt32()); break;
+      case 53003: file->readBool(); break;
+      default: break;
+    }
+  });
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderSlider, StdReaderProgressBar)
+
+TComponent* StdReaderSlider::read(TResourceFileReader* file) { return makeAndRead<TSlider>(this, file); }
 
 // ---- scroll panes ------------------------------------------------------------------------------------------------
 
@@ -464,8 +535,12 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 13: return new StdReaderList();
     case 10: return new StdReaderLabel();
     case 11: return new StdReaderScrollBar();
+    case 20: return new StdReaderFrame();
+    case 21: return new StdReaderDialog();
     case 25: return new StdReaderImageLabel();
     case 26: return new StdReaderButton();
+    case 53: return new StdReaderProgressBar();
+    case 54: return new StdReaderSlider();
     default: return nullptr;
   }
 }

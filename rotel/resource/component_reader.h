@@ -72,6 +72,22 @@ class StdReaderWindow : public TContainerReader {
   TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
 };
 
+// Type code 20: a frame (the window level first): its title text and image.
+class StdReaderFrame : public StdReaderWindow {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 21: a dialog (the frame level first): auto-close, centring, sizing, dimming, outside touch, icon.
+class StdReaderDialog : public StdReaderFrame {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
 // Type code 10: a label.
 class StdReaderLabel : public TComponentReader {
   ROTEL_READER_CLASS()
@@ -99,6 +115,21 @@ class StdReaderButton : public StdReaderImageLabel {
 
 // Type code 11: a scroll bar, read at the base level only (it has no ids of its own).
 class StdReaderScrollBar : public TComponentReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+};
+
+// Type code 53: a progress bar (the base level first): maximum, minimum, value.
+class StdReaderProgressBar : public TComponentReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 54: a slider, read as a progress bar; it has no ids of its own.
+class StdReaderSlider : public StdReaderProgressBar {
   ROTEL_READER_CLASS()
 
   TComponent* read(TResourceFileReader* file) override;

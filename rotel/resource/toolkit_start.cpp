@@ -14,7 +14,10 @@
 #include "jeppl_memory.h"
 #include "jeppl_system.h"
 #include "mrxs_ui_button.h"
+#include "mrxs_ui_frame.h"
+#include "mrxs_ui_progress.h"
 #include "mrxs_ui_scroll.h"
+#include "mrxs_ui_softkey_pane.h"
 #include "mrxs_ui_window.h"
 #include "resource_reader.h"
 #include "type_id.h"
@@ -73,9 +76,14 @@ const Binding kMrxsBindings[] = {
 // The delegate and reader classes registered by name at the start. The skin delegates and the component readers
 // list their records here as they are built, in the order the start registers them.
 const TClass* const* uiClassRecords(int* count) {
-  static const TClass* const records[] = {MrxsUiWindow::staticClass(), MrxsUiButton::staticClass(),
+  static const TClass* const records[] = {MrxsUiSoftkeyPane::staticClass(),
+                                          MrxsUiWindow::staticClass(), MrxsUiButton::staticClass(),
+                                          MrxsUiDialog::staticClass(),
+                                          MrxsUiFrame::staticClass(),
                                           MrxsUiImageLabel::staticClass(), MrxsUiLabel::staticClass(),
-                                          MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass()};
+                                          MrxsUiProgressBar::staticClass(),
+                                          MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass(),
+                                          MrxsUiSlider::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
 }
@@ -93,9 +101,13 @@ const TClass* classNamed(const char* name) {
 const TClass* const* readerClassRecords(int* count) {
   static const TClass* const records[] = {StdReaderSoftkeyPane::staticClass(), StdReaderWindow::staticClass(),
                                           StdReaderButton::staticClass(),
+                                          StdReaderDialog::staticClass(),
+                                          StdReaderFrame::staticClass(),
                                           StdReaderImageLabel::staticClass(),  StdReaderLabel::staticClass(),
                                           StdReaderList::staticClass(),
-                                          StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass()};
+                                          StdReaderProgressBar::staticClass(),
+                                          StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass(),
+                                          StdReaderSlider::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
 }

@@ -19,6 +19,12 @@ class MrxsUi : public TComponentUi {
   virtual bool readSkin(TResourceFileReader* reader);
 };
 
+// The rectangle inside the margin.
+inline TRectangle shrunk(TRectangle r, const TMargin& m) {
+  r.shrink(m);
+  return r;
+}
+
 // The three font-colour pairs of the label family and the state rules over them.
 namespace mrxs_text {
 

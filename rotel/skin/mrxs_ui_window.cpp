@@ -2,6 +2,7 @@
 #include "mrxs_ui_window.h"
 
 
+#include "mrxs_ui_softkey_pane.h"
 #include "resource_file_reader.h"
 #include "t_container.h"
 #include "t_window.h"
@@ -22,8 +23,7 @@ bool MrxsUiWindow::layout(TComponent* component) {
   TRectangle screen = stack->getScreenBounds();
   CJepGraphics* g = stack->getGraphics();
   int indicator = g && !window->isCoveringIndicator() ? g->getIndicatorHeight() : 0;
-  // The soft-key pane's height comes from its own skin, which this skin does not hold yet.
-  int softkeys = 0;
+  int softkeys = MrxsUiSoftkeyPane::heightFor(window);
   pane->setBounds(0, indicator, screen.getWidth(), screen.getHeight() - (indicator + softkeys));
   return false;
 }

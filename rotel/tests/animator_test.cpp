@@ -19,6 +19,7 @@
 #include "t_application.h"
 #include "t_background.h"
 #include "t_container.h"
+#include "t_frame.h"
 #include "t_scroll_pane.h"
 #include "t_softkey_pane.h"
 #include "t_window.h"
@@ -67,18 +68,8 @@ TContainer* coloured(int x, int y, int w, int h, uint32_t rgb) {
   return c;
 }
 
-// Stand-ins for the dialog classes: the composition under an opening pop-up finds the dialog class by its name and
-// applies to the windows deriving from it.
-class TDialog : public TWindow {
- public:
-  bool isDimming() override { return dims; }
-  bool dims = true;
-  static const TClass* staticClass();
-  static TObject* createInstance();
-  const TClass* getClass() const override;
-  bool isKindOf(const TClass* cls) const override;
-};
-JEP_IMPLEMENT_INSTANCE_CLASS(TDialog, TWindow)
+// A stand-in for the message box, a dialog subclass: the composition under an opening pop-up finds the dialog
+// class by its name and applies to the windows deriving from it.
 class TMessageBox : public TDialog {
  public:
   static const TClass* staticClass();
@@ -286,7 +277,6 @@ TEST_F(Runner, PopupOfADialogComposesTheDimmedWindowBelow) {
   if (madeTable) {
     ASSERT_EQ(initClassTable(), 1);
   }
-  registerClass(TDialog::staticClass());
   TApplication::setTouchMode(true);
   auto open = [&](TWindow* dialog) {
     dialog->setBounds(60, 60, 100, 80);

@@ -13,10 +13,12 @@
 #include "style_probe_ui.h"
 #include "t_background.h"
 #include "t_container.h"
+#include "t_frame.h"
 #include "t_label.h"
 #include "t_list.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
+#include "t_slider.h"
 #include "t_window.h"
 #include "ui_set.h"
 
@@ -396,4 +398,63 @@ TEST_F(ComponentTrees, ListReader) {
 
   // A style count past the record's end stops there; the record is refused as damaged.
   EXPECT_EQ(TObjectRef<TComponent>(owner->getComponent(id(17), false)).get(), nullptr);
+
+// Frames, dialogs, progress bars and sliders: each level read after the one below it, children into the frame's
+// content pane; a slider has no level of its own, so an id of 54000 ends its record there.
+TEST_F(ComponentTrees, FrameDialogProgressBarAndSliderReaders) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+
+  TObjectRef<TComponent> frameRecord(owner->getComponent(id(20), false));
+  auto* frame = dynamic_cast<TFrame*>(frameRecord.get());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->getClass(), TFrame::staticClass());
+  EXPECT_STREQ(frame->getTitle().c_str(), "Inbox");
+  EXPECT_EQ(frame->getTitleImage(), nullptr);
+  EXPECT_TRUE(frame->isSoftkeyShown()) << "the window level's bits reach frames";
+  ASSERT_EQ(frame->getContentPane()->getComponentCount(), 1);
+  EXPECT_NE(frame->getTitleBar(), frame->getContentPane()->getComponent(0));
+
+  TObjectRef<TComponent> dialogRecord(owner->getComponent(id(21), false));
+  auto* dialog = dynamic_cast<TDialog*>(dialogRecord.get());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->getClass(), TDialog::staticClass());
+  EXPECT_STREQ(dialog->getTitle().c_str(), "Ask");
+  EXPECT_EQ(dialog->getAutoCloseTime(), 700);
+  EXPECT_TRUE(dialog->isAutoClose());
+  EXPECT_TRUE(dialog->isAutoSize());
+  EXPECT_TRUE(dialog->isCentered()) << "21002 turned centring off, 21003 sizing to content turned it back on";
+  EXPECT_FALSE(dialog->isDimming());
+  EXPECT_TRUE(dialog->isCloseOnOutsideTouch());
+  EXPECT_EQ(dialog->getIconType(), 3);
+
+  TObjectRef<TComponent> bars(owner->getComponent(id(22), false));
+  ASSERT_FALSE(bars.isNull());
+  auto* bar = dynamic_cast<TProgressBar*>(bars->findComponentByTag(1));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->getClass(), TProgressBar::staticClass());
+  // The minimum first: taken unchecked on the default range, then the maximum above it.
+  EXPECT_EQ(bar->getMinimum(), -10);
+  EXPECT_EQ(bar->getMaximum(), 40);
+  EXPECT_EQ(bar->getValue(), 25);
+  EXPECT_FALSE(bar->getOptionFlag()) << "53003 is read and not used";
+  auto* slider = dynamic_cast<TSlider*>(bars->findComponentByTag(2));
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(slider->getMaximum(), 200);
+  EXPECT_EQ(slider->getValue(), 150);
+  EXPECT_TRUE(slider->isValueDriven());
+  EXPECT_TRUE(slider->isFocusable());
+
+  // 54000 is stepped back by the progress bar level: the value after it is never read.
+  TObjectRef<TComponent> cut(owner->getComponent(id(23), false));
+  auto* ended = dynamic_cast<TSlider*>(cut.get());
+  ASSERT_NE(ended, nullptr);
+  EXPECT_EQ(ended->getValue(), 60);
+
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->createComponentReader(21)->isKindOf(StdReaderFrame::staticClass()));
+  EXPECT_TRUE(file->createComponentReader(21)->isKindOf(StdReaderWindow::staticClass()));
+  EXPECT_TRUE(file->createComponentReader(54)->isKindOf(StdReaderProgressBar::staticClass()));
+  EXPECT_EQ(file->createComponentReader(53)->getClass(), StdReaderProgressBar::staticClass());
 }

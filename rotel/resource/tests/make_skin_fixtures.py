@@ -182,7 +182,23 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                   {"id": 16, "class": 13, "flags": 0x2000007,
                    "properties": [[13003, ["int16", 9]], [13000, ["int8", 5]]], "children": [list_row(51, 7)]},
                   {"id": 17, "class": 13, "flags": 7,
-                   "properties": [[13002, ["int8", 200], *list_style(True, True, 1, 35, 1)]]}],
+                   "properties": [[13002, ["int8", 200], *list_style(True, True, 1, 35, 1)]]},
+                  # A frame with its title only, under the window level's bits; a dialog with all seven of its ids.
+                  {"id": 20, "class": 20, "flags": 0x80007, "properties": [[20000, ["text", "Inbox"]]],
+                   "children": [{"class": 10, "flags": 1, "properties": [[10, ["int32", 1]]]}]},
+                  {"id": 21, "class": 21, "flags": 7,
+                   "properties": [[20000, ["text", "Ask"]], [21000, ["int32", 700]], [21001, ["bool", 1]],
+                                  [21002, ["bool", 0]], [21003, ["bool", 1]], [21004, ["bool", 0]],
+                                  [21005, ["bool", 1]], [21006, ["int8", 3]]]},
+                  # A progress bar and a slider read by the same level; a slider record carrying 54000 ends there.
+                  {"id": 22, "class": 1, "flags": 1, "children": [
+                      {"class": 53, "flags": 1, "properties": [[10, ["int32", 1]], [53001, ["int32", -10]],
+                                                               [53000, ["int32", 40]], [53002, ["int32", 25]],
+                                                               [53003, ["bool", 1]]]},
+                      {"class": 54, "flags": 3, "properties": [[10, ["int32", 2]], [53000, ["int32", 200]],
+                                                               [53002, ["int32", 150]]]}]},
+                  {"id": 23, "class": 54, "flags": 1,
+                   "properties": [[53002, ["int32", 60]], [54000, ["int32", 9]], [53002, ["int32", 70]]]}],
               "styles": [{"id": 2, "class": 2, "fields": style_fields}]})
 # An application's screen file (package 7, compact records): a window with a code-10 child (read by the reader class
 # the manager registers), an image label with the bound delegate and one restyled by the file's own style record,

@@ -26,3 +26,19 @@ bar() {
 }
 bar scroll_track '#C8D2DC'
 bar scroll_thumb '#4A6F96'
+# The soft-key strip: a dark blue band with a lighter top line.
+convert -size 8x8 xc:'#1F3F66' -fill '#5A86B5' -draw 'line 0,0 7,0' -strip "PNG24:$out/softkey_strip.png"
+# Title bars: a mid blue band with a darker bottom line.
+convert -size 8x8 xc:'#3A6EA5' -fill '#1F3F66' -draw 'line 0,7 7,7' -strip "PNG24:$out/title_bar.png"
+# Progress bars and sliders: a pale rounded track, a green rounded fill, a round thumb.
+convert -size 12x8 xc:none -fill '#C8D2DC' -draw 'roundrectangle 0,0 11,7 3,3' -background '#E8EEF4' -flatten \
+    -strip "PNG24:$out/progress_track.png"
+convert -size 12x8 xc:none -fill '#3F9B4F' -draw 'roundrectangle 0,0 11,7 3,3' -background '#E8EEF4' -flatten \
+    -strip "PNG24:$out/progress_fill.png"
+convert -size 12x8 xc:none -fill '#A8A8A8' -draw 'roundrectangle 0,0 11,7 3,3' -background '#E8EEF4' -flatten \
+    -strip "PNG24:$out/progress_disabled.png"
+convert -size 16x16 xc:none -fill '#3A6EA5' -stroke '#1F3F66' -draw 'circle 7.5,7.5 7.5,1' -background '#E8EEF4' \
+    -flatten -strip "PNG24:$out/slider_thumb.png"
+# The dialog's title icon: an "i" in a blue disc.
+convert -size 16x16 xc:'#3A6EA5' -fill white -draw 'rectangle 7,6 8,12' -draw 'rectangle 7,3 8,4' \
+    -strip "PNG24:$out/icon_info.png"

@@ -34,6 +34,9 @@ fuzz_skin_file | fuzz_skin_record)
     "$python" "$src/rotel/resource/tests/make_skin_fixtures.py" "$src/rotel/tools/respack/respack.py" \
         "$work/fixtures" >/dev/null
     if [ "$target" = fuzz_skin_file ]; then
+        # The default skin too: the style records of every delegate it dresses (frames, dialogs, sliders...).
+        "$python" "$src/rotel/tools/respack/respack.py" "$src/rotel/skin/resources/mrxs30.json" \
+            -o "$work/fixtures/default_skin.res" >/dev/null
         for f in "$work"/fixtures/*.res; do
             for lead in '\000' '\001' '\004' '\002'; do
                 { printf "$lead"; cat "$f"; } >"$work/corpus/seed$i"
@@ -42,6 +45,18 @@ fuzz_skin_file | fuzz_skin_record)
         done
     else
         cp "$work/fixtures/style_fields.bin" "$work/corpus/style"
+        # The default skin's own records of the nesting delegates, their fields as respack writes them.
+        "$python" - "$src/rotel/tools/respack" "$src/rotel/skin/resources/mrxs30.json" "$work/corpus" <<'PY'
+import json, sys
+sys.path.insert(0, sys.argv[1])
+sys.dont_write_bytecode = True
+import respack
+skin = json.load(open(sys.argv[2]))
+packer = respack.Packer({"package": 1}, sys.argv[3])
+for style in skin["styles"]:
+    with open("%s/record%d" % (sys.argv[3], style["id"]), "wb") as f:
+        f.write(b"".join(packer.field(x) for x in style["fields"]))
+PY
         printf '\012\000\000\000' >"$work/corpus/short"
     fi
     ;;

@@ -1,0 +1,447 @@
+// The delegates of the window furniture on a window stack of a chosen screen size: the soft-key strip's cells, the
+// room windows and frames leave for it, the frame's title bar and the dialog's title, icon, body, size from content
+// and centring; the progress bar's and slider's bar, fill, thumb and zones, and their paint; and the default
+// skin's records of all of them read whole.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "handset_testkit.h"
+#include "platform_pump.h"
+#include "mrxs_ui_frame.h"
+#include "mrxs_ui_progress.h"
+#include "mrxs_ui_softkey_pane.h"
+#include "object_ref.h"
+#include "recording_graphics.h"
+#include "sized_image.h"
+#include "skin_in_memory.h"
+#include "t_application.h"
+#include "t_frame.h"
+#include "t_label.h"
+#include "t_slider.h"
+#include "t_softkey_pane.h"
+#include "t_window_stack.h"
+#include "type_id.h"
+
+namespace {
+
+int g_width = 240, g_height = 320, g_indicator = 20;
+
+class Screen : public RecordingGraphics {
+ public:
+  TRectangle getBounds(int) override { return TRectangle(0, 0, g_width, g_height); }
+  int getIndicatorHeight() override { return g_indicator; }
+};
+
+// Notes the backgrounds and images drawn, where the graphics origin puts them, and the clip of each.
+class Drawing : public RecordingGraphics {
+ public:
+  struct Drawn {
+    const void* what;
+    TRectangle at;
+    TRectangle clip;
+  };
+  void translate(const CJepPoint& offset) override {
+    origin.x += offset.x;
+    origin.y += offset.y;
+  }
+  void drawBackground(TBackground* b, const TRectangle& r) override { note(b, r); }
+  void drawImage(const CJepPoint& at, TImage* image, IBackgroundAnimationTarget*, int) override {
+    note(image, TRectangle(at.x, at.y, image->getWidth(), image->getHeight()));
+  }
+  void note(const void* what, TRectangle r) {
+    r.move(origin);
+    TRectangle c = clip;
+    c.move(origin);
+    drawn.push_back({what, r, c});
+  }
+  std::vector<Drawn> drawn;
+  CJepPoint origin;
+};
+
+using Sized = SizedImage;
+
+TBackground* backgroundOf(int w, int h, TMargin m = TMargin()) {
+  auto* b = new TBackground();
+  TObjectRef<TImage> image(new Sized(w, h));
+  b->setImage(image.get(), m);
+  return b;
+}
+
+class Quiet : public TApplication {
+ public:
+  void terminate() override {}
+};
+
+void expectRect(const TRectangle& r, int x, int y, int w, int h) {
+  EXPECT_EQ(r.getX(), x);
+  EXPECT_EQ(r.getY(), y);
+  EXPECT_EQ(r.getWidth(), w);
+  EXPECT_EQ(r.getHeight(), h);
+}
+
+class Furniture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hs_test::makeRoot();
+    ASSERT_NE(TKNL_coreInit(GetModuleHandleW(nullptr)), 0);
+    initTypeIDs();
+  }
+  void TearDown() override {
+    if (app) {
+      app->setExitWhenEmpty(true);
+      app->release();
+    }
+    CJepGraphics::setGraphics(nullptr, 0);
+    g_width = 240;
+    g_height = 320;
+    g_indicator = 20;
+  }
+  // A stack on a screen of the size, with a soft-key strip of the height and cell margin.
+  void start(int width, int height, int strip, TMargin cells = TMargin(2, 2, 2, 2)) {
+    g_width = width;
+    g_height = height;
+    CJepGraphics::destroy();
+    CJepGraphics::setGraphics(new Screen(), 0);
+    app = new Quiet();
+    app->addRef();
+    stack = app->getWindowStack(0);
+    ASSERT_NE(stack, nullptr);
+    pane = new MrxsUiSoftkeyPane();
+    pane->assignProperty(MrxsUiSoftkeyPane::kHeight, &strip);
+    pane->assignProperty(MrxsUiSoftkeyPane::kCellMargin, &cells);
+    stack->setDefaultSoftkeyUi(pane.get());
+  }
+
+  Quiet* app = nullptr;
+  TWindowStack* stack = nullptr;
+  TObjectRef<MrxsUiSoftkeyPane> pane;
+  TObjectRef<MrxsUiWindow> windowSkin{new MrxsUiWindow()};
+};
+
+}  // namespace
+
+// The strip along the bottom, its three cells filling the width (the middle one takes what the division leaves),
+// the labels shrunk by the cell margin, the progress indicator over the middle and right cells.
+TEST_F(Furniture, SoftkeyCellsAcrossTheScreen) {
+  struct Case {
+    int width, height;
+    int left[4], centre[4], right[4], progress[4];
+  } cases[] = {{240, 32, {2, 2, 76, 28}, {82, 2, 76, 28}, {162, 2, 76, 28}, {80, 0, 160, 28}},
+               {241, 32, {2, 2, 76, 28}, {82, 2, 77, 28}, {163, 2, 76, 28}, {81, 0, 160, 28}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    start(c.width, 320, c.height);
+    TObjectRef<TWindow> window(new TWindow());
+    window->setComponentUi(windowSkin.get(), true);
+    window->setSoftkeys(TString("Menu"), TString("Go"), TString("Back"));
+    window->setSoftkeyShown(true);
+    stack->push(window.get(), nullptr);
+    TSoftkeyPane* strip = stack->getSoftkeyPane();
+    ASSERT_EQ(strip->getComponentUi(), pane.get());
+    expectRect(strip->getBounds(), 0, 320 - c.height, c.width, c.height);
+    const int* want[] = {c.left, c.centre, c.right, c.progress};
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      TComponent* child = strip->getComponent(i);
+      expectRect(child->getBounds(), want[i][0], want[i][1], want[i][2], want[i][3]);
+    }
+    EXPECT_NE(dynamic_cast<MrxsUiButton*>(strip->getComponent(0)->getComponentUi()), nullptr);
+    EXPECT_NE(dynamic_cast<MrxsUiProgressBar*>(strip->getComponent(3)->getComponentUi()), nullptr);
+    // The window's content ends where the strip starts.
+    window->layout();
+    expectRect(window->getContentPane()->getBounds(), 0, 0, c.width, 320 - c.height);
+    stack->pop(nullptr, true);
+    app->setExitWhenEmpty(true);
+    app->release();
+    app = nullptr;
+  }
+}
+
+TEST_F(Furniture, StripOfHeightZeroAndComponentsKeptInPlace) {
+  start(240, 320, 0);
+  TObjectRef<TWindow> window(new TWindow());
+  window->setComponentUi(windowSkin.get(), true);
+  window->setSoftkeyShown(true);
+  window->setCoveringIndicator(false);
+  stack->push(window.get(), nullptr);
+  TSoftkeyPane* strip = stack->getSoftkeyPane();
+  expectRect(strip->getBounds(), 0, 320, 240, 0);
+  window->layout();
+  expectRect(window->getContentPane()->getBounds(), 0, 20, 240, 300);
+  // Without the default-position property the placed components keep their bounds; the labels still move.
+  TObjectRef<TComponent> icon(new TImageLabel());
+  icon->setBounds(1, 2, 3, 4);
+  strip->setSoftkeyComponent(TSoftkeyPane::LEFT, icon.get());
+  strip->putText("softkeyComp.useDefaultPos", TString("FALSE"));
+  strip->layout();
+  expectRect(strip->getComponent(4)->getBounds(), 1, 2, 3, 4);
+  expectRect(strip->getComponent(0)->getBounds(), 2, 2, 76, -4);
+  stack->pop(nullptr, true);
+}
+
+// The frame fills the screen: title bar under the indicator (when the frame leaves it showing) shrunk by the
+// title margin, the title label inset by it again, the content between the bar and the strip.
+TEST_F(Furniture, FrameTitleBarAndContent) {
+  start(240, 320, 32);
+  TObjectRef<MrxsUiFrame> skin(new MrxsUiFrame());
+  int titleHeight = 28;
+  TMargin margin(5, 3, 5, 3);
+  TObjectRef<TBackground> titleBg(backgroundOf(8, 8));
+  skin->assignProperty(MrxsUiFrame::kTitleHeight, &titleHeight);
+  skin->assignProperty(MrxsUiFrame::kTitleMargin, &margin);
+  skin->assignProperty(MrxsUiFrame::kTitleBackground, titleBg.get());
+  struct Case {
+    bool indicator, softkeys;
+    int bar[4], content[4];
+  } cases[] = {{true, true, {5, 23, 230, 22}, {0, 45, 240, 243}},
+               {false, true, {5, 3, 230, 22}, {0, 25, 240, 263}},
+               {true, false, {5, 23, 230, 22}, {0, 45, 240, 275}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.indicator << c.softkeys);
+    TObjectRef<TFrame> frame(new TFrame(TString("Inbox")));
+    frame->setCoveringIndicator(!c.indicator);
+    frame->setSoftkeyShown(c.softkeys);
+    frame->setComponentUi(skin.get(), true);
+    stack->push(frame.get(), nullptr);
+    EXPECT_TRUE(skin->layout(frame.get()));
+    expectRect(frame->getBounds(), 0, 0, 240, 320);
+    expectRect(frame->getTitleBar()->getBounds(), c.bar[0], c.bar[1], c.bar[2], c.bar[3]);
+    expectRect(frame->getTitleLabel()->getBounds(), 5, 3, 220, 16);
+    expectRect(frame->getContentPane()->getBounds(), c.content[0], c.content[1], c.content[2], c.content[3]);
+    EXPECT_EQ(frame->getTitleBar()->getBackground(TComponent::BG_NORMAL), titleBg.get());
+    EXPECT_STREQ(frame->getTitleLabel()->getText().c_str(), "Inbox");
+    EXPECT_NE(dynamic_cast<MrxsUiImageLabel*>(frame->getTitleLabel()->getComponentUi()), nullptr);
+    stack->pop(nullptr, true);
+  }
+}
+
+// The dialog: title at its own top with the skin's icon by type, the body inside the body margin, sized from its
+// content (or its title) and centred, a negative position when larger than the screen.
+TEST_F(Furniture, DialogTitleIconBodySizeAndCentring) {
+  start(240, 320, 32);
+  TObjectRef<MrxsUiDialog> skin(new MrxsUiDialog());
+  int titleHeight = 28, icons = 3;
+  TMargin body(6, 6, 6, 6);
+  skin->assignProperty(MrxsUiFrame::kTitleHeight, &titleHeight);
+  skin->assignProperty(MrxsUiDialog::kBodyMargin, &body);
+  skin->assignProperty(MrxsUiDialog::kIconCount, &icons);
+  TObjectRef<TImage> icon2(new Sized(16, 16));
+  skin->assignProperty(MrxsUiDialog::kFirstIcon + 2, icon2.get());
+  EXPECT_EQ(skin->icon(2), icon2.get());
+  struct Icon {
+    int type;
+    bool shown;
+  } iconCases[] = {{-2, false}, {2, true}, {0, false}, {4, false}, {7, false}, {-1, false}};
+  for (const Icon& c : iconCases) EXPECT_EQ(skin->icon(c.type) != nullptr, c.shown) << c.type;
+
+  struct Case {
+    const char* name;
+    int w, h;  // the dialog's own size before the layout
+    bool autoSize;
+    int titleImageWidth;  // 0: none
+    int iconType;
+    int bounds[4];
+  } cases[] = {
+      {"centred", 200, 100, false, 0, -2, {20, 110, 200, 100}},
+      {"icon 2 shown", 200, 100, false, 0, 2, {20, 110, 200, 100}},
+      {"sized from content", 10, 10, true, 0, -2, {64, 115, 112, 90}},
+      {"title wider than content", 10, 10, true, 150, 2, {39, 115, 162, 90}},
+      {"larger than the screen", 300, 400, false, 0, -2, {-30, -40, 300, 400}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TObjectRef<TDialog> dialog(new TDialog(TString("")));
+    dialog->setBounds(0, 0, c.w, c.h);
+    dialog->setAutoSize(c.autoSize);
+    dialog->setIconType(c.iconType);
+    TObjectRef<TImage> titleImage(c.titleImageWidth ? new Sized(c.titleImageWidth, 10) : nullptr);
+    if (c.titleImageWidth) dialog->setTitleImage(titleImage.get());
+    auto* child = new TContainer();
+    child->setBounds(0, 0, 100, 50);
+    dialog->add(child);
+    dialog->setComponentUi(skin.get(), true);
+    dialog->open(stack, false);
+    EXPECT_TRUE(skin->layout(dialog.get()));
+    TRectangle d = dialog->getBounds();
+    expectRect(d, c.bounds[0], c.bounds[1], c.bounds[2], c.bounds[3]);
+    expectRect(dialog->getTitleBar()->getBounds(), 0, 0, d.getWidth(), 28);
+    expectRect(dialog->getContentPane()->getBounds(), 6, 34, d.getWidth() - 12, d.getHeight() - 40);
+    TImage* shown = dialog->getTitleLabel()->getImage(true);
+    if (c.titleImageWidth)
+      EXPECT_EQ(shown, titleImage.get()) << "the title image wins over the icon";
+    else
+      EXPECT_EQ(shown, c.iconType == 2 ? icon2.get() : nullptr);
+    EXPECT_NE(dialog->getTitleLabel()->getComponentUi(), skin->getProperty(MrxsUiFrame::kTitleSkin))
+        << "the label draws with an unshared copy of the title skin";
+    dialog->close();
+  }
+
+  // A clone carries the icons, title image gap, body margin and dialog rectangle.
+  TMargin gap(3, 0, 3, 0);
+  skin->assignProperty(MrxsUiDialog::kTitleImageGap, &gap);
+  TObjectRef<TComponentUi> copy(skin->clone(nullptr));
+  auto* dialogCopy = dynamic_cast<MrxsUiDialog*>(copy.get());
+  ASSERT_NE(dialogCopy, nullptr);
+  EXPECT_EQ(dialogCopy->icon(2), icon2.get());
+  EXPECT_EQ(static_cast<TMargin*>(copy->getProperty(MrxsUiDialog::kTitleImageGap))->left, 3);
+  EXPECT_EQ(static_cast<TMargin*>(copy->getProperty(MrxsUiDialog::kBodyMargin))->top, 6);
+  EXPECT_EQ(*static_cast<int*>(copy->getProperty(MrxsUiFrame::kTitleHeight)), 28);
+}
+
+// Progress bar 100 x 20 with inset {5, 0, 5, 0} and an 8-pixel bar image: the bar centred in the height, the fill
+// in proportion to the value; the disabled bar for a disabled or unfocusable bar.
+TEST_F(Furniture, ProgressBarGeometryAndPaint) {
+  TObjectRef<MrxsUiProgressBar> skin(new MrxsUiProgressBar());
+  TObjectRef<TBackground> barBg(backgroundOf(12, 8, TMargin(3, 3, 3, 3))), fillBg(backgroundOf(12, 8, TMargin(3, 3, 3, 3)));
+  TObjectRef<TBackground> off(backgroundOf(12, 8));
+  TMargin inset(5, 0, 5, 0);
+  skin->assignProperty(MrxsUiProgressBar::kBar, barBg.get());
+  skin->assignProperty(MrxsUiProgressBar::kFill, fillBg.get());
+  skin->assignProperty(MrxsUiProgressBar::kDisabledBar, off.get());
+  skin->assignProperty(MrxsUiProgressBar::kInset, &inset);
+  TObjectRef<TProgressBar> bar(new TProgressBar(100, 0, 25));
+  bar->setBounds(10, 30, 100, 20);
+  bar->setComponentUi(skin.get(), true);
+  expectRect(skin->barRect(bar.get()), 5, 6, 90, 8);
+  struct Case {
+    int value, fill;
+  } cases[] = {{25, 22}, {0, 0}, {100, 90}, {1, 0}};
+  for (const Case& c : cases) {
+    bar->setValue(c.value);
+    expectRect(skin->fillRect(bar.get()), c.value == 0 ? 0 : 5, c.value == 0 ? 0 : 6, c.fill, c.value == 0 ? 0 : 8);
+  }
+  bar->setValue(25);
+  struct Look {
+    bool focusable, enabled;
+    TBackground* drawn;
+  } looks[] = {{true, true, barBg.get()}, {false, true, off.get()}, {true, false, off.get()}};
+  for (const Look& l : looks) {
+    bar->setFocusable(l.focusable);
+    bar->setEnabled(l.enabled);
+    Drawing g;
+    g.clip = TRectangle(0, 0, 240, 320);
+    EXPECT_TRUE(skin->paint(bar.get(), &g));
+    ASSERT_GE(g.drawn.size(), 2u);
+    EXPECT_EQ(g.drawn[0].what, l.drawn);
+    expectRect(g.drawn[0].at, 15, 36, 90, 8);
+    // 22 wide, more than both ends of the fill image: the fill is drawn as a nine-part background.
+    EXPECT_EQ(g.drawn[1].what, fillBg.get());
+    expectRect(g.drawn[1].at, 15, 36, 22, 8);
+    EXPECT_EQ(g.origin.x, 0);
+    expectRect(g.clip, 0, 0, 240, 320);
+  }
+  // A fill narrower than the image's left end shows only the image's start, clipped to the fill.
+  bar->setValue(2);
+  Drawing g;
+  EXPECT_TRUE(skin->paint(bar.get(), &g));
+  ASSERT_EQ(g.drawn.size(), 2u);
+  EXPECT_EQ(g.drawn[1].what, fillBg->getImage());
+  expectRect(g.drawn[1].clip, 15, 36, 1, 8);
+  // Outside the clip: nothing, origin and clip unchanged.
+  Drawing away;
+  away.clip = TRectangle(200, 200, 10, 10);
+  EXPECT_FALSE(skin->paint(bar.get(), &away));
+  EXPECT_TRUE(away.drawn.empty());
+  EXPECT_EQ(away.origin.x, 0);
+  expectRect(away.clip, 200, 200, 10, 10);
+}
+
+// The slider's fill and thumb from the value while value-driven, then from the recorded position; the zones.
+TEST_F(Furniture, SliderThumbFillAndZones) {
+  TObjectRef<MrxsUiSlider> skin(new MrxsUiSlider());
+  TObjectRef<TBackground> barBg(backgroundOf(12, 8)), fillBg(backgroundOf(12, 8));
+  TObjectRef<TImage> thumb(new Sized(20, 20));
+  skin->assignProperty(MrxsUiProgressBar::kBar, barBg.get());
+  skin->assignProperty(MrxsUiProgressBar::kFill, fillBg.get());
+  skin->assignProperty(MrxsUiSlider::kThumb, thumb.get());
+  TObjectRef<TSlider> slider(new TSlider(100, 0, 0));
+  slider->setBounds(0, 0, 200, 30);
+  slider->setComponentUi(skin.get(), true);
+  slider->setValue(50);
+  ASSERT_TRUE(slider->isValueDriven());
+  expectRect(skin->sliderFillRect(slider.get()), 0, 11, 100, 8);
+  expectRect(skin->thumbRect(slider.get()), 90, 5, 20, 20);
+  EXPECT_FALSE(slider->isValueDriven());
+  EXPECT_EQ(slider->getThumbPosition(), 100);
+  // Minimum and maximum: the thumb's left edge at the bar's ends.
+  struct Case {
+    int value, thumbX;
+  } ends[] = {{0, 0}, {100, 180}};
+  for (const Case& c : ends) {
+    slider->setValue(c.value);
+    EXPECT_EQ(skin->thumbRect(slider.get()).getX(), c.thumbX) << c.value;
+  }
+  slider->setValue(50);
+  struct Zone {
+    int x, y, zone;
+  } zones[] = {{100, 15, TSlider::ZONE_THUMB}, {91, 12, TSlider::ZONE_THUMB}, {150, 15, TSlider::ZONE_BAR},
+               {150, 2, TSlider::ZONE_INSIDE}, {150, 40, TSlider::ZONE_OUTSIDE}, {-1, 15, TSlider::ZONE_OUTSIDE}};
+  for (const Zone& z : zones) EXPECT_EQ(skin->containsPoint(slider.get(), CJepPoint(z.x, z.y)), z.zone) << z.x;
+  // A disabled slider still draws the normal bar; the thumb last, at its rectangle.
+  slider->setEnabled(false);
+  Drawing g;
+  EXPECT_TRUE(skin->paint(slider.get(), &g));
+  ASSERT_EQ(g.drawn.size(), 3u);
+  EXPECT_EQ(g.drawn[0].what, barBg.get());
+  EXPECT_EQ(g.drawn[2].what, thumb.get());
+  expectRect(g.drawn[2].at, 90, 5, 20, 20);
+  // An empty range and a skin without a thumb divide by nothing.
+  TObjectRef<TSlider> flat(new TSlider());
+  flat->setMaximum(0);
+  flat->setBounds(0, 0, 200, 30);
+  flat->setValue(0);
+  EXPECT_EQ(skin->sliderFillRect(flat.get()).getWidth(), 10);
+  TObjectRef<MrxsUiSlider> bare(new MrxsUiSlider());
+  bare->assignProperty(MrxsUiProgressBar::kBar, barBg.get());
+  bare->assignProperty(MrxsUiProgressBar::kFill, fillBg.get());
+  slider->setValue(40);
+  EXPECT_EQ(bare->sliderFillRect(slider.get()).getWidth(), 80);
+  expectRect(bare->thumbRect(slider.get()), 0, 0, 0, 0);
+}
+
+// The default skin's records of the strip, frame, dialog, progress bar and slider, read whole.
+TEST_F(Furniture, DefaultSkinRecords) {
+  std::vector<unsigned char> file = SkinInMemory::bytesOf(DEFAULT_SKIN);
+  SkinInMemory skin;
+  ASSERT_TRUE(skin.open(file));
+  TObjectRef<MrxsUiSoftkeyPane> strip(new MrxsUiSoftkeyPane());
+  ASSERT_NE(skin.reader->getComponentUi(0x400003, false, strip.get()), nullptr);
+  EXPECT_EQ(strip->height(), 32);
+  EXPECT_EQ(static_cast<TMargin*>(strip->getProperty(MrxsUiSoftkeyPane::kCellMargin))->left, 2);
+  auto* keys = static_cast<TComponentUi*>(static_cast<IObject*>(strip->getProperty(MrxsUiSoftkeyPane::kButtonSkin)));
+  ASSERT_NE(keys, nullptr);
+  EXPECT_NE(keys->getProperty(MrxsUiLabel::kFont), nullptr);
+  auto* progress =
+      static_cast<TComponentUi*>(static_cast<IObject*>(strip->getProperty(MrxsUiSoftkeyPane::kProgressSkin)));
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(static_cast<TMargin*>(progress->getProperty(MrxsUiProgressBar::kInset))->left, 4);
+  EXPECT_NE(progress->getProperty(MrxsUiProgressBar::kFill), nullptr);
+
+  TObjectRef<MrxsUiFrame> frame(new MrxsUiFrame());
+  ASSERT_NE(skin.reader->getComponentUi(0x400014, false, frame.get()), nullptr);
+  EXPECT_EQ(*static_cast<int*>(frame->getProperty(MrxsUiFrame::kTitleHeight)), 28);
+  EXPECT_NE(frame->getProperty(MrxsUiFrame::kTitleBackground), nullptr);
+  EXPECT_NE(frame->windowBackground(), nullptr);
+
+  TObjectRef<MrxsUiDialog> dialog(new MrxsUiDialog());
+  ASSERT_NE(skin.reader->getComponentUi(0x400015, false, dialog.get()), nullptr);
+  EXPECT_NE(dialog->icon(0), nullptr);
+  EXPECT_EQ(dialog->icon(1), nullptr);
+  EXPECT_EQ(static_cast<TMargin*>(dialog->getProperty(MrxsUiDialog::kBodyMargin))->top, 6);
+
+  // The progress record names the disabled bar second: it lands in 53003, the fill in 53002.
+  TObjectRef<MrxsUiProgressBar> bar(new MrxsUiProgressBar());
+  ASSERT_NE(skin.reader->getComponentUi(0x400035, false, bar.get()), nullptr);
+  auto image = [](TComponentUi* ui, int id) {
+    auto* b = dynamic_cast<TBackground*>(static_cast<IObject*>(ui->getProperty(id)));
+    return b ? b->getImage() : nullptr;
+  };
+  ASSERT_NE(image(bar.get(), MrxsUiProgressBar::kDisabledBar), nullptr);
+  EXPECT_NE(image(bar.get(), MrxsUiProgressBar::kDisabledBar), image(bar.get(), MrxsUiProgressBar::kFill));
+  TObjectRef<MrxsUiSlider> slider(new MrxsUiSlider());
+  ASSERT_NE(skin.reader->getComponentUi(0x400036, false, slider.get()), nullptr);
+  auto* thumb = dynamic_cast<TImage*>(static_cast<IObject*>(slider->getProperty(MrxsUiSlider::kThumb)));
+  ASSERT_NE(thumb, nullptr);
+  EXPECT_EQ(thumb->getWidth(), 16);
+}

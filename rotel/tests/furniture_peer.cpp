@@ -1,0 +1,175 @@
+// A program on the toolkit's port for the window furniture tests, run inside a handset root with the toolkit's own
+// start and the default skin beside it. It pushes a frame titled "Furniture" that shows its soft keys ("Open" and
+// "Back"), a slider (tag 5) and a progress bar at 40 (tag 6). The left soft key opens a dialog that closes itself
+// after five seconds. ROOT/events gets "code tag" lines for the component events heard, "value N" for each slider
+// value, and "dialog shown" / "dialog removed" as the dialog comes and goes.
+//
+// Started with "file", it loads window 1 of furniture.res beside it (a form with soft keys and a behaviour that
+// opens window 2 on the key 1) through the resource reader and pushes it; with "compact", the same screen from its
+// compact record (3) through an application component manager. Windows 1 and 2 note "window N shown", and window
+// 1 notes the component events it hears and "covered" / "uncovered" as window 2 comes and goes.
+#include <string>
+
+#include "internal.h"
+#include "peer_kit.h"
+#include "t_application.h"
+#include "t_frame.h"
+#include "t_label.h"
+#include "t_slider.h"
+#include "t_window_stack.h"
+#include "toolkit_start.h"
+#include "app_component_manager.h"
+#include "resource_format.h"
+#include "resource_reader.h"
+
+namespace {
+
+using peer_kit::note;
+
+class NotingDialog : public TDialog {
+ public:
+  explicit NotingDialog(const TString& title) : TDialog(title) {}
+  bool onPushed(TWindowStack* stack) override {
+    note("dialog shown");
+    return TDialog::onPushed(stack);
+  }
+  bool onRemoved() override {
+    note("dialog removed");
+    return TDialog::onRemoved();
+  }
+};
+
+class Listener : public TNotificationHandler {
+ public:
+  bool noteEvent(TEvent* e) {
+    TComponent* c = e->getComponent();
+    note(std::to_string(e->getComponentEventType()) + " " + std::to_string(c->getTag()));
+    if (auto* slider = dynamic_cast<TSlider*>(c); slider && e->getComponentEventType() == 32)
+      note("value " + std::to_string(slider->getValue()));
+    return false;
+  }
+  bool openDialog(TEvent* e) {
+    noteEvent(e);
+    TWindow* window = e->getComponent()->getWindow();
+    TWindowStack* stack = window ? window->getWindowStack() : nullptr;
+    if (!stack) return false;
+    TObjectRef<NotingDialog> dialog(new NotingDialog(TString("Saved")));
+    dialog->setBounds(0, 0, 200, 120);
+    dialog->setAutoClose(true);
+    dialog->setAutoCloseTime(5000);
+    auto* text = new TLabel(TString("All done"));
+    text->setBounds(10, 20, 160, 24);
+    dialog->add(text);
+    dialog->open(stack, false);
+    return true;
+  }
+  const TEventMapEntry* getEventMap() override {
+    using H = bool (TNotificationHandler::*)(TEvent*);
+    static const TEventMapEntry map[] = {{static_cast<H>(&Listener::openDialog), -1, 0, 5},
+                                         {static_cast<H>(&Listener::noteEvent), -1, 0, 6},
+                                         {static_cast<H>(&Listener::noteEvent), -1, 0, 9},
+                                         {static_cast<H>(&Listener::noteEvent), -1, 0, 10},
+                                         {static_cast<H>(&Listener::noteEvent), -1, 0, 32},
+                                         {nullptr, 0, 0, 0}};
+    return map;
+  }
+};
+
+Listener g_listener;
+
+// The handler of the windows read from the file: soft keys and what happens to the window.
+class FileListener : public TNotificationHandler {
+ public:
+  bool noteEvent(TEvent* e) {
+    int code = e->getComponentEventType();
+    if (code == JEP_EV_WINDOW_COVERED) note("covered");
+    else if (code == JEP_EV_WINDOW_ABOVE_CLOSED) note("uncovered");
+    else note(std::to_string(code) + " " + std::to_string(e->getComponent()->getTag()));
+    return false;
+  }
+  const TEventMapEntry* getEventMap() override {
+    using H = bool (TNotificationHandler::*)(TEvent*);
+    static const TEventMapEntry map[] = {{static_cast<H>(&FileListener::noteEvent), -1, 0, JEP_EV_SOFT1},
+                                         {static_cast<H>(&FileListener::noteEvent), -1, 0, JEP_EV_SOFT2},
+                                         {static_cast<H>(&FileListener::noteEvent), -1, 0, JEP_EV_WINDOW_COVERED},
+                                         {static_cast<H>(&FileListener::noteEvent), -1, 0, JEP_EV_WINDOW_ABOVE_CLOSED},
+                                         {nullptr, 0, 0, 0}};
+    return map;
+  }
+};
+
+FileListener g_fileListener;
+std::string g_mode;
+
+
+class PeerApp : public peer_kit::NotingApp {
+ public:
+  void start() override {
+    TApplication::start();
+    TApplication::setTouchMode(true);
+    if (g_mode == "file" || g_mode == "compact") {
+      startFromFile(g_mode == "compact");
+      return;
+    }
+    auto* frame = new TFrame(TString("Furniture"));
+    frame->setCoveringIndicator(false);
+    frame->setSoftkeyShown(true);
+    frame->setSoftkeys(TString("Open"), TString(""), TString("Back"));
+    frame->setNotificationHandler(&g_listener);
+    auto* slider = new TSlider(100, 0, 0);
+    slider->setTag(5);
+    slider->setFocusable(true);
+    slider->setBounds(20, 60, 200, 30);
+    frame->add(slider);
+    auto* bar = new TProgressBar(100, 0, 40);
+    bar->setTag(6);
+    bar->setFocusable(true);
+    bar->setBounds(20, 120, 200, 20);
+    frame->add(bar);
+    frame->setFocusedComponent(frame->getContentPane());
+    getWindowStack(0)->push(frame, nullptr);
+    note("started");
+  }
+
+ private:
+  void startFromFile(bool compact) {
+    TObjectRef<TResourceReader> reader;
+    if (compact) {
+      // No bindings of its own: the components keep the default skin's delegates.
+      m_manager = new TAppComponentManager("furniture", nullptr);
+      m_manager->addResourceFile("furniture.res");
+      reader = m_manager->getResourceReader();
+    } else {
+      reader = new TResourceReader();
+      reader->addFile("furniture.res", 0, 1);
+    }
+    m_reader = reader;
+    TObjectRef<TComponent> loaded(reader->loadComponent(skin_format::makeId(7, compact ? 3 : 1), false));
+    auto* window = dynamic_cast<TWindow*>(loaded.get());
+    if (!window) {
+      note("no window");
+      return;
+    }
+    window->setCoveringIndicator(false);
+    window->setNotificationHandler(&g_fileListener);
+    getWindowStack(0)->push(window, nullptr);
+    // The form's button takes the focus, and the strip shows its soft keys.
+    window->requestFocus(3);
+    note("started");
+  }
+
+  TObjectRef<TAppComponentManager> m_manager;
+  TObjectRef<TResourceReader> m_reader;
+};
+
+}  // namespace
+
+TApplication* getPlayerApplication(int, char**) { return new PeerApp(); }
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+  if (commandLine) g_mode = hs::utf16ToUtf8(commandLine);
+  // The port starts the toolkit through this symbol when the program links it: the toolkit's own start.
+  int (*volatile start)(void) = TJEP_Initialize;
+  (void)start;
+  return peer_kit::run(instance, "FurnitureTest");
+}
