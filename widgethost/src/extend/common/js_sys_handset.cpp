@@ -136,24 +136,26 @@ JSBool jssys_store_view_count(const store_view_t* view, uintN argc, const char* 
 
 JSBool jssys_index_array(JSContext* cx, const store_view_t* view, char** found, const char* module, jsval* rval) {
     *rval = JSVAL_NULL;
-    if (!found) return JS_TRUE;
-    JSObject* array = js_new_array_object(cx, 0, nullptr);
-    if (!array) {
-        wp_store_free_ids(found);
-        return jssys_fail(module, JS_ERR_OUTOFMEMORY, "not enough memory", __LINE__);
-    }
-    *rval = OBJECT_TO_JSVAL(array);
-    jsint next = 0;
-    for (char** id = found; *id; ++id) {
-        // An entry added after the view's list was taken has no index of the list: it is left out.
+    // An entry added after the view's list was taken has no index of the list: it is left out, and a search that
+    // found only such entries answers as one that found nothing.
+    int count = 0;
+    for (char** id = found; id && *id; ++id) count++;
+    int* indexes = static_cast<int*>(wp_malloc(sizeof(int) * size_t(count + 1)));
+    int kept = 0;
+    for (char** id = found; indexes && id && *id; ++id) {
         int index = jssys_store_view_index(view, *id);
-        if (index < 0) continue;
-        jsval v = INT_TO_JSVAL(index);
-        if (!js_set_element(cx, array, next++, &v)) {
-            wp_store_free_ids(found);
-            return jssys_fail(module, JS_ERR_JSAPIFAIL, "js set elem fail..", __LINE__);
-        }
+        if (index >= 0) indexes[kept++] = index;
     }
     wp_store_free_ids(found);
-    return JS_TRUE;
+    if (!indexes) return jssys_fail(module, JS_ERR_OUTOFMEMORY, "not enough memory", __LINE__);
+    JSBool ok = JS_TRUE;
+    JSObject* array = kept ? js_new_array_object(cx, 0, nullptr) : nullptr;
+    if (kept && !array) ok = jssys_fail(module, JS_ERR_OUTOFMEMORY, "not enough memory", __LINE__);
+    if (array) *rval = OBJECT_TO_JSVAL(array);
+    for (int i = 0; ok && array && i < kept; ++i) {
+        jsval v = INT_TO_JSVAL(indexes[i]);
+        if (!js_set_element(cx, array, i, &v)) ok = jssys_fail(module, JS_ERR_JSAPIFAIL, "js set elem fail..", __LINE__);
+    }
+    wp_free(indexes);
+    return ok;
 }

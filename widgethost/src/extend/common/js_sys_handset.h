@@ -67,7 +67,7 @@ int jssys_store_view_index(const store_view_t* view, const char* id);
 JSBool jssys_store_view_count(const store_view_t* view, uintN argc, const char* label, const char* module,
                               jsval* rval);
 // The found ids as an array of their indexes in the view's list (ids the list lacks are skipped); the found
-// list is freed. Null for no found list.
+// list is freed. Null when no index remains.
 JSBool jssys_index_array(JSContext* cx, const store_view_t* view, char** found, const char* module, jsval* rval);
 
 // Record objects made for a widget: null when the object cannot be made.
