@@ -1,6 +1,7 @@
 // The history classes and USIM through the script test host, over a stand-in for the port's history stores and
 // USIM device: entries joined received first, searches by number and date, sorts (the numbers as numbers), items
-// with empty fields, and the USIM device opened with handle 0, read, written and closed.
+// with empty fields, the USIM device opened with handle 0, read, written and closed, and natives called on
+// objects of another class.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,6 +129,21 @@ TEST_F(HistoryScript, UsimOpensWithHandleZero) {
   });
   EXPECT_EQ(port_double::usimWritten, "abc");
   EXPECT_EQ(port_double::usimOpen, 0);
+}
+
+TEST_F(HistoryScript, NativesRefuseObjectsOfOtherClasses) {
+  check({
+      {"var sms = new SmsHistory(widget); var u = new USIM(null); var pb = new Phonebook(widget); 0", "0", "0 "},
+      {"calls.getCount.call(sms)", "2", "0 "},
+      {"calls.getCount.call(pb)", "<failed>", "2 getCount() null value"},
+      {"calls.search.call(u, '0101', 'NUMBER')", "<failed>", "2 search() null value"},
+      {"pb.getCount.call(calls)", "<failed>", "2 getCount() null value"},
+      {"new Photo(widget).search.call(pb, 'a', 1)", "<failed>", "2 search() null value"},
+      {"u.read.call(calls, 16)", "0", "1 USIM() getting private date failed"},
+      {"u.getState.call(sms)", "<failed>", "2 Fail to get private"},
+      {"Device.isLocked.call(calls, 'SIM')", "<failed>", "2 js_device_isLocked() null value"},
+      {"System.setEndKey.call(sms, true)", "<failed>", "2 widget is null"},
+  });
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ namespace {
 
 const char kModule[] = "JsSysDevice";
 
+extern JSClass g_deviceClass;
+
 JSBool fail(int code, const char* message, int line) { return jssys_fail(kModule, code, message, line); }
 
 JSBool answer(jsval* rval, bool value) {
@@ -101,7 +103,7 @@ JSBool controlVibrator(JSContext*, JSObject*, uintN argc, jsval* argv, jsval* rv
 JSBool isLocked(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {
     const char* type;
     if (!texts(argc, argv, 1, &type)) return JS_FALSE;
-    auto* context = static_cast<WidgetContext*>(js_get_private(cx, obj));
+    auto* context = static_cast<WidgetContext*>(js_get_instance_private(cx, obj, &g_deviceClass, nullptr));
     if (!context) return fail(JS_ERR_NULLPOINTER, "js_device_isLocked() null value", __LINE__);
     int flag = 0;
     if (wp_is_locked(type, &flag) < 0) {

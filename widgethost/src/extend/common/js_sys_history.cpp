@@ -45,7 +45,6 @@ const struct {
 } kSortWords[] = {{"ISSENT", kIsSent}, {"NUMBER", kNumber}, {"RECVKIND", kRecvKind}, {"DATE", kDate},
                   {"TALKINGTIME", kTalkingTime}};
 
-history_view_t* viewOf(JSContext* cx, JSObject* obj) { return static_cast<history_view_t*>(js_get_private(cx, obj)); }
 
 int entryCount(const history_view_t* view) {
     return (view->receivedCount > 0 ? view->receivedCount : 0) + (view->sentCount > 0 ? view->sentCount : 0);
@@ -137,6 +136,11 @@ const HistoryKind& kindOf(JSObject* obj) {
     for (const HistoryKind* kind : g_kinds)
         if (kind && kind->jsClass == clasp) return *kind;
     return *g_kinds[0];
+}
+
+// The view of an object of the kind's class; null for any other object.
+history_view_t* viewOf(JSContext* cx, JSObject* obj) {
+    return static_cast<history_view_t*>(js_get_instance_private(cx, obj, kindOf(obj).jsClass, nullptr));
 }
 
 JSBool construct(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval*) {
@@ -285,7 +289,9 @@ JSFunctionSpec g_functions[] = {
 
 }  // namespace
 
-void jshistory_finalize(JSContext* cx, JSObject* obj) { freeView(viewOf(cx, obj)); }
+// Only the history classes' objects come here: the record is taken without asking the engine about the class
+// mid-collection.
+void jshistory_finalize(JSContext* cx, JSObject* obj) { freeView(static_cast<history_view_t*>(js_get_private(cx, obj))); }
 
 int jshistory_init_class(JSContext* cx, const HistoryKind* kind) {
     for (const HistoryKind*& slot : g_kinds) {

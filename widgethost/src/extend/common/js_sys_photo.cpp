@@ -17,7 +17,12 @@ constexpr int kIdSize = 256;
 
 JSBool fail(int code, const char* message, int line) { return jssys_fail(kModule, code, message, line); }
 
-store_view_t* viewOf(JSContext* cx, JSObject* obj) { return static_cast<store_view_t*>(js_get_private(cx, obj)); }
+extern JSClass g_photoClass;
+
+// The view of a Photo object; null for any other object.
+store_view_t* viewOf(JSContext* cx, JSObject* obj) {
+    return static_cast<store_view_t*>(js_get_instance_private(cx, obj, &g_photoClass, nullptr));
+}
 
 JSBool getCount(JSContext* cx, JSObject* obj, uintN argc, jsval*, jsval* rval) {
     return jssys_store_view_count(viewOf(cx, obj), argc, "Photo getCount", kModule, rval);
@@ -107,7 +112,8 @@ JSBool search(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval
     return jssys_index_array(cx, view, found, kModule, rval);
 }
 
-void finalize(JSContext* cx, JSObject* obj) { jssys_store_view_free(viewOf(cx, obj)); }
+// Only this class's objects come here: the record is taken without asking the engine about the class mid-collection.
+void finalize(JSContext* cx, JSObject* obj) { jssys_store_view_free(static_cast<store_view_t*>(js_get_private(cx, obj))); }
 
 JSClass g_photoClass = {"Photo",           JSCLASS_HAS_PRIVATE, js_property_stub,  js_property_stub,
                         js_property_stub,  js_property_stub,    js_enumerate_stub, js_resolve_stub,

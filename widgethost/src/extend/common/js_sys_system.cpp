@@ -15,6 +15,8 @@ constexpr int kPropertySize = 256;
 // The id, the exit flag, the count and up to nine texts.
 constexpr uintN kMaxStartArguments = 12;
 
+extern JSClass g_systemClass;
+
 JSBool fail(int code, const char* message, int line) { return jssys_fail(kModule, code, message, line); }
 
 JSBool answer(jsval* rval, bool value) {
@@ -38,7 +40,7 @@ JSBool getSystemProperty(JSContext* cx, JSObject*, uintN argc, jsval* argv, jsva
 JSBool setEndKey(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {
     *rval = JSVAL_VOID;
     if (argc != 1 || !JSVAL_IS_BOOLEAN(argv[0])) return fail(JS_ERR_INVALIDPARAM, "invalid parameter", __LINE__);
-    auto* context = static_cast<WidgetContext*>(js_get_private(cx, obj));
+    auto* context = static_cast<WidgetContext*>(js_get_instance_private(cx, obj, &g_systemClass, nullptr));
     if (!context) return fail(JS_ERR_NULLPOINTER, "widget is null", __LINE__);
     widget_set_end_key(context, JSVAL_TO_BOOLEAN(argv[0]) ? 1 : 0);
     return JS_TRUE;

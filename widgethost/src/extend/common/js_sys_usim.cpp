@@ -33,7 +33,12 @@ struct usim_info_t {
 
 JSBool fail(int code, const char* message, int line) { return jssys_fail(kModule, code, message, line); }
 
-usim_info_t* infoOf(JSContext* cx, JSObject* obj) { return static_cast<usim_info_t*>(js_get_private(cx, obj)); }
+extern JSClass g_usimClass;
+
+// The record of a USIM object; null for any other object.
+usim_info_t* infoOf(JSContext* cx, JSObject* obj) {
+    return static_cast<usim_info_t*>(js_get_instance_private(cx, obj, &g_usimClass, nullptr));
+}
 
 // The buffer replaced by a zeroed one of `size` bytes and one more, so that its text always ends; false when it
 // cannot be had (no buffer then).
@@ -177,8 +182,9 @@ JSBool write(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval)
     return finish(info, wp_usim_write(info->handle, bytes, int(js_get_string_length(data))), rval);
 }
 
+// Only this class's objects come here: the record is taken without asking the engine about the class mid-collection.
 void finalize(JSContext* cx, JSObject* obj) {
-    usim_info_t* info = infoOf(cx, obj);
+    auto* info = static_cast<usim_info_t*>(js_get_private(cx, obj));
     if (!info) return;
     if (info->handle != -1) wp_usim_close(info->handle);
     wp_free(info->data);
