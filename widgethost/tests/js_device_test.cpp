@@ -2,7 +2,8 @@
 // text messages and calls seen by the handset, the vibrator's switches, the backlight policy kept through
 // "ALWAYSON", manner mode, the lock query reported as unsupported, the network type by service type, roaming,
 // the password check and its wait, device properties, the END-key flag, installed contents as whole entries,
-// application starts through the platform's launch rule, the portal browser, and the free memory.
+// application starts through the platform's launch rule, the portal browser, the free memory, and the debug lines
+// of natives given arguments they do not take (never a message's or password's text).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "script_host.h"
 #include "varn_status.h"
 #include "windows.h"
+#include "wp_runtime.h"
 
 namespace {
 
@@ -224,6 +226,26 @@ TEST_F(DeviceScript, PortalBrowserTakesWebPagesOnly) {
       << ctlOut("shell opened");
   if (HWND browser = FindWindowW(u"PortalView", u"KOLI")) PostMessageW(browser, WM_CLOSE, 0, 0);
   hs_test::waitFor([] { return FindWindowW(u"PortalView", u"KOLI") == nullptr; }, 5000);
+}
+
+TEST_F(DeviceScript, DebugLinesNameTheNativeAndKeepSecretsOut) {
+  wp_set_debug_output(1);
+  testing::internal::CaptureStdout();
+  for (const char* script : {"new Phonebook(widget).getCount(1)", "new Photo(widget).getCount(1)",
+                             "new SmsHistory(widget).getCount(1)", "new CallHistory(widget).getCount(1)",
+                             "new USIM(null).getState(1)", "new USIM(null).open(1)",
+                             "Device.sendShortMessage('secret-text-42', '0101', '0102')",
+                             "Device.checkPassword('pw-9876')", "Device.isLocked('SIM')"})
+    eval(script);
+  std::string printed = testing::internal::GetCapturedStdout();
+  wp_set_debug_output(0);
+  // "wrong function arguments" in the handset's narrow text.
+  const std::string wrong = "() [ERROR] : \xC0\xDF\xB8\xF8\xB5\xC8 \xC7\xD4\xBC\xF6 \xC0\xCE\xC0\xDA \xBB\xE7\xBF\xEB.\n";
+  for (const char* label : {"Phonebook getCount", "Photo getCount", "SMS history getCount", "Call history getCount",
+                            "USIM getState", "USIM open"})
+    EXPECT_NE(printed.find(label + wrong), std::string::npos) << label << "\n" << printed;
+  EXPECT_EQ(printed.find("secret-text-42"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("pw-9876"), std::string::npos) << printed;
 }
 
 }  // namespace
