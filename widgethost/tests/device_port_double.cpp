@@ -64,7 +64,8 @@ int wp_usim_close(int handle) {
 
 int wp_usim_read(int handle, void* buffer, int size) {
   if (handle != 0 || !buffer || size < 1) return -9;
-  int n = size < static_cast<int>(sizeof port_double::kUsimText) - 1 ? size : static_cast<int>(sizeof port_double::kUsimText) - 1;
+  const int text = static_cast<int>(sizeof port_double::kUsimText) - 1;
+  int n = size < text ? size : text;
   // Every byte asked for is the device's: the text, then bytes that are not zero.
   std::memset(buffer, 'x', static_cast<size_t>(size));
   std::memcpy(buffer, port_double::kUsimText, static_cast<size_t>(n));

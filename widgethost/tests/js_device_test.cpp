@@ -221,8 +221,8 @@ TEST_F(DeviceScript, ApplicationsStartThroughTheLaunchRule) {
 TEST_F(DeviceScript, PortalBrowserTakesWebPagesOnly) {
   EXPECT_EQ(eval("System.invokeBrowser('ftp://a.example/b', false)"), "false");
   EXPECT_EQ(eval("System.invokeBrowser('http://portal.mrx.example/a?b=1', false)"), "true");
-  EXPECT_TRUE(hs_test::waitFor([&] { return ctlOut("shell opened").find("http://portal.mrx.example/a?b=1") != std::string::npos; },
-                               10000))
+  EXPECT_TRUE(hs_test::waitFor(
+      [&] { return ctlOut("shell opened").find("http://portal.mrx.example/a?b=1") != std::string::npos; }, 10000))
       << ctlOut("shell opened");
   if (HWND browser = FindWindowW(u"PortalView", u"KOLI")) PostMessageW(browser, WM_CLOSE, 0, 0);
   hs_test::waitFor([] { return FindWindowW(u"PortalView", u"KOLI") == nullptr; }, 5000);
@@ -240,7 +240,8 @@ TEST_F(DeviceScript, DebugLinesNameTheNativeAndKeepSecretsOut) {
   std::string printed = testing::internal::GetCapturedStdout();
   wp_set_debug_output(0);
   // "wrong function arguments" in the handset's narrow text.
-  const std::string wrong = "() [ERROR] : \xC0\xDF\xB8\xF8\xB5\xC8 \xC7\xD4\xBC\xF6 \xC0\xCE\xC0\xDA \xBB\xE7\xBF\xEB.\n";
+  const std::string wrong =
+      "() [ERROR] : \xC0\xDF\xB8\xF8\xB5\xC8 \xC7\xD4\xBC\xF6 \xC0\xCE\xC0\xDA \xBB\xE7\xBF\xEB.\n";
   for (const char* label : {"Phonebook getCount", "Photo getCount", "SMS history getCount", "Call history getCount",
                             "USIM getState", "USIM open"})
     EXPECT_NE(printed.find(label + wrong), std::string::npos) << label << "\n" << printed;

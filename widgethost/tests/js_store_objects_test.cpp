@@ -46,8 +46,8 @@ class StoreScript : public ScriptHost {
   void jpeg(const std::string& name, const std::string& size = "8x8") {
     std::string dir = root_ + "/fs/My Documents/Camera";
     fs::create_directories(dir);
-    ASSERT_EQ(hs_test::run(std::string("'") + WIDGET_CONVERT + "' -size " + size + " xc:red '" + dir + "/" + name + "'"),
-              0);
+    std::string command = std::string("'") + WIDGET_CONVERT + "' -size " + size + " xc:red '" + dir + "/" + name + "'";
+    ASSERT_EQ(hs_test::run(command), 0) << command;
   }
   void useAlbum() {
     widget_test::useModel(root_, "SS", "WCDMA", "M1");

@@ -154,7 +154,8 @@ JSBool jssys_index_array(JSContext* cx, const store_view_t* view, char** found, 
     if (array) *rval = OBJECT_TO_JSVAL(array);
     for (int i = 0; ok && array && i < kept; ++i) {
         jsval v = INT_TO_JSVAL(indexes[i]);
-        if (!js_set_element(cx, array, i, &v)) ok = jssys_fail(module, JS_ERR_JSAPIFAIL, "js set elem fail..", __LINE__);
+        if (!js_set_element(cx, array, i, &v))
+            ok = jssys_fail(module, JS_ERR_JSAPIFAIL, "js set elem fail..", __LINE__);
     }
     wp_free(indexes);
     return ok;

@@ -291,7 +291,9 @@ JSFunctionSpec g_functions[] = {
 
 // Only the history classes' objects come here: the record is taken without asking the engine about the class
 // mid-collection.
-void jshistory_finalize(JSContext* cx, JSObject* obj) { freeView(static_cast<history_view_t*>(js_get_private(cx, obj))); }
+void jshistory_finalize(JSContext* cx, JSObject* obj) {
+    freeView(static_cast<history_view_t*>(js_get_private(cx, obj)));
+}
 
 int jshistory_init_class(JSContext* cx, const HistoryKind* kind) {
     for (const HistoryKind*& slot : g_kinds) {

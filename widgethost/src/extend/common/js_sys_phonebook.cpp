@@ -63,7 +63,9 @@ JSBool search(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval
 }
 
 // Only this class's objects come here: the record is taken without asking the engine about the class mid-collection.
-void finalize(JSContext* cx, JSObject* obj) { jssys_store_view_free(static_cast<store_view_t*>(js_get_private(cx, obj))); }
+void finalize(JSContext* cx, JSObject* obj) {
+    jssys_store_view_free(static_cast<store_view_t*>(js_get_private(cx, obj)));
+}
 
 JSClass g_phonebookClass = {"Phonebook",       JSCLASS_HAS_PRIVATE, js_property_stub,  js_property_stub,
                             js_property_stub,  js_property_stub,    js_enumerate_stub, js_resolve_stub,
@@ -77,7 +79,8 @@ JSFunctionSpec g_functions[] = {
 };
 
 JSBool construct(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval*) {
-    if (argc != 1 || !JSVAL_IS_OBJECT(argv[0])) return fail(JS_ERR_INVALIDPARAM, "Phonebook() invalid parameter", __LINE__);
+    if (argc != 1 || !JSVAL_IS_OBJECT(argv[0]))
+        return fail(JS_ERR_INVALIDPARAM, "Phonebook() invalid parameter", __LINE__);
     if (JSVAL_IS_NULL(argv[0])) return JS_TRUE;
     WidgetContext* context = jssys_widget_context(cx, argv[0]);
     if (!context) return fail(JS_ERR_NULLPOINTER, "Phonebook() null value", __LINE__);

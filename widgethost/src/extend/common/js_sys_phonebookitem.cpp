@@ -30,7 +30,9 @@ JSBool construct(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval*) 
     return jssys_construct_record(cx, obj, argc, argv, kEmptied, kModule, "PhonebookItem() invalid parameter");
 }
 
-int initializeClass(JSContext* cx, void*) { return jssys_init_class(cx, &g_itemClass, construct, 1, g_properties, nullptr); }
+int initializeClass(JSContext* cx, void*) {
+    return jssys_init_class(cx, &g_itemClass, construct, 1, g_properties, nullptr);
+}
 
 }  // namespace
 

@@ -113,7 +113,9 @@ JSBool search(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval
 }
 
 // Only this class's objects come here: the record is taken without asking the engine about the class mid-collection.
-void finalize(JSContext* cx, JSObject* obj) { jssys_store_view_free(static_cast<store_view_t*>(js_get_private(cx, obj))); }
+void finalize(JSContext* cx, JSObject* obj) {
+    jssys_store_view_free(static_cast<store_view_t*>(js_get_private(cx, obj)));
+}
 
 JSClass g_photoClass = {"Photo",           JSCLASS_HAS_PRIVATE, js_property_stub,  js_property_stub,
                         js_property_stub,  js_property_stub,    js_enumerate_stub, js_resolve_stub,
@@ -137,7 +139,9 @@ JSBool construct(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval*) 
     return JS_TRUE;
 }
 
-int initializeClass(JSContext* cx, void*) { return jssys_init_class(cx, &g_photoClass, construct, 2, nullptr, g_functions); }
+int initializeClass(JSContext* cx, void*) {
+    return jssys_init_class(cx, &g_photoClass, construct, 2, nullptr, g_functions);
+}
 
 }  // namespace
 

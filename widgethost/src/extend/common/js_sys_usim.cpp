@@ -216,7 +216,9 @@ JSBool construct(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval*) 
     return JS_TRUE;
 }
 
-int initializeClass(JSContext* cx, void*) { return jssys_init_class(cx, &g_usimClass, construct, 1, nullptr, g_functions); }
+int initializeClass(JSContext* cx, void*) {
+    return jssys_init_class(cx, &g_usimClass, construct, 1, nullptr, g_functions);
+}
 
 }  // namespace
 
