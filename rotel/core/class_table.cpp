@@ -4,6 +4,7 @@
 #include "component_ui.h"
 #include "object_ref.h"
 #include "t_label.h"
+#include "t_list.h"
 #include "t_progress_bar.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
@@ -39,6 +40,7 @@ int initClassTable() {
   registerClass(TButton::staticClass());
   registerClass(TImageLabel::staticClass());
   registerClass(TLabel::staticClass());
+  registerClass(TList::staticClass());
   registerClass(TProgressBar::staticClass());
   registerClass(TScrollBar::staticClass());
   registerClass(TScrollPane::staticClass());

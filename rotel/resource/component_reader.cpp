@@ -2,12 +2,16 @@
 // window reader.
 #include "component_reader.h"
 
+#include <memory>
+#include <vector>
+
 #include "behavior.h"
 #include "boxed_values.h"
 #include "resource_file_reader.h"
 #include "t_background.h"
 #include "t_container.h"
 #include "t_label.h"
+#include "t_list.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
 #include "t_softkey_pane.h"
@@ -363,6 +367,88 @@ TComponent* StdReaderScrollPane::readProperties(TResourceFileReader* file, TComp
   return component;
 }
 
+// ---- lists -------------------------------------------------------------------------------------------------------
+
+struct StdReaderList::ItemStyles {
+  struct Entry {
+    bool selected = false;
+    bool hasHotKey = false;
+    TObjectRef<TImage> hotKeyIcon;
+    int hotKeyCode = 0;
+    TObjectRef<TImage> image;
+  };
+  std::vector<Entry> entries;
+};
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderList, StdReaderScrollPane)
+
+StdReaderList::StdReaderList() : m_styles(nullptr) {}
+StdReaderList::~StdReaderList() { delete m_styles; }
+
+TComponent* StdReaderList::read(TResourceFileReader* file) { return makeAndRead<TList>(this, file); }
+
+TComponent* StdReaderList::readProperties(TResourceFileReader* file, TComponent* component) {
+  // A table left by a record whose children never came belongs to no one now.
+  delete m_styles;
+  m_styles = nullptr;
+  if (!StdReaderScrollPane::readProperties(file, component)) return nullptr;
+  auto* list = static_cast<TList*>(component);
+  uint32_t flags = getFlags();
+  list->setPageMode(flags & 0x1000000);
+  list->setFixedRows(flags & 0x2000000);
+  list->setNumberKeySelection(flags & 0x4000000);
+  readLevel(file, 13000, [&](int id) {
+    switch (id) {
+      case 13000: list->setSelectionType(file->readInt8()); break;
+      case 13001: list->setNumberKeyFocusOnly(file->readInt8() & 1); break;
+      case 13002: {
+        auto* table = new ItemStyles();
+        int count = file->readInt8();
+        // A count past the record's end stops at the end: entries are kept only when read whole.
+        for (int i = 0; i < count && !file->isDamaged(); ++i) {
+          ItemStyles::Entry e;
+          e.selected = file->readBool();
+          e.hasHotKey = file->readBool();
+          e.hotKeyIcon = file->readImageRef();
+          e.hotKeyCode = file->readInt32();
+          e.image = file->readImageRef();
+          if (file->isDamaged()) break;
+          table->entries.push_back(e);
+        }
+        delete m_styles;
+        m_styles = table;
+        break;
+      }
+      case 13003: {
+        int perPage = file->readInt16();
+        if (flags & 0x1000000) list->setItemsPerPage(perPage);
+        break;
+      }
+      default: break;
+    }
+  });
+  return component;
+}
+
+void StdReaderList::readChildren(TResourceFileReader* file, TContainer* container, int count) {
+  // The table is this list's alone: a list nested among the children reads its own into the field meanwhile.
+  std::unique_ptr<ItemStyles> styles(m_styles);
+  m_styles = nullptr;
+  auto* list = dynamic_cast<TList*>(container);
+  if (!file || !list) return;
+  static const ItemStyles::Entry kPlain;
+  for (int i = 0; i < count; ++i) {
+    TObjectRef<TComponent> child(file->readComponent());
+    if (child.isNull()) return;
+    const ItemStyles::Entry& e = styles && i < static_cast<int>(styles->entries.size()) ? styles->entries[i] : kPlain;
+    if (!list->addItem(child.get(), 0, child->getTag(), child->isEnabled())) continue;
+    int index = list->getComponentCount() - 1;
+    if (!e.image.isNull()) list->setItemImage(index, e.image.get());
+    if (e.hasHotKey) list->setItemMarkerImage(index, e.hotKeyCode, e.hotKeyIcon.get());
+    if (e.selected) list->selectItem(index);
+  }
+}
+
 // ---- the soft-key pane -------------------------------------------------------------------------------------------
 
 JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderSoftkeyPane, TContainerReader)
@@ -375,6 +461,7 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 2: return new StdReaderWindow();
     case 3:
     case 12: return new StdReaderScrollPane();
+    case 13: return new StdReaderList();
     case 10: return new StdReaderLabel();
     case 11: return new StdReaderScrollBar();
     case 25: return new StdReaderImageLabel();

@@ -112,6 +112,24 @@ class StdReaderScrollPane : public TContainerReader {
   TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
 };
 
+// Type code 13: a list (the scroll pane level first). Its record may carry a table of item styles that its
+// children, turned into list rows, take one entry each.
+class StdReaderList : public StdReaderScrollPane {
+  ROTEL_READER_CLASS()
+
+  StdReaderList();
+  ~StdReaderList() override;
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+  void readChildren(TResourceFileReader* file, TContainer* container, int count) override;
+
+  struct ItemStyles;
+
+ private:
+  // The table of the list record read last, until its children take it.
+  ItemStyles* m_styles;
+};
+
 // The soft-key pane, read as a container; it has no type code of its own and is made through its class record.
 class StdReaderSoftkeyPane : public TContainerReader {
   ROTEL_READER_CLASS()

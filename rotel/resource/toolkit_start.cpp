@@ -94,6 +94,7 @@ const TClass* const* readerClassRecords(int* count) {
   static const TClass* const records[] = {StdReaderSoftkeyPane::staticClass(), StdReaderWindow::staticClass(),
                                           StdReaderButton::staticClass(),
                                           StdReaderImageLabel::staticClass(),  StdReaderLabel::staticClass(),
+                                          StdReaderList::staticClass(),
                                           StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;

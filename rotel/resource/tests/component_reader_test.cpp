@@ -14,6 +14,7 @@
 #include "t_background.h"
 #include "t_container.h"
 #include "t_label.h"
+#include "t_list.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
 #include "t_window.h"
@@ -330,4 +331,69 @@ TEST_F(ComponentTrees, SimpleComponentReaders) {
   EXPECT_TRUE(file->createComponentReader(3)->isKindOf(TContainerReader::staticClass()));
   EXPECT_EQ(file->createComponentReader(11)->getClass(), StdReaderScrollBar::staticClass());
   EXPECT_NE(file->createComponentReader(3), file->createComponentReader(12));
+}
+
+// Lists: the flags bits, the list level, and the children turned into rows styled by the record's table, entry by
+// entry; a child past the table's end is a plain row; a nested list keeps its own table and leaves the outer one
+// to the outer list's remaining children.
+TEST_F(ComponentTrees, ListReader) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  TObjectRef<TComponent> read(owner->getComponent(id(14), false));
+  auto* list = dynamic_cast<TList*>(read.get());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->getClass(), TList::staticClass());
+  EXPECT_TRUE(list->isPageMode());
+  EXPECT_TRUE(list->isFixedRows());
+  EXPECT_TRUE(list->isNumberKeySelection());
+  EXPECT_TRUE(list->isNumberKeyFocusOnly());
+  EXPECT_EQ(list->getSelectionType(), TList::SELECT_MULTIPLE);
+  EXPECT_EQ(list->getItemsPerPage(), 4);
+  ASSERT_EQ(list->getComponentCount(), 3);
+  auto markerImage = [](TList* l, int i) {
+    return static_cast<TImageLabel*>(static_cast<TContainer*>(l->getComponent(i))->getComponent(0))->getImage(true);
+  };
+  EXPECT_EQ(list->getItemContent(0)->getTag(), 21);
+  EXPECT_EQ(list->getComponent(0)->getTag(), 21);
+  EXPECT_TRUE(list->isItemSelected(0));
+  EXPECT_TRUE(list->hasItemMarkerImage(0));
+  EXPECT_EQ(list->getItemMarkerValue(0), 35);
+  EXPECT_NE(list->getItemMarkerImage(0), nullptr);
+  EXPECT_TRUE(list->isItemSelected(1));
+  EXPECT_FALSE(list->hasItemMarkerImage(1));
+  EXPECT_EQ(markerImage(list, 1), nullptr);
+  // The third child: no entry, so no image, no hot key, not selected; disabled as its record says.
+  EXPECT_FALSE(list->isItemSelected(2));
+  EXPECT_FALSE(list->hasItemMarkerImage(2));
+  EXPECT_EQ(markerImage(list, 2), nullptr);
+  EXPECT_FALSE(list->getComponent(2)->isEnabled());
+  EXPECT_STREQ(list->getItemText(0).c_str(), "row 21");
+
+  TObjectRef<TComponent> outerRead(owner->getComponent(id(15), false));
+  auto* outer = dynamic_cast<TList*>(outerRead.get());
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(outer->getComponentCount(), 3);
+  auto* inner = dynamic_cast<TList*>(outer->getItemContent(1));
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(inner->getComponentCount(), 2);
+  EXPECT_EQ(inner->getItemMarkerValue(0), 42);
+  EXPECT_NE(markerImage(inner, 0), nullptr);
+  EXPECT_FALSE(inner->hasItemMarkerImage(1)) << "the inner table has one entry";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(outer->getItemMarkerValue(i), 49 + i) << i;
+  EXPECT_EQ(outer->getSelectedIndex(), 2) << "the outer table's last entry, after the nested list";
+
+  // 13003 without flags bit 24 is read and dropped: the stream stays in step for 13000.
+  TObjectRef<TComponent> paged(owner->getComponent(id(16), false));
+  auto* plain = dynamic_cast<TList*>(paged.get());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->getItemsPerPage(), 6);
+  EXPECT_EQ(plain->getSelectionType(), TList::SELECT_SINGLE);
+  EXPECT_TRUE(plain->isFixedRows());
+  EXPECT_FALSE(plain->isPageMode());
+  EXPECT_FALSE(plain->isNumberKeySelection());
+  ASSERT_EQ(plain->getComponentCount(), 1);
+  EXPECT_FALSE(plain->hasItemMarkerImage(0)) << "no table of its own";
+
+  // A style count past the record's end stops there; the record is refused as damaged.
+  EXPECT_EQ(TObjectRef<TComponent>(owner->getComponent(id(17), false)).get(), nullptr);
 }

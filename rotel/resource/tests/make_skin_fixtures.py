@@ -101,6 +101,15 @@ inner = {"class": 1, "flags": 0x80F, "properties": [[4, ["rectangle", 10, 20, 10
 window = {"id": 1, "class": 2, "flags": 0x7, "properties": window_props, "children": [inner]}
 
 
+def list_style(selected, hot_key, icon, code, image):
+    """One item-style entry of a list record: selected, has hot key, hot-key icon, hot-key code, item image."""
+    return [["bool", int(selected)], ["bool", int(hot_key)], ["image", icon], ["int32", code], ["image", image]]
+
+
+def list_row(tag, flags):
+    return {"class": 10, "flags": flags, "properties": [[10, ["int32", tag]], [10000, ["text", "row %d" % tag]]]}
+
+
 def compact(node):
     return dict(node, form="compact", children=[compact(c) for c in node.get("children", [])])
 
@@ -154,7 +163,26 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                        "children": [{"class": 10, "flags": 1, "properties": [[10, ["int32", 7]]]}]},
                       {"class": 1, "flags": 1,
                        "properties": [[10, ["int32", 8]], [19, ["text", "L"]], [20, ["background", 1, 1, 1, 1, 1]],
-                                      [22, ["background", 77, 0, 0, 0, 0]], [24, ["background", 1, 0, 0, 0, 0]]]}]}],
+                                      [22, ["background", 77, 0, 0, 0, 0]], [24, ["background", 1, 0, 0, 0, 0]]]}]},
+                  # Lists: three children and two item styles; a list nested in a list; items per page without
+                  # its flag; a style count running past the record.
+                  {"id": 14, "class": 13, "flags": 0x7000007,
+                   "properties": [[10, ["int32", 20]], [13000, ["int8", 2]], [13001, ["int8", 3]], [13003, ["int16", 4]],
+                                  [13002, ["int8", 2], *list_style(True, True, 1, 35, 1), *list_style(True, False, 0, 0, 0)]],
+                   "children": [list_row(21, 7), list_row(22, 7), list_row(23, 1)]},
+                  {"id": 15, "class": 13, "flags": 7,
+                   "properties": [[13000, ["int8", 5]],
+                                  [13002, ["int8", 3], *list_style(False, True, 1, 49, 0),
+                                   *list_style(False, True, 1, 50, 0), *list_style(True, True, 1, 51, 0)]],
+                   "children": [list_row(31, 7),
+                                {"class": 13, "flags": 7,
+                                 "properties": [[10, ["int32", 32]], [13002, ["int8", 1], *list_style(False, True, 1, 42, 1)]],
+                                 "children": [list_row(41, 7), list_row(42, 7)]},
+                                list_row(33, 7)]},
+                  {"id": 16, "class": 13, "flags": 0x2000007,
+                   "properties": [[13003, ["int16", 9]], [13000, ["int8", 5]]], "children": [list_row(51, 7)]},
+                  {"id": 17, "class": 13, "flags": 7,
+                   "properties": [[13002, ["int8", 200], *list_style(True, True, 1, 35, 1)]]}],
               "styles": [{"id": 2, "class": 2, "fields": style_fields}]})
 # An application's screen file (package 7, compact records): a window with a code-10 child (read by the reader class
 # the manager registers), an image label with the bound delegate and one restyled by the file's own style record,

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     owner->addFileReader(reader.get());
     std::vector<int> ids;
     int package = reader->getPackageNumber();
-    for (int local = 0; local < 12; ++local) ids.push_back(sf::makeId(package, local));
+    for (int local = 0; local < 18; ++local) ids.push_back(sf::makeId(package, local));
     ids.push_back(sf::makeId(package, skin_fuzz::probeCode()));
     for (size_t at = bytes.size() >= 16 ? bytes.size() - 16 : 0; at + 4 <= bytes.size(); at += 4) {
       int named;
