@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "handset.h"
+#include "handset_model.h"
 #include "handset_testkit.h"
 #include "net_loop.h"
 #include "platform_loop.h"
@@ -67,15 +68,7 @@ class StorePort : public ::testing::Test {
   }
   // The model's system information, as the platform reads it.
   void useModel(const std::string& vendor, const std::string& service, const std::string& code) {
-    std::string model = "T-" + vendor + "-" + code;
-    ASSERT_EQ(HsProfileSet("model", model.c_str()), 0);
-    fs::create_directories(root + "/fs/VARN/system/" + model);
-    // The setting maps of a model of the platform's own tests; the system information is this model's.
-    for (const auto& f : fs::directory_iterator(fs::path(FIXTURE_DIR) / "system" / "SCH-M710"))
-      fs::copy_file(f.path(), root + "/fs/VARN/system/" + model + "/" + f.path().filename().string(),
-                    fs::copy_options::overwrite_existing);
-    std::ofstream(root + "/fs/VARN/system/" + model + "/sysinfo.xml", std::ios::binary)
-        << "[Device]\r\nVENDOR=" << vendor << "\r\nTELE_SERVICE=" << service << "\r\nMODEL_CODE=" << code << "\r\n";
+    widget_test::useModel(root, vendor, service, code);
   }
   std::string ctlOut(const std::string& args) {
     std::string out;
@@ -197,25 +190,8 @@ TEST_F(StorePort, VideoCallDebugLinesMaskTheNumber) {
 
 // ---- The vibrator. ----
 
-struct Switch {
-  int led;
-  std::string state;
-  long long ms;
-};
-
-std::vector<Switch> switches(const std::string& text) {
-  std::vector<Switch> out;
-  char state[8];
-  int led;
-  long long ms;
-  for (const char* p = text.c_str(); std::sscanf(p, "%d\t%7s\t%lld", &led, state, &ms) == 3;) {
-    out.push_back({led, state, ms});
-    p = std::strchr(p, '\n');
-    if (!p) break;
-    ++p;
-  }
-  return out;
-}
+using widget_test::statusWord;
+using widget_test::switches;
 
 TEST_F(StorePort, VibratorRunsForItsPeriod) {
   EXPECT_EQ(wp_vibrate(100, 0), 0);
@@ -516,14 +492,6 @@ TEST_F(Photos, APartlyWrittenPhotoDoesNotStay) {
 }
 
 // ---- Backlight, manner mode, network type, USIM, password. ----
-
-int32_t statusWord(const char* category, const char* key) {
-  uint8_t buffer[8] = {};
-  EXPECT_EQ(TSS_GetSystemStatus(category, key, buffer, sizeof buffer), 1) << key;
-  int32_t v = 0;
-  std::memcpy(&v, buffer, sizeof v);
-  return v;
-}
 
 TEST_F(StorePort, BacklightKeepsTheUsersPolicyThroughRepeatedForcing) {
   useModel("SS", "WCDMA", "M1");

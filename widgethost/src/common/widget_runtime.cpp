@@ -10,6 +10,7 @@
 #include "js_sys_db.h"
 #include "js_sys_file.h"
 #include "js_sys_filesystem.h"
+#include "js_sys_handset.h"
 #include "js_sys_http.h"
 #include "js_sys_socket.h"
 #include "js_sys_xml_parser.h"
@@ -72,18 +73,18 @@ const WidgetModule kModules[] = {
     {"js_db", js_db_register},
     {"js_socket", js_socket_register},
     {"js_http", js_http_register},
-    {"js_system", nullptr},
-    {"js_device", nullptr},
+    {"js_system", jssystem_register},
+    {"js_device", jsdevice_register},
     {"js_ximage", js_ximage_register},
-    {"js_usim", nullptr},
+    {"js_usim", jsusim_register},
     {"js_audio", jsaudio_register},
     {"js_xml_handler", js_xml_handler_register},
-    {"js_photo", nullptr},
-    {"js_phonebook", nullptr},
-    {"js_phonebookitem", nullptr},
-    {"js_callhistory", nullptr},
-    {"js_smshistory", nullptr},
-    {"js_historyitem", nullptr},
+    {"js_photo", jsphoto_register},
+    {"js_phonebook", jsphonebook_register},
+    {"js_phonebookitem", jsphonebookitem_register},
+    {"js_callhistory", jscallhistory_register},
+    {"js_smshistory", jssmshistory_register},
+    {"js_historyitem", jshistoryitem_register},
     {"js_cipher", js_cipher_register},
     {nullptr, nullptr},
 };

@@ -12,6 +12,7 @@
 #include "varn_kernel.h"
 #include "varn_process.h"
 #include "varn_status.h"
+#include "varn_timer.h"
 #include "varn_window.h"
 #include "windows.h"
 
@@ -33,9 +34,15 @@ int numberProperty(int value, char* buffer, int size) {
   return 0;
 }
 
-void endHost() {
+void endHostNow(THandle, intptr_t) {
   if (TWIN_Handle window = getPlatformMainWindow()) TWIN_Destroy(window);
   TKNL_Exit();
+}
+
+// The host ends once the main loop runs again: the caller (a script's native, perhaps during the window's own
+// creation) is still on the stack, and ending at once would free the script and the window under it.
+void endHost() {
+  if (!TTM_SetTimer(1, 1, endHostNow, 0)) endHostNow(0, 0);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "regext.h"
-#include "varn_device.h"
 #include "varn_memory.h"
 #include "varn_status.h"
 #include "windows.h"
@@ -94,18 +93,12 @@ bool readText(const char* key, char* buffer, int size) {
   return TSS_GetSystemStatus("DEV_SYSTEM", key, buffer, size) == 1;
 }
 
-int passOn(int rc, std::initializer_list<int> kept) {
-  if (rc >= 0) return rc;
-  for (int k : kept)
-    if (rc == k) return rc;
-  return -1;
-}
-
 }  // namespace
 
 int wp_store_is_supported(const char* store) {
   if (!store) return -1;
-  return is(store, kPhoto) || is(store, kPhoneBook) ? 0 : -16;
+  if (is(store, kPhoto) || is(store, kPhoneBook)) return 0;
+  return wp_history_is_served(store) ? 0 : -16;
 }
 
 int wp_store_get_count(const char* store) {
@@ -233,32 +226,6 @@ int wp_store_add(const char* store, char* idOut, int idSize, const char* display
   return wm_photo_write(idOut, idSize, displayName, data, size);
 }
 
-char** wp_history_list_ids(const char*, int*) { return nullptr; }
-
-int wp_history_get_record(const char*, const char*, history_record_t*) { return 0; }
-
-int wp_usim_open(usim_open_param_t* param) {
-  char list[256] = {};
-  if (TIO_GetDevList(list, sizeof list) < 0 || !std::strstr(list, "USIM")) return -16;
-  int rc = TIO_DevOpen("USIM", 1, reinterpret_cast<intptr_t>(param), 0, nullptr, 0);
-  return passOn(rc, {-19, -16, -10, -9});
-}
-
-int wp_usim_close(int handle) {
-  if (handle < 0) return -9;
-  return passOn(TIO_DevClose(handle), {-16, -2});
-}
-
-int wp_usim_read(int handle, void* buffer, int size) {
-  if (!buffer || size < 1 || handle < 0) return -9;
-  return passOn(TIO_DevRead(handle, buffer, size), {-19, -14, -9, -2});
-}
-
-int wp_usim_write(int handle, const void* data, int size) {
-  if (!data || size < 1 || handle < 0) return -9;
-  return passOn(TIO_DevWrite(handle, data, size), {-19, -14, -9, -2});
-}
-
 int wp_voice_call(const char* number) {
   // The "SS" dialer places every call as video while its flag is set: a voice call asked after a video
   // call clears it first.
@@ -332,7 +299,7 @@ int wp_control_backlight(int target, int mode, int) {
   }
 }
 
-int wp_is_locked(int, int*) { return -16; }
+int wp_is_locked(const char*, int*) { return -16; }
 
 int wp_check_password(const char* password) {
   if (!password) return -1;

@@ -38,6 +38,9 @@ char** wp_phonebook_list_ids(int n);
 char** wp_phonebook_search(const char* field, const char* value, int kind, int* count);
 char** wp_photo_search(const char* field, const char* value, int kind, int* count);
 
+// The history stores and the USIM device live in a unit of their own, so that a test program can link its own
+// stand-in for them. This port serves no history store and finds no USIM device.
+bool wp_history_is_served(const char* store);
 char** wp_history_list_ids(const char* store, int* count);
 int wp_history_get_record(const char* store, const char* id, history_record_t* record);
 
@@ -54,7 +57,7 @@ int wp_release_manner_mode(void);
 int wp_vibrate(int level, int durationMs);
 void wp_vibrator_timeout(int timerId, intptr_t user);
 int wp_control_backlight(int target, int mode, int colour);
-int wp_is_locked(int lockType, int* flag);
+int wp_is_locked(const char* lockType, int* flag);
 int wp_check_password(const char* password);
 int wp_is_using_network(const char* networkType);
 int wp_is_non_wcdma_service(void);
