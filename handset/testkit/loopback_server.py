@@ -46,7 +46,8 @@ def read_request(conn):
         wait = deadline - time.monotonic()
         end = data.find(b"\r\n\r\n")
         if end >= 0:
-            length, at = 0, data.find(b"Content-Length: ", 0, end)
+            # The header's name in any case (the store writes "Content-length").
+            length, at = 0, data.lower().find(b"content-length: ", 0, end)
             if at >= 0:
                 length = int(data[at + 16:data.index(b"\r\n", at)])
             elif data.startswith(b"POST "):

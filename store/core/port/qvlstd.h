@@ -156,6 +156,12 @@ int QVLStd_socketSetSendCallback(int socket, QVLStd_SocketCallback callback, voi
 int QVLStd_socketConnect(int socket, uint32_t address, uint16_t port, QVLStd_SocketCallback callback, void* user);
 int QVLStd_socketClose(int socket);
 uint16_t QVLStd_htons(uint16_t port);
+// Looks a host name up off the main thread: 0 and later callback(address in
+// network order, 0 or -1, user) on the main thread; one lookup at a time, a
+// new one or a cancel drops the callback of the one before.
+typedef void (*QVLStd_LookupCallback)(uint32_t address, int result, void* user);
+int QVLStd_lookupHost(const char* name, QVLStd_LookupCallback callback, void* user);
+void QVLStd_cancelLookup();
 // Dotted address text to an address in network order: 0, or a failure code.
 int QVLStd_inetAddress(const char* text, uint32_t* address);
 

@@ -1,6 +1,9 @@
 // The data connection and the plain sockets of the layer over the platform's.
 // Every platform callback comes through one of the layer's, which maps the
 // result and calls the store's; all of it on the main thread.
+#include <atomic>
+#include <mutex>
+
 #include "qvlstd.h"
 #include "varn_network.h"
 
@@ -160,6 +163,95 @@ int QVLStd_socketClose(int socket) {
   int rc = TNETWORK_SocketClose(socket);
   if (socket == g_sock.current) g_sock = Sockets();
   return rc == 1 ? QVLSTD_OK : QVLSTD_BAD_HANDLE;
+}
+
+// ---- host lookup ----
+
+namespace {
+
+// The lookup in progress: its generation tells a late answer from the current one.
+struct Lookup {
+  std::mutex lock;
+  unsigned generation = 0;
+  QVLStd_LookupCallback callback = nullptr;
+  void* user = nullptr;
+  uint32_t address = 0;
+  int timer = 0;
+};
+
+Lookup& lookup() {
+  static Lookup* l = new Lookup;
+  return *l;
+}
+
+// Main thread: the answer's timer.
+void lookupDone(int id, void* user) {
+  Lookup& l = lookup();
+  QVLStd_timerDelete(id);
+  QVLStd_LookupCallback callback = nullptr;
+  void* value = nullptr;
+  uint32_t address;
+  {
+    std::lock_guard<std::mutex> g(l.lock);
+    if (l.timer != id || reinterpret_cast<uintptr_t>(user) != l.generation) return;
+    l.timer = 0;
+    callback = l.callback;
+    value = l.user;
+    address = l.address;
+    l.callback = nullptr;
+  }
+  if (callback) callback(address, address == 0xFFFFFFFFu ? QVLSTD_FAIL : QVLSTD_OK, value);
+}
+
+// The lookup's own thread: hands the answer to the main thread.
+void lookupAnswered(uint32_t address, intptr_t generation) {
+  Lookup& l = lookup();
+  int timer = QVLStd_timerCreate(lookupDone);
+  if (timer < 0) return;
+  {
+    std::lock_guard<std::mutex> g(l.lock);
+    if (static_cast<unsigned>(generation) != l.generation || !l.callback) {
+      timer = -timer;
+    } else {
+      l.address = address;
+      l.timer = timer;
+    }
+  }
+  if (timer < 0) QVLStd_timerDelete(-timer);
+  else QVLStd_timerStart(timer, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(generation)));
+}
+
+}  // namespace
+
+int QVLStd_lookupHost(const char* name, QVLStd_LookupCallback callback, void* user) {
+  if (!name || !*name || !callback) return QVLSTD_INVALID;
+  Lookup& l = lookup();
+  unsigned generation;
+  {
+    std::lock_guard<std::mutex> g(l.lock);
+    generation = ++l.generation;
+    l.callback = callback;
+    l.user = user;
+  }
+  int rc = TNETWORK_GetHostByName(name, lookupAnswered, static_cast<intptr_t>(generation));
+  if (rc < 0) {
+    QVLStd_cancelLookup();
+    return QVLStd_mapResult(rc);
+  }
+  return QVLSTD_OK;
+}
+
+void QVLStd_cancelLookup() {
+  Lookup& l = lookup();
+  int timer;
+  {
+    std::lock_guard<std::mutex> g(l.lock);
+    ++l.generation;
+    l.callback = nullptr;
+    timer = l.timer;
+    l.timer = 0;
+  }
+  if (timer > 0) QVLStd_timerDelete(timer);
 }
 
 uint16_t QVLStd_htons(uint16_t port) { return TNETWORK_Htons(port); }
