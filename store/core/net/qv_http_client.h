@@ -13,6 +13,8 @@ class QVHttpResultTarget {
   virtual ~QVHttpResultTarget() = default;
   // The outcome: the body and its length with error 0, or a failure code with no data.
   virtual void onHttpResult(const unsigned char* data, int length, int error, void* message) = 0;
+  // Stops a delivery of its own that is on its way (the request manager's cached images).
+  virtual void stopDelivery() {}
   // The status code of the last response head read (-1 when it had none).
   int lastHttpStatus = -1;
 };
