@@ -18,7 +18,6 @@
 namespace {
 
 using hs_test::LoopbackServer;
-using store_net_test::NetLoop;
 
 struct Result {
   bool done = false;
@@ -41,32 +40,11 @@ class Target : public QVHttpResultTarget {
   Result result;
 };
 
-const char kStoreKey[] = "'HKLM\\Software\\Morvane\\Store'";
-
-void setSetting(const std::string& name, const std::string& value) {
-  ASSERT_EQ(hs_test::ctl(std::string("reg set ") + kStoreKey + " " + name + " sz '" + value + "'"), 0) << name;
-}
-
-class StoreHttpSession : public NetLoop {
+class StoreHttpSession : public store_net_test::StoreHome {
  protected:
-  void SetUp() override {
-    NetLoop::SetUp();
-    home = store_test::makeHomeFolders();
-    std::filesystem::create_directories(home + "/info");
-    ASSERT_EQ(hs_test::ctl("network up"), 0);
-    QVLStd_setNetworkKind(QVLSTD_NET_CELLULAR);
-  }
   void TearDown() override {
     QVHttpSession::destroyInstance();
-    NetLoop::TearDown();
-  }
-  // Every store endpoint of the commercial mode at the two peers.
-  void pointAt(int plainPort, int securePort) {
-    for (const char* kind : {"Store", "Alternate", "Payment", "Descriptor", "Provisioning"}) {
-      setSetting(std::string(kind) + "Host", "localhost");
-      setSetting(std::string(kind) + "Port", std::to_string(plainPort));
-      setSetting(std::string(kind) + "SecurePort", std::to_string(securePort));
-    }
+    StoreHome::TearDown();
   }
   Result post(bool secure, const std::string& body, QVMessage* message = nullptr, int ms = 30000) {
     Target target;
@@ -77,7 +55,6 @@ class StoreHttpSession : public NetLoop {
     EXPECT_TRUE(pumpUntil([&] { return target.result.done; }, ms));
     return target.result;
   }
-  std::string home;
 };
 
 std::string okResponse(const std::string& body) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "kernel_state.h"
 #include "kernel_windows.h"
 #include "qvlstd.h"
+#include "store_test_support.h"
 #include "timer_bind.h"
 #include "varn_kernel.h"
 #include "varn_network.h"
@@ -58,6 +60,31 @@ class NetLoop : public ::testing::Test {
   std::string cert(const char* name) const { return certs + "/" + name; }
 
   std::string root, certs;
+};
+
+// A store on the root: its home folder with "info", the cellular data
+// network up, and its settings under HKLM "Software\Morvane\Store".
+class StoreHome : public NetLoop {
+ protected:
+  void SetUp() override {
+    NetLoop::SetUp();
+    home = store_test::makeHomeFolders();
+    std::filesystem::create_directories(home + "/info");
+    ASSERT_EQ(hs_test::ctl("network up"), 0);
+    QVLStd_setNetworkKind(QVLSTD_NET_CELLULAR);
+  }
+  static void setSetting(const std::string& name, const std::string& value) {
+    ASSERT_EQ(hs_test::ctl("reg set 'HKLM\\Software\\Morvane\\Store' " + name + " sz '" + value + "'"), 0) << name;
+  }
+  // Every store endpoint of the commercial mode at the two peers.
+  static void pointAt(int plainPort, int securePort) {
+    for (const char* kind : {"Store", "Alternate", "Payment", "Descriptor", "Provisioning"}) {
+      setSetting(std::string(kind) + "Host", "localhost");
+      setSetting(std::string(kind) + "Port", std::to_string(plainPort));
+      setSetting(std::string(kind) + "SecurePort", std::to_string(securePort));
+    }
+  }
+  std::string home;
 };
 
 }  // namespace store_net_test

@@ -15,12 +15,10 @@
 #include "qv_messages.h"
 #include "qv_records.h"
 #include "qv_request_manager.h"
-#include "store_test_support.h"
 
 namespace {
 
 using hs_test::LoopbackServer;
-using store_net_test::NetLoop;
 
 struct Told {
   int event;
@@ -48,14 +46,10 @@ int count(const std::string& text, const std::string& word) {
   return n;
 }
 
-class StoreRequestManager : public NetLoop {
+class StoreRequestManager : public store_net_test::StoreHome {
  protected:
   void SetUp() override {
-    NetLoop::SetUp();
-    home = store_test::makeHomeFolders();
-    std::filesystem::create_directories(home + "/info");
-    ASSERT_EQ(hs_test::ctl("network up"), 0);
-    QVLStd_setNetworkKind(QVLSTD_NET_CELLULAR);
+    StoreHome::SetUp();
     manager = QVRequestManager::getInstance();
   }
   void TearDown() override {
@@ -63,16 +57,7 @@ class StoreRequestManager : public NetLoop {
     QVRequestManager::destroyInstance();
     QVImageCache::destroyInstance();
     QVHttpSession::destroyInstance();
-    NetLoop::TearDown();
-  }
-  void pointAt(int plainPort, int securePort) {
-    for (const char* kind : {"Store", "Alternate", "Payment"}) {
-      for (auto [suffix, port] : {std::pair<const char*, int>{"Port", plainPort}, {"SecurePort", securePort}})
-        ASSERT_EQ(hs_test::ctl(std::string("reg set 'HKLM\\Software\\Morvane\\Store' ") + kind + suffix + " sz " +
-                               std::to_string(port)),
-                  0);
-      ASSERT_EQ(hs_test::ctl(std::string("reg set 'HKLM\\Software\\Morvane\\Store' ") + kind + "Host sz localhost"), 0);
-    }
+    StoreHome::TearDown();
   }
   // Sends and waits for the event that ends the exchange (anything but 0).
   std::vector<int> exchange(QVMessage* message) {
@@ -82,7 +67,6 @@ class StoreRequestManager : public NetLoop {
     EXPECT_TRUE(pumpUntil([&] { return !listener.told.empty() && listener.told.back().event != 0; }, 40000));
     return listener.events();
   }
-  std::string home;
   QVRequestManager* manager = nullptr;
   Listener listener;
 };
