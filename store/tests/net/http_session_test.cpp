@@ -183,6 +183,13 @@ TEST_F(StoreHttpSession, ConnectionFailures) {
   // Nobody listens: the connect fails.
   Result refused = post(false, "x");
   EXPECT_EQ(refused.error, QVSESSION_CONNECT_FAILED);
+  // The cellular data network switched off: no connection within 20 s.
+  ASSERT_EQ(hs_test::ctl("network down"), 0);
+  auto asked = std::chrono::steady_clock::now();
+  Result down = post(false, "x", nullptr, 40000);
+  EXPECT_EQ(down.error, QVSESSION_NETWORK_TIMEOUT);
+  EXPECT_GE(down.at - asked, std::chrono::milliseconds(19500));
+  ASSERT_EQ(hs_test::ctl("network up"), 0);
   // Wi-Fi that does not come up.
   ASSERT_EQ(hs_test::ctl("wifi powered"), 0);
   QVLStd_setNetworkKind(QVLSTD_NET_WIFI);
