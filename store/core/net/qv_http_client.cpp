@@ -348,8 +348,10 @@ int QVPlainTransport::close(int connection) {
 // ---- secure transport ----
 
 QVSecureTransport::~QVSecureTransport() {
-  if (delivery_ > 0) QVLStd_timerDelete(delivery_);
+  // Nothing is delivered for a client that goes: its close starts no delivery and a started one is deleted.
+  pending_ = false;
   if (connection_ > 0) QVLStd_secureSocketClose(connection_);
+  if (delivery_ > 0) QVLStd_timerDelete(delivery_);
 }
 
 int QVSecureTransport::createSocket(int kind, int) {

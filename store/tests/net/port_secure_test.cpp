@@ -145,6 +145,30 @@ TEST_F(StoreSecureSocket, ThePeersCloseIsAnEndNotAWait) {
   QVLStd_secureSocketClose(sock);
 }
 
+// A close while a worker's report is on its way drops that report only: the
+// layer's other timers (a transport's delivery among them) still fire.
+TEST_F(StoreSecureSocket, ACloseDeletesOnlyItsReportTimer) {
+  LoopbackServer server(certs, {"x"}, 30, cert("good"));
+  static int fired = 0;
+  fired = 0;
+  int own = QVLStd_timerCreate([](int id, void*) {
+    ++fired;
+    QVLStd_timerDelete(id);
+  });
+  ASSERT_EQ(own, 1);
+  QVLStd_timerStart(own, 300, nullptr);
+  sock = QVLStd_secureSocketCreate(2, 1, onEvent);
+  ASSERT_EQ(QVLStd_secureSocketConnect(sock, "localhost", server.port(), nullptr), QVLSTD_PENDING);
+  // The connect's report timer is the next one; the main loop does not run, so it cannot fire yet.
+  ASSERT_TRUE(hs_test::waitFor([] { return QVLStd_timerIsRunning(2) == 1; }, 15000));
+  EXPECT_EQ(QVLStd_secureSocketClose(sock), 0);
+  EXPECT_EQ(QVLStd_timerIsRunning(2), 0);
+  ASSERT_TRUE(pumpUntil([] { return fired == 1; }, 5000));
+  pumpFor(200);
+  ASSERT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(g_events[0].event, 3);
+}
+
 // Closes at random moments: in the handshake, in a wait, with a report on its
 // way. Close returns without waiting for a time-out, and nothing but event 3
 // reaches the callback after it.
