@@ -22,6 +22,7 @@ enum TextProperty {
 constexpr int kFontProperty = 10001;
 constexpr int kFocusedColourProperty = 10002;
 constexpr int kColourProperties[] = {10004, 10006};
+constexpr int kPaintsBackgroundProperty = 10008;
 // Label scroll modes: scroll whenever the text is wider than the label, and never.
 constexpr int kTickerOn = 3;
 constexpr int kTickerOff = 4;
@@ -78,7 +79,11 @@ void fitText(TLabel* label) {
     } else {
         b.setWidth(label->getLineWidth(0));
     }
-    if (b.getHeight() >= 1) label->setBounds(b);
+    // The size is also the largest the label's own automatic size may take (its first bounds were that limit).
+    if (b.getHeight() >= 1) {
+        label->setMaximumBounds(b);
+        label->setBounds(b);
+    }
     if (TContainer* parent = label->getParent()) parent->setLayoutNeeded(true);
 }
 
@@ -155,7 +160,13 @@ JSBool setColour(JsuiRecord* r, int which, jsval* vp) {
             break;
         case kFocusedFontColor: jsui_setUiProperty(c, kFocusedColourProperty, &colour); break;
         case kBgColor: case kFocusedBgColor: jsui_setBackgroundColor(r->context, c, n, which == kFocusedBgColor); break;
-        default: jsui_setBackgroundAlpha(r->context, c, n, which == kFocusedBgAlpha); break;
+        default: {
+            jsui_setBackgroundAlpha(r->context, c, n, which == kFocusedBgAlpha);
+            // The skin's label paints no background of its own: a text given a visible one has its look paint it.
+            bool paints = true;
+            if ((n & 0xFF) != 0) jsui_setUiProperty(c, kPaintsBackgroundProperty, &paints);
+            break;
+        }
     }
     return JS_TRUE;
 }
