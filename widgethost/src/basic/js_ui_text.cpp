@@ -134,6 +134,11 @@ JSBool setFontPart(JSContext* cx, JsuiRecord* r, int which, jsval* vp) {
     TString face = which == kFont ? TString(text) : current->getFontName();
     int pixels = which == kFontSize ? size : current->getFontSizeEx();
     int style = which == kFontStyle ? jsui_parseFontStyle(text) : current->getFontStyle();
+    // The font it would make is the current one: the look stays as it is (and shared).
+    if (face == current->getFontName() && pixels == current->getFontSizeEx() && style == current->getFontStyle()) {
+        if (which == kFontSize) label->setLineHeight(current->getHeight(), true);
+        return JS_TRUE;
+    }
     TObjectRef<TFont> font(new TFont(face.c_str(), pixels, FontStyle(style), 0));
     if (font.isNull()) {
         if (which == kFontSize) return jsui_fail(kTextTag, JS_ERR_NULLPOINTER, "Fail to make new TFont", __LINE__);
@@ -142,6 +147,14 @@ JSBool setFontPart(JSContext* cx, JsuiRecord* r, int which, jsval* vp) {
     if (which == kFontSize) label->setLineHeight(font->getHeight(), true);
     jsui_setUiProperty(label, kFontProperty, static_cast<IObject*>(font.get()));
     return JS_TRUE;
+}
+
+// A text colour of the look; one it already has leaves the look as it is (and shared).
+void setTextColour(TComponent* c, int id, const TColor& colour) {
+    TComponentUi* ui = c->getComponentUi();
+    const auto* now = ui ? static_cast<const TColor*>(ui->getProperty(id)) : nullptr;
+    if (now && now->getValue() == colour.getValue()) return;
+    jsui_setUiProperty(c, id, &colour);
 }
 
 JSBool setColour(JsuiRecord* r, int which, jsval* vp) {
@@ -156,9 +169,9 @@ JSBool setColour(JsuiRecord* r, int which, jsval* vp) {
     TColor colour(static_cast<uint32_t>(n));
     switch (which) {
         case kFontColor:
-            for (int id : kColourProperties) jsui_setUiProperty(c, id, &colour);
+            for (int id : kColourProperties) setTextColour(c, id, colour);
             break;
-        case kFocusedFontColor: jsui_setUiProperty(c, kFocusedColourProperty, &colour); break;
+        case kFocusedFontColor: setTextColour(c, kFocusedColourProperty, colour); break;
         case kBgColor: case kFocusedBgColor: jsui_setBackgroundColor(r->context, c, n, which == kFocusedBgColor); break;
         default: {
             jsui_setBackgroundAlpha(r->context, c, n, which == kFocusedBgAlpha);
