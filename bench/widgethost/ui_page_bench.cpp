@@ -96,56 +96,46 @@ void setUp() {
   if (!ready) std::abort();
 }
 
-// A widget with a fresh script context.
-std::unique_ptr<WidgetInstance> openWidget() {
-  auto w = std::make_unique<WidgetInstance>("/w/bench.widget");
-  if (widget_create_context(w->context) != 0) return nullptr;
-  w->state = kWidgetRunning;
-  return w;
+// Times `work` in a widget with a fresh script context each iteration; the context is made and ended untimed.
+template <class Work>
+void inFreshWidgets(benchmark::State& state, Work work) {
+  setUp();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto w = std::make_unique<WidgetInstance>("/w/bench.widget");
+    if (widget_create_context(w->context) != 0) {
+      state.SkipWithError("no script context");
+      break;
+    }
+    w->state = kWidgetRunning;
+    state.ResumeTiming();
+    bool done = work(w->context);
+    state.PauseTiming();
+    if (!done) state.SkipWithError("the work failed");
+    widget_stop(w.get());
+    state.ResumeTiming();
+  }
 }
 
 void BM_UiPage300(benchmark::State& state) {
-  setUp();
   const std::string& markup = page();
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::unique_ptr<WidgetInstance> w = openWidget();
-    if (!w) {
-      state.SkipWithError("no script context");
-      break;
-    }
-    state.ResumeTiming();
+  inFreshWidgets(state, [&](WidgetContext* context) {
     WidgetMarkup m = {0, markup.data(), int(markup.size())};
-    TComponent* root = widget_load_xml(w->context, &m);
-    state.PauseTiming();
-    if (!root) state.SkipWithError("the page was not built");
-    widget_stop(w.get());
-    state.ResumeTiming();
-  }
+    return widget_load_xml(context, &m) != nullptr;
+  });
 }
 
 void BM_Libxml2AndScript300(benchmark::State& state) {
-  setUp();
   const std::string& markup = page();
   const std::string& source = script();
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::unique_ptr<WidgetInstance> w = openWidget();
-    if (!w) {
-      state.SkipWithError("no script context");
-      break;
-    }
-    state.ResumeTiming();
+  inFreshWidgets(state, [&](WidgetContext* context) {
     xmlDocPtr doc = xmlReadMemory(markup.data(), int(markup.size()), "page.xml", nullptr, 0);
     jsval v = JSVAL_VOID;
-    bool ran = js_evaluate_script(w->context->jsContext, w->context->globalObject, source.data(),
-                                  uintN(source.size()), "page.js", 1, &v);
+    bool ran = js_evaluate_script(context->jsContext, context->globalObject, source.data(), uintN(source.size()),
+                                  "page.js", 1, &v);
     xmlFreeDoc(doc);
-    state.PauseTiming();
-    if (!doc || !ran) state.SkipWithError("the peer failed");
-    widget_stop(w.get());
-    state.ResumeTiming();
-  }
+    return doc && ran;
+  });
 }
 
 BENCHMARK(BM_UiPage300)->Unit(benchmark::kMicrosecond);
