@@ -398,6 +398,7 @@ TEST_F(ComponentTrees, ListReader) {
 
   // A style count past the record's end stops there; the record is refused as damaged.
   EXPECT_EQ(TObjectRef<TComponent>(owner->getComponent(id(17), false)).get(), nullptr);
+}
 
 // Frames, dialogs, progress bars and sliders: each level read after the one below it, children into the frame's
 // content pane; a slider has no level of its own, so an id of 54000 ends its record there.
