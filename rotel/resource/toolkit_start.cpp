@@ -14,6 +14,7 @@
 #include "jeppl_memory.h"
 #include "jeppl_system.h"
 #include "mrxs_ui_button.h"
+#include "mrxs_ui_list.h"
 #include "mrxs_ui_scroll.h"
 #include "mrxs_ui_window.h"
 #include "resource_reader.h"
@@ -75,6 +76,7 @@ const Binding kMrxsBindings[] = {
 const TClass* const* uiClassRecords(int* count) {
   static const TClass* const records[] = {MrxsUiWindow::staticClass(), MrxsUiButton::staticClass(),
                                           MrxsUiImageLabel::staticClass(), MrxsUiLabel::staticClass(),
+                                          MrxsUiList::staticClass(),
                                           MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
