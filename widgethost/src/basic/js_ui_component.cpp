@@ -171,6 +171,14 @@ JsuiRecord* jsui_construct_from_element(const JsuiTag& tag, WidgetContext* conte
     return finishObject(tag, record, name) ? record : nullptr;
 }
 
+JSObject* jsui_construct_script_object(const JsuiTag& tag, JSContext* cx, uintN argc, jsval* argv) {
+    auto* context = static_cast<WidgetContext*>(js_get_context_private(cx));
+    const char* name = nullptr;
+    if (argc > 0 && JSVAL_IS_STRING(argv[0]) && !JSVAL_IS_NULL(argv[0])) name = jsui_getCString(cx, &argv[0]);
+    JsuiRecord* r = jsui_construct_from_script(tag, context, name);
+    return r ? r->jsObject : nullptr;
+}
+
 JsuiRecord* jsui_construct_from_script(const JsuiTag& tag, WidgetContext* context, const char* name) {
     if (!context || !context->jsContext || !context->components) return nullptr;
     char buffer[kNameMax + 1];
@@ -285,6 +293,8 @@ int JsuiBinding::raiseTouch(TEvent* event) {
     return raise(r, kEventTouch, block);
 }
 
+int JsuiBinding::raiseEvent(int kind, const void** block) { return raise(record(), kind, block); }
+
 int JsuiBinding::raiseFocus(TEvent* event) {
     if (!event || event->getType() != TEvent::COMPONENT_EVENT) return 0;
     int code = event->getComponentEventType();
@@ -376,6 +386,12 @@ TComponent* childOf(JSContext* cx, const Call& call, jsval v, const char* notObj
 }
 
 }  // namespace
+
+TComponent* jsui_argument_component(JSContext* cx, const JsuiTag& tag, jsval v, const char* notObject,
+                                    const char* noComponent) {
+    Call call{&tag, nullptr, nullptr};
+    return childOf(cx, call, v, notObject, noComponent);
+}
 
 JSBool jsui_native_setFocus(JSContext* cx, JSObject* obj, uintN argc, jsval*, jsval* rval) {
     Call call{};

@@ -77,6 +77,8 @@ protected:
     int raiseKey(TEvent* event);
     int raiseTouch(TEvent* event);
     int raiseFocus(TEvent* event);
+    // Any event code with its argument block (the tag's own events).
+    int raiseEvent(int kind, const void** block);
 
 private:
     JsuiRecord* m_record;
@@ -116,6 +118,8 @@ JsuiRecord* jsui_construct_from_element(const JsuiTag& tag, WidgetContext* conte
 // The script constructor's: the given name (31 characters at most) or the default one made of the id, the tag's
 // defaults. The record, or null (reported).
 JsuiRecord* jsui_construct_from_script(const JsuiTag& tag, WidgetContext* context, const char* name);
+// A tag's whole script constructor: the optional first argument is the name. The new object, or null.
+JSObject* jsui_construct_script_object(const JsuiTag& tag, JSContext* cx, uintN argc, jsval* argv);
 // Builds the element's child elements into the container; stops at the first child that fails.
 void jsui_build_children(WidgetContext* context, OrbxmlNode* element, TComponent* container);
 // The finalizer every tag uses (a tag with more to release does that first).
@@ -137,6 +141,10 @@ int jsui_dispatch(WidgetContext* context, JSObject* object, int kind, WidgetObje
 // The checks every native makes first (argument count, record, component); the component, or null (reported).
 TComponent* jsui_native_component(JSContext* cx, JSObject* obj, uintN argc, uintN expected, const char* native,
                                   const char* countMessage);
+// The component of a script object argument of a native of the tag: an object (else code 4 with notObject), not
+// null, with a record of a UI tag, with a component (else code 2 with noComponent); null when reported.
+TComponent* jsui_argument_component(JSContext* cx, const JsuiTag& tag, jsval v, const char* notObject,
+                                    const char* noComponent);
 JSBool jsui_native_setFocus(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
 JSBool jsui_native_refresh(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
 JSBool jsui_native_getParent(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
