@@ -119,3 +119,73 @@ TEST_F(ListScript, SelectionAndFocusReachHandlers) {
   EXPECT_EQ(eval("seen.join('|')"), "list focused 1|list selected 1");
   TApplication::setTouchMode(true);
 }
+
+namespace {
+
+const char kSimplePage[] =
+    "<widget><window name=\"page\" width=\"240\" height=\"300\">"
+    "<simplelistbox name=\"radio\" width=\"240\" height=\"200\" listType=\"RADIO\" onItemSelected=\"onSelected\">"
+    "<simplelistitem name=\"r0\" text=\"zero\"/><text name=\"stray\"/>"
+    "<simplelistitem name=\"r1\" text=\"one\"/><simplelistitem name=\"r2\" text=\"two\"/></simplelistbox>"
+    "<simplelistbox name=\"plain\" width=\"240\" height=\"100\"/></window></widget>";
+
+}  // namespace
+
+TEST_F(ListScript, SimpleListRowsMarksAndTypes) {
+  ASSERT_EQ(start(kScript, kSimplePage), 0);
+  auto* radio = dynamic_cast<TList*>(componentOf("radio"));
+  auto* plain = dynamic_cast<TList*>(componentOf("plain"));
+  ASSERT_NE(radio, nullptr);
+  ASSERT_NE(plain, nullptr);
+  make("simplelistitem", "s");
+  make("simplelistitem", "t");
+  make("simplelistitem", "long");
+  check({
+      {"radio.getItemCount() + ' ' + radio.getItemAt(1).text", "3 one"},
+      {"radio.getItemIndex(r2) + ' ' + plain.getItemIndex(r2)", "2 -1"},
+      {"radio.getItemAt(-1)", "<failed> 4 invalid argument"},
+      {"s.text = 'S'; s.checked = true; plain.add(s); s.checked", "true"},
+      {"t.text = 'T'; plain.insert(-5, t)", "0"},
+      {"plain.insert(99, long)", "2"},
+      // Past the last row is an invalid argument, as getItemAt says.
+      {"plain.removeItemAt(3)", "<failed> 4 invalid argument"},
+      {"plain.setFocusIndex('a')", "<failed> 4 Not Exist Argument"},
+      {"var f = plain.focusedIndex; plain.focusedIndex = 7; plain.focusedIndex = -1; plain.focusedIndex == f", "true"},
+      {"plain.setFocusIndex(2); plain.focusedIndex", "2"},
+  });
+  EXPECT_EQ(plain->getItemText(0), TString("T"));
+  // Texts are kept whole, beyond any fixed field.
+  std::string text(300, 'x');
+  check({{("long.text = '" + text + "'; long.text.length").c_str(), "300"}});
+  EXPECT_EQ(plain->getItemText(2).length(), 300);
+  // "" keeps the row's text; a new text shows at once.
+  check({{"t.text = ''; t.text = 'U'; plain.getItemAt(0).text", "U"}});
+  EXPECT_EQ(plain->getItemText(0), TString("U"));
+  // Disabling an item rebuilds its row with the same text and id.
+  check({{"t.enable = false; plain.getItemAt(0) === t", "true"}});
+  EXPECT_FALSE(plain->getComponent(0)->isEnabled());
+  EXPECT_EQ(plain->getItemText(0), TString());  // a disabled row has no focused text
+  // A radio list: choosing row 2 checks its item alone and tells the handler.
+  radio->setFocusedIndex(2);
+  TEvent select;
+  select.setKeyEvent(TEvent::KEY_PRESSED, JEP_KEY_SELECT, 0);
+  EXPECT_TRUE(radio->handleKeyEvent(&select));
+  EXPECT_EQ(eval("seen.join('|')"), "radio selected 2");
+  check({{"r0.checked + ' ' + r1.checked + ' ' + r2.checked", "false false true"}});
+  // The five list types.
+  struct Type {
+    const char* word;
+    int selection, style;
+  } types[] = {{"CHECK", TList::SELECT_MULTIPLE, TList::STYLE_NUMBER},
+               {"NUMBER", TList::SELECT_NONE, TList::STYLE_NUMBER},
+               {"ARROW", TList::SELECT_NONE, TList::STYLE_ARROW},
+               {"THUMBNAIL", TList::SELECT_NONE, TList::STYLE_THUMBNAIL},
+               {"RADIO", TList::SELECT_SINGLE, TList::STYLE_NUMBER},
+               {"OTHER", TList::SELECT_NONE, TList::STYLE_PLAIN}};
+  for (const Type& t : types) {
+    eval(std::string("plain.listType = '") + t.word + "'");
+    EXPECT_EQ(plain->getSelectionType(), t.selection) << t.word;
+    EXPECT_EQ(plain->getItemStyle(), t.style) << t.word;
+  }
+  check({{"plain.removeAll(); plain.getItemCount() + ' ' + plain.getItemIndex(s)", "0 -1"}});
+}

@@ -79,6 +79,9 @@ protected:
     int raiseFocus(TEvent* event);
     // Any event code with its argument block (the tag's own events).
     int raiseEvent(int kind, const void** block);
+    // The list tags' row events: code 9 when a row is acted on (component event 33, with the focused row), code
+    // 10 when the focused row changes (event 34 in touch mode, 32 otherwise, with the event's row).
+    int raiseRowEvent(TEvent* event, int focusedRow);
 
 private:
     JsuiRecord* m_record;

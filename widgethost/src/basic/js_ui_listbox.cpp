@@ -49,21 +49,7 @@ public:
     }
 
     bool fireComponentEvent(TEvent* event) override {
-        if (record() && event && event->getType() == TEvent::COMPONENT_EVENT) {
-            int code = event->getComponentEventType();
-            bool touch = TApplication::isTouchMode();
-            int kind = 0;
-            intptr_t value = 0;
-            if (code == JEP_EV_SELECTION) {
-                kind = 9;
-                value = getFocusedIndex();
-            } else if ((touch && code == JEP_EV_CHILD_PRESSED) || (!touch && code == JEP_EV_FOCUSED_CHILD_CHANGED)) {
-                kind = 10;
-                value = event->getComponentEventParam();
-            }
-            const void* block[2] = {record()->jsObject, reinterpret_cast<const void*>(value)};
-            if (kind != 0 && raiseEvent(kind, block) != 0) return true;
-        }
+        if (raiseRowEvent(event, getFocusedIndex()) != 0) return true;
         return JsuiComponent<TList>::fireComponentEvent(event);
     }
 };

@@ -8,6 +8,8 @@
 
 #include "js_ui_list_item.h"
 #include "js_ui_listbox.h"
+#include "js_ui_simple_listbox.h"
+#include "js_ui_simple_listitem.h"
 #include "js_ui_window.h"
 #include "widget_runtime.h"
 #include "wp_runtime.h"
@@ -325,7 +327,8 @@ void widget_free_component_classes(void) {
 int widget_register_ui_module(void) {
     widget_free_component_classes();
     // In the order the tags are looked up: containers first.
-    int (*const registrars[])(void) = {JsUiWindow_register, JsUiListbox_register, JsUiListItem_register};
+    int (*const registrars[])(void) = {JsUiWindow_register, JsUiListbox_register, JsUiListItem_register,
+                                       JsUiSimpleListbox_register, JsUiSimpleListitem_register};
     for (auto registrar : registrars)
         if (registrar() != 0) return -1;
     return 0;
