@@ -25,7 +25,6 @@
 #include "js_api.h"
 #include "kernel_windows.h"
 #include "object_ref.h"
-#include "plain_widget_tag.h"
 #include "platform_pump.h"
 #include "player_application.h"
 #include "port_bootstrap.h"
@@ -91,7 +90,6 @@ void setUp() {
     std::filesystem::create_directories(g_root + "/fs/w");
     std::filesystem::copy_file(WIDGET_BENCH_SAMPLE, g_root + "/fs/w/hello.widget");
     widget_get_runtime()->onError = silence;
-    registerPlainWidgetTag();
     if (!makeMainWindow()) return false;
     // Registered after the runtime's own statuses, so it runs before they go: the engine goes down first.
     std::atexit([] {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "t_event.h"
-#include "plain_widget_tag.h"
 #include "t_window_stack.h"
 #include "widget_manager.h"
 #include "widget_runtime.h"
@@ -65,7 +64,6 @@ void TPlayerApplication::takePackagePath(int argc, char** argv) {
 void TPlayerApplication::start() {
   TApplication::start();
   m_manager = ::getWidgetManager();
-  registerPlainWidgetTag();
   if (!m_manager || m_packagePath.empty() || m_manager->openWidget(m_packagePath.c_str(), nullptr) == 0) {
     stop();
     terminate();

@@ -21,7 +21,7 @@ class DbScript : public ScriptHost {
     char native[300];
     ASSERT_EQ(TFS_GetSystemAbsPath("/", native, sizeof native), 1);
     std::filesystem::create_directories(root_ + "/fs" + native);
-    ASSERT_EQ(start(script, "<widget/>", "/My Storage/W0000A1.widget"), 0);
+    ASSERT_EQ(start(script, "<widget name=\"widget\"/>", "/My Storage/W0000A1.widget"), 0);
   }
 };
 

@@ -49,13 +49,13 @@ class ListScript : public ScriptHost {
 };
 
 const char kPage[] =
-    "<widget><window name=\"page\" width=\"240\" height=\"300\">"
+    "<window name=\"page\" x=\"0\" y=\"0\" width=\"240\" height=\"300\">"
     "<listbox name=\"list\" x=\"0\" y=\"0\" width=\"240\" height=\"300\" onItemSelected=\"onSelected\""
     " onItemFocused=\"onFocusedRow\">"
     "<listitem name=\"a\"><timer name=\"t\"/><window name=\"inside\"/></listitem>"
     "<text name=\"stray\"/>"
     "<listitem name=\"b\"/></listbox>"
-    "<listbox name=\"other\" width=\"100\" height=\"50\"/></window></widget>";
+    "<listbox name=\"other\" width=\"100\" height=\"50\"/></window>";
 
 const char kScript[] =
     "var seen = [];"
@@ -123,11 +123,11 @@ TEST_F(ListScript, SelectionAndFocusReachHandlers) {
 namespace {
 
 const char kSimplePage[] =
-    "<widget><window name=\"page\" width=\"240\" height=\"300\">"
+    "<window name=\"page\" x=\"0\" y=\"0\" width=\"240\" height=\"300\">"
     "<simplelistbox name=\"radio\" width=\"240\" height=\"200\" listType=\"RADIO\" onItemSelected=\"onSelected\">"
     "<simplelistitem name=\"r0\" text=\"zero\"/><text name=\"stray\"/>"
     "<simplelistitem name=\"r1\" text=\"one\"/><simplelistitem name=\"r2\" text=\"two\"/></simplelistbox>"
-    "<simplelistbox name=\"plain\" width=\"240\" height=\"100\"/></window></widget>";
+    "<simplelistbox name=\"plain\" width=\"240\" height=\"100\"/></window>";
 
 }  // namespace
 

@@ -18,19 +18,6 @@ using widget_test::ScriptHost;
 
 class WindowScript : public ScriptHost {
  protected:
-  // Runs each script and compares its value, or "<failed>" with the error record.
-  struct Case {
-    const char* script;
-    const char* expected;
-  };
-  void check(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-      g_widgetError = WidgetError{};
-      std::string value = eval(c.script);
-      if (value == "<failed>") value += " " + error();
-      EXPECT_EQ(value, c.expected) << c.script;
-    }
-  }
   TComponent* componentOf(const char* name) {
     jsval v = JSVAL_VOID;
     js_get_property(instance_->context->jsContext, instance_->context->globalObject, name, &v);
@@ -40,9 +27,9 @@ class WindowScript : public ScriptHost {
 };
 
 const char kPage[] =
-    "<widget><window name=\"page\" x=\"-10\" y=\"4\" width=\"200\" height=\"100\" onKeyEvent=\"onKey\""
+    "<window name=\"top\" x=\"0\" y=\"0\" width=\"480\" height=\"800\"><window name=\"page\" x=\"-10\" y=\"4\" width=\"200\" height=\"100\" onKeyEvent=\"onKey\""
     " onTouchEvent=\"onTouch\" onFocused=\"onFocus\"><window name=\"inner\"/><listitem name=\"li\"/>"
-    "<window name=\"second\" bgImage=\"pic.png\" bgColor=\"#FF0000\"/></window><window/></widget>";
+    "<window name=\"second\" bgImage=\"pic.png\" bgColor=\"#FF0000\"/></window><window/></window>";
 
 TEST_F(WindowScript, ConstructorsNamesAndIds) {
   ASSERT_EQ(start("var done = true;", kPage), 0);

@@ -1,5 +1,5 @@
 // The script test host: on a fresh handset root, the test process runs as a platform program, brings the widget
-// runtime up with its modules and whatever serves the "widget" tag, starts one widget from markup whose root is
+// runtime up with its modules (the UI tags among them), starts one widget from markup whose root is
 // <widget> and runs a script text in it, then pumps the platform loop until the script sets its global `done`
 // (or a limit passes) and reads globals and the runtime's error record.
 #pragma once
@@ -8,9 +8,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net_loop.h"
-#include "plain_widget_tag.h"
 #include "platform_loop.h"
 #include "t_component.h"
 #include "widget_common.h"
@@ -23,7 +23,6 @@ class ScriptHost : public ::testing::Test {
   void SetUp() override {
     root_ = net_test::startProgram();
     widget_runtime_init();
-    ASSERT_EQ(registerPlainWidgetTag(), 0);
   }
   void TearDown() override {
     stop();
@@ -31,7 +30,7 @@ class ScriptHost : public ::testing::Test {
     widget_delete_runtime();
   }
   // Starts the widget (its id is the package's base name) and runs the script; the start's answer (0 on success).
-  int start(const std::string& script, const std::string& markup = "<widget/>",
+  int start(const std::string& script, const std::string& markup = "<widget name=\"widget\"/>",
             const char* package = "/My Storage/script.widget") {
     instance_ = std::make_unique<WidgetInstance>(package);
     std::string text = "<?xml version=\"1.0\"?>" + markup;
@@ -62,6 +61,19 @@ class ScriptHost : public ::testing::Test {
       return "<failed>";
     JSString* s = js_value_to_string(context->jsContext, v);
     return s ? std::string(js_get_string_bytes(s), js_get_string_length(s)) : "<none>";
+  }
+  // Runs each script and compares its value, or "<failed>" with the error record.
+  struct Case {
+    std::string script;
+    std::string expected;
+  };
+  void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      g_widgetError = WidgetError{};
+      std::string value = eval(c.script);
+      if (value == "<failed>") value += " " + error();
+      EXPECT_EQ(value, c.expected) << c.script;
+    }
   }
   // The error record as "code message".
   static std::string error() {

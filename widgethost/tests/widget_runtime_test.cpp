@@ -58,7 +58,7 @@ int testEvent(WidgetContext* context, JSObject* object, int kind, WidgetObjectPr
 // Every component made, held until the test ends (the tree and a failed start's release hold them too).
 std::vector<TObjectRef<TContainer>> g_made;
 
-// "widget" and "box": a container whose handler names come from its attributes; children built in turn,
+// "box": a container whose handler names come from its attributes; children built in turn,
 // the first focused.
 TComponent* makeBox(WidgetContext* context, OrbxmlNode* element, void*) {
     JSContext* cx = context->jsContext;
@@ -101,7 +101,6 @@ protected:
         widget_reset_serial();
         WidgetRuntime* runtime = widget_get_runtime();
         runtime->onError = onError;
-        ASSERT_EQ(widget_register_tag("widget", makeBox, nullptr), 0);
         ASSERT_EQ(widget_register_tag("box", makeBox, nullptr), 0);
     }
     void TearDown() override {
@@ -226,7 +225,7 @@ TEST(WidgetGlue, Lists) {
 
 TEST_F(WidgetRuntimeTest, StartBuildsTheRootAndRunsTheScript) {
     int rc = -9;
-    WidgetInstance* w = start("<widget color=\"-1\" onStart=\"go\"><box/><box/></widget>",
+    WidgetInstance* w = start("<box color=\"-1\" onStart=\"go\"><box/><box/></box>",
                               "var started = 0; function go(a) { started = a; return 4; }", &rc);
     ASSERT_EQ(rc, 0);
     TComponent* root = widget_get_root_component(w);
@@ -246,7 +245,7 @@ TEST_F(WidgetRuntimeTest, StartBuildsTheRootAndRunsTheScript) {
 }
 
 TEST_F(WidgetRuntimeTest, StatesMoveOnlyAlongTheirTable) {
-    WidgetInstance* w = start("<widget/>", "var a = 1;");
+    WidgetInstance* w = start("<box/>", "var a = 1;");
     ASSERT_EQ(w->state, kWidgetRunning);
     EXPECT_EQ(widget_start(w), nullptr);  // already running
     EXPECT_FALSE(widget_resume(w));
@@ -262,7 +261,7 @@ TEST_F(WidgetRuntimeTest, StatesMoveOnlyAlongTheirTable) {
 }
 
 TEST_F(WidgetRuntimeTest, ScriptSlotsAndRecords) {
-    WidgetInstance* w = start("<widget/>", "var n = 0;");
+    WidgetInstance* w = start("<box/>", "var n = 0;");
     WidgetContext* c = w->context;
     WidgetScript dup = {"main.js", "n = 99;", 7};
     EXPECT_EQ(widget_run_script(c, &dup), -3);
@@ -290,8 +289,8 @@ TEST_F(WidgetRuntimeTest, FailedStartsReleaseWhatTheyMade) {
     } cases[] = {
         {"<nothing/>", "var a;", -3},       // no handler for the root tag
         {"", "var a;", -3},                 // empty markup
-        {"<widget/>", "var a = ;", -3},     // compile failure
-        {"<widget/>", "throw 1;", -3},      // run failure
+        {"<box/>", "var a = ;", -3},     // compile failure
+        {"<box/>", "throw 1;", -3},      // run failure
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.markup + std::string(" / ") + k.script);
@@ -333,7 +332,7 @@ TEST_F(WidgetRuntimeTest, TagNamesAndComponentSlots) {
 
 TEST_F(WidgetRuntimeTest, HandlerResults) {
     WidgetInstance* w = start(
-        "<widget onMessage=\"h\"/>",
+        "<box onMessage=\"h\"/>",
         "var r; function h(a, b, c) { last = [a, b, c].join('|'); return r; } var last;");
     struct Case {
         const char* value;
@@ -363,8 +362,8 @@ TEST_F(WidgetRuntimeTest, HandlerResults) {
 TEST_F(WidgetRuntimeTest, KeysWalkFromTheFocusOwnerToTheWindow) {
     // root -> window -> panel -> button (focused all the way down)
     WidgetInstance* w = start(
-        "<widget><box id=\"window\" onKey=\"win\"><box id=\"panel\" onKey=\"panel\" onTouch=\"touch\">"
-        "<box id=\"button\" onKey=\"button\"/></box></box></widget>",
+        "<box><box id=\"window\" onKey=\"win\"><box id=\"panel\" onKey=\"panel\" onTouch=\"touch\">"
+        "<box id=\"button\" onKey=\"button\"/></box></box></box>",
         "var log = []; var consume = {};"
         "function rec(who, e, a, k) { log.push(who + ':' + e.id + ':' + a + ':' + k); return consume[who]; }"
         "function win(e, a, k) { return rec('win', e, a, k); }"
@@ -400,7 +399,7 @@ TEST_F(WidgetRuntimeTest, KeysWalkFromTheFocusOwnerToTheWindow) {
 }
 
 TEST_F(WidgetRuntimeTest, ErrorNoticesAndTheReserve) {
-    WidgetInstance* w = start("<widget/>", "var a;");
+    WidgetInstance* w = start("<box/>", "var a;");
     ASSERT_TRUE(widget_has_reserve());
     struct Case {
         int code;
@@ -435,7 +434,7 @@ TEST_F(WidgetRuntimeTest, ErrorNoticesAndTheReserve) {
 }
 
 TEST_F(WidgetRuntimeTest, PrintPiecesAndTheErrorReporter) {
-    WidgetInstance* w = start("<widget/>", "var a;");
+    WidgetInstance* w = start("<box/>", "var a;");
     testing::internal::CaptureStdout();
     eval(w, "print('a', '', 'b'); print(); print(1, null)");
     eval(w, "print('" + std::string(1200, 'x') + "')");
@@ -450,7 +449,7 @@ TEST_F(WidgetRuntimeTest, PrintPiecesAndTheErrorReporter) {
 }
 
 TEST_F(WidgetRuntimeTest, LowMemoryKeepsScriptsFromRunning) {
-    WidgetInstance* w = start("<widget onStart=\"go\"/>", "var ran = 0; function go() { ran++; return true; }");
+    WidgetInstance* w = start("<box onStart=\"go\"/>", "var ran = 0; function go() { ran++; return true; }");
     struct Case {
         const char* available;
         bool called;
@@ -468,7 +467,7 @@ TEST_F(WidgetRuntimeTest, LowMemoryKeepsScriptsFromRunning) {
 }
 
 TEST_F(WidgetRuntimeTest, ServicesReachTheInstanceAndTheHost) {
-    WidgetInstance* w = start("<widget/>", "var a;");
+    WidgetInstance* w = start("<box/>", "var a;");
     WidgetContext* c = w->context;
     EXPECT_STREQ(widget_get_id(c), "test");
     EXPECT_STREQ(widget_get_source_dir(c), "/w/test");
@@ -498,8 +497,9 @@ TEST_F(WidgetRuntimeTest, StartsFromAPackage) {
     ASSERT_TRUE(hs_test::install(std::string(PACKAGE_DIR) + "/clock.widget", "/w/clock.widget"));
     instances_.emplace_back(new WidgetInstance("/w/clock.widget"));
     WidgetInstance* w = instances_.back().get();
-    TComponent* root = widget_start(w);
-    ASSERT_NE(root, nullptr);
+    // The root is held by whoever shows it.
+    TObjectRef<TComponent> root(widget_start(w));
+    ASSERT_FALSE(root.isNull());
     EXPECT_EQ(w->state, kWidgetRunning);
     EXPECT_EQ(eval(w, "name + ':' + typeof onStart + ':' + typeof onKey"), "clock:function:function");
     testing::internal::CaptureStdout();
@@ -507,8 +507,8 @@ TEST_F(WidgetRuntimeTest, StartsFromAPackage) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "clock started\n");
     EXPECT_TRUE(widget_stop(w));
     // A restart takes a new serial: tags of the earlier run no longer match.
-    TComponent* again = widget_start(w);
-    ASSERT_NE(again, nullptr);
+    TObjectRef<TComponent> again(widget_start(w));
+    ASSERT_FALSE(again.isNull());
     EXPECT_NE(again->getTag(), root->getTag());
     EXPECT_EQ(again->getTag() & 0x3FFF, 1);
     // A package without its markup does not start.

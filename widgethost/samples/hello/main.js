@@ -1,4 +1,4 @@
-// The sample widget: a blue screen with a yellow panel; it tells what it hears and keeps the SELECT key.
+// The sample widget: a blue page with a yellow panel; it tells what it hears and keeps the SELECT key.
 function onStart(argument) { print("hello started"); }
 function onStop() { print("hello stopped"); }
 function onKey(source, action, key) {

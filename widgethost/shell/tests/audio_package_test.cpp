@@ -17,7 +17,7 @@
 
 namespace {
 
-const char kMarkup[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<widget id=\"root\" color=\"#204060\"/>\n";
+const char kMarkup[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<widget name=\"widget\"/>\n";
 const char kManifest[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<widget>\n  <title>Sound Widget</title>\n"
     "  <version>1.0.0</version>\n</widget>\n";

@@ -39,6 +39,16 @@ bool defineTables(JSContext* cx, JSObject* obj, const JsuiTag& tag) {
     return !tag.functions || js_define_functions(cx, obj, tag.functions);
 }
 
+// The dispatcher the runtime calls. A bound component raises its own key and touch events from its hooks, in
+// the toolkit's order (before its base class moves the focus); the runtime's walk over the keys and touches the
+// toolkit left would reach the same handlers a second time, so it finds none there.
+int runtimeDispatch(WidgetContext* context, JSObject* object, int kind, WidgetObjectPrivate* data) {
+    auto* record = reinterpret_cast<JsuiRecord*>(data);
+    if ((kind == kEventKey || kind == kEventTouch) && record->binding) return 0;
+    const JsuiTag* tag = jsui_tag_of(object);
+    return tag && tag->dispatch ? tag->dispatch(context, object, kind, data) : 0;
+}
+
 // Steps shared by both constructors: the global, the tables, the record and the component.
 JsuiRecord* bindObject(const JsuiTag& tag, WidgetContext* context, const char* name) {
     JSContext* cx = context->jsContext;
@@ -64,7 +74,7 @@ JsuiRecord* bindObject(const JsuiTag& tag, WidgetContext* context, const char* n
         return nullptr;
     }
     component->addRef();
-    record->head.eventFunction = tag.dispatch;
+    record->head.eventFunction = tag.dispatch ? runtimeDispatch : nullptr;
     record->context = context;
     record->obj = component;
     record->jsObject = obj;
@@ -165,19 +175,15 @@ JsuiRecord* jsui_construct_from_element(const JsuiTag& tag, WidgetContext* conte
     if (!record) return nullptr;
     JSContext* cx = context->jsContext;
     jsui_setStringProperty(cx, record->jsObject, "name", name);
-    for (int i = 0; i < tag.attributeCount; i++) {
-        const JsuiAttribute& a = tag.attributes[i];
-        if (copyAttribute(cx, record->jsObject, element, a) == -1) setDefault(cx, record->jsObject, a);
-    }
+    jsui_copy_attributes(cx, record->jsObject, element, tag.attributes, tag.attributeCount);
     return finishObject(tag, record, name) ? record : nullptr;
 }
 
-JSObject* jsui_construct_script_object(const JsuiTag& tag, JSContext* cx, uintN argc, jsval* argv) {
-    auto* context = static_cast<WidgetContext*>(js_get_context_private(cx));
-    const char* name = nullptr;
-    if (argc > 0 && JSVAL_IS_STRING(argv[0]) && !JSVAL_IS_NULL(argv[0])) name = jsui_getCString(cx, &argv[0]);
-    JsuiRecord* r = jsui_construct_from_script(tag, context, name);
-    return r ? r->jsObject : nullptr;
+void jsui_copy_attributes(JSContext* cx, JSObject* obj, OrbxmlNode* element, const JsuiAttribute* attributes,
+                          int count) {
+    for (int i = 0; i < count; i++) {
+        if (copyAttribute(cx, obj, element, attributes[i]) == -1) setDefault(cx, obj, attributes[i]);
+    }
 }
 
 JsuiRecord* jsui_construct_from_script(const JsuiTag& tag, WidgetContext* context, const char* name) {
@@ -202,16 +208,38 @@ JsuiRecord* jsui_construct_from_script(const JsuiTag& tag, WidgetContext* contex
     return finishObject(tag, record, buffer) ? record : nullptr;
 }
 
-void jsui_build_children(WidgetContext* context, OrbxmlNode* element, TComponent* container) {
+namespace {
+bool named(const char* const* names, const char* name) {
+    for (; names && *names; names++)
+        if (std::strcmp(*names, name) == 0) return true;
+    return false;
+}
+}  // namespace
+
+void jsui_build_children(const JsuiTag& tag, WidgetContext* context, OrbxmlNode* element, TComponent* container,
+                         const char* const* refused, const char* const* detached) {
     auto* box = dynamic_cast<TContainer*>(container);
     if (!box) return;
     for (OrbxmlNode* child = orbxml_get_next_child(element, nullptr); child;
          child = orbxml_get_next_child(element, child)) {
-        if (!orbxml_get_name(child)) continue;
+        const char* name = orbxml_get_name(child);
+        if (!name) continue;
+        if (named(refused, name)) {
+            widget_set_error(JS_ERR_NOTSUPPORT, "Not allowed tag has found!", tag.module, __LINE__);
+            continue;
+        }
         TComponent* made = widget_create_from_element(context, child);
         if (!made) return;
-        box->add(made);
+        if (!named(detached, name)) box->add(made);
     }
+}
+
+JSObject* jsui_script_construct(const JsuiTag& tag, JSContext* cx, uintN argc, jsval* argv) {
+    auto* context = static_cast<WidgetContext*>(js_get_context_private(cx));
+    const char* name = nullptr;
+    if (argc > 0 && JSVAL_IS_STRING(argv[0]) && !JSVAL_IS_NULL(argv[0])) name = jsui_getCString(cx, &argv[0]);
+    JsuiRecord* r = jsui_construct_from_script(tag, context, name);
+    return r ? r->jsObject : nullptr;
 }
 
 void jsui_finalize(JSContext* cx, JSObject* obj) {
@@ -271,9 +299,10 @@ int jsui_dispatch(WidgetContext* context, JSObject* object, int kind, WidgetObje
 // ---- Hooks. ----
 namespace {
 int raise(JsuiRecord* r, int kind, const void** block) {
-    if (!r || !r->head.eventFunction) return 0;
+    const JsuiTag* tag = r ? jsui_tag_of(r->jsObject) : nullptr;
+    if (!tag || !tag->dispatch) return 0;
     r->head.eventArguments = block;
-    int rc = r->head.eventFunction(r->context, r->jsObject, kind, &r->head);
+    int rc = tag->dispatch(r->context, r->jsObject, kind, &r->head);
     r->head.eventArguments = nullptr;
     return rc;
 }
@@ -313,13 +342,17 @@ int JsuiBinding::raiseRowEvent(TEvent* event, int focusedRow) {
     return kind != 0 ? raiseEvent(kind, block) : 0;
 }
 
-int JsuiBinding::raiseFocus(TEvent* event) {
+int JsuiBinding::raiseComponentEvent(TEvent* event) {
     if (!event || event->getType() != TEvent::COMPONENT_EVENT) return 0;
     int code = event->getComponentEventType();
-    if (code != JEP_EV_FOCUS_GAINED && code != JEP_EV_FOCUS_LOST) return 0;
     JsuiRecord* r = record();
+    if (code == JEP_EV_ACTION) {
+        const void* block[1] = {r->jsObject};
+        return raise(r, kJsuiEventClick, block);
+    }
+    if (code != JEP_EV_FOCUS_GAINED && code != JEP_EV_FOCUS_LOST) return 0;
     const void* block[2] = {r->jsObject, reinterpret_cast<const void*>(intptr_t(code == JEP_EV_FOCUS_GAINED))};
-    return raise(r, 6, block);
+    return raise(r, kJsuiEventFocus, block);
 }
 
 // ---- Natives. ----

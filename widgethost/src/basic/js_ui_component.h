@@ -38,6 +38,47 @@ struct JsuiAttribute {
     const char* text;  // default of strings
 };
 
+// Event codes of the component tags besides the runtime's key (7) and touch (8).
+constexpr int kJsuiEventFocus = 6;
+constexpr int kJsuiEventClick = 11;
+
+// Table rows every component tag starts with: the properties 0-7 ("name", bounds, flags), the attributes of the
+// bounds (copied only when present) and flags (true by default), and the handler attributes.
+#define JSUI_COMMON_PROPERTIES                                                                  \
+    {"name", 0, JSPROP_ENUMERATE | JSPROP_PERMANENT, nullptr, nullptr},                         \
+        {"x", 1, JSPROP_ENUMERATE | JSPROP_PERMANENT, nullptr, nullptr},                        \
+        {"y", 2, JSPROP_ENUMERATE | JSPROP_PERMANENT, nullptr, nullptr},                        \
+        {"width", 3, JSPROP_ENUMERATE | JSPROP_PERMANENT, nullptr, nullptr},                    \
+        {"height", 4, JSPROP_ENUMERATE | JSPROP_PERMANENT, nullptr, nullptr},                   \
+        {"visible", 5, JSPROP_ENUMERATE | JSPROP_PERMANENT, nullptr, nullptr},                  \
+        {"focusable", 6, JSPROP_ENUMERATE | JSPROP_PERMANENT, nullptr, nullptr},                \
+        {"enable", 7, JSPROP_ENUMERATE | JSPROP_PERMANENT, nullptr, nullptr}
+#define JSUI_COMMON_ATTRIBUTES                                                                  \
+    {"x", kJsuiInt, kJsuiNoDefault, 0, nullptr}, {"y", kJsuiInt, kJsuiNoDefault, 0, nullptr},   \
+        {"width", kJsuiInt, kJsuiNoDefault, 0, nullptr},                                        \
+        {"height", kJsuiInt, kJsuiNoDefault, 0, nullptr},                                       \
+        {"visible", kJsuiBool, kJsuiDefaultBool, 1, nullptr},                                   \
+        {"focusable", kJsuiBool, kJsuiDefaultBool, 1, nullptr},                                 \
+        {"enable", kJsuiBool, kJsuiDefaultBool, 1, nullptr}
+#define JSUI_HANDLER_ATTRIBUTES                                                                 \
+    {"onFocused", kJsuiString, kJsuiNoDefault, 0, nullptr},                                     \
+        {"onKeyEvent", kJsuiString, kJsuiNoDefault, 0, nullptr},                                \
+        {"onTouchEvent", kJsuiString, kJsuiNoDefault, 0, nullptr}
+#define JSUI_HANDLERS \
+    {kJsuiEventFocus, "onFocused"}, {kEventKey, "onKeyEvent"}, {kEventTouch, "onTouchEvent"}
+// The common natives of the older form and the container natives, in table order.
+#define JSUI_COMMON_FUNCTIONS                                                                   \
+    {"setFocus", jsui_native_setFocus, 0, 0, 0}, {"refresh", jsui_native_refresh, 0, 0, 0},     \
+        {"getParent", jsui_native_getParent, 0, 0, 0}, {"setBounds", jsui_native_setBounds, 0, 0, 0}
+#define JSUI_CONTAINER_FUNCTIONS                                                                \
+    {"add", jsui_native_add, 0, 0, 0}, {"insert", jsui_native_insert, 0, 0, 0},                 \
+        {"getChildAt", jsui_native_getChildAt, 0, 0, 0},                                        \
+        {"getChildIndex", jsui_native_getChildIndex, 0, 0, 0},                                  \
+        {"removeChildAt", jsui_native_removeChildAt, 0, 0, 0},                                  \
+        {"removeChild", jsui_native_removeChild, 0, 0, 0},                                      \
+        {"removeAll", jsui_native_removeAll, 0, 0, 0},                                          \
+        {"getChildCount", jsui_native_getChildCount, 0, 0, 0}
+
 // The event code and handler property of one event a tag raises.
 struct JsuiHandler {
     int code;
@@ -76,7 +117,8 @@ protected:
     // 1 when a script handler took the event; these fill the argument block and call the dispatcher.
     int raiseKey(TEvent* event);
     int raiseTouch(TEvent* event);
-    int raiseFocus(TEvent* event);
+    // Focus gained and lost (code 6) and the action (code 11); other component events raise nothing.
+    int raiseComponentEvent(TEvent* event);
     // Any event code with its argument block (the tag's own events).
     int raiseEvent(int kind, const void** block);
     // The list tags' row events: code 9 when a row is acted on (component event 33, with the focused row), code
@@ -105,7 +147,7 @@ public:
         return raiseTouch(event) != 0 || Base::handleTouchEvent(event);
     }
     bool fireComponentEvent(TEvent* event) override {
-        if (record() && raiseFocus(event) != 0) return true;
+        if (record() && raiseComponentEvent(event) != 0) return true;
         return Base::fireComponentEvent(event);
     }
 };
@@ -118,13 +160,19 @@ const JsuiTag* jsui_tag_of(JSObject* obj);
 // The XML constructor's common steps: the global named by the element's "name", the record, the component, the
 // attributes in table order, "name" made read-only, the component's slot and id. The record, or null (reported).
 JsuiRecord* jsui_construct_from_element(const JsuiTag& tag, WidgetContext* context, OrbxmlNode* element);
+// Copies the attributes in table order through the object's setter, each missing one as its default.
+void jsui_copy_attributes(JSContext* cx, JSObject* obj, OrbxmlNode* element, const JsuiAttribute* attributes,
+                          int count);
 // The script constructor's: the given name (31 characters at most) or the default one made of the id, the tag's
 // defaults. The record, or null (reported).
 JsuiRecord* jsui_construct_from_script(const JsuiTag& tag, WidgetContext* context, const char* name);
-// A tag's whole script constructor: the optional first argument is the name. The new object, or null.
-JSObject* jsui_construct_script_object(const JsuiTag& tag, JSContext* cx, uintN argc, jsval* argv);
-// Builds the element's child elements into the container; stops at the first child that fails.
-void jsui_build_children(WidgetContext* context, OrbxmlNode* element, TComponent* container);
+// Builds the element's child elements into the container; stops at the first child that fails. Children named
+// in `refused` (null-ended, or null) are reported with code 6 and skipped; those in `detached` are built but not
+// added.
+void jsui_build_children(const JsuiTag& tag, WidgetContext* context, OrbxmlNode* element, TComponent* container,
+                         const char* const* refused, const char* const* detached);
+// A tag's script constructor: the optional name argument (a string), then jsui_construct_from_script.
+JSObject* jsui_script_construct(const JsuiTag& tag, JSContext* cx, uintN argc, jsval* argv);
 // The finalizer every tag uses (a tag with more to release does that first).
 void jsui_finalize(JSContext* cx, JSObject* obj);
 

@@ -1,9 +1,6 @@
 // The "listitem" tag.
 #include "js_ui_list_item.h"
 
-#include <cstring>
-#include <initializer_list>
-
 #include "js_ui_component.h"
 #include "js_ui_util.h"
 #include "t_application.h"
@@ -173,12 +170,10 @@ const JsuiAttribute kAttributes[] = {
     {"focusedBgImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
     {"focusedBgColor", kJsuiColor, kJsuiDefaultInt, 0xFFFFFF, nullptr},
     {"focusedBgAlpha", kJsuiInt, kJsuiDefaultInt, 255, nullptr},
-    {"onFocused", kJsuiString, kJsuiNoDefault, 0, nullptr},
-    {"onKeyEvent", kJsuiString, kJsuiNoDefault, 0, nullptr},
-    {"onTouchEvent", kJsuiString, kJsuiNoDefault, 0, nullptr},
+    JSUI_HANDLER_ATTRIBUTES,
 };
 
-const JsuiHandler kHandlers[] = {{6, "onFocused"}, {kEventKey, "onKeyEvent"}, {kEventTouch, "onTouchEvent"}, {0, nullptr}};
+const JsuiHandler kHandlers[] = {JSUI_HANDLERS, {0, nullptr}};
 
 const JsuiTag kItemTag = {"listitem",     "..\\..\\src\\basic\\JsUiListItem",
                           "ListItem",     &g_itemClass,
@@ -190,34 +185,18 @@ const JsuiTag kItemTag = {"listitem",     "..\\..\\src\\basic\\JsUiListItem",
                           "xlwc_listitem->obj is null"};
 
 // Tags that make no row content: pages, lists, timers and pop-ups.
-bool keptOut(const char* name) {
-    for (const char* n : {"frame", "listbox", "listitem", "simplelistbox", "simplelistitem", "tab", "timer", "popup",
-                          "timepicker", "datepicker"})
-        if (std::strcmp(name, n) == 0) return true;
-    return false;
-}
+const char* const kRefused[] = {"frame", "listbox", "listitem", "simplelistbox", "simplelistitem", "tab", "timer",
+                                "popup", "timepicker", "datepicker", nullptr};
 
 TComponent* fromElement(WidgetContext* context, OrbxmlNode* element, void*) {
     JsuiRecord* r = jsui_construct_from_element(kItemTag, context, element);
     if (!r) return nullptr;
-    auto* item = static_cast<TContainer*>(r->obj);
-    for (OrbxmlNode* child = orbxml_get_next_child(element, nullptr); child;
-         child = orbxml_get_next_child(element, child)) {
-        const char* tag = orbxml_get_name(child);
-        if (!tag) continue;
-        if (keptOut(tag)) {
-            widget_set_error(JS_ERR_NOTSUPPORT, "Not allowed tag has found!", kItemTag.module, __LINE__);
-            continue;
-        }
-        TComponent* made = widget_create_from_element(context, child);
-        if (!made) break;
-        item->add(made);
-    }
+    jsui_build_children(kItemTag, context, element, r->obj, kRefused, nullptr);
     return r->obj;
 }
 
 JSObject* fromScript(JSContext* cx, JSObject*, uintN argc, jsval* argv) {
-    return jsui_construct_script_object(kItemTag, cx, argc, argv);
+    return jsui_script_construct(kItemTag, cx, argc, argv);
 }
 
 }  // namespace

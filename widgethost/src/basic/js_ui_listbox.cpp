@@ -310,14 +310,7 @@ JSClass g_listboxClass = {"listbox",         JSCLASS_HAS_PRIVATE | JSCLASS_NEW_R
 
 constexpr uint8 kPlain = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 JSPropertySpec g_properties[] = {
-    {"name", kName, kPlain, nullptr, nullptr},
-    {"x", kX, kPlain, nullptr, nullptr},
-    {"y", kY, kPlain, nullptr, nullptr},
-    {"width", kWidth, kPlain, nullptr, nullptr},
-    {"height", kHeight, kPlain, nullptr, nullptr},
-    {"visible", kVisible, kPlain, nullptr, nullptr},
-    {"focusable", kFocusable, kPlain, nullptr, nullptr},
-    {"enable", kEnable, kPlain, nullptr, nullptr},
+    JSUI_COMMON_PROPERTIES,
     {"bgImage", kBgImage, kPlain, nullptr, nullptr},
     {"bgColor", kBgColor, kPlain, nullptr, nullptr},
     {"bgAlpha", kBgAlpha, kPlain, nullptr, nullptr},
@@ -356,13 +349,7 @@ JSFunctionSpec g_functions[] = {
 };
 
 const JsuiAttribute kAttributes[] = {
-    {"x", kJsuiInt, kJsuiNoDefault, 0, nullptr},
-    {"y", kJsuiInt, kJsuiNoDefault, 0, nullptr},
-    {"width", kJsuiInt, kJsuiNoDefault, 0, nullptr},
-    {"height", kJsuiInt, kJsuiNoDefault, 0, nullptr},
-    {"visible", kJsuiBool, kJsuiDefaultBool, 1, nullptr},
-    {"focusable", kJsuiBool, kJsuiDefaultBool, 1, nullptr},
-    {"enable", kJsuiBool, kJsuiDefaultBool, 1, nullptr},
+    JSUI_COMMON_ATTRIBUTES,
     {"bgImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
     {"bgColor", kJsuiColor, kJsuiDefaultInt, 0xFFFFFF, nullptr},
     {"bgAlpha", kJsuiInt, kJsuiDefaultInt, 255, nullptr},
@@ -375,15 +362,12 @@ const JsuiAttribute kAttributes[] = {
     {"traversable", kJsuiBool, kJsuiDefaultBool, 0, nullptr},
     {"scrollbarBgImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
     {"scrollbarFgImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
-    {"onFocused", kJsuiString, kJsuiNoDefault, 0, nullptr},
-    {"onKeyEvent", kJsuiString, kJsuiNoDefault, 0, nullptr},
-    {"onTouchEvent", kJsuiString, kJsuiNoDefault, 0, nullptr},
+    JSUI_HANDLER_ATTRIBUTES,
     {"onItemSelected", kJsuiString, kJsuiNoDefault, 0, nullptr},
     {"onItemFocused", kJsuiString, kJsuiNoDefault, 0, nullptr},
 };
 
-const JsuiHandler kHandlers[] = {{6, "onFocused"},      {kEventKey, "onKeyEvent"}, {kEventTouch, "onTouchEvent"},
-                                 {9, "onItemSelected"}, {10, "onItemFocused"},     {0, nullptr}};
+const JsuiHandler kHandlers[] = {JSUI_HANDLERS, {9, "onItemSelected"}, {10, "onItemFocused"}, {0, nullptr}};
 
 const JsuiTag kListboxTag = {"listbox",      "..\\..\\src\\basic\\JsUiListbox",
                              "Listbox",      &g_listboxClass,
@@ -414,7 +398,7 @@ TComponent* fromElement(WidgetContext* context, OrbxmlNode* element, void*) {
 }
 
 JSObject* fromScript(JSContext* cx, JSObject*, uintN argc, jsval* argv) {
-    return jsui_construct_script_object(kListboxTag, cx, argc, argv);
+    return jsui_script_construct(kListboxTag, cx, argc, argv);
 }
 
 }  // namespace

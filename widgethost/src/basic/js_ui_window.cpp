@@ -2,7 +2,6 @@
 #include "js_ui_window.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "js_ui_component.h"
 #include "js_ui_util.h"
@@ -168,14 +167,7 @@ JSClass g_windowClass = {"window",         JSCLASS_HAS_PRIVATE | JSCLASS_NEW_RES
 
 constexpr uint8 kPlain = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 JSPropertySpec g_properties[] = {
-    {"name", kName, kPlain, nullptr, nullptr},
-    {"x", kX, kPlain, nullptr, nullptr},
-    {"y", kY, kPlain, nullptr, nullptr},
-    {"width", kWidth, kPlain, nullptr, nullptr},
-    {"height", kHeight, kPlain, nullptr, nullptr},
-    {"visible", kVisible, kPlain, nullptr, nullptr},
-    {"focusable", kFocusable, kPlain, nullptr, nullptr},
-    {"enable", kEnable, kPlain, nullptr, nullptr},
+    JSUI_COMMON_PROPERTIES,
     {"bgImage", kBgImage, kPlain, nullptr, nullptr},
     {"bgColor", kBgColor, kPlain, nullptr, nullptr},
     {"bgAlpha", kBgAlpha, kPlain, nullptr, nullptr},
@@ -195,27 +187,14 @@ JSFunctionSpec g_functions[] = {
     {"refresh", jsui_native_refresh, 0, 0, 0},
     {"getParent", windowGetParent, 0, 0, 0},
     {"setBounds", windowSetBounds, 0, 0, 0},
-    {"add", jsui_native_add, 0, 0, 0},
-    {"insert", jsui_native_insert, 0, 0, 0},
-    {"getChildAt", jsui_native_getChildAt, 0, 0, 0},
-    {"getChildIndex", jsui_native_getChildIndex, 0, 0, 0},
-    {"removeChildAt", jsui_native_removeChildAt, 0, 0, 0},
-    {"removeChild", jsui_native_removeChild, 0, 0, 0},
-    {"removeAll", jsui_native_removeAll, 0, 0, 0},
-    {"getChildCount", jsui_native_getChildCount, 0, 0, 0},
+    JSUI_CONTAINER_FUNCTIONS,
     {"show", windowShow, 0, 0, 0},
     {"hide", windowHide, 0, 0, 0},
     {nullptr, nullptr, 0, 0, 0},
 };
 
 const JsuiAttribute kAttributes[] = {
-    {"x", kJsuiInt, kJsuiNoDefault, 0, nullptr},
-    {"y", kJsuiInt, kJsuiNoDefault, 0, nullptr},
-    {"width", kJsuiInt, kJsuiNoDefault, 0, nullptr},
-    {"height", kJsuiInt, kJsuiNoDefault, 0, nullptr},
-    {"visible", kJsuiBool, kJsuiDefaultBool, 1, nullptr},
-    {"focusable", kJsuiBool, kJsuiDefaultBool, 1, nullptr},
-    {"enable", kJsuiBool, kJsuiDefaultBool, 1, nullptr},
+    JSUI_COMMON_ATTRIBUTES,
     {"bgImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
     {"bgColor", kJsuiColor, kJsuiDefaultInt, 0xFFFFFF, nullptr},
     {"bgAlpha", kJsuiInt, kJsuiDefaultInt, 255, nullptr},
@@ -224,12 +203,10 @@ const JsuiAttribute kAttributes[] = {
     {"centerSoftkey", kJsuiString, kJsuiDefaultNull, 0, nullptr},
     {"rightSoftkey", kJsuiString, kJsuiDefaultNull, 0, nullptr},
     {"javascript", kJsuiString, kJsuiDefaultNull, 0, nullptr},
-    {"onFocused", kJsuiString, kJsuiNoDefault, 0, nullptr},
-    {"onKeyEvent", kJsuiString, kJsuiNoDefault, 0, nullptr},
-    {"onTouchEvent", kJsuiString, kJsuiNoDefault, 0, nullptr},
+    JSUI_HANDLER_ATTRIBUTES,
 };
 
-const JsuiHandler kHandlers[] = {{6, "onFocused"}, {kEventKey, "onKeyEvent"}, {kEventTouch, "onTouchEvent"}, {0, nullptr}};
+const JsuiHandler kHandlers[] = {JSUI_HANDLERS, {0, nullptr}};
 
 const JsuiTag kWindowTag = {"window",       "..\\..\\src\\basic\\JsUiWindow",
                             "Window",       &g_windowClass,
@@ -241,37 +218,18 @@ const JsuiTag kWindowTag = {"window",       "..\\..\\src\\basic\\JsUiWindow",
                             "xlwc_window->obj is null"};
 
 // Timers, popups and pickers live as script objects only; list items belong in lists.
-bool keptOut(const char* name) {
-    for (const char* n : {"timer", "popup", "timepicker", "datepicker"})
-        if (std::strcmp(name, n) == 0) return true;
-    return false;
-}
+const char* const kDetached[] = {"timer", "popup", "timepicker", "datepicker", nullptr};
+const char* const kRefused[] = {"listitem", "simplelistitem", nullptr};
 
 TComponent* fromElement(WidgetContext* context, OrbxmlNode* element, void*) {
     JsuiRecord* r = jsui_construct_from_element(kWindowTag, context, element);
     if (!r) return nullptr;
-    auto* box = static_cast<TContainer*>(r->obj);
-    for (OrbxmlNode* child = orbxml_get_next_child(element, nullptr); child;
-         child = orbxml_get_next_child(element, child)) {
-        const char* name = orbxml_get_name(child);
-        if (!name) continue;
-        if (!std::strcmp(name, "listitem") || !std::strcmp(name, "simplelistitem")) {
-            widget_set_error(JS_ERR_NOTSUPPORT, "Not allowed tag has found!", kWindowTag.module, __LINE__);
-            continue;
-        }
-        TComponent* made = widget_create_from_element(context, child);
-        if (!made) break;
-        if (!keptOut(name)) box->add(made);
-    }
+    jsui_build_children(kWindowTag, context, element, r->obj, kRefused, kDetached);
     return r->obj;
 }
 
 JSObject* fromScript(JSContext* cx, JSObject*, uintN argc, jsval* argv) {
-    auto* context = static_cast<WidgetContext*>(js_get_context_private(cx));
-    const char* name = nullptr;
-    if (argc > 0 && JSVAL_IS_STRING(argv[0]) && !JSVAL_IS_NULL(argv[0])) name = jsui_getCString(cx, &argv[0]);
-    JsuiRecord* r = jsui_construct_from_script(kWindowTag, context, name);
-    return r ? r->jsObject : nullptr;
+    return jsui_script_construct(kWindowTag, cx, argc, argv);
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "js_ui_frame.h"
+#include "js_ui_image.h"
 #include "js_ui_list_item.h"
 #include "js_ui_listbox.h"
 #include "js_ui_simple_listbox.h"
 #include "js_ui_simple_listitem.h"
+#include "js_ui_text.h"
+#include "js_ui_widget.h"
 #include "js_ui_window.h"
 #include "widget_runtime.h"
 #include "wp_runtime.h"
@@ -327,8 +331,17 @@ void widget_free_component_classes(void) {
 int widget_register_ui_module(void) {
     widget_free_component_classes();
     // In the order the tags are looked up: containers first.
-    int (*const registrars[])(void) = {JsUiWindow_register, JsUiListbox_register, JsUiListItem_register,
-                                       JsUiSimpleListbox_register, JsUiSimpleListitem_register};
+    int (*const registrars[])(void) = {
+        JsUiWidget_register,
+        JsUiWindow_register,
+        JsUiFrame_register,
+        JsUiListbox_register,
+        JsUiListItem_register,
+        JsUiText_register,
+        JsUiImage_register,
+        JsUiSimpleListbox_register,
+        JsUiSimpleListitem_register,
+    };
     for (auto registrar : registrars)
         if (registrar() != 0) return -1;
     return 0;

@@ -552,10 +552,11 @@ int widget_run_script(WidgetContext* context, const WidgetScript* script) {
 // A start that failed leaves nothing behind: the context goes, and the tree built so far, which nobody else can
 // reach once the root is forgotten, is released.
 static void failStart(WidgetContext* context) {
-    widget_destroy_context(context);
-    freeObjects(context);
+    // Held across the context's end: the script objects' records may hold the root's last reference.
     TObjectRef<TComponent> built(context->components->root);
     context->components->root = nullptr;
+    widget_destroy_context(context);
+    freeObjects(context);
 }
 
 int widget_start_context(WidgetContext* context, const WidgetMarkup* markup, const WidgetScript* script) {

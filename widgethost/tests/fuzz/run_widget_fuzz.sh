@@ -16,8 +16,11 @@ export VARN_HANDSET_ROOT="$root"
 for w in "$src/widgethost/samples/hello" "$src/widgethost/tests/widgets/clock"; do
     { cat "$w/main.xml"; printf '|||'; cat "$w/main.js"; } >"$work/corpus/$(basename "$w")"
 done
-printf '<?xml version="1.0"?><widget color="#123" onStart="f"><widget onKey="k"/></widget>|||function f(a){print(a);include("x.js");}function k(s,a,c){return c=="SELECT";}' \
-    >"$work/corpus/handlers"
+printf '<?xml version="1.0"?><widget name="w" mainXML="page.xml" runningMode="DOCKED" onStart="f" onMessage="f"/>|||function f(a){print(a);include("x.js");w.loadXML("p.xml");w.createComponent("frame");w.sendMessage(null,"REPAINT",w,"x");}' \
+    >"$work/corpus/widget"
+# Every tag of the page with odd values: colours, font styles, alignment words, margin image texts, "\n".
+printf '%s' '<?xml version="1.0"?><window name="p" x="-10" y="65535" width="480" height="800" bgColor="#12" bgAlpha="300" bgImage="a.png,1,2,x" leftSoftkey="" javascript="m.js" onKeyEvent="k"><frame name="f" autoSize="yes" bgColor="#GGHHII" scrollPointY="-5" traversable="1" autoScroll="true" scrollbarBgImage="s.png,3" scrollbarFgImage="" onTouchEvent="k"><text name="t" text="A\nB\n\n" multiline="true" autoSize="true" hAlign="RIGHTCENTER" vAlign="BOTTOMTOP" font="" fontSize="-3" fontStyle="BOLD ITALIC UNDERLINE SHADOW_WHITE" fontColor="#FFFFFFFF" ticker="true" lineGap="99999" onClick="k"/><image name="i" src="images/a.png" paintType="TILE" borderThickness="-2" hOffset="x" vOffset="70000" borderColor="#" focusedBorderColor="#000000" onFocused="k"/><listitem name="l"/><timer name="z"/></frame><window/><text/></window>|||function k(o,a,b,c){print(o.name+a+b+c);return a=="PRESS";}f.insert(99,t);t.font=null;t.fontSize=30;i.src="";i.setImage({});f.scrollPointY=120;p.setBounds(0,20,240,300);' \
+    >"$work/corpus/tags"
 
 cat "$src/rotel/tests/fuzz/lsan.supp" "$src/widgethost/tests/fuzz/lsan.supp" >"$work/lsan.supp"
 export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

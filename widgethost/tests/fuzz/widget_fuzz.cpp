@@ -1,5 +1,5 @@
 // Fuzz target: arbitrary markup and scripts run as a widget through the real runtime. The input is split at the
-// first "|||" into "main.xml" and "main.js"; the widget starts with the host's plain "widget" tag, gets its
+// first "|||" into "main.xml" and "main.js"; the widget starts with the UI tags, gets its
 // lifecycle, key and touch events and a second script, and stops. Runs on a handset root made by the run script.
 #include <cstddef>
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "plain_widget_tag.h"
 #include "object_ref.h"
 #include "t_component.h"
 #include "widget_runtime.h"
@@ -23,7 +22,6 @@ void silence(WidgetInstance*, int, const char*) {}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!g_ready) {
     widget_get_runtime()->onError = silence;
-    registerPlainWidgetTag();
     // Registered after the runtime's own statics: the engine goes down before them, and before the library's end.
     std::atexit([] { widget_delete_runtime(); });
     g_ready = true;

@@ -345,10 +345,7 @@ JSClass g_listClass = {"simplelistbox",   JSCLASS_HAS_PRIVATE | JSCLASS_NEW_RESO
 constexpr uint8 kPlain = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 #define SIMPLE_PROPERTY(name, id) {name, id, kPlain, nullptr, nullptr}
 JSPropertySpec g_properties[] = {
-    SIMPLE_PROPERTY("name", kName), SIMPLE_PROPERTY("x", kX), SIMPLE_PROPERTY("y", kY),
-    SIMPLE_PROPERTY("width", kWidth), SIMPLE_PROPERTY("height", kHeight), SIMPLE_PROPERTY("visible", kVisible),
-    SIMPLE_PROPERTY("focusable", kFocusable), SIMPLE_PROPERTY("enable", kEnable),
-    SIMPLE_PROPERTY("listType", kListType), SIMPLE_PROPERTY("traversable", kTraversable),
+    JSUI_COMMON_PROPERTIES, SIMPLE_PROPERTY("listType", kListType), SIMPLE_PROPERTY("traversable", kTraversable),
     SIMPLE_PROPERTY("itemTicker", kItemTicker), SIMPLE_PROPERTY("itemBgColor1", kItemBgColor1),
     SIMPLE_PROPERTY("itemBgColor2", kItemBgColor2), SIMPLE_PROPERTY("focusedItemBgImage", kFocusedItemBgImage),
     SIMPLE_PROPERTY("arrowImage", kArrowImage), SIMPLE_PROPERTY("focusedArrowImage", kFocusedArrowImage),
@@ -383,13 +380,7 @@ JSFunctionSpec g_functions[] = {
 };
 
 const JsuiAttribute kAttributes[] = {
-    {"x", kJsuiInt, kJsuiNoDefault, 0, nullptr},
-    {"y", kJsuiInt, kJsuiNoDefault, 0, nullptr},
-    {"width", kJsuiInt, kJsuiNoDefault, 0, nullptr},
-    {"height", kJsuiInt, kJsuiNoDefault, 0, nullptr},
-    {"visible", kJsuiBool, kJsuiDefaultBool, 1, nullptr},
-    {"focusable", kJsuiBool, kJsuiDefaultBool, 1, nullptr},
-    {"enable", kJsuiBool, kJsuiDefaultBool, 1, nullptr},
+    JSUI_COMMON_ATTRIBUTES,
     {"listType", kJsuiString, kJsuiDefaultString, 0, "ARROW"},
     {"traversable", kJsuiBool, kJsuiDefaultBool, 0, nullptr},
     {"itemTicker", kJsuiBool, kJsuiDefaultBool, 0, nullptr},
@@ -411,15 +402,12 @@ const JsuiAttribute kAttributes[] = {
     {"fontStyle", kJsuiString, kJsuiDefaultString, 0, "NORMAL"},
     {"fontColor", kJsuiColor, kJsuiDefaultInt, 0, nullptr},
     {"focusedFontColor", kJsuiColor, kJsuiDefaultInt, 0, nullptr},
-    {"onFocused", kJsuiString, kJsuiNoDefault, 0, nullptr},
-    {"onKeyEvent", kJsuiString, kJsuiNoDefault, 0, nullptr},
-    {"onTouchEvent", kJsuiString, kJsuiNoDefault, 0, nullptr},
+    JSUI_HANDLER_ATTRIBUTES,
     {"onItemSelected", kJsuiString, kJsuiNoDefault, 0, nullptr},
     {"onItemFocused", kJsuiString, kJsuiNoDefault, 0, nullptr},
 };
 
-const JsuiHandler kHandlers[] = {{6, "onFocused"},      {kEventKey, "onKeyEvent"}, {kEventTouch, "onTouchEvent"},
-                                 {9, "onItemSelected"}, {10, "onItemFocused"},     {0, nullptr}};
+const JsuiHandler kHandlers[] = {JSUI_HANDLERS, {9, "onItemSelected"}, {10, "onItemFocused"}, {0, nullptr}};
 
 const JsuiTag kListTag = {"simplelistbox",  "..\\..\\src\\extend\\common\\JsUiSimpleListbox",
                           "SimpleListbox",  &g_listClass,
@@ -452,7 +440,7 @@ TComponent* fromElement(WidgetContext* context, OrbxmlNode* element, void*) {
 }
 
 JSObject* fromScript(JSContext* cx, JSObject*, uintN argc, jsval* argv) {
-    return jsui_construct_script_object(kListTag, cx, argc, argv);
+    return jsui_script_construct(kListTag, cx, argc, argv);
 }
 
 }  // namespace

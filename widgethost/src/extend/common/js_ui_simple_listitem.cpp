@@ -140,7 +140,7 @@ TComponent* fromElement(WidgetContext* context, OrbxmlNode* element, void*) {
 }
 
 JSObject* fromScript(JSContext* cx, JSObject*, uintN argc, jsval* argv) {
-    return jsui_construct_script_object(kItemTag, cx, argc, argv);
+    return jsui_script_construct(kItemTag, cx, argc, argv);
 }
 
 }  // namespace

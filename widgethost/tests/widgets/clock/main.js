@@ -1,2 +1,2 @@
 function onStart() { print("clock started"); }
-function onKey(e) { return e.code == "SELECT"; }
+function onKey(source, action, key) { return key == "SELECT"; }
