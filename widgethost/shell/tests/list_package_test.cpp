@@ -3,8 +3,6 @@
 // radio list; a swipe that flings the long list and takes the focus bar away; and a list box whose row holds a
 // text and an image, the SELECT key reaching the image's click handler.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -46,20 +44,6 @@ std::string page() {
          "</listitem></listbox></window>";
 }
 
-const char16_t kHost[] = u"\\VARN\\app\\m100s00302\\m100s00302.exe";
-
-HANDLE startHost(hs_test::Programs& programs, const std::u16string& args, const std::string& out) {
-  std::fflush(stdout);
-  int saved = dup(1);
-  int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(file, 1);
-  close(file);
-  HANDLE host = programs.start(kHost, args);
-  dup2(saved, 1);
-  close(saved);
-  return host;
-}
-
 uint32_t colourAt(const hs_test::RgbImage& im, int x, int y) {
   const uint8_t* p = &im.rgb[(static_cast<size_t>(y) * static_cast<size_t>(im.width) + static_cast<size_t>(x)) * 3];
   return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
@@ -85,7 +69,7 @@ TEST(ListPackage, NumbersTapsSwipesAndRowsWithPictures) {
                           {"main.js", kScript}}));
   std::string out = root + "/host.out";
   hs_test::Programs programs;
-  HANDLE host = startHost(programs, u"VARN_NORMAL_ /My Storage/lists.widget", out);
+  HANDLE host = startHostWithOutput(programs, u"VARN_NORMAL_ /My Storage/lists.widget", out);
   ASSERT_NE(host, nullptr);
   ASSERT_TRUE(hs_test::waitForLine(out, "lists started", 30000)) << hs_test::readFile(out);
   std::string shot = root + "/shot.png";
