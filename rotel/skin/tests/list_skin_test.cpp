@@ -210,3 +210,20 @@ TEST_F(ListSkin, PaintGivesTheFocusedRowTheBarAndDrawsSeparators) {
   EXPECT_TRUE(ui->layout(empty.get()));
   EXPECT_TRUE(ui->paint(empty.get(), &g));
 }
+
+TEST_F(ListSkin, TallListsAndASheetWithoutColumns) {
+  // Past the 16-bit range: 1200 rows of 30 are 36000 pixels, and the offset and the bar keep them.
+  TObjectRef<TList> tall(listOf(1200));
+  tall->setScrollPosition(CJepPoint(0, 40000));
+  ASSERT_TRUE(ui->layout(tall.get()));
+  EXPECT_EQ(tall->getScrollBar()->getMaximum(), 36000);
+  EXPECT_EQ(tall->getScrollPosition().y, 36000 - 300);
+  EXPECT_EQ(tall->getComponent(1199)->getBounds().getY(), 35970);
+  // A number sheet of no columns or rows counts as one of each: the layout divides by them.
+  int zero = 0;
+  ui->assignProperty(13030, &zero);
+  ui->assignProperty(13031, &zero);
+  TObjectRef<TList> list(listOf(3));
+  ASSERT_TRUE(ui->layout(list.get()));
+  EXPECT_EQ(markerOf(list.get(), 0).getWidth(), 48) << "the whole sheet is one cell";
+}
