@@ -16,6 +16,7 @@
 #include "mrxs_ui_button.h"
 #include "mrxs_ui_frame.h"
 #include "mrxs_ui_progress.h"
+#include "mrxs_ui_list.h"
 #include "mrxs_ui_scroll.h"
 #include "mrxs_ui_softkey_pane.h"
 #include "mrxs_ui_window.h"
@@ -81,6 +82,7 @@ const TClass* const* uiClassRecords(int* count) {
                                           MrxsUiDialog::staticClass(),
                                           MrxsUiFrame::staticClass(),
                                           MrxsUiImageLabel::staticClass(), MrxsUiLabel::staticClass(),
+                                          MrxsUiList::staticClass(),
                                           MrxsUiProgressBar::staticClass(),
                                           MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass(),
                                           MrxsUiSlider::staticClass()};

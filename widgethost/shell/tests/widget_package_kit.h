@@ -51,3 +51,16 @@ inline void endManager() {
   if (manager) PostMessageW(manager, WM_CLOSE, 0, 0);
   EXPECT_TRUE(hs_test::waitFor([] { return FindWindowW(u"VARNAPPMGR", u"AppMgr") == nullptr; }, 10000));
 }
+
+// Starts the host program with the arguments, its standard output (where the widget's print goes) into `out`.
+inline HANDLE startHostWithOutput(hs_test::Programs& programs, const std::u16string& args, const std::string& out) {
+  std::fflush(stdout);
+  int saved = dup(1);
+  int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(file, 1);
+  close(file);
+  HANDLE host = programs.start(u"\\VARN\\app\\m100s00302\\m100s00302.exe", args);
+  dup2(saved, 1);
+  close(saved);
+  return host;
+}

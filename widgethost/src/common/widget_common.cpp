@@ -8,6 +8,10 @@
 
 #include "js_ui_frame.h"
 #include "js_ui_image.h"
+#include "js_ui_list_item.h"
+#include "js_ui_listbox.h"
+#include "js_ui_simple_listbox.h"
+#include "js_ui_simple_listitem.h"
 #include "js_ui_text.h"
 #include "js_ui_widget.h"
 #include "js_ui_window.h"
@@ -331,8 +335,12 @@ int widget_register_ui_module(void) {
         JsUiWidget_register,
         JsUiWindow_register,
         JsUiFrame_register,
+        JsUiListbox_register,
+        JsUiListItem_register,
         JsUiText_register,
         JsUiImage_register,
+        JsUiSimpleListbox_register,
+        JsUiSimpleListitem_register,
     };
     for (auto registrar : registrars)
         if (registrar() != 0) return -1;
