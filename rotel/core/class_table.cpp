@@ -4,9 +4,12 @@
 #include "component_ui.h"
 #include "object_ref.h"
 #include "t_label.h"
+#include "t_label_ex.h"
+#include "t_media.h"
 #include "t_progress_bar.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
+#include "t_sliding_tab.h"
 #include "t_softkey_pane.h"
 #include "t_window.h"
 
@@ -42,6 +45,9 @@ int initClassTable() {
   registerClass(TProgressBar::staticClass());
   registerClass(TScrollBar::staticClass());
   registerClass(TScrollPane::staticClass());
+  registerClass(TLabelEx::staticClass());
+  registerClass(TSlidingTab::staticClass());
+  registerClass(TMedia::staticClass());
   return 1;
 }
 

@@ -94,7 +94,9 @@ const TClass* const* readerClassRecords(int* count) {
   static const TClass* const records[] = {StdReaderSoftkeyPane::staticClass(), StdReaderWindow::staticClass(),
                                           StdReaderButton::staticClass(),
                                           StdReaderImageLabel::staticClass(),  StdReaderLabel::staticClass(),
-                                          StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass()};
+                                          StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass(),
+                                          StdReaderLabelEx::staticClass(),     StdReaderSlidingTab::staticClass(),
+                                          StdReaderMedia::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
 }

@@ -154,7 +154,24 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                        "children": [{"class": 10, "flags": 1, "properties": [[10, ["int32", 7]]]}]},
                       {"class": 1, "flags": 1,
                        "properties": [[10, ["int32", 8]], [19, ["text", "L"]], [20, ["background", 1, 1, 1, 1, 1]],
-                                      [22, ["background", 77, 0, 0, 0, 0]], [24, ["background", 1, 0, 0, 0, 0]]]}]}],
+                                      [22, ["background", 77, 0, 0, 0, 0]], [24, ["background", 1, 0, 0, 0, 0]]]}]},
+                  # Extended labels, sliding tabs and media views: bit 11 multi-line or repeat, a media size of one
+                  # half; alone, a title count beyond the record.
+                  {"id": 30, "class": 1, "flags": 1, "children": [
+                      {"class": 100, "flags": 0x805,
+                       "properties": [[10, ["int32", 1]], [100000, ["text", "한 line"]],
+                                      [100001, ["rectangle", 0, 0, 40, 30]]]},
+                      {"class": 100, "flags": 5, "properties": [[10, ["int32", 2]]]},
+                      {"class": 101, "flags": 7,
+                       "properties": [[10, ["int32", 3]], [101000, ["int8", 3], ["text", "One"], ["text", "Two"],
+                                                           ["text", "Three"]]]},
+                      {"class": 102, "flags": 0x801,
+                       "properties": [[10, ["int32", 4]], [102000, ["text", "clip.3gp"]], [102001, ["int16", 120]],
+                                      [102003, ["int16", 50]]]},
+                      {"class": 102, "flags": 1,
+                       "properties": [[10, ["int32", 5]], [102002, ["int16", 90]], [102001, ["int16", 30]]]}]},
+                  {"id": 31, "class": 101, "flags": 7,
+                   "properties": [[10, ["int32", 6]], [101000, ["int8", 200], ["text", "Only"]]]}],
               "styles": [{"id": 2, "class": 2, "fields": style_fields}]})
 # An application's screen file (package 7, compact records): a window with a code-10 child (read by the reader class
 # the manager registers), an image label with the bound delegate and one restyled by the file's own style record,
