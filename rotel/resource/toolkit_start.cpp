@@ -14,7 +14,9 @@
 #include "jeppl_memory.h"
 #include "jeppl_system.h"
 #include "mrxs_ui_button.h"
+#include "mrxs_ui_label_ex.h"
 #include "mrxs_ui_scroll.h"
+#include "mrxs_ui_sliding_tab.h"
 #include "mrxs_ui_window.h"
 #include "resource_reader.h"
 #include "type_id.h"
@@ -75,7 +77,8 @@ const Binding kMrxsBindings[] = {
 const TClass* const* uiClassRecords(int* count) {
   static const TClass* const records[] = {MrxsUiWindow::staticClass(), MrxsUiButton::staticClass(),
                                           MrxsUiImageLabel::staticClass(), MrxsUiLabel::staticClass(),
-                                          MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass()};
+                                          MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass(),
+                                          MrxsUiLabelEx::staticClass(), MrxsUiSlidingTab::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
 }

@@ -29,7 +29,7 @@ int id(int local) { return skin_format::makeId(6, local); }
 class ComponentTrees : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(skin_test::startWithFiles({"tree.res"}));
+    ASSERT_NO_FATAL_FAILURE(skin_test::startWithFiles({"tree.res", "widgets_b.res"}));
     initClassTable();
   }
   void TearDown() override {
@@ -337,8 +337,9 @@ TEST_F(ComponentTrees, SimpleComponentReaders) {
 
 TEST_F(ComponentTrees, ExtendedLabelSlidingTabAndMediaReaders) {
   TObjectRef<TResourceReader> owner(new TResourceReader());
-  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
-  TObjectRef<TComponent> root(owner->getComponent(id(30), false));
+  ASSERT_TRUE(owner->addFile("widgets_b.res", 0, 2));
+  auto id = [](int local) { return skin_format::makeId(8, local); };
+  TObjectRef<TComponent> root(owner->getComponent(id(1), false));
   ASSERT_FALSE(root.isNull());
   auto byTag = [&](int tag) { return root->findComponentByTag(tag); };
 
@@ -360,7 +361,7 @@ TEST_F(ComponentTrees, ExtendedLabelSlidingTabAndMediaReaders) {
   EXPECT_STREQ(tabs->getTabText(0).c_str(), "One");
   EXPECT_STREQ(tabs->getTabText(2).c_str(), "Three");
   // A title count beyond the record stops at the record's end, and the damaged record is refused.
-  EXPECT_TRUE(TObjectRef<TComponent>(owner->getComponent(id(31), false)).isNull());
+  EXPECT_TRUE(TObjectRef<TComponent>(owner->getComponent(id(2), false)).isNull());
 
   // Only the width given: 120 x 0; bit 11 is the repeat flag; the volume goes to the port and changes nothing.
   auto* media = dynamic_cast<TMedia*>(byTag(4));

@@ -26,3 +26,14 @@ bar() {
 }
 bar scroll_track '#C8D2DC'
 bar scroll_thumb '#4A6F96'
+# Sliding tabs: a dark strip, a lighter field behind the selected tab, and arrows pointing out of the row, lighter
+# while held.
+convert -size 8x8 xc:'#2B4C70' -strip "PNG24:$out/tab_strip.png"
+convert -size 8x8 xc:'#DCE7F3' -strip "PNG24:$out/tab_selected.png"
+arrow() {
+  convert -size 10x30 xc:'#2B4C70' -fill "$2" -draw "polygon $3" -strip "PNG24:$out/$1.png"
+}
+arrow tab_left '#A8BCD2' '7,9 2,15 7,21'
+arrow tab_left_held '#FFFFFF' '7,9 2,15 7,21'
+arrow tab_right '#A8BCD2' '2,9 7,15 2,21'
+arrow tab_right_held '#FFFFFF' '2,9 7,15 2,21'
