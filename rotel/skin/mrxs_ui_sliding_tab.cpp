@@ -99,6 +99,14 @@ TComponentUi* MrxsUiSlidingTab::labelLook(TComponent* label, bool selected) {
   return look.get();
 }
 
+TBackground* MrxsUiSlidingTab::clearBackground() {
+  if (m_clear.isNull()) {
+    m_clear = new TBackground();
+    if (!m_clear.isNull()) m_clear->setType(4);
+  }
+  return m_clear.get();
+}
+
 void MrxsUiSlidingTab::paintArrow(TSlidingTab* tabs, bool left, bool shown, CJepGraphics* g) {
   TImageLabel* arrow = tabs->getArrowLabel(left);
   if (!arrow) return;
@@ -128,7 +136,9 @@ bool MrxsUiSlidingTab::paint(TComponent* component, CJepGraphics* g) {
       TComponent* label = strip->getComponent(i);
       if (!label) continue;
       if (TComponentUi* look = labelLook(label, i == selected)) label->setComponentUi(look, true);
-      label->setBackground(i == selected ? m_selectedBackground.get() : nullptr, TComponent::BG_NORMAL);
+      // An unselected tab shows the sliding tab's background through it: its own background draws nothing, so
+      // the label look's state backgrounds do not cover the strip.
+      label->setBackground(i == selected ? m_selectedBackground.get() : clearBackground(), TComponent::BG_NORMAL);
     }
     strip->paint(g);
     int x = strip->getViewX();

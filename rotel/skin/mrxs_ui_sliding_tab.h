@@ -28,6 +28,8 @@ class MrxsUiSlidingTab : public MrxsUi {
   // The look a tab label gets: made once from the label's delegate with the text colour and the skin font.
   TComponentUi* labelLook(TComponent* label, bool selected);
   void paintArrow(TSlidingTab* tabs, bool left, bool shown, CJepGraphics* g);
+  // A background that draws nothing, made on first use.
+  TBackground* clearBackground();
 
   TObjectRef<TFont> m_font;
   TColor m_tabColour;
@@ -38,4 +40,5 @@ class MrxsUiSlidingTab : public MrxsUi {
   TObjectRef<TBackground> m_selectedBackground;
   TObjectRef<TImage> m_arrows[4];  // left, held left, right, held right
   TObjectRef<TComponentUi> m_looks[2];  // unselected, selected
+  TObjectRef<TBackground> m_clear;
 };

@@ -2,7 +2,7 @@
 // and the parts under a point; the pane's layout (margin applied once, range, clamping, the bar placed) and its
 // paint of the children through the scrolled origin with the bar on top, on a graphics context that records; the
 // sliding tab's delegate placing arrows, strip and tabs, showing each arrow while the row can move its way, and
-// giving the selected tab its colour and background.
+// giving the selected tab its colour and background, the others one that draws nothing.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -247,7 +247,12 @@ TEST_F(ScrollSkin, SlidingTabLayoutArrowsAndSelectedLook) {
       TComponent* label = strip->getComponent(i);
       bool on = i == selectedIndex;
       EXPECT_EQ(colourOf(label), on ? 0x255AC5u : 0xFCFCFCu) << i;
-      EXPECT_EQ(label->getBackground(TComponent::BG_NORMAL), on ? selected.get() : nullptr) << i;
+      TBackground* bg = label->getBackground(TComponent::BG_NORMAL);
+      ASSERT_NE(bg, nullptr);
+      if (on)
+        EXPECT_EQ(bg, selected.get()) << i;
+      else
+        EXPECT_EQ(bg->getType(), 4) << i << ": draws nothing over the strip";
       EXPECT_NE(label->getComponentUi(), labelSkin.get()) << "the shared label look is left as it was";
     }
   }
