@@ -260,8 +260,10 @@ TComponent* fromElement(WidgetContext* context, OrbxmlNode* element, void*) {
             continue;
         }
         TComponent* made = widget_create_from_element(context, child);
+        // A timer has no component to add: its null is no failure.
+        if (keptOut(name)) continue;
         if (!made) break;
-        if (!keptOut(name)) box->add(made);
+        box->add(made);
     }
     return r->obj;
 }
