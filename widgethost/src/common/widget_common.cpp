@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "js_ui_animator.h"
 #include "js_ui_canvas.h"
 #include "js_ui_timer.h"
 #include "js_ui_window.h"
@@ -325,7 +326,8 @@ void widget_free_component_classes(void) {
 int widget_register_ui_module(void) {
     widget_free_component_classes();
     // In the order the tags are looked up: containers first.
-    int (*const registrars[])(void) = {JsUiWindow_register, JsUiTimer_register, JsUiCanvas_register};
+    int (*const registrars[])(void) = {JsUiWindow_register, JsUiTimer_register, JsUiCanvas_register,
+                                        JsUiAnimator_register};
     for (auto registrar : registrars)
         if (registrar() != 0) return -1;
     return 0;
