@@ -142,6 +142,7 @@ TSlidingTab::TSlidingTab() : m_trecord(new Data()) {
 
 TSlidingTab::~TSlidingTab() {
   if (!m_trecord->timer.isNull()) m_trecord->timer->resetTimer();
+  if (!m_trecord->strip.isNull()) m_trecord->strip->detachOwner();
   delete m_trecord;
   m_trecord = nullptr;
 }

@@ -40,6 +40,8 @@ class TSlidingTabStrip : public TScrollPane {
   void setViewX(int x);
   // The tab under the content point; -1 for none.
   int tabAt(const CJepPoint& contentPoint);
+  // The owner goes: a strip still held elsewhere (by a touch capture) acts alone from now on.
+  void detachOwner() { m_owner = nullptr; }
 
  private:
   void snap();
