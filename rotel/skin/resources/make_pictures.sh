@@ -73,3 +73,14 @@ check list_check_disabled '#B0B0B0'
 convert -size 8x16 xc:none -fill '#3A6EA5' -draw 'polygon 1,3 6,8 1,13' -strip "PNG32:$out/list_arrow.png"
 convert -size 8x16 xc:none -fill '#FFFFFF' -draw 'polygon 1,3 6,8 1,13' -strip "PNG32:$out/list_arrow_focused.png"
 convert -size 12x12 xc:none -fill '#3A6EA5' -draw 'roundrectangle 0,0 11,11 3,3' -strip "PNG32:$out/list_focus_bar.png"
+# Sliding tabs: a dark strip, a lighter field behind the selected tab, and arrows pointing out of the row, lighter
+# while held.
+convert -size 8x8 xc:'#2B4C70' -strip "PNG24:$out/tab_strip.png"
+convert -size 8x8 xc:'#DCE7F3' -strip "PNG24:$out/tab_selected.png"
+arrow() {
+  convert -size 10x30 xc:'#2B4C70' -fill "$2" -draw "polygon $3" -strip "PNG24:$out/$1.png"
+}
+arrow tab_left '#A8BCD2' '7,9 2,15 7,21'
+arrow tab_left_held '#FFFFFF' '7,9 2,15 7,21'
+arrow tab_right '#A8BCD2' '2,9 7,15 2,21'
+arrow tab_right_held '#FFFFFF' '2,9 7,15 2,21'

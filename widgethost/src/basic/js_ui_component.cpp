@@ -229,8 +229,10 @@ void jsui_build_children(const JsuiTag& tag, WidgetContext* context, OrbxmlNode*
             continue;
         }
         TComponent* made = widget_create_from_element(context, child);
+        // A detached tag (a timer) may build no component at all: that null is no failure.
+        if (named(detached, name)) continue;
         if (!made) return;
-        if (!named(detached, name)) box->add(made);
+        box->add(made);
     }
 }
 
