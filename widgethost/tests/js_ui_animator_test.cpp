@@ -35,8 +35,8 @@ void note(int type, TComponent* played, const TEffectParam* p) {
 }
 
 const char kPage[] =
-    "<widget><window name=\"page\"><window name=\"one\" x=\"0\" y=\"0\" width=\"100\" height=\"40\"/>"
-    "<window name=\"two\" x=\"0\" y=\"50\" width=\"100\" height=\"40\"/></window></widget>";
+    "<window name=\"page\" x=\"0\" y=\"0\" width=\"240\" height=\"320\"><window name=\"one\" x=\"0\" y=\"0\" width=\"100\" height=\"40\"/>"
+    "<window name=\"two\" x=\"0\" y=\"50\" width=\"100\" height=\"40\"/></window>";
 
 class AnimatorScript : public ScriptHost {
  protected:

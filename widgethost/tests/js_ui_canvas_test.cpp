@@ -19,8 +19,8 @@ namespace {
 using widget_test::ScriptHost;
 
 const char kPage[] =
-    "<widget><window name=\"page\"><canvas name=\"c\" x=\"0\" y=\"0\" width=\"40\" height=\"30\"/>"
-    "</window></widget>";
+    "<window name=\"page\" x=\"0\" y=\"0\" width=\"240\" height=\"320\"><canvas name=\"c\" x=\"0\" y=\"0\" width=\"40\" height=\"30\"/>"
+    "</window>";
 
 // A picture as rows of '#' (drawn) and '.' (white, as the tests clear to).
 using Picture = std::vector<std::string>;
@@ -177,6 +177,12 @@ TEST_F(CanvasScript, ClipOriginAndResizing) {
   EXPECT_EQ(show(drawn("c.translateX = 10; c.translateY = 5; c.fillRect(-10, -5, 40, 30, 0xFFFFFF);"
                        "c.fillRect(0, 0, 2, 2, 0)")),
             show(moved));
+  // An origin at the int limits with drawing at the other end draws nothing and never wraps onto the canvas.
+  Picture far = drawn("c.translateX = 2147483647; c.translateY = -2147483648; c.fillRect(0, 0, 40, 30, 0xFFFFFF);"
+                      "c.fillArc(2147483647, 2147483647, 20, 20, 0, 360, 0); c.drawLine(-2147483648, 0, 0, 0, 0, 1);"
+                      "c.fillRect(2147483647, -2147483648, 10, 10, 0)");
+  EXPECT_EQ(show(far), show(none));
+  eval("c.translateX = 0; c.translateY = 0");
 
   // Growing 100 x 100 to 200 x 50 keeps the top 100 x 50 of the old drawing; the rest is blank. A resize brings a
   // new origin at (0, 0).

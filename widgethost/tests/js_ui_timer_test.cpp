@@ -35,12 +35,12 @@ class TimerScript : public ScriptHost {
 };
 
 const char kTimers[] =
-    "<widget><window name=\"page\">"
+    "<window name=\"page\" x=\"0\" y=\"0\" width=\"240\" height=\"320\">"
     "<timer name=\"plain\"/><timer name=\"zero\" interval=\"0\"/><timer name=\"word\" interval=\"soon\"/>"
     "<timer name=\"negative\" interval=\"-5\"/><timer name=\"fast\" interval=\"20\" onTickFired=\"tick\"/>"
     "<timer name=\"lost\" interval=\"20\" onTickFired=\"noSuchFunction\"/>"
     "<timer name=\"quiet\" interval=\"20\" onTickFired=\"null\"/>"
-    "<window name=\"after\"/></window></widget>";
+    "<window name=\"after\"/></window>";
 
 const char kScript[] =
     "var ticks = 0, seen = null;"

@@ -91,18 +91,18 @@ uint8_t CPortGraphics::getAlpha() {
   return static_cast<uint8_t>(a < 0 ? 0 : a);
 }
 void CPortGraphics::translate(const CJepPoint& p) {
-  m_tx += p.x;
-  m_ty += p.y;
+  m_tx = saturated(int64_t(m_tx) + p.x);
+  m_ty = saturated(int64_t(m_ty) + p.y);
 }
 CJepPoint CPortGraphics::getTranslation() { return CJepPoint(m_tx, m_ty); }
 
 void CPortGraphics::setClip(const TRectangle& r) {
-  setPlatformClip(m_gc, r.getX() + m_tx, r.getY() + m_ty, r.getWidth(), r.getHeight(), frameWidth(), frameHeight());
+  setPlatformClip(m_gc, shiftX(r.getX()), shiftY(r.getY()), r.getWidth(), r.getHeight(), frameWidth(), frameHeight());
 }
 
 TRectangle CPortGraphics::getClip() {
   TPixelClip c = clip();
-  return TRectangle(c.x - m_tx, c.y - m_ty, c.width, c.height);
+  return TRectangle(saturated(int64_t(c.x) - m_tx), saturated(int64_t(c.y) - m_ty), c.width, c.height);
 }
 
 void CPortGraphics::setOutlineFontColor(TColor c) { setPlatformOutlineFontColor(m_gc, c.getValue()); }
@@ -118,9 +118,9 @@ void CPortGraphics::fillRect(const TRectangle& r) {
   int alpha = getPlatformAlpha(m_gc);
   if (alpha <= 0 || !m_frameBuffer) return;
   uint16_t colour = static_cast<uint16_t>(TGC_GetForeGroundColor(m_gc));
-  if (!fillPixels(frame(), clip(), r.getX() + m_tx, r.getY() + m_ty, r.getWidth(), r.getHeight(), colour, alpha,
+  if (!fillPixels(frame(), clip(), shiftX(r.getX()), shiftY(r.getY()), r.getWidth(), r.getHeight(), colour, alpha,
                   &m_fillRow))
-    fillPlatformRect(m_frameBuffer, r.getX() + m_tx, r.getY() + m_ty, r.getWidth(), r.getHeight(), m_gc);
+    fillPlatformRect(m_frameBuffer, shiftX(r.getX()), shiftY(r.getY()), r.getWidth(), r.getHeight(), m_gc);
 }
 
 void CPortGraphics::drawImageRegion(const CJepPoint& at, TImage* image, const TRectangle& source, int mode,
@@ -139,7 +139,7 @@ void CPortGraphics::drawImageRegion(const CJepPoint& at, TImage* image, const TR
   }
   TPixelImage pixels;
   if (!bitmap->pixelImage(&pixels)) return;
-  drawPixelImage(frame(), clip(), at.x + m_tx, at.y + m_ty, pixels, source.getX(), source.getY(), source.getWidth(),
+  drawPixelImage(frame(), clip(), shiftX(at.x), shiftY(at.y), pixels, source.getX(), source.getY(), source.getWidth(),
                  source.getHeight(), getAlpha(), scale);
 }
 
@@ -147,7 +147,7 @@ void CPortGraphics::drawImageRegion32(const CJepPoint& at, TImage* image, const 
   auto* bitmap = static_cast<TBitmapImage*>(image);
   TPixelImage pixels;
   if (!bitmap || !m_frameBuffer || !bitmap->pixelImage(&pixels)) return;
-  drawPixelImage(frame(), clip(), at.x + m_tx, at.y + m_ty, pixels, source.getX(), source.getY(), source.getWidth(),
+  drawPixelImage(frame(), clip(), shiftX(at.x), shiftY(at.y), pixels, source.getX(), source.getY(), source.getWidth(),
                  source.getHeight(), getAlpha(), scale);
 }
 
@@ -155,7 +155,7 @@ void CPortGraphics::drawRawImage(int x, int y, TImage* image, const TRectangle& 
   auto* bitmap = static_cast<TBitmapImage*>(image);
   TRawView raw;
   if (!bitmap || !m_frameBuffer || !bitmap->rawView(&raw)) return;
-  drawRawPixels(frame(), clip(), x + m_tx, y + m_ty, raw, source.getX(), source.getY(), source.getWidth(),
+  drawRawPixels(frame(), clip(), shiftX(x), shiftY(y), raw, source.getX(), source.getY(), source.getWidth(),
                 source.getHeight());
 }
 
@@ -166,17 +166,17 @@ void CPortGraphics::drawTiledImage(int x, int y, int width, int height, TImage* 
   bitmap->decodePng();
   TPixelImage pixels;
   if (!bitmap->pixelImage(&pixels)) return;
-  drawTiledPixels(frame(), clip(), x + m_tx, y + m_ty, width, height, pixels, sx, sy, sw, sh, mode, getAlpha());
+  drawTiledPixels(frame(), clip(), shiftX(x), shiftY(y), width, height, pixels, sx, sy, sw, sh, mode, getAlpha());
 }
 
 void CPortGraphics::drawString(const CJepPoint& at, const char* text, int length) {
   // The platform reads the text in the handset's code page (949), the toolkit's own.
-  if (m_frameBuffer) drawPlatformString(m_frameBuffer, at.x + m_tx, at.y + m_ty, text, length, m_gc);
+  if (m_frameBuffer) drawPlatformString(m_frameBuffer, shiftX(at.x), shiftY(at.y), text, length, m_gc);
 }
 
 int CPortGraphics::getIndicatorHeight() { return getPlatformIndicatorHeight(); }
 void CPortGraphics::drawPixel(int x, int y) {
-  if (m_frameBuffer) putPlatformPixel(m_frameBuffer, x + m_tx, y + m_ty, m_gc);
+  if (m_frameBuffer) putPlatformPixel(m_frameBuffer, shiftX(x), shiftY(y), m_gc);
 }
 TColor CPortGraphics::getPixel(int x, int y) {
   if (!m_frameBuffer || getPlatformFrameBufferBpp(m_frameBuffer) != 16) return TColor();
@@ -196,10 +196,10 @@ void CPortGraphics::flush(const TRectangle& r) {
 }
 
 void CPortGraphics::drawLine(const CJepPoint& a, const CJepPoint& b) {
-  if (m_frameBuffer) drawPlatformLine(m_frameBuffer, a.x + m_tx, a.y + m_ty, b.x + m_tx, b.y + m_ty, m_gc);
+  if (m_frameBuffer) drawPlatformLine(m_frameBuffer, shiftX(a.x), shiftY(a.y), shiftX(b.x), shiftY(b.y), m_gc);
 }
 void CPortGraphics::drawRect(int x, int y, int w, int h) {
-  if (m_frameBuffer) drawPlatformRect(m_frameBuffer, x + m_tx, y + m_ty, w, h, m_gc);
+  if (m_frameBuffer) drawPlatformRect(m_frameBuffer, shiftX(x), shiftY(y), w, h, m_gc);
 }
 void CPortGraphics::drawArc(const TRectangle& r, int start, int sweep) {
   drawArc(r.getX(), r.getY(), r.getWidth(), r.getHeight(), start, sweep);
@@ -208,10 +208,10 @@ void CPortGraphics::fillArc(const TRectangle& r, int start, int sweep) {
   fillArc(r.getX(), r.getY(), r.getWidth(), r.getHeight(), start, sweep);
 }
 void CPortGraphics::drawArc(int x, int y, int w, int h, int start, int sweep) {
-  if (m_frameBuffer) drawPlatformArc(m_frameBuffer, x + m_tx, y + m_ty, w, h, start, sweep, m_gc);
+  if (m_frameBuffer) drawPlatformArc(m_frameBuffer, shiftX(x), shiftY(y), w, h, start, sweep, m_gc);
 }
 void CPortGraphics::fillArc(int x, int y, int w, int h, int start, int sweep) {
-  if (m_frameBuffer) fillPlatformArc(m_frameBuffer, x + m_tx, y + m_ty, w, h, start, sweep, m_gc);
+  if (m_frameBuffer) fillPlatformArc(m_frameBuffer, shiftX(x), shiftY(y), w, h, start, sweep, m_gc);
 }
 TColor CPortGraphics::getTransColor() { return TColor(getPlatformTransColor(m_gc)); }
 void CPortGraphics::setTransColor(TColor c) { setPlatformTransColor(m_gc, c.getValue()); }

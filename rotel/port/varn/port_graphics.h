@@ -3,6 +3,8 @@
 // the platform; fills, images, raw bitmaps, tiles and backgrounds are drawn in software on 16-bit frames. All
 // objects share the main window's GC, so colour, alpha, clip and font are one state for all of them.
 #pragma once
+#include <cstdint>
+
 #include "jep_graphics.h"
 #include "pixel_paths.h"
 #include "platform_draw.h"
@@ -66,6 +68,12 @@ class CPortGraphics : public CJepGraphics {
   // The frame's own size: what clips and flushes are cut to, whatever the bounds say.
   int frameWidth() const;
   int frameHeight() const;
+  // Translated coordinates, held to the int range: far-off drawing stays far off instead of wrapping onto the frame.
+  static int saturated(int64_t v) {
+    return int(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+  }
+  int shiftX(int v) const { return saturated(int64_t(v) + m_tx); }
+  int shiftY(int v) const { return saturated(int64_t(v) + m_ty); }
 
   int m_screen;
   TGC* m_gc;

@@ -386,8 +386,11 @@ JSBool setProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
         case kTranslateX:
         case kTranslateY:
             if (CJepGraphics* g = canvas->graphics()) {
+                // The origin is kept within a range where origin plus any clipped coordinate stays in an int.
+                constexpr int64_t kOriginLimit = 1 << 20;
+                int64_t to = std::clamp<int64_t>(n, -kOriginLimit, kOriginLimit);
                 CJepPoint at = g->getTranslation();
-                int64_t dx = which == kTranslateX ? int64_t(n) - at.x : 0, dy = which == kTranslateY ? int64_t(n) - at.y : 0;
+                int64_t dx = which == kTranslateX ? to - at.x : 0, dy = which == kTranslateY ? to - at.y : 0;
                 g->translate(CJepPoint(int(dx), int(dy)));
             }
             break;

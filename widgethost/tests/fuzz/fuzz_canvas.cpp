@@ -11,7 +11,6 @@
 #include "js_ui_canvas.h"
 #include "measuring_window.h"
 #include "object_ref.h"
-#include "plain_widget_tag.h"
 #include "port_bootstrap.h"
 #include "t_component.h"
 #include "varn_kernel.h"
@@ -67,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         char* argv[] = {name};
         if (createMainWindow(1, argv, 0, "CanvasFuzz") != 1) std::abort();
         widget_get_runtime()->onError = silence;
-        registerPlainWidgetTag();
         std::atexit([] { widget_delete_runtime(); });
         g_ready = true;
     }
@@ -91,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             script += std::string("c.") + call.name + "(" + args + ");\n";
     }
     static const char kMarkup[] =
-        "<?xml version=\"1.0\"?><widget><window name=\"page\"><canvas name=\"c\" width=\"64\" height=\"48\"/>"
-        "</window></widget>";
+        "<?xml version=\"1.0\"?><window name=\"page\" x=\"0\" y=\"0\" width=\"240\" height=\"320\"><canvas name=\"c\" width=\"64\" height=\"48\"/>"
+        "</window>";
     WidgetInstance widget("/w/canvas.widget");
     WidgetMarkup m = {0, kMarkup, int(sizeof kMarkup - 1)};
     WidgetScript s = {"main.js", script.data(), int(script.size())};
