@@ -29,8 +29,8 @@ std::string imageDir() { return env("VARN_IMAGE_DIR", VARN_DEFAULT_IMAGE_DIR); }
 
 namespace {
 
-// Every root holds its own copy of the image: the roots of a test program
-// that passed go when it ends; those of one that failed stay to be looked at.
+// The roots of a test program that passed go when it ends; those of one that
+// failed stay to be looked at.
 class RootSweeper : public ::testing::EmptyTestEventListener {
  public:
   void add(const std::string& root) { roots_.push_back(root); }
@@ -126,7 +126,10 @@ bool install(const std::string& hostFile, const std::string& handsetPath) {
     if (c == '\\') c = '/';
   std::error_code ec;
   std::filesystem::create_directories(target.substr(0, target.rfind('/')), ec);
-  return std::filesystem::copy_file(hostFile, target, std::filesystem::copy_options::overwrite_existing, ec);
+  // A file it replaces goes first: the root's programs and libraries are links to the image's, which a copy
+  // written through would change for every root.
+  std::filesystem::remove(target, ec);
+  return std::filesystem::copy_file(hostFile, target, ec);
 }
 
 HWND plainWindow(const char16_t* className, const char16_t* title) {
