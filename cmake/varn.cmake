@@ -6,7 +6,7 @@
 #   VARN/system/<name>/<name>.exe   system programs (the application manager)
 #   VARN/lib/<name>.dll             shared libraries
 #   Windows/<name>.dll              the handset's own libraries
-# A handset root gets its own copy of the image (handsetctl create).
+# A handset root gets the image (handsetctl create): links to its programs and libraries, copies of the rest.
 
 set(VARN_IMAGE_DIR "${CMAKE_BINARY_DIR}/image" CACHE PATH "Installation image of the handset")
 set(VARN_HOME_DIR "${VARN_IMAGE_DIR}/VARN")

@@ -1,13 +1,19 @@
 // The main of every benchmark program: runs Google Benchmark as usual, then
 // prints, for each declared pair, how the system's time compares with its
-// peer's measured in the same run.
+// peer's measured in the same run. One run of a short case is at the mercy of
+// whatever else the machine does at that moment: each benchmark is repeated
+// (five times unless --benchmark_repetitions says otherwise), the repetitions
+// of all benchmarks interleaved, and a pair's ratio is the median of its
+// repetitions' ratios.
 #include "bench_pairs.h"
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -26,20 +32,47 @@ std::vector<Pair>& pairs() {
   return p;
 }
 
-// Keeps every run's real time per iteration (in nanoseconds) by name.
+// Keeps every repetition's real time per iteration (in nanoseconds) by name, in the order run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred)
-        times_[r.benchmark_name()] = r.GetAdjustedRealTime() *
-            benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-            benchmark::GetTimeUnitMultiplier(r.time_unit);
+        times_[r.benchmark_name()].push_back(r.GetAdjustedRealTime() *
+                                             benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                                             benchmark::GetTimeUnitMultiplier(r.time_unit));
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> times_;
+  std::map<std::string, std::vector<double>> times_;
 };
+
+// The median of the ratios of the system's and the peer's repetitions, taken in the order run (with the
+// repetitions interleaved, the n-th of each ran close together); 0 when either has none.
+double medianRatio(const std::vector<double>& system, const std::vector<double>& peer) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < system.size() && i < peer.size(); ++i)
+    if (peer[i] > 0) ratios.push_back(system[i] / peer[i]);
+  if (ratios.empty()) return 0;
+  std::sort(ratios.begin(), ratios.end());
+  size_t n = ratios.size();
+  return n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+}
+
+// The arguments with the repetitions' defaults added where the command line does not set them.
+std::vector<char*> withRepetitions(int argc, char** argv) {
+  static char repetitions[] = "--benchmark_repetitions=5";
+  static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args(argv, argv + argc);
+  auto given = [&](const char* flag) {
+    return std::any_of(args.begin(), args.end(),
+                       [&](const char* a) { return std::strncmp(a, flag, std::strlen(flag)) == 0; });
+  };
+  if (!given("--benchmark_repetitions")) args.push_back(repetitions);
+  if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleaved);
+  args.push_back(nullptr);
+  return args;
+}
 
 }  // namespace
 
@@ -68,8 +101,10 @@ const std::string& scratchDir(const std::string& name) {
 }  // namespace varn_bench
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::vector<char*> args = varn_bench::withRepetitions(argc, argv);
+  int count = static_cast<int>(args.size()) - 1;
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   varn_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
@@ -77,10 +112,11 @@ int main(int argc, char** argv) {
   for (const auto& p : varn_bench::pairs()) {
     auto s = reporter.times_.find(p.system);
     auto q = reporter.times_.find(p.peer);
-    if (s == reporter.times_.end() || q == reporter.times_.end() || q->second <= 0) continue;
-    if (first) std::printf("\nratio (time of the system / time of its peer):\n");
+    if (s == reporter.times_.end() || q == reporter.times_.end()) continue;
+    double ratio = varn_bench::medianRatio(s->second, q->second);
+    if (ratio <= 0) continue;
+    if (first) std::printf("\nratio (time of the system / time of its peer, the median of the repetitions):\n");
     first = false;
-    double ratio = s->second / q->second;
     if (p.goal > 0)
       std::printf("  %-48s %-40s %6.2fx  goal <= %.2fx  %s\n", p.system.c_str(), p.peer.c_str(), ratio,
                   p.goal, ratio <= p.goal ? "met" : "NOT MET");

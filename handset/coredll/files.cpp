@@ -116,6 +116,28 @@ void fillFind(const std::string& dir, const std::string& name, WIN32_FIND_DATAW*
 
 }  // namespace
 
+bool hs::ownFile(const std::string& host) {
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink < 2) return true;
+  int in = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return false;
+  std::string temp = host + ".own-XXXXXX";
+  int out = mkstemp(&temp[0]);
+  bool ok = out >= 0;
+  char buf[65536];
+  ssize_t n = 0;
+  while (ok && (n = ::read(in, buf, sizeof buf)) > 0) ok = ::write(out, buf, static_cast<size_t>(n)) == n;
+  ok = ok && n == 0;
+  // The copy is the same file to its programs: same mode, same times.
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ok = ok && fchmod(out, st.st_mode & 07777) == 0 && futimens(out, times) == 0;
+  close(in);
+  if (out >= 0) ok = close(out) == 0 && ok;
+  ok = ok && rename(temp.c_str(), host.c_str()) == 0;
+  if (!ok && out >= 0) unlink(temp.c_str());
+  return ok;
+}
+
 int hs::fileDescriptor(HANDLE h) {
   auto* f = hs::lookupAs<FileObj>(h, hs::Kind::File);
   return f ? f->fd : -1;
@@ -154,6 +176,10 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
       return INVALID_HANDLE_VALUE;
   }
   bool existed = ::access(host.c_str(), F_OK) == 0;
+  if (existed && !hs::ownFile(host)) {
+    hs::setError(errorOf(errno));
+    return INVALID_HANDLE_VALUE;
+  }
   // Sharing is settled before anything is truncated. A program or library written here can be run and loaded,
   // as any such file on the handset.
   int fd = open(host.c_str(), flags & ~O_TRUNC, runnableName(host) ? 0755 : 0644);
@@ -297,6 +323,11 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) {
     close(in);
     return fail(e);
   }
+  if (!hs::ownFile(b)) {
+    int e = errno;
+    close(in);
+    return fail(e);
+  }
   // A file copied onto itself (another name for it, or the same name in
   // another case) would be emptied by opening the target.
   if (stat(b.c_str(), &target) == 0 && source.st_dev == target.st_dev && source.st_ino == target.st_ino) {
@@ -359,7 +390,7 @@ BOOL SetFileAttributesW(LPCWSTR name, DWORD attributes) {
   std::string host;
   struct stat st;
   if (!mapName(name, host)) return FALSE;
-  if (stat(host.c_str(), &st) != 0) return fail(errno);
+  if (stat(host.c_str(), &st) != 0 || !hs::ownFile(host)) return fail(errno);
   mode_t mode = st.st_mode & 07777;
   mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
   return chmod(host.c_str(), mode) == 0 ? TRUE : fail(errno);

@@ -26,6 +26,12 @@ bool hostPathW(const char16_t* handsetPath, std::string& out);
 std::string fsRoot();
 std::string currentFolder();  // the handset's current folder, '/' separators
 
+// A root's programs and libraries are links to the installation image's files, shared with the image and every
+// other root. Before a file is opened by the handset's file calls, written or given new attributes, a shared one
+// is replaced (by rename) with a copy of its own, so that no write, lock or attribute reaches another name of it.
+// False when the copy could not be made.
+bool ownFile(const std::string& host);
+
 void setError(DWORD code);
 
 // The running processes of this handset: those in its process table and those started in its root that have

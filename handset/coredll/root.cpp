@@ -202,5 +202,6 @@ extern "C" FILE* HsFopen(const char* handsetPath, const char* mode) {
   std::string utf8 = hs::narrowToUtf8(handsetPath);
   std::string host;
   if (!hs::hostPath(utf8, host)) return nullptr;
+  if (std::strpbrk(mode, "wa+") && !hs::ownFile(host)) return nullptr;
   return std::fopen(host.c_str(), mode);
 }

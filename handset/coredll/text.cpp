@@ -26,11 +26,40 @@ const char* charsetOf(UINT cp) {
   }
 }
 
+// Each thread keeps the converters it opened: every path and name goes through
+// here, and opening a converter costs far more than a short conversion.
+class Converters {
+ public:
+  ~Converters() {
+    for (const Entry& e : open_) iconv_close(e.cd);
+  }
+  // The converter between the two charsets, in its initial state; (iconv_t)-1 when there is none.
+  iconv_t get(const char* from, const char* to) {
+    for (const Entry& e : open_)
+      if (std::strcmp(e.from, from) == 0 && std::strcmp(e.to, to) == 0) {
+        iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+        return e.cd;
+      }
+    iconv_t cd = iconv_open(to, from);
+    if (cd != reinterpret_cast<iconv_t>(-1)) open_.push_back({from, to, cd});
+    return cd;
+  }
+
+ private:
+  struct Entry {
+    const char* from;  // the charset names are literals
+    const char* to;
+    iconv_t cd;
+  };
+  std::vector<Entry> open_;
+};
+
 // Converts with iconv. `strict` fails on the first invalid sequence; otherwise
 // each invalid unit becomes `replacement` and conversion goes on.
 bool convert(const char* from, const char* to, const char* in, size_t inLen, std::string& out, bool strict,
              const std::string& replacement, bool* replaced = nullptr) {
-  iconv_t cd = iconv_open(to, from);
+  static thread_local Converters converters;
+  iconv_t cd = converters.get(from, to);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   out.clear();
   std::vector<char> buf(inLen * 4 + 16);
@@ -61,7 +90,6 @@ bool convert(const char* from, const char* to, const char* in, size_t inLen, std
     iconv(cd, nullptr, nullptr, &dst, &room);
     out.append(buf.data(), dst - buf.data());
   }
-  iconv_close(cd);
   return ok;
 }
 

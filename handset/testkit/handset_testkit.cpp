@@ -29,8 +29,8 @@ std::string imageDir() { return env("VARN_IMAGE_DIR", VARN_DEFAULT_IMAGE_DIR); }
 
 namespace {
 
-// Every root holds its own copy of the image: the roots of a test program
-// that passed go when it ends; those of one that failed stay to be looked at.
+// The roots of a test program that passed go when it ends; those of one that
+// failed stay to be looked at.
 class RootSweeper : public ::testing::EmptyTestEventListener {
  public:
   void add(const std::string& root) { roots_.push_back(root); }
@@ -53,6 +53,48 @@ RootSweeper& sweeper() {
     return made;
   }();
   return *s;
+}
+
+// A root's programs and libraries are links to the build's image, shared by every root: a test that writes one in
+// place (instead of replacing it) changes it for every other test. Each root's linked files are noted when it is
+// made and looked at again after the last test: one still linked whose size or time changed fails the program.
+class SharedFilesGuard : public ::testing::Environment {
+ public:
+  void watch(const std::string& root) {
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(root + "/fs", ec), end; !ec && it != end;
+         it.increment(ec)) {
+      struct stat st;
+      if (lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
+        files_.push_back({it->path().string(), st});
+    }
+  }
+  void TearDown() override {
+    for (const Shared& f : files_) {
+      struct stat now;
+      if (lstat(f.path.c_str(), &now) != 0 || now.st_ino != f.made.st_ino || now.st_dev != f.made.st_dev) continue;
+      EXPECT_TRUE(now.st_size == f.made.st_size && now.st_mtim.tv_sec == f.made.st_mtim.tv_sec &&
+                  now.st_mtim.tv_nsec == f.made.st_mtim.tv_nsec && now.st_mode == f.made.st_mode)
+          << f.path << " was changed in place, and with it the image's file of every root: replace it instead "
+          << "(remove it first, or write through the handset's file calls)";
+    }
+  }
+
+ private:
+  struct Shared {
+    std::string path;
+    struct stat made;
+  };
+  std::vector<Shared> files_;
+};
+
+SharedFilesGuard& guard() {
+  static SharedFilesGuard* g = [] {
+    auto* made = new SharedFilesGuard();
+    ::testing::AddGlobalTestEnvironment(made);  // the framework owns it
+    return made;
+  }();
+  return *g;
 }
 
 // Runs a program with its arguments, without a shell, its output dropped; its exit code, or -1.
@@ -91,6 +133,7 @@ std::string makeRoot(const std::string& name) {
   sweeper().add(root);
   if (spawnQuietly({handsetctl(), "--root", root, "create", "--image", imageDir()}) != 0)
     ADD_FAILURE() << "cannot create handset root " << root;
+  guard().watch(root);
   return root;
 }
 
@@ -126,7 +169,10 @@ bool install(const std::string& hostFile, const std::string& handsetPath) {
     if (c == '\\') c = '/';
   std::error_code ec;
   std::filesystem::create_directories(target.substr(0, target.rfind('/')), ec);
-  return std::filesystem::copy_file(hostFile, target, std::filesystem::copy_options::overwrite_existing, ec);
+  // A file it replaces goes first: the root's programs and libraries are links to the image's, which a copy
+  // written through would change for every root.
+  std::filesystem::remove(target, ec);
+  return std::filesystem::copy_file(hostFile, target, ec);
 }
 
 HWND plainWindow(const char16_t* className, const char16_t* title) {

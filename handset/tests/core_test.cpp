@@ -1,7 +1,15 @@
 // The handset's registry, files, code pages, shared region and its answers to bad input.
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "handset.h"
@@ -359,6 +367,112 @@ TEST_F(Core, ProfileAndSystemParameters) {
   ASSERT_EQ(hs_test::ctl("profile set platform.name KU9500"), 0);
   ASSERT_TRUE(SystemParametersInfoW(SPI_GETPLATFORMNAME, sizeof oem, oem, 0));
   EXPECT_EQ(std::u16string(oem), u"KU9500");
+}
+
+// A root's programs and libraries are links to the image's files. Every way the handset writes, locks or
+// changes a file gives the root a copy of its own first: the image and every other root keep theirs.
+TEST(RootImage, WritesThroughTheHandsetNeverReachTheImageOrAnotherRoot) {
+  char made[] = "/tmp/varn-image-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  const std::string image = made;
+  struct Case {
+    const char* file;  // under \Windows
+    std::function<bool()> write;
+    const char* after;  // what the root's file holds then
+  };
+  const FILETIME stamp{0x12345678u, 0x01d00000u};
+  const std::vector<Case> cases = {
+      {"open.dll",
+       [] {
+         HANDLE f = CreateFileW(u"\\Windows\\open.dll", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+         DWORD n = 0;
+         bool ok = f != INVALID_HANDLE_VALUE && WriteFile(f, "ROOTS", 5, &n, nullptr) && n == 5;
+         return CloseHandle(f) && ok;
+       },
+       "ROOTS open.dll"},
+      {"truncate.exe",
+       [] {
+         return CloseHandle(
+             CreateFileW(u"\\Windows\\truncate.exe", GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr));
+       },
+       ""},
+      {"always.dll",
+       [] {
+         return CloseHandle(
+             CreateFileW(u"\\Windows\\always.dll", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+       },
+       ""},
+      // Held without sharing: the lock is on the root's file, not on the image's.
+      {"locked.dll",
+       [] {
+         HANDLE f = CreateFileW(u"\\Windows\\locked.dll", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         return f != INVALID_HANDLE_VALUE;
+       },
+       "image locked.dll"},
+      {"stamped.dll",
+       [&stamp] {
+         HANDLE f = CreateFileW(u"\\Windows\\stamped.dll", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+         bool ok = f != INVALID_HANDLE_VALUE && SetFileTime(f, &stamp, nullptr, &stamp);
+         return CloseHandle(f) && ok;
+       },
+       "image stamped.dll"},
+      {"update.dll",
+       [] {
+         FILE* f = HsFopen("\\Windows\\update.dll", "r+b");
+         return f && std::fputs("ROOTS", f) >= 0 && std::fclose(f) == 0;
+       },
+       "ROOTS update.dll"},
+      {"append.exe",
+       [] {
+         FILE* f = HsFopen("\\Windows\\append.exe", "ab");
+         return f && std::fputs("+", f) >= 0 && std::fclose(f) == 0;
+       },
+       "image append.exe+"},
+      {"copied.dll", [] { return CopyFileW(u"\\data.txt", u"\\Windows\\copied.dll", FALSE) != FALSE; }, "data"},
+      {"readonly.dll",
+       [] { return SetFileAttributesW(u"\\Windows\\readonly.dll", FILE_ATTRIBUTE_READONLY) != FALSE; },
+       "image readonly.dll"},
+      {"installed.dll",
+       [&image] { return hs_test::install(image + "/data.txt", "\\Windows\\installed.dll"); },
+       "data"},
+  };
+  std::filesystem::create_directories(image + "/Windows");
+  std::ofstream(image + "/data.txt") << "data";
+  for (const Case& c : cases) std::ofstream(image + "/Windows/" + c.file) << "image " << c.file;
+  setenv("VARN_IMAGE_DIR", image.c_str(), 1);
+  const std::string other = hs_test::makeRoot("RootImage.other");
+  const std::string root = hs_test::makeRoot("RootImage.own");
+  auto statOf = [](const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st;
+  };
+  // Linked, the programs and libraries; the rest copied.
+  EXPECT_EQ(statOf(root + "/fs/Windows/open.dll").st_ino, statOf(image + "/Windows/open.dll").st_ino);
+  EXPECT_NE(statOf(root + "/fs/data.txt").st_ino, statOf(image + "/data.txt").st_ino);
+
+  for (const Case& c : cases) {
+    const std::string name = std::string("/Windows/") + c.file, original = std::string("image ") + c.file;
+    const struct stat before = statOf(image + name);
+    ASSERT_TRUE(c.write()) << c.file;
+    EXPECT_EQ(hs_test::readFile(root + "/fs" + name), c.after) << c.file;
+    EXPECT_EQ(hs_test::readFile(image + name), original) << c.file;
+    EXPECT_EQ(hs_test::readFile(other + "/fs" + name), original) << c.file;
+    const struct stat after = statOf(image + name);
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.file;
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << c.file;
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << c.file;
+    int fd = open((image + name).c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << c.file << " locked in the image";
+    close(fd);
+  }
+  // The root's copies keep what the image gave them: a program stays runnable, and nothing else is left behind.
+  EXPECT_EQ(statOf(root + "/fs/Windows/open.dll").st_mode, statOf(image + "/Windows/open.dll").st_mode);
+  size_t names = 0;
+  for (const auto& e : std::filesystem::directory_iterator(root + "/fs/Windows")) names += e.is_regular_file();
+  EXPECT_EQ(names, cases.size());
+  std::filesystem::remove_all(image);
 }
 
 // Bias is the zone's standard bias in every season; daylight time is DaylightBias on top of it.

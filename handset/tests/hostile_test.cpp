@@ -199,7 +199,7 @@ TEST_F(Hostile, RegistryNamesItCannotKeepAndGrowthPastItsCapAreRefused) {
   RegCloseKey(k);
 }
 
-TEST_F(Hostile, HandsetctlKeepsRootsPrivateAndCopiesTheImageWithoutAShell) {
+TEST_F(Hostile, HandsetctlKeepsRootsPrivateAndInstallsTheImageWithoutAShell) {
   // A root whose name a shell would take for commands, made and filled.
   const std::string odd = root + "/q';touch x;'";
   ASSERT_EQ(run({hs_test::handsetctl(), "--root", odd, "create", "--image", hs_test::imageDir()}, root, ""), 0);
@@ -207,8 +207,9 @@ TEST_F(Hostile, HandsetctlKeepsRootsPrivateAndCopiesTheImageWithoutAShell) {
   struct stat copy {}, original {};
   ASSERT_EQ(stat((odd + "/fs/Windows/coredll.dll").c_str(), &copy), 0);
   ASSERT_EQ(stat((hs_test::imageDir() + "/Windows/coredll.dll").c_str(), &original), 0);
-  EXPECT_NE(copy.st_ino, original.st_ino);  // its own file, not a link to the image's
-  EXPECT_EQ(copy.st_nlink, 1u);
+  // The image's library itself (a link, which the handset copies before writing it: RootImage's test).
+  EXPECT_EQ(copy.st_ino, original.st_ino);
+  EXPECT_EQ(copy.st_size, original.st_size);
   EXPECT_EQ(copy.st_mode & 0100, 0100u);
   ASSERT_EQ(run({hs_test::handsetctl(), "--root", odd, "profile", "set", "phone.number", "01099999999"}, root, ""), 0);
   EXPECT_EQ(modeOf(odd), 0700u);

@@ -237,9 +237,11 @@ TEST(Wceload, ContentNeverReplacesTheSystemOrAnotherPackage) {
   hs_test::makeRoot();
   const std::string fs = root() + "/fs";
   // The platform's own files, as the downloader and the installer find them, and a platform on the card too.
+  // The agent is replaced, not written through: the root's copy is a link to the image's.
+  const std::string agent = "'" + fs + "/VARN/lib/l0000dlagt.dll'";
   ASSERT_EQ(hs_test::run("mkdir -p '" + fs + "/VARN/lib' '" + fs + "/VARN/system' '" + fs +
-                         "/Storage Card/VARN/lib' '" + fs + "/Program Files' && echo agent > '" + fs +
-                         "/VARN/lib/l0000dlagt.dll' && ln -s '" + fs + "/VARN/lib' '" + fs + "/Program Files/Lib'"),
+                         "/Storage Card/VARN/lib' '" + fs + "/Program Files' && rm -f " + agent + " && echo agent > " +
+                         agent + " && ln -s '" + fs + "/VARN/lib' '" + fs + "/Program Files/Lib'"),
             0);
   makeCab("\\tmp\\owner.cab", {{"_package.xml",
                                 "<package name=\"Owner\" folder=\"\\Program Files\\Shared\">"

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -175,14 +176,38 @@ void makeDir(const std::string& d, mode_t mode = 0755) {
   chmod(d.c_str(), mode);
 }
 
-// The image goes into the root as copies of its own: a program that rewrites
-// a file of its handset changes neither the image nor another root.
+// The image's programs and libraries, nine tenths of it, go into the root as
+// links to the image's files: no writer writes them in place (the handset's
+// file calls give a root its own copy of such a file before anything but
+// running and loading it, see ownFile; installers replace files by rename).
+// Every other file is a copy of the root's own.
 bool installImage(const std::string& image, const std::string& fs) {
   namespace fsys = std::filesystem;
   std::error_code ec;
   if (!fsys::is_directory(image, ec)) return false;
-  fsys::copy(image, fs, fsys::copy_options::recursive | fsys::copy_options::overwrite_existing |
-                            fsys::copy_options::copy_symlinks, ec);
+  for (fsys::recursive_directory_iterator it(image, ec), end; !ec && it != end; it.increment(ec)) {
+    const fsys::path target = fs / fsys::relative(it->path(), image, ec);
+    if (ec) break;
+    if (!it->is_symlink(ec) && it->is_directory(ec)) {
+      fsys::create_directories(target, ec);
+      continue;
+    }
+    // Whatever stood there goes first: a link written through would reach the image.
+    fsys::remove(target, ec);
+    if (!ec && it->is_symlink(ec)) {
+      fsys::copy_symlink(it->path(), target, ec);
+      continue;
+    }
+    std::string ext = it->path().extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != ".exe" && ext != ".dll") {
+      fsys::copy_file(it->path(), target, ec);
+      continue;
+    }
+    fsys::create_hard_link(it->path(), target, ec);
+    // On another file system than the image's, a copy.
+    if (ec) fsys::copy_file(it->path(), target, ec);
+  }
   return !ec;
 }
 
@@ -401,6 +426,12 @@ ctl::Registration r8({"stop", "  close every window and end every program of the
                       [](const ctl::Args&) { return stop(); }});
 
 }  // namespace
+
+// handsetctl runs for a moment, once per command of a script or a test, and the
+// sanitizer's leak scan at its exit costs more than the command itself. The
+// hook turns the scan off for this process alone: the programs it starts are
+// programs of their own, with the leak checks their environment asks for.
+extern "C" int __lsan_is_turned_off() { return 1; }
 
 namespace ctl {
 static std::vector<Command>& table() {

@@ -284,6 +284,7 @@ TEST_F(UpgraderPort, StagedDownloaderReplacesTheInstalledOne) {
   std::string staged = file("/VARN/app/l0000rw000/l0000zeldl.exe");
   std::string target = file("/VARN/app/l0000zeldl/l0000zeldl.exe");
   std::filesystem::create_directories(file("/VARN/app/l0000zeldl"));
+  std::filesystem::remove(target);  // the root's copy is a link to the image's: replaced, not written through
   std::ofstream(target, std::ios::binary) << "old downloader";
   ReplaceDownloaderExe();  // nothing staged: nothing changes
   EXPECT_EQ(hs_test::readFile(target), "old downloader");
