@@ -6,6 +6,7 @@
 #include "t_frame.h"
 #include "t_label.h"
 #include "t_list.h"
+#include "t_menu.h"
 #include "t_progress_bar.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
@@ -45,6 +46,7 @@ int initClassTable() {
   registerClass(TImageLabel::staticClass());
   registerClass(TLabel::staticClass());
   registerClass(TList::staticClass());
+  registerClass(TMenu::staticClass());
   registerClass(TProgressBar::staticClass());
   registerClass(TScrollBar::staticClass());
   registerClass(TScrollPane::staticClass());
