@@ -104,7 +104,7 @@ const TClass* const* readerClassRecords(int* count) {
                                           StdReaderDialog::staticClass(),
                                           StdReaderFrame::staticClass(),
                                           StdReaderImageLabel::staticClass(),  StdReaderLabel::staticClass(),
-                                          StdReaderList::staticClass(),
+                                          StdReaderList::staticClass(),        StdReaderMenu::staticClass(),
                                           StdReaderProgressBar::staticClass(),
                                           StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass(),
                                           StdReaderSlider::staticClass()};
