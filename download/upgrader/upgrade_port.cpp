@@ -22,6 +22,7 @@
 #include "varn_memory.h"
 #include "varn_process.h"
 #include "varn_status.h"
+#include "qvlstd_settings.h"
 #include "windows.h"
 
 namespace {
@@ -29,11 +30,8 @@ namespace {
 constexpr const char* kSource = "..\\..\\source\\AutoPort";
 const char16_t kPackage[] = u"Software\\Morvane\\Package";
 const char16_t kSettings[] = u"Software\\Morvane\\Upgrader";
-// Shared with the store client, which sends the same value.
-const char16_t kStoreSettings[] = u"Software\\Morvane\\Store";
 const char16_t kStoreTitle[] = u"Kivo store";
 constexpr const char* kStoreId = "m100s00301";
-constexpr const char* kDefaultSession = "82nbxwe,3150mtqrp2zh";
 
 struct Edition {
   const char* aid;
@@ -270,15 +268,7 @@ int UpgradeServer(int secure, int staging, char* out, int size) {
   return n > 0 && n < size ? 1 : -1;
 }
 
-void UpgradeSessionValue(char* out, int size) {
-  std::string value = setting(kStoreSettings, u"SessionValue");
-  // It goes into a header line: printable characters only, no separator of cookies.
-  bool usable = !value.empty();
-  for (char c : value)
-    if (c < 0x21 || c > 0x7E || c == ';') usable = false;
-  if (!usable) value = kDefaultSession;
-  std::snprintf(out, static_cast<size_t>(size), "%s", value.c_str());
-}
+void UpgradeSessionValue(char* out, int size) { QVLStd_getSessionValue(out, size); }
 
 int UpgradeStoreProgram(char16_t* out, int chars) {
   char home[260] = {};

@@ -92,6 +92,10 @@ typedef UINT_PTR SOCKET;
 #define WSATRY_AGAIN 11002
 #define WSANO_RECOVERY 11003
 #define WSANO_DATA 11004
+#define WSATYPE_NOT_FOUND 10109
+#define WSA_NOT_ENOUGH_MEMORY 8
+#define WSA_INVALID_HANDLE 6
+#define WSA_INVALID_PARAMETER 87
 
 struct in_addr {
   union {
@@ -209,3 +213,73 @@ uint32_t htonl(uint32_t hostlong);
 uint16_t htons(uint16_t hostshort);
 uint32_t ntohl(uint32_t netlong);
 uint16_t ntohs(uint16_t netshort);
+
+// Name lookup: the IPv4 addresses of a host name or address text and a
+// decimal port. The answers are a list that freeaddrinfo releases. Results
+// are 0 or one of the EAI_ codes (Winsock's error numbers).
+#define AI_PASSIVE 0x1
+#define AI_CANONNAME 0x2
+#define AI_NUMERICHOST 0x4
+#define EAI_AGAIN WSATRY_AGAIN
+#define EAI_BADFLAGS WSAEINVAL
+#define EAI_FAIL WSANO_RECOVERY
+#define EAI_FAMILY WSAEAFNOSUPPORT
+#define EAI_MEMORY WSA_NOT_ENOUGH_MEMORY
+#define EAI_NONAME WSAHOST_NOT_FOUND
+#define EAI_SERVICE WSATYPE_NOT_FOUND
+#define EAI_SOCKTYPE WSAESOCKTNOSUPPORT
+struct addrinfo {
+  int ai_flags;
+  int ai_family;
+  int ai_socktype;
+  int ai_protocol;
+  size_t ai_addrlen;
+  char* ai_canonname;
+  struct sockaddr* ai_addr;
+  struct addrinfo* ai_next;
+};
+typedef struct addrinfo ADDRINFOA;
+int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints, struct addrinfo** result);
+void freeaddrinfo(struct addrinfo* list);
+
+// Network events of a socket signalled on an event object. After
+// WSAEventSelect the socket is non-blocking; the event is set while one of
+// the selected events is recorded and not yet taken by WSAEnumNetworkEvents.
+// Events are recorded while a wait or WSAEnumNetworkEvents looks at the
+// socket. FD_READ is recorded when data is there, then again only after a
+// receive; FD_WRITE when there is room, then again only after a send that
+// would block; FD_CLOSE once when the peer ended the connection. A socket
+// closed while a wait is selected on it wakes that wait.
+typedef HANDLE WSAEVENT;
+#define WSA_INVALID_EVENT ((WSAEVENT) nullptr)
+#define WSA_MAXIMUM_WAIT_EVENTS 64
+#define WSA_INFINITE INFINITE
+#define WSA_WAIT_EVENT_0 0u
+#define WSA_WAIT_TIMEOUT 0x102u
+#define WSA_WAIT_FAILED 0xFFFFFFFFu
+#define FD_READ_BIT 0
+#define FD_READ (1 << FD_READ_BIT)
+#define FD_WRITE_BIT 1
+#define FD_WRITE (1 << FD_WRITE_BIT)
+#define FD_OOB_BIT 2
+#define FD_OOB (1 << FD_OOB_BIT)
+#define FD_ACCEPT_BIT 3
+#define FD_ACCEPT (1 << FD_ACCEPT_BIT)
+#define FD_CONNECT_BIT 4
+#define FD_CONNECT (1 << FD_CONNECT_BIT)
+#define FD_CLOSE_BIT 5
+#define FD_CLOSE (1 << FD_CLOSE_BIT)
+#define FD_MAX_EVENTS 10
+typedef struct _WSANETWORKEVENTS {
+  long lNetworkEvents;
+  int iErrorCode[FD_MAX_EVENTS];
+} WSANETWORKEVENTS, *LPWSANETWORKEVENTS;
+WSAEVENT WSACreateEvent(void);
+BOOL WSACloseEvent(WSAEVENT event);
+BOOL WSASetEvent(WSAEVENT event);
+BOOL WSAResetEvent(WSAEVENT event);
+// Mask 0 ends the selection (the socket stays non-blocking).
+int WSAEventSelect(SOCKET s, WSAEVENT event, long networkEvents);
+DWORD WSAWaitForMultipleEvents(DWORD count, const WSAEVENT* events, BOOL waitAll, DWORD milliseconds, BOOL alertable);
+// The recorded events of the socket, cleared, and the event reset when given.
+int WSAEnumNetworkEvents(SOCKET s, WSAEVENT event, LPWSANETWORKEVENTS events);

@@ -8,7 +8,8 @@ closes the connection. SCRIPT holds the pause in milliseconds on its first
 line, then the pieces, each as its length in decimal, a newline and its bytes.
 The listening port is written to PORTFILE once the server takes connections.
 One connection at a time, or each on a thread of its own with --concurrent
-(each request is still appended whole).
+(each request is still appended whole). Importable: the store's server builds
+on its request reader and player.
 Usage: loopback_server.py [--concurrent] PORTFILE REQUESTS SCRIPT [CERT KEY]"""
 import os
 import socket
@@ -16,17 +17,11 @@ import sys
 import threading
 import time
 
-args = sys.argv[1:]
-concurrent = "--concurrent" in args
-if concurrent:
-    args.remove("--concurrent")
-port_file, request_file, script_file = args[0:3]
-tls = args[3:5]
 record_lock = threading.Lock()
 QUIET = 0.3
 
 
-def script():
+def script(script_file):
     with open(script_file, "rb") as f:
         data = f.read()
     at = data.index(b"\n")
@@ -46,7 +41,8 @@ def read_request(conn):
         wait = deadline - time.monotonic()
         end = data.find(b"\r\n\r\n")
         if end >= 0:
-            length, at = 0, data.find(b"Content-Length: ", 0, end)
+            # The header's name in any case (the store writes "Content-length").
+            length, at = 0, data.lower().find(b"content-length: ", 0, end)
             if at >= 0:
                 length = int(data[at + 16:data.index(b"\r\n", at)])
             elif data.startswith(b"POST "):
@@ -66,20 +62,7 @@ def read_request(conn):
     return data
 
 
-context = None
-if tls:
-    import ssl
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(tls[0], tls[1])
-listener = socket.socket()
-listener.bind(("127.0.0.1", 0))
-listener.listen(4)
-with open(port_file + ".tmp", "w") as f:
-    f.write(str(listener.getsockname()[1]))
-os.rename(port_file + ".tmp", port_file)
-
-
-def serve(conn):
+def serve(conn, context, request_file, script_file):
     try:
         if context:
             conn = context.wrap_socket(conn, server_side=True)
@@ -88,20 +71,56 @@ def serve(conn):
         with record_lock, open(request_file, "ab") as f:
             f.write(request)
         conn.settimeout(None)
-        pause, pieces = script()
-        for piece in pieces:
-            if piece:
-                conn.sendall(piece)
-            time.sleep(pause)
+        pause, pieces = script(script_file)
+        play(conn, pause, pieces)
     except OSError:  # a refused handshake, a time-out or a client gone away (ssl.SSLError is one)
         pass
     finally:
         conn.close()
 
 
-while True:
-    conn, _ = listener.accept()
+def play(conn, pause, pieces):
+    """Each piece sent, then the pause."""
+    for piece in pieces:
+        if piece:
+            conn.sendall(piece)
+        time.sleep(pause)
+
+
+def tls_context(cert, key):
+    import ssl
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    return context
+
+
+def listen(port_file=None):
+    """A loopback listener; its port written to port_file (whole) when one is named."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(4)
+    if port_file:
+        with open(port_file + ".tmp", "w") as f:
+            f.write(str(listener.getsockname()[1]))
+        os.rename(port_file + ".tmp", port_file)
+    return listener
+
+
+def main(args):
+    concurrent = "--concurrent" in args
     if concurrent:
-        threading.Thread(target=serve, args=(conn,), daemon=True).start()
-    else:
-        serve(conn)
+        args.remove("--concurrent")
+    port_file, request_file, script_file = args[0:3]
+    tls = args[3:5]
+    context = tls_context(*tls) if tls else None
+    listener = listen(port_file)
+    while True:
+        conn, _ = listener.accept()
+        if concurrent:
+            threading.Thread(target=serve, args=(conn, context, request_file, script_file), daemon=True).start()
+        else:
+            serve(conn, context, request_file, script_file)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

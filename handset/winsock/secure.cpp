@@ -115,6 +115,8 @@ int handshake(Socket& socket, Secure& secure) {
   SSL_CTX_free(ctx);
   if (!ssl) return WSAENOBUFS;
   SSL_set_fd(ssl, socket.fd);
+  // A send retried after a would-block may come from another copy of the same bytes.
+  SSL_set_mode(ssl, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   if (!secure.peer.empty()) SSL_set_tlsext_host_name(ssl, secure.peer.c_str());
   NoSigPipe quiet;
   if (SSL_connect(ssl) != 1) {
@@ -165,6 +167,14 @@ int afterConnect(Socket& socket) {
 
 bool isSecure(Socket& socket) { return secureOf(socket) != nullptr; }
 
+namespace {
+
+// On a non-blocking socket (after WSAEventSelect) a transfer that needs the
+// peer first is a would-block, as for a plain socket.
+bool wouldBlock(int sslError) { return sslError == SSL_ERROR_WANT_READ || sslError == SSL_ERROR_WANT_WRITE; }
+
+}  // namespace
+
 int secureSend(Socket& socket, const char* buf, int len) {
   std::shared_ptr<Secure> secure = secureOf(socket);
   if (!secure || !secure->ssl) return fail(WSAENOTCONN);
@@ -172,8 +182,9 @@ int secureSend(Socket& socket, const char* buf, int len) {
   NoSigPipe quiet;
   int n = SSL_write(secure->ssl, buf, len);
   if (n <= 0) {
+    int e = SSL_get_error(secure->ssl, n);
     ERR_clear_error();
-    return fail(WSAECONNRESET);
+    return fail(wouldBlock(e) ? WSAEWOULDBLOCK : WSAECONNRESET);
   }
   return n;
 }
@@ -187,6 +198,7 @@ int secureReceive(Socket& socket, char* buf, int len) {
   if (n > 0) return n;
   int e = SSL_get_error(secure->ssl, n);
   ERR_clear_error();
+  if (wouldBlock(e)) return fail(WSAEWOULDBLOCK);
   return e == SSL_ERROR_ZERO_RETURN ? 0 : fail(WSAECONNRESET);
 }
 

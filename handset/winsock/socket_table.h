@@ -39,6 +39,10 @@ bool start();
 // The last started use ended: every socket is closed.
 bool stop();
 
+// A receive (FD_READ) or a send that would block (FD_WRITE) lets the socket's
+// selected event of that kind be recorded again.
+void enableEvents(SOCKET s, long events);
+
 // Sets the last error and gives SOCKET_ERROR.
 int fail(int wsaError);
 // The Winsock error of a host errno value.

@@ -37,6 +37,12 @@ void writeAddress(struct sockaddr* out, int* outlen, uint32_t address, uint16_t 
 
 int lengthError(const void* buf, int len) { return len < 0 || (!buf && len > 0) ? WSAEFAULT : 0; }
 
+// A send that would block lets FD_WRITE be recorded again.
+int blocked(SOCKET s, int result) {
+  if (result == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) ws::enableEvents(s, FD_WRITE);
+  return result;
+}
+
 }  // namespace
 
 int WSAStartup(WORD versionRequested, LPWSADATA data) {
@@ -180,8 +186,9 @@ int send(SOCKET s, const char* buf, int len, int flags) {
   ws::SocketRef sock = ws::find(s);
   if (!sock) return SOCKET_ERROR;
   if (int e = lengthError(buf, len)) return fail(e);
-  if (ws::isSecure(*sock)) return ws::secureSend(*sock, buf, len);
+  if (ws::isSecure(*sock)) return blocked(s, ws::secureSend(*sock, buf, len));
   long n = hostnet::send(sock->fd, buf, static_cast<size_t>(len), flags & MSG_OOB);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) ws::enableEvents(s, FD_WRITE);
   if (n < 0) return fail(errno == EPIPE && sock->type == SOCK_STREAM && sock->phase != Phase::Connected
                              ? WSAENOTCONN
                              : ws::errorOf(errno));
@@ -204,6 +211,7 @@ int recv(SOCKET s, char* buf, int len, int flags) {
   ws::SocketRef sock = ws::find(s);
   if (!sock) return SOCKET_ERROR;
   if (int e = lengthError(buf, len)) return fail(e);
+  ws::enableEvents(s, FD_READ);
   if (ws::isSecure(*sock)) return ws::secureReceive(*sock, buf, len);
   long n = hostnet::receive(sock->fd, buf, static_cast<size_t>(len), flags & (MSG_OOB | MSG_PEEK));
   return n < 0 ? fail(ws::errorOf(errno)) : static_cast<int>(n);

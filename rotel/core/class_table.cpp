@@ -5,12 +5,15 @@
 #include "object_ref.h"
 #include "t_frame.h"
 #include "t_label.h"
+#include "t_label_ex.h"
 #include "t_list.h"
 #include "t_menu.h"
+#include "t_media.h"
 #include "t_progress_bar.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
 #include "t_slider.h"
+#include "t_sliding_tab.h"
 #include "t_softkey_pane.h"
 #include "t_window.h"
 
@@ -51,6 +54,9 @@ int initClassTable() {
   registerClass(TScrollBar::staticClass());
   registerClass(TScrollPane::staticClass());
   registerClass(TSlider::staticClass());
+  registerClass(TLabelEx::staticClass());
+  registerClass(TSlidingTab::staticClass());
+  registerClass(TMedia::staticClass());
   return 1;
 }
 

@@ -13,11 +13,14 @@
 #include "t_frame.h"
 #include "t_image.h"
 #include "t_label.h"
+#include "t_label_ex.h"
 #include "t_list.h"
 #include "t_menu.h"
+#include "t_media.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
 #include "t_slider.h"
+#include "t_sliding_tab.h"
 #include "t_softkey_pane.h"
 #include "t_window.h"
 
@@ -577,6 +580,78 @@ JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderSoftkeyPane, TContainerReader)
 
 TComponent* StdReaderSoftkeyPane::read(TResourceFileReader* file) { return makeAndRead<TSoftkeyPane>(this, file); }
 
+// ---- extended labels, sliding tabs and media views ---------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderLabelEx, TRootClass)
+
+TComponent* StdReaderLabelEx::read(TResourceFileReader* file) { return makeAndRead<TLabelEx>(this, file); }
+
+TComponent* StdReaderLabelEx::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TComponentReader::readProperties(file, component)) return nullptr;
+  auto* label = static_cast<TLabelEx*>(component);
+  label->setMultiline(getFlags() & 0x800);
+  readLevel(file, 100000, [&](int id) {
+    if (id == 100000) {
+      TString text;
+      label->setText(file->readText(text));
+    } else if (id == 100001) {
+      label->setInsetBox(file->readRectangle());
+    }
+  });
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderSlidingTab, TRootClass)
+
+TComponent* StdReaderSlidingTab::read(TResourceFileReader* file) { return makeAndRead<TSlidingTab>(this, file); }
+
+TComponent* StdReaderSlidingTab::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TComponentReader::readProperties(file, component)) return nullptr;
+  auto* tabs = static_cast<TSlidingTab*>(component);
+  readLevel(file, 101000, [&](int id) {
+    if (id != 101000) return;
+    // A damaged count ends at the record's end: each title takes at least its length word.
+    int count = file->readInt8();
+    for (int i = 0; i < count && !file->isDamaged(); ++i) {
+      TString title;
+      file->readText(title);
+      if (file->isDamaged()) break;
+      tabs->addTab(title);
+    }
+  });
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderMedia, TRootClass)
+
+TComponent* StdReaderMedia::read(TResourceFileReader* file) { return makeAndRead<TMedia>(this, file); }
+
+TComponent* StdReaderMedia::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TComponentReader::readProperties(file, component)) return nullptr;
+  auto* media = static_cast<TMedia*>(component);
+  media->setRepeat(getFlags() & 0x800);
+  TDimension size;
+  readLevel(file, 102000, [&](int id) {
+    switch (id) {
+      case 102000: {
+        TString source;
+        media->setSource(file->readText(source));
+        break;
+      }
+      case 102001:
+      case 102002: {
+        int v = file->readInt16();
+        size.setSize(id == 102001 ? v : size.getWidth(), id == 102002 ? v : size.getHeight());
+        media->setSize(size);
+        break;
+      }
+      case 102003: media->setVolume(file->readInt16()); break;
+      default: break;
+    }
+  });
+  return component;
+}
+
 TComponentReader* makeBuiltInComponentReader(int typeCode) {
   switch (typeCode) {
     case 1: return new TContainerReader();
@@ -593,6 +668,9 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 26: return new StdReaderButton();
     case 53: return new StdReaderProgressBar();
     case 54: return new StdReaderSlider();
+    case 100: return new StdReaderLabelEx();
+    case 101: return new StdReaderSlidingTab();
+    case 102: return new StdReaderMedia();
     default: return nullptr;
   }
 }

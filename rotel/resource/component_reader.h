@@ -182,5 +182,29 @@ class StdReaderSoftkeyPane : public TContainerReader {
   TComponent* read(TResourceFileReader* file) override;
 };
 
+// Type code 100: an extended label (bit 11 multi-line, its text and inset box).
+class StdReaderLabelEx : public TComponentReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 101: a sliding tab (its titles).
+class StdReaderSlidingTab : public TComponentReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 102: a media view (bit 11 repeat, its source, size and volume).
+class StdReaderMedia : public TComponentReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
 // The built-in reader of a type code (those whose component classes exist); null for any other code.
 TComponentReader* makeBuiltInComponentReader(int typeCode);

@@ -15,8 +15,11 @@
 #include "jeppl_system.h"
 #include "mrxs_ui_button.h"
 #include "mrxs_ui_frame.h"
+#include "mrxs_ui_label_ex.h"
+#include "mrxs_ui_list.h"
 #include "mrxs_ui_progress.h"
 #include "mrxs_ui_scroll.h"
+#include "mrxs_ui_sliding_tab.h"
 #include "mrxs_ui_softkey_pane.h"
 #include "mrxs_ui_window.h"
 #include "resource_reader.h"
@@ -81,9 +84,11 @@ const TClass* const* uiClassRecords(int* count) {
                                           MrxsUiDialog::staticClass(),
                                           MrxsUiFrame::staticClass(),
                                           MrxsUiImageLabel::staticClass(), MrxsUiLabel::staticClass(),
+                                          MrxsUiList::staticClass(),
                                           MrxsUiProgressBar::staticClass(),
                                           MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass(),
-                                          MrxsUiSlider::staticClass()};
+                                          MrxsUiSlider::staticClass(),
+                                          MrxsUiLabelEx::staticClass(), MrxsUiSlidingTab::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
 }
@@ -107,7 +112,9 @@ const TClass* const* readerClassRecords(int* count) {
                                           StdReaderList::staticClass(),        StdReaderMenu::staticClass(),
                                           StdReaderProgressBar::staticClass(),
                                           StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass(),
-                                          StdReaderSlider::staticClass()};
+                                          StdReaderSlider::staticClass(),
+                                          StdReaderLabelEx::staticClass(),     StdReaderSlidingTab::staticClass(),
+                                          StdReaderMedia::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
 }

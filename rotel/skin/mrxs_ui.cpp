@@ -50,4 +50,17 @@ bool colourOverride(TComponent* c, Pair pair, TColor* out) {
   return true;
 }
 
+bool refreshFont(TObjectRef<TFont>& font) {
+  if (font.isNull()) return false;
+  TString face = TApplication::getFontName();
+  if (font->getFontName() == face) return false;
+  int size = font->getFontSize();
+  auto style = static_cast<FontStyle>(font->getFontStyle());
+  TObjectRef<TFont> made(size == -1 ? new TFont(face.c_str(), font->getFontSizeEx(), style, 0)
+                                    : new TFont(face.c_str(), static_cast<FontSize>(size), style));
+  if (made.isNull()) return false;
+  font = made.get();
+  return true;
+}
+
 }  // namespace mrxs_text

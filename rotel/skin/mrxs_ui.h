@@ -39,5 +39,8 @@ Pair layoutPair(TComponent* c);
 TFont* fontOverride(TComponent* c, Pair pair);
 // The component's "fontInfo.*FontColor" decimal text for the pair; false without one.
 bool colourOverride(TComponent* c, Pair pair, TColor* out);
+// Replaces the skin font by one of the application's font face, the same style and size class (or pixel size);
+// false with no font, the same face, or when the new font cannot be made.
+bool refreshFont(TObjectRef<TFont>& font);
 
 }  // namespace mrxs_text

@@ -169,15 +169,4 @@ bool MrxsUiLabel::paint(TComponent* component, CJepGraphics* g) {
   return true;
 }
 
-bool MrxsUiLabel::refresh(TComponent*) {
-  if (m_font.isNull()) return false;
-  TString face = TApplication::getFontName();
-  if (m_font->getFontName() == face) return false;
-  int size = m_font->getFontSize();
-  auto style = static_cast<FontStyle>(m_font->getFontStyle());
-  TObjectRef<TFont> made(size == -1 ? new TFont(face.c_str(), m_font->getFontSizeEx(), style, 0)
-                                    : new TFont(face.c_str(), static_cast<FontSize>(size), style));
-  if (made.isNull()) return false;
-  m_font = made.get();
-  return true;
-}
+bool MrxsUiLabel::refresh(TComponent*) { return mrxs_text::refreshFont(m_font); }

@@ -50,6 +50,10 @@ class MrxsUiScrollPane : public MrxsUi {
   bool publishProperties() override;
 
   MrxsUiScrollBar* barSkin() const { return m_barSkin.get(); }
+  TMargin contentMargin() const { return m_margin; }
+  int barThickness() const { return m_thickness; }
+  int barEdge() const { return m_edge; }
+  int barStep() const { return m_step; }
 
  private:
   TObjectRef<TBackground> m_background;

@@ -607,6 +607,8 @@ bool TList::handleKeyEvent(TEvent* event) {
   int kind = isKey ? event->getKeyEventType() : -1;
   bool selectKey = isKey && key == JEP_KEY_SELECT;
   bool selectPress = selectKey && kind == TEvent::KEY_PRESSED;
+  // A key press is key navigation: the focus bar shows again, whatever mode the last touch left.
+  if (kind == TEvent::KEY_PRESSED) setFocusBarShown(true);
   TObjectRef<TComponent> focused(getFocusedComponent());
   if (getSelectionType() == SELECT_NONE && !(selectKey && isSelectHandled())) {
     if (focused.isNull()) return TComponent::handleKeyEvent(event);

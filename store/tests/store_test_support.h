@@ -22,9 +22,8 @@ inline std::string hostPath(const char* platformPath) {
   return path;
 }
 
-// A fresh root with the home and shared folders; returns the home folder's host path.
-inline std::string makeRootWithHome() {
-  hs_test::makeRoot();
+// The home and shared folders on the current root; returns the home folder's host path.
+inline std::string makeHomeFolders() {
   std::string home = hostPath("probe");
   home.erase(home.find_last_of('/'));
   std::string shared = hostPath("/shared/probe");
@@ -32,6 +31,12 @@ inline std::string makeRootWithHome() {
   std::filesystem::create_directories(home);
   std::filesystem::create_directories(shared);
   return home;
+}
+
+// A fresh root with the home and shared folders; returns the home folder's host path.
+inline std::string makeRootWithHome() {
+  hs_test::makeRoot();
+  return makeHomeFolders();
 }
 
 }  // namespace store_test

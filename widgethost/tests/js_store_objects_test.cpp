@@ -1,6 +1,7 @@
 // The script classes over the handset's stores through the script test host on a fresh handset root, with this
 // system's device service port: Phonebook and PhonebookItem over contacts added with handsetctl, Photo over JPEG
-// files made by ImageMagick, the history classes refused as unsupported, and USIM without a USIM device.
+// files made by ImageMagick (decoded into XImage objects and compared with the image port's decoding), the history
+// classes refused as unsupported, and USIM without a USIM device.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include "pimstore.h"
 #include "script_host.h"
 #include "wm_photo.h"
+#include "wp_image.h"
+#include "wp_runtime.h"
 
 namespace {
 
@@ -42,11 +45,12 @@ class StoreScript : public ScriptHost {
     }
   }
   void addContact(const std::string& fields) { ASSERT_EQ(hs_test::ctl("contacts add " + fields), 0) << fields; }
-  // A JPEG of the size made by ImageMagick in the camera's folder.
-  void jpeg(const std::string& name, const std::string& size = "8x8") {
+  // A JPEG of the size made by ImageMagick in the camera's folder, red unless drawn otherwise.
+  void jpeg(const std::string& name, const std::string& size = "8x8", const std::string& drawing = "xc:red") {
     std::string dir = root_ + "/fs/My Documents/Camera";
     fs::create_directories(dir);
-    std::string command = std::string("'") + WIDGET_CONVERT + "' -size " + size + " xc:red '" + dir + "/" + name + "'";
+    std::string command =
+        std::string("'") + WIDGET_CONVERT + "' -size " + size + " " + drawing + " '" + dir + "/" + name + "'";
     ASSERT_EQ(hs_test::run(command), 0) << command;
   }
   void useAlbum() {
@@ -148,6 +152,63 @@ TEST_F(StoreScript, PhotoAlbumThroughTheScript) {
       {"ph.search('pic3', 0)", "null", "0 "},
       {"new Photo(widget).search('pic', 1).length", "3", "0 "},
   });
+}
+
+// getData decodes the photo into an XImage at the size that object was asked for: the frame it then saves is the
+// image port's decoding of the same file at that size. A photo that does not decode empties the XImage; a photo
+// gone since the list was taken fails the call without an error record.
+TEST_F(StoreScript, PhotoDecodedIntoAnXImage) {
+  useAlbum();
+  jpeg("big.jpg", "200x160",
+       "xc:white -fill red -draw 'rectangle 0,0 99,79' -fill blue -draw 'rectangle 100,80 199,159' "
+       "-fill lime -draw 'circle 150,40 170,60' -quality 90");
+  jpeg("gone.jpg");
+  ASSERT_EQ(start("var ph = new Photo(widget); var none = new Photo(null); var done = true;"
+                  "var big = ph.search('big', 0)[0]; var gone = ph.search('gone', 0)[0];"
+                  "var xi = new XImage(widget, 100, 80); var natural = new XImage(widget);"
+                  "var wide = new XImage(widget, 50, -1); var empty = new XImage(null);"),
+            0);
+  const std::string folder = sourceFolder();
+  ASSERT_NE(folder, "");
+  check({
+      {"ph.getData(big, xi)", "undefined", "0 "},
+      {"xi.getWidth() + 'x' + xi.getHeight()", "100x80", "0 "},
+      {"xi.save('photo.raw')", "true", "0 "},
+      {"ph.getData(big, natural); natural.getWidth() + 'x' + natural.getHeight()", "200x160", "0 "},
+      {"ph.getData(big, wide); wide.getWidth() + 'x' + wide.getHeight()", "50x40", "0 "},
+      {"ph.getData(big, empty)", "<failed>", "2 Fail to get private"},
+      {"none.getData(big, {})", "<failed>", "2 Fail to get private"},
+      {"none.getData(big, xi)", "<failed>", "2 getData() null value"},
+      {"ph.getData(big, xi, 1)", "<failed>", "4 Invalid Parameters"},
+      {"ph.getData('0', xi)", "<failed>", "4 Invalid Parameters"},
+      {"ph.getData(big, null)", "<failed>", "2 Fail to get private"},
+      {"ph.getData(2, xi)", "null", "0 "},
+      {"ph.getData(-1, xi)", "null", "0 "},
+      // Nothing above changed the picture held.
+      {"xi.getWidth() + 'x' + xi.getHeight()", "100x80", "0 "},
+  });
+  const std::string jpegBytes = hs_test::readFile(root_ + "/fs/My Documents/Camera/big.jpg");
+  int size = 0;
+  void* expected = wp_decode_copy_to_raw(jpegBytes.data(), int(jpegBytes.size()), 100, 80, &size);
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(size, 16 + 100 * 80 * 2);
+  const std::string saved = hs_test::readFile(folder + "/photo.raw");
+  const bool same = saved == std::string(static_cast<const char*>(expected), size_t(size));
+  wp_free(expected);
+  EXPECT_TRUE(same) << "the saved frame has " << saved.size() << " bytes";
+
+  // The photo removed since the list was taken: the call fails with nothing recorded and the picture stays.
+  fs::remove(root_ + "/fs/My Documents/Camera/gone.jpg");
+  check({
+      {"ph.getData(gone, natural)", "<failed>", "0 "},
+      {"natural.getWidth()", "200", "0 "},
+  });
+  // Bytes that are no picture empty the XImage: it answers the size it was asked for and saves nothing.
+  check({
+      {"var at = ph.setData(new Array(101).join('j'), 100, 'junk'); ph.getData(at, natural)", "undefined", "0 "},
+      {"natural.getWidth() + ' ' + natural.save('none.raw')", "-1 true", "0 "},
+  });
+  EXPECT_FALSE(fs::exists(folder + "/none.raw"));
 }
 
 TEST_F(StoreScript, HistoriesAreNotServedHere) {

@@ -1,19 +1,24 @@
 // The "frame", "text" and "image" tags in the script test host, as tables of scripts with the error record read
 // back: frame flags, children, backgrounds and scroll points; text lines, automatic sizes, fonts, tickers and
-// checks; image borders, offsets, placements, pictures by file name, backgrounds, border colours following the
-// focus, and the natives' checks and messages.
+// checks; image borders, offsets, placements, pictures by file name and from script XImage objects, backgrounds,
+// border colours following the focus, and the natives' checks and messages.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "handset_testkit.h"
 #include "js_ui_component.h"
+#include "js_ui_ximage.h"
 #include "script_host.h"
 #include "t_application.h"
 #include "t_background.h"
 #include "t_container.h"
 #include "t_event.h"
 #include "t_font.h"
+#include "t_image.h"
 #include "t_label.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
@@ -186,7 +191,6 @@ TEST_F(TagScript, ImageBordersPlacementsPicturesAndChecks) {
       {"pic.src = 'missing.png'", "<failed> 7 js image create fail.."},
       {"pic.src", "pic.png"},
       {"pic.src = '" + std::string(129, 'p') + "'", "<failed> 4 image name too long"},
-      {"pic.setImage({})", "false"},
       {"pic.setImage(null)", "<failed> 4 setImage() must have 1 arguments"},
       {"pic.setImage(1)", "<failed> 4 setImage() must have 1 arguments"},
       {"pic.setFocus(1)", "<failed> 4 setFocus() must have no arguments"},
@@ -240,6 +244,61 @@ TEST_F(TagScript, ImageBordersPlacementsPicturesAndChecks) {
   jsval args[1] = {STRING_TO_JSVAL(js_new_string_copy_z(context->jsContext, "lone"))};
   ASSERT_NE(widget_find_component_class("image")(context->jsContext, context->globalObject, 1, args), nullptr);
   check({{"typeof lone.getParent()", "undefined"}, {"lone.paintType + ' ' + lone.src", "NORMAL null"}});
+}
+
+// setImage shows the picture a script XImage holds and src then reads null; an XImage without picture and every
+// other object answer false and leave the picture shown as it was.
+TEST_F(TagScript, ImageTakesThePictureOfAnXImage) {
+  ASSERT_EQ(start("widget.createComponent('image', 'pic'); pic.setBounds(0, 0, 100, 50); pic.src = 'pic.png';"
+                  "widget.createComponent('image', 'other'); var done = true;"),
+            0);
+  JSContext* cx = instance_->context->jsContext;
+  std::ifstream in(std::string(UI_IMAGE_DIR) + "/pic.png", std::ios::binary);
+  std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  jsval bytes = STRING_TO_JSVAL(js_new_string_copy_n(cx, png.data(), png.size()));
+  ASSERT_TRUE(js_set_property(cx, instance_->context->globalObject, "png", &bytes));
+  // Half the file's size, so the picture shown cannot be the one the tag read by name.
+  check({{"var half = new XImage(widget, 100, -1); half.setImage(png, png.length)", "true"},
+         {"half.getWidth() + 'x' + half.getHeight()", "100x50"}});
+  auto* image = dynamic_cast<TContainer*>(componentOf("pic"));
+  ASSERT_NE(image, nullptr);
+  TBackground* shown = image->getComponent(0)->getBackground(TComponent::BG_NORMAL);
+  ASSERT_NE(shown, nullptr);
+  TImage* byName = shown->getImage();
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(byName->getWidth(), 200);
+  const std::vector<Case> refused = {
+      {"pic.setImage(new XImage(widget))", "false"},
+      {"pic.setImage(new XImage(widget, 30, 20))", "false"},
+      {"pic.setImage(new XImage(null))", "false"},
+      {"pic.setImage({})", "false"},
+      {"pic.setImage(widget)", "false"},
+      {"pic.setImage(other)", "false"},
+      {"pic.src", "pic.png"},
+  };
+  check(refused);
+  EXPECT_EQ(shown->getImage(), byName);
+
+  check({{"pic.setImage(half)", "true"}, {"pic.src", "null"}, {"pic.setImage(half)", "true"}});
+  jsval half = JSVAL_VOID;
+  ASSERT_TRUE(js_get_property(cx, instance_->context->globalObject, "half", &half));
+  TImage* picture = js_ximage_get_image(cx, JSVAL_TO_OBJECT(half));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(shown->getImage(), picture);
+  EXPECT_EQ(shown->getImage()->getWidth(), 100);
+  EXPECT_EQ(shown->getImage()->getHeight(), 50);
+  // The picture stays shown after the XImage takes another one and is collected.
+  check({{"half.setImage(png, png.length); half = null; 1", "1"}});
+  js_gc(cx);
+  js_gc(cx);
+  ASSERT_EQ(shown->getImage(), picture);
+  EXPECT_EQ(picture->getWidth(), 100);
+  // Refusals after a picture was set keep it, and a file name takes over again.
+  check({{"pic.setImage(new XImage(widget))", "false"}, {"pic.src", "null"}});
+  EXPECT_EQ(shown->getImage(), picture);
+  check({{"pic.src = 'pic.png'; pic.src", "pic.png"}});
+  ASSERT_NE(shown->getImage(), nullptr);
+  EXPECT_EQ(shown->getImage()->getWidth(), 200);
 }
 
 }  // namespace

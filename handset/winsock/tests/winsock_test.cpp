@@ -3,11 +3,14 @@
 // port, a peer's close and a closed handle; names, addresses and options.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <thread>
 
 #include <cstring>
 #include <string>
 
+#include "handset_testkit.h"
 #include "peer.h"
 #include "windows.h"
 #include "winsock2.h"
@@ -54,6 +57,15 @@ class Winsock : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(WSAStartup(0x0202, &data), 0); }
   void TearDown() override { WSACleanup(); }
   WSADATA data;
+};
+
+// Event objects live in the handset's shared region: these tests run on a handset root.
+class WinsockEvents : public Winsock {
+ protected:
+  void SetUp() override {
+    static std::string root = hs_test::makeProcessRoot("winsock_test");
+    Winsock::SetUp();
+  }
 };
 
 TEST(WinsockStartup, VersionsAndCallsBeforeStart) {
@@ -311,6 +323,168 @@ TEST_F(Winsock, OptionsRoundTripAndTheirErrors) {
     EXPECT_EQ(WSAGetLastError(), c.error) << c.name;
   }
   closesocket(s);
+}
+
+TEST_F(Winsock, GetAddrInfoAnswersAndRefusals) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  struct Answer {
+    const char* node;
+    const char* service;
+  } answers[] = {{"127.0.0.1", "8080"}, {"localhost", "443"}, {"127.0.0.1", "0"}};
+  for (const auto& c : answers) {
+    addrinfo* list = nullptr;
+    ASSERT_EQ(getaddrinfo(c.node, c.service, &hints, &list), 0) << c.node;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ai_family, AF_INET);
+    EXPECT_EQ(list->ai_socktype, SOCK_STREAM);
+    EXPECT_EQ(list->ai_protocol, IPPROTO_TCP);
+    ASSERT_EQ(list->ai_addrlen, sizeof(sockaddr_in));
+    sockaddr_in a;
+    std::memcpy(&a, list->ai_addr, sizeof a);
+    EXPECT_EQ(a.sin_family, AF_INET);
+    EXPECT_EQ(ntohl(a.sin_addr.s_addr), INADDR_LOOPBACK) << c.node;
+    EXPECT_EQ(ntohs(a.sin_port), std::stoi(c.service));
+    for (addrinfo* i = list; i; i = i->ai_next) EXPECT_EQ(i->ai_socktype, SOCK_STREAM);
+    freeaddrinfo(list);
+  }
+  // Without a socket type both kinds are answered; the canonical name when asked.
+  addrinfo open{};
+  open.ai_flags = AI_CANONNAME;
+  addrinfo* both = nullptr;
+  ASSERT_EQ(getaddrinfo("127.0.0.1", "53", &open, &both), 0);
+  ASSERT_NE(both->ai_next, nullptr);
+  EXPECT_EQ(both->ai_next->ai_socktype, SOCK_DGRAM);
+  ASSERT_NE(both->ai_canonname, nullptr);
+  EXPECT_STREQ(both->ai_canonname, "127.0.0.1");
+  freeaddrinfo(both);
+  freeaddrinfo(nullptr);
+
+  addrinfo numeric = hints;
+  numeric.ai_flags = AI_NUMERICHOST;
+  addrinfo wrongFamily = hints;
+  wrongFamily.ai_family = 23;
+  struct Refusal {
+    const char* node;
+    const char* service;
+    const addrinfo* hints;
+    int result;
+  } refusals[] = {{"127.0.0.1", "80x", &hints, EAI_SERVICE},     {"127.0.0.1", "65536", &hints, EAI_SERVICE},
+                  {"127.0.0.1", "-1", &hints, EAI_SERVICE},      {"no-such-host.invalid", "80", &hints, EAI_NONAME},
+                  {"localhost", "80", &numeric, EAI_NONAME},     {"127.0.0.1", "80", &wrongFamily, EAI_FAMILY},
+                  {nullptr, nullptr, &hints, EAI_NONAME}};
+  for (const auto& c : refusals) {
+    addrinfo* list = reinterpret_cast<addrinfo*>(1);
+    EXPECT_EQ(getaddrinfo(c.node, c.service, c.hints, &list), c.result) << (c.node ? c.node : "-") << " " << (c.service ? c.service : "-");
+    EXPECT_EQ(list, nullptr);
+  }
+}
+
+// The events of a connected stream socket as Winsock records them: FD_WRITE
+// once, FD_READ when data comes (again only after a receive), FD_CLOSE at the
+// peer's end.
+TEST_F(WinsockEvents, EventSelectRecordsWriteReadAndClose) {
+  uint16_t port;
+  int listener = peer::listenTcp(&port);
+  ASSERT_GE(listener, 0);
+  SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr to = loopback(port);
+  ASSERT_EQ(connect(s, &to, sizeof to), 0);
+  int other = peer::acceptOne(listener);
+  ASSERT_GE(other, 0);
+  WSAEVENT ev = WSACreateEvent();
+  ASSERT_NE(ev, WSA_INVALID_EVENT);
+  ASSERT_EQ(WSAEventSelect(s, ev, FD_READ | FD_WRITE | FD_CLOSE), 0);
+  // Now non-blocking.
+  char buf[16];
+  EXPECT_EQ(recv(s, buf, sizeof buf, 0), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+
+  ASSERT_EQ(WSAWaitForMultipleEvents(1, &ev, FALSE, 5000, FALSE), WSA_WAIT_EVENT_0);
+  WSANETWORKEVENTS seen;
+  ASSERT_EQ(WSAEnumNetworkEvents(s, ev, &seen), 0);
+  EXPECT_EQ(seen.lNetworkEvents, FD_WRITE);
+  EXPECT_EQ(seen.iErrorCode[FD_WRITE_BIT], 0);
+  // Still writable, but FD_WRITE is not recorded again without a blocked send.
+  EXPECT_EQ(WSAWaitForMultipleEvents(1, &ev, FALSE, 100, FALSE), WSA_WAIT_TIMEOUT);
+
+  ASSERT_TRUE(peer::sendText(other, "hi"));
+  ASSERT_EQ(WSAWaitForMultipleEvents(1, &ev, FALSE, 5000, FALSE), WSA_WAIT_EVENT_0);
+  ASSERT_EQ(WSAEnumNetworkEvents(s, ev, &seen), 0);
+  EXPECT_EQ(seen.lNetworkEvents, FD_READ);
+  ASSERT_EQ(recv(s, buf, 1, 0), 1);
+  // One byte left: the receive let FD_READ be recorded again.
+  ASSERT_EQ(WSAWaitForMultipleEvents(1, &ev, FALSE, 5000, FALSE), WSA_WAIT_EVENT_0);
+  ASSERT_EQ(WSAEnumNetworkEvents(s, ev, &seen), 0);
+  EXPECT_EQ(seen.lNetworkEvents, FD_READ);
+  ASSERT_EQ(recv(s, buf, sizeof buf, 0), 1);
+  EXPECT_EQ(buf[0], 'i');
+
+  peer::close(other);
+  ASSERT_EQ(WSAWaitForMultipleEvents(1, &ev, FALSE, 5000, FALSE), WSA_WAIT_EVENT_0);
+  ASSERT_EQ(WSAEnumNetworkEvents(s, ev, &seen), 0);
+  EXPECT_EQ(seen.lNetworkEvents, FD_CLOSE);
+  EXPECT_EQ(seen.iErrorCode[FD_CLOSE_BIT], 0);
+  EXPECT_EQ(recv(s, buf, sizeof buf, 0), 0);
+  // The end is told once.
+  EXPECT_EQ(WSAWaitForMultipleEvents(1, &ev, FALSE, 100, FALSE), WSA_WAIT_TIMEOUT);
+  EXPECT_EQ(closesocket(s), 0);
+  EXPECT_TRUE(WSACloseEvent(ev));
+  peer::close(listener);
+}
+
+TEST_F(WinsockEvents, ClosingASocketWakesAWaitOnAnotherThread) {
+  uint16_t port;
+  int listener = peer::listenTcp(&port);
+  SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr to = loopback(port);
+  ASSERT_EQ(connect(s, &to, sizeof to), 0);
+  int other = peer::acceptOne(listener);
+  WSAEVENT ev = WSACreateEvent();
+  ASSERT_EQ(WSAEventSelect(s, ev, FD_READ | FD_CLOSE), 0);
+  DWORD answer = 1234;
+  auto started = std::chrono::steady_clock::now();
+  std::thread waiter([&] { answer = WSAWaitForMultipleEvents(1, &ev, FALSE, 30000, FALSE); });
+  // The waiter polls in slices; the close comes while it waits or before.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(closesocket(s), 0);
+  waiter.join();
+  EXPECT_EQ(answer, WSA_WAIT_EVENT_0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  WSANETWORKEVENTS seen;
+  EXPECT_EQ(WSAEnumNetworkEvents(s, ev, &seen), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+  EXPECT_TRUE(WSACloseEvent(ev));
+  peer::close(other);
+  peer::close(listener);
+}
+
+TEST_F(WinsockEvents, EventWaitsWithoutSocketsAndBadArguments) {
+  WSAEVENT ev[2] = {WSACreateEvent(), WSACreateEvent()};
+  EXPECT_EQ(WSAWaitForMultipleEvents(2, ev, FALSE, 30, FALSE), WSA_WAIT_TIMEOUT);
+  ASSERT_TRUE(WSASetEvent(ev[1]));
+  EXPECT_EQ(WSAWaitForMultipleEvents(2, ev, FALSE, 1000, FALSE), WSA_WAIT_EVENT_0 + 1);
+  // Manual reset: still set until reset.
+  EXPECT_EQ(WSAWaitForMultipleEvents(2, ev, FALSE, 0, FALSE), WSA_WAIT_EVENT_0 + 1);
+  ASSERT_TRUE(WSAResetEvent(ev[1]));
+  EXPECT_EQ(WSAWaitForMultipleEvents(2, ev, FALSE, 0, FALSE), WSA_WAIT_TIMEOUT);
+  EXPECT_EQ(WSAWaitForMultipleEvents(0, ev, FALSE, 0, FALSE), WSA_WAIT_FAILED);
+  EXPECT_EQ(WSAGetLastError(), WSA_INVALID_PARAMETER);
+  EXPECT_EQ(WSAWaitForMultipleEvents(1, nullptr, FALSE, 0, FALSE), WSA_WAIT_FAILED);
+  SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+  EXPECT_EQ(WSAEventSelect(s, WSA_INVALID_EVENT, FD_READ), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+  EXPECT_EQ(WSAEventSelect(s + 1, ev[0], FD_READ), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+  EXPECT_EQ(WSAEnumNetworkEvents(s, ev[0], nullptr), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+  // A socket not yet connected records nothing.
+  ASSERT_EQ(WSAEventSelect(s, ev[0], FD_READ | FD_WRITE | FD_CLOSE), 0);
+  EXPECT_EQ(WSAWaitForMultipleEvents(1, ev, FALSE, 50, FALSE), WSA_WAIT_TIMEOUT);
+  closesocket(s);
+  EXPECT_TRUE(WSACloseEvent(ev[0]));
+  EXPECT_TRUE(WSACloseEvent(ev[1]));
 }
 
 TEST_F(Winsock, ADescriptorSetHoldsSixtyFour) {

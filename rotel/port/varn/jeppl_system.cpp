@@ -11,6 +11,9 @@
 
 namespace {
 
+// The media back-end tests put in place of the empty one; null in the program.
+JepplMediaBackend* g_media = nullptr;
+
 constexpr int kKeypadText = 2048;
 constexpr int kResName = 512;
 constexpr int kMaxKeypadLength = 1000;
@@ -120,19 +123,25 @@ void JEPPL_setWindowTitle(const char* text) {
 
 bool JEPPL_initializeMedia(void) { return false; }
 bool JEPPL_finalizeMedia(void) { return false; }
-bool JEPPL_openMedia(void) { return false; }
-bool JEPPL_closeMedia(void) { return false; }
-bool JEPPL_playMedia(void) { return false; }
-bool JEPPL_stopMedia(void) { return false; }
-bool JEPPL_pauseMedia(void) { return false; }
-bool JEPPL_resumeMedia(void) { return false; }
-bool JEPPL_setMediaVolume(int) { return false; }
+bool JEPPL_openMedia(const char* source, int width, int height, TComponent* view) {
+  return g_media && g_media->open(source, width, height, view);
+}
+bool JEPPL_closeMedia(TComponent* view, int) { return g_media && g_media->close(view); }
+bool JEPPL_playMedia(TComponent* view) { return g_media && g_media->request("play", view); }
+bool JEPPL_stopMedia(TComponent* view) { return g_media && g_media->request("stop", view); }
+bool JEPPL_pauseMedia(TComponent* view) { return g_media && g_media->request("pause", view); }
+bool JEPPL_resumeMedia(TComponent* view) { return g_media && g_media->request("resume", view); }
+bool JEPPL_setMediaVolume(int volume, TComponent* view) { return g_media && g_media->setVolume(volume, view); }
 bool JEPPL_isMuteMedia(void) { return false; }
-bool JEPPL_setMuteMedia(bool) { return false; }
-bool JEPPL_isSeekableMedia(void) { return false; }
-int JEPPL_handleMediaEvent(void) { return 0; }
-int JEPPL_seekMedia(int) { return 0; }
-int JEPPL_getMediaVolume(void) { return 0; }
-void JEPPL_paintMedia(void) {}
+bool JEPPL_setMuteMedia(bool mute, TComponent* view) { return g_media && g_media->setMute(mute, view); }
+bool JEPPL_isSeekableMedia(TComponent* view) { return g_media && g_media->request("seekable", view); }
+int JEPPL_handleMediaEvent(int type, intptr_t parameter, TComponent* view) {
+  return g_media ? g_media->handleEvent(type, parameter, view) : 0;
+}
+int JEPPL_seekMedia(int position, TComponent* view) { return g_media ? g_media->seek(position, view) : 0; }
+int JEPPL_getMediaVolume(TComponent* view) { return g_media ? g_media->getVolume(view) : 0; }
+void JEPPL_paintMedia(CJepGraphics*, TComponent*) {}
 
 }  // extern "C"
+
+void setJepplMediaBackend(JepplMediaBackend* backend) { g_media = backend; }

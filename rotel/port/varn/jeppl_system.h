@@ -7,6 +7,7 @@
 
 class TApplication;
 class TComponent;
+class CJepGraphics;
 
 extern "C" {
 int JEPPL_debugShowAssertMessage(const char* text);
@@ -49,22 +50,24 @@ bool JEPPL_isKeyDevice(void);
 bool JEPPL_isTouchDevice(void);
 void JEPPL_setWindowTitle(const char* text);
 
+// The media functions: this port plays nothing, so each request answers false (0 for the volume, seek and
+// media-event queries) and painting draws nothing. The view is the media component that asks.
 bool JEPPL_initializeMedia(void);
 bool JEPPL_finalizeMedia(void);
-bool JEPPL_openMedia(void);
-bool JEPPL_closeMedia(void);
-bool JEPPL_playMedia(void);
-bool JEPPL_stopMedia(void);
-bool JEPPL_pauseMedia(void);
-bool JEPPL_resumeMedia(void);
-bool JEPPL_setMediaVolume(int volume);
+bool JEPPL_openMedia(const char* source, int width, int height, TComponent* view);
+bool JEPPL_closeMedia(TComponent* view, int reserved);
+bool JEPPL_playMedia(TComponent* view);
+bool JEPPL_stopMedia(TComponent* view);
+bool JEPPL_pauseMedia(TComponent* view);
+bool JEPPL_resumeMedia(TComponent* view);
+bool JEPPL_setMediaVolume(int volume, TComponent* view);
 bool JEPPL_isMuteMedia(void);
-bool JEPPL_setMuteMedia(bool mute);
-bool JEPPL_isSeekableMedia(void);
-int JEPPL_handleMediaEvent(void);
-int JEPPL_seekMedia(int position);
-int JEPPL_getMediaVolume(void);
-void JEPPL_paintMedia(void);
+bool JEPPL_setMuteMedia(bool mute, TComponent* view);
+bool JEPPL_isSeekableMedia(TComponent* view);
+int JEPPL_handleMediaEvent(int type, intptr_t parameter, TComponent* view);
+int JEPPL_seekMedia(int position, TComponent* view);
+int JEPPL_getMediaVolume(TComponent* view);
+void JEPPL_paintMedia(CJepGraphics* graphics, TComponent* view);
 }
 
 // The native text-entry dialog, which the text-entry widgets provide: its window (null while none is open) and
@@ -72,3 +75,20 @@ void JEPPL_paintMedia(void);
 extern HWND nativeTextEntryWindow(void) __attribute__((weak));
 extern int showOemKeypadDialog(int modeFlags, bool password, int maxLength, const char* title,
                                const char* initialText) __attribute__((weak));
+
+// A media back-end in place of the port's empty one, for tests that need other answers: every media function but
+// initialisation and finalisation goes to it while it is set. Null restores the empty back-end.
+class JepplMediaBackend {
+ public:
+  virtual ~JepplMediaBackend() = default;
+  virtual bool open(const char* source, int width, int height, TComponent* view) = 0;
+  virtual bool close(TComponent* view) = 0;
+  // The requests without arguments of their own: "play", "stop", "pause", "resume", "seekable".
+  virtual bool request(const char* what, TComponent* view) = 0;
+  virtual bool setVolume(int volume, TComponent* view) = 0;
+  virtual bool setMute(bool mute, TComponent* view) = 0;
+  virtual int handleEvent(int type, intptr_t parameter, TComponent* view) = 0;
+  virtual int seek(int position, TComponent* view) = 0;
+  virtual int getVolume(TComponent* view) = 0;
+};
+void setJepplMediaBackend(JepplMediaBackend* backend);

@@ -15,11 +15,14 @@
 #include "t_container.h"
 #include "t_frame.h"
 #include "t_label.h"
+#include "t_label_ex.h"
 #include "t_list.h"
 #include "t_menu.h"
+#include "t_media.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
 #include "t_slider.h"
+#include "t_sliding_tab.h"
 #include "t_window.h"
 #include "ui_set.h"
 
@@ -30,7 +33,7 @@ int id(int local) { return skin_format::makeId(6, local); }
 class ComponentTrees : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(skin_test::startWithFiles({"tree.res"}));
+    ASSERT_NO_FATAL_FAILURE(skin_test::startWithFiles({"tree.res", "widgets_b.res"}));
     initClassTable();
   }
   void TearDown() override {
@@ -513,4 +516,52 @@ TEST_F(ComponentTrees, MenuReaderBuildsTheItemTree) {
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader->createComponentReader(22)->getClass(), StdReaderMenu::staticClass());
   EXPECT_TRUE(reader->createComponentReader(22)->isKindOf(StdReaderDialog::staticClass()));
+}
+
+TEST_F(ComponentTrees, ExtendedLabelSlidingTabAndMediaReaders) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("widgets_b.res", 0, 2));
+  auto id = [](int local) { return skin_format::makeId(8, local); };
+  TObjectRef<TComponent> root(owner->getComponent(id(1), false));
+  ASSERT_FALSE(root.isNull());
+  auto byTag = [&](int tag) { return root->findComponentByTag(tag); };
+
+  // Bit 11 reaches the multi-line flag both ways; the text and the inset box are read.
+  auto* label = dynamic_cast<TLabelEx*>(byTag(1));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getClass(), TLabelEx::staticClass());
+  EXPECT_TRUE(label->isMultiline());
+  EXPECT_STREQ(label->getText().c_str(), "\xc7\xd1 line");  // CP949
+  EXPECT_EQ(label->getInsetBox(), TRectangle(0, 0, 40, 30));
+  auto* single = dynamic_cast<TLabelEx*>(byTag(2));
+  ASSERT_NE(single, nullptr);
+  EXPECT_FALSE(single->isMultiline());
+  EXPECT_STREQ(single->getText().c_str(), "");
+
+  auto* tabs = dynamic_cast<TSlidingTab*>(byTag(3));
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->getTabCount(), 3);
+  EXPECT_STREQ(tabs->getTabText(0).c_str(), "One");
+  EXPECT_STREQ(tabs->getTabText(2).c_str(), "Three");
+  // A title count beyond the record stops at the record's end, and the damaged record is refused.
+  EXPECT_TRUE(TObjectRef<TComponent>(owner->getComponent(id(2), false)).isNull());
+
+  // Only the width given: 120 x 0; bit 11 is the repeat flag; the volume goes to the port and changes nothing.
+  auto* media = dynamic_cast<TMedia*>(byTag(4));
+  ASSERT_NE(media, nullptr);
+  EXPECT_STREQ(media->getSource().c_str(), "clip.3gp");
+  EXPECT_EQ(media->getSize(), TDimension(120, 0));
+  EXPECT_TRUE(media->isRepeat());
+  EXPECT_EQ(media->getState(), 0);
+  auto* other = dynamic_cast<TMedia*>(byTag(5));
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->getSize(), TDimension(30, 90)) << "each half keeps the other";
+  EXPECT_FALSE(other->isRepeat());
+
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->createComponentReader(100)->getClass(), StdReaderLabelEx::staticClass());
+  EXPECT_EQ(file->createComponentReader(101)->getClass(), StdReaderSlidingTab::staticClass());
+  EXPECT_EQ(file->createComponentReader(102)->getClass(), StdReaderMedia::staticClass());
+  EXPECT_FALSE(file->createComponentReader(102)->isKindOf(TContainerReader::staticClass()));
 }

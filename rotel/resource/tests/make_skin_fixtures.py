@@ -214,8 +214,39 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                                    *menu_item(70, 700, "Recent", 1), *menu_item(99, 9, "Stray", 1)]]},
                   {"id": 25, "class": 22, "flags": 7, "properties": [[22001, ["int8", 1], *menu_item(0, 1, "Only", 1)]]},
                   {"id": 26, "class": 22, "flags": 7,
-                   "properties": [[22001, ["int8", 5], *menu_item(0, 1, "Only", 1)]]}],
+                   "properties": [[22001, ["int8", 5], *menu_item(0, 1, "Only", 1)]]},
+                  # Extended labels, sliding tabs and media views: bit 11 multi-line or repeat, a media size of one
+                  # half; alone, a title count beyond the record.
+                  {"id": 30, "class": 1, "flags": 1, "children": [
+                      {"class": 100, "flags": 0x805,
+                       "properties": [[10, ["int32", 1]], [100000, ["text", "한 line"]],
+                                      [100001, ["rectangle", 0, 0, 40, 30]]]},
+                      {"class": 100, "flags": 5, "properties": [[10, ["int32", 2]]]},
+                      {"class": 101, "flags": 7,
+                       "properties": [[10, ["int32", 3]], [101000, ["int8", 3], ["text", "One"], ["text", "Two"],
+                                                           ["text", "Three"]]]},
+                      {"class": 102, "flags": 0x801,
+                       "properties": [[10, ["int32", 4]], [102000, ["text", "clip.3gp"]], [102001, ["int16", 120]],
+                                      [102003, ["int16", 50]]]},
+                      {"class": 102, "flags": 1,
+                       "properties": [[10, ["int32", 5]], [102002, ["int16", 90]], [102001, ["int16", 30]]]}]},
+                  {"id": 31, "class": 101, "flags": 7,
+                   "properties": [[10, ["int32", 6]], [101000, ["int8", 200], ["text", "Only"]]]}],
               "styles": [{"id": 2, "class": 2, "fields": style_fields}]})
+# Extended labels, sliding tabs and media views (package 8): bit 11 multi-line or repeat, a media size of one half;
+# alone, a title count beyond its record.
+pack("widgets_b", {"package": 8, "components": [
+    {"id": 1, "class": 1, "flags": 1, "children": [
+        {"class": 100, "flags": 0x805,
+         "properties": [[10, ["int32", 1]], [100000, ["text", "한 line"]], [100001, ["rectangle", 0, 0, 40, 30]]]},
+        {"class": 100, "flags": 5, "properties": [[10, ["int32", 2]]]},
+        {"class": 101, "flags": 7,
+         "properties": [[10, ["int32", 3]], [101000, ["int8", 3], ["text", "One"], ["text", "Two"], ["text", "Three"]]]},
+        {"class": 102, "flags": 0x801,
+         "properties": [[10, ["int32", 4]], [102000, ["text", "clip.3gp"]], [102001, ["int16", 120]],
+                        [102003, ["int16", 50]]]},
+        {"class": 102, "flags": 1, "properties": [[10, ["int32", 5]], [102002, ["int16", 90]], [102001, ["int16", 30]]]}]},
+    {"id": 2, "class": 101, "flags": 7, "properties": [[10, ["int32", 6]], [101000, ["int8", 200], ["text", "Only"]]]}]})
 # An application's screen file (package 7, compact records): a window with a code-10 child (read by the reader class
 # the manager registers), an image label with the bound delegate and one restyled by the file's own style record,
 # and a code-3 record read by the soft-key pane's reader class.
@@ -234,4 +265,4 @@ fields = packer.Packer({"package": 1}, out)
 with open(os.path.join(out, "style_fields.bin"), "wb") as f:
     f.write(b"".join(fields.field(x) for x in style_fields))
 with open(os.path.join(out, "manifest.txt"), "w") as f:
-    f.write("skin_a skin_a2 skin_b skin_c skin_c2 three tree screens\n")
+    f.write("skin_a skin_a2 skin_b skin_c skin_c2 three tree screens widgets_b\n")

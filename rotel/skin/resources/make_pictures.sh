@@ -42,3 +42,45 @@ convert -size 16x16 xc:none -fill '#3A6EA5' -stroke '#1F3F66' -draw 'circle 7.5,
 # The dialog's title icon: an "i" in a blue disc.
 convert -size 16x16 xc:'#3A6EA5' -fill white -draw 'rectangle 7,6 8,12' -draw 'rectangle 7,3 8,4' \
     -strip "PNG24:$out/icon_info.png"
+# Lists. The number sheet: digits 1-9 in a 3 x 3 grid of 16-pixel cells, dark on the normal sheet, white on the
+# focused one, grey on the disabled one.
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+sheet() {
+  convert -size 48x48 xc:none -font "$font" -pointsize 11 -fill "$2" -gravity NorthWest \
+      -draw "text 5,1 '1' text 21,1 '2' text 37,1 '3' text 5,17 '4' text 21,17 '5' text 37,17 '6' text 5,33 '7' text 21,33 '8' text 37,33 '9'" \
+      -strip "PNG32:$out/$1.png"
+}
+sheet list_numbers '#1A1A1A'
+sheet list_numbers_focused '#FFFFFF'
+sheet list_numbers_disabled '#A0A0A0'
+# Selection marks: two 16-pixel cells side by side, the unselected look on the left, the selected one on the right.
+radio() {
+  convert -size 32x16 xc:none -fill none -stroke "$2" -strokewidth 1.5 -draw 'circle 7.5,7.5 7.5,1.5' \
+      -draw 'circle 23.5,7.5 23.5,1.5' -fill "$2" -stroke none -draw 'circle 23.5,7.5 23.5,4' \
+      -strip "PNG32:$out/$1.png"
+}
+radio list_radio '#3A6EA5'
+radio list_radio_focused '#FFFFFF'
+radio list_radio_disabled '#B0B0B0'
+check() {
+  convert -size 32x16 xc:none -fill none -stroke "$2" -strokewidth 1.5 -draw 'rectangle 2,2 13,13' \
+      -draw 'rectangle 18,2 29,13' -strokewidth 2 -draw 'polyline 20,8 23,11 28,4' -strip "PNG32:$out/$1.png"
+}
+check list_check '#3A6EA5'
+check list_check_focused '#FFFFFF'
+check list_check_disabled '#B0B0B0'
+# The arrow marker and the focus bar (a blue nine-part box).
+convert -size 8x16 xc:none -fill '#3A6EA5' -draw 'polygon 1,3 6,8 1,13' -strip "PNG32:$out/list_arrow.png"
+convert -size 8x16 xc:none -fill '#FFFFFF' -draw 'polygon 1,3 6,8 1,13' -strip "PNG32:$out/list_arrow_focused.png"
+convert -size 12x12 xc:none -fill '#3A6EA5' -draw 'roundrectangle 0,0 11,11 3,3' -strip "PNG32:$out/list_focus_bar.png"
+# Sliding tabs: a dark strip, a lighter field behind the selected tab, and arrows pointing out of the row, lighter
+# while held.
+convert -size 8x8 xc:'#2B4C70' -strip "PNG24:$out/tab_strip.png"
+convert -size 8x8 xc:'#DCE7F3' -strip "PNG24:$out/tab_selected.png"
+arrow() {
+  convert -size 10x30 xc:'#2B4C70' -fill "$2" -draw "polygon $3" -strip "PNG24:$out/$1.png"
+}
+arrow tab_left '#A8BCD2' '7,9 2,15 7,21'
+arrow tab_left_held '#FFFFFF' '7,9 2,15 7,21'
+arrow tab_right '#A8BCD2' '2,9 7,15 2,21'
+arrow tab_right_held '#FFFFFF' '2,9 7,15 2,21'

@@ -1,5 +1,6 @@
 // The label and its skin delegate over the handset's real fonts: the ticker counted in timer ticks, line height
-// and gap pairs, auto-size limits, the cut text, and the text colour the delegate paints with by state.
+// and gap pairs, auto-size limits, the cut text, and the text colour the delegate paints with by state; the
+// extended label's lines broken around its inset box, its fitted height, and the lines it draws.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,12 +9,14 @@
 
 #include "korean_text.h"
 #include "mrxs_ui_label.h"
+#include "mrxs_ui_label_ex.h"
 #include "object_ref.h"
 #include "port_fixture.h"
 #include "recording_graphics.h"
 #include "skin_in_memory.h"
 #include "t_application.h"
 #include "t_label.h"
+#include "t_label_ex.h"
 #include "type_id.h"
 
 namespace {
@@ -276,3 +279,120 @@ TEST_F(LabelSkin, ShortRecordKeepsTheDelegatesValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of a laid-out extended label.
+std::vector<std::string> linesOf(TLabelEx* label) {
+  std::vector<std::string> out;
+  TTextLineList* list = label->getLineList();
+  for (int i = 0; list && i < list->count(); ++i) out.push_back(list->lineAt(i).c_str());
+  return out;
+}
+
+}  // namespace
+
+TEST_F(LabelSkin, ExtendedLabelLinesFlowAroundTheInsetBox) {
+  TObjectRef<MrxsUiLabelEx> skin(new MrxsUiLabelEx());
+  ASSERT_TRUE(skin->assignProperty(MrxsUiLabelEx::kFont, font.get()));
+  int lineHeight = 16, gap = 4;
+  TMargin margin(2, 3, 4, 5);
+  skin->assignProperty(MrxsUiLabelEx::kLineHeight, &lineHeight);
+  skin->assignProperty(MrxsUiLabelEx::kLineGap, &gap);
+  skin->assignProperty(MrxsUiLabelEx::kMargin, &margin);
+  const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF};  // focused, text, disabled
+  for (int i = 0; i < 3; ++i) {
+    TColor c(colours[i]);
+    skin->assignProperty(MrxsUiLabelEx::kFocusedColour + i, &c);
+  }
+  const int step = lineHeight + gap, margins = margin.top + margin.bottom;
+  // A text area (the bounds less the margin) `area` wide.
+  auto laidOut = [&](const std::string& text, int area, TRectangle box = TRectangle(), bool multiline = true) {
+    TObjectRef<TLabelEx> l(new TLabelEx());
+    l->setText(TString(text.c_str()));
+    l->setInsetBox(box);
+    l->setMultiline(multiline);
+    l->setFocusable(true);
+    l->setBounds(10, 20, area + margin.left + margin.right, 500);
+    EXPECT_TRUE(skin->layout(l.get()));
+    return l;
+  };
+
+  const std::string ga = kr("가"), na = kr("나"), da = kr("다"), ra = kr("라");
+  struct Case {
+    const char* name;
+    std::string text;
+    int area;
+    std::vector<std::string> lines;
+    int height;  // of the text, margins excluded
+  } cases[] = {
+      {"a line feed ends the first line", "abc\ndef", 1000, {"abc\n", "def"}, step + lineHeight},
+      {"a closing line feed adds no empty line", "abc\n", 1000, {"abc\n"}, step},
+      {"a last letter that does not fit stands alone", "abcde", width("abcd"), {"abcd", "e"}, step + lineHeight},
+      {"two-byte characters stay whole", ga + na + da + ra, width(ga + na) + 1, {ga + na, da + ra},
+       step + lineHeight},
+      {"a character wider than the line keeps a line of its own", ga + "a", 1, {ga, "a"}, step + lineHeight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TObjectRef<TLabelEx> l(laidOut(c.text, c.area));
+    EXPECT_EQ(linesOf(l.get()), c.lines);
+    EXPECT_EQ(l->getBounds(), TRectangle(10, 20, c.area + margin.left + margin.right, c.height + margins));
+  }
+
+  // Beside a box 40 wide and 30 high the first two lines (tops 0 and 20) have 60 pixels; the third has 100.
+  std::string text(60, 'm');
+  TObjectRef<TLabelEx> flowing(laidOut(text, 100, TRectangle(0, 0, 40, 30)));
+  std::vector<std::string> lines = linesOf(flowing.get());
+  ASSERT_GE(lines.size(), 3u);
+  const int m = width("m");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_LE(width(lines[i]), 60) << i;
+    EXPECT_GT(width(lines[i]) + m, 60) << i;
+  }
+  EXPECT_GT(width(lines[2]), 60);
+  EXPECT_LE(width(lines[2]), 100);
+  RecordingGraphics g;
+  EXPECT_FALSE(skin->paint(flowing.get(), &g));
+  ASSERT_GE(g.drawn.size(), 3u);
+  const int ax = 10 + margin.left, ay = 20 + margin.top;
+  EXPECT_EQ(g.drawn[0].x, ax + 40);
+  EXPECT_EQ(g.drawn[1].x, ax + 40);
+  EXPECT_EQ(g.drawn[1].y, ay + step);
+  EXPECT_EQ(g.drawn[2].x, ax);
+  EXPECT_EQ(g.drawn[0].colour, 0x00FF00u);
+
+  // A box as wide as the text area pushes the first line down by its height; the rest use the full width.
+  TObjectRef<TLabelEx> under(laidOut("abc\ndef", 100, TRectangle(0, 0, 100, 25)));
+  EXPECT_EQ(under->getBounds().getHeight(), 25 + step + lineHeight + margins);
+  RecordingGraphics below;
+  skin->paint(under.get(), &below);
+  ASSERT_EQ(below.drawn.size(), 2u);
+  EXPECT_EQ(below.drawn[0].y, ay + 25);
+  EXPECT_EQ(below.drawn[0].text, "abc") << "the closing line feed is not drawn";
+  EXPECT_EQ(below.drawn[1].x, ax);
+
+  // Single-line: the height of one line whatever the lines, and only the first drawn, right of the box.
+  TObjectRef<TLabelEx> single(laidOut("abcde", width("ab"), TRectangle(0, 0, 5, 5), false));
+  EXPECT_EQ(linesOf(single.get()).size(), 3u);
+  EXPECT_EQ(single->getBounds().getHeight(), lineHeight + margins);
+  RecordingGraphics one;
+  skin->paint(single.get(), &one);
+  ASSERT_EQ(one.drawn.size(), 1u);
+  EXPECT_EQ(one.drawn[0].x, ax + 5);
+
+  // A disabled label draws in the disabled colour, focused or not.
+  flowing->setFocused(true);
+  flowing->setEnabled(false);
+  RecordingGraphics disabled;
+  skin->paint(flowing.get(), &disabled);
+  ASSERT_FALSE(disabled.drawn.empty());
+  EXPECT_EQ(disabled.drawn[0].colour, 0x0000FFu);
+
+  // An empty text empties the list and leaves the height.
+  flowing->setText(TString(""));
+  int before = flowing->getBounds().getHeight();
+  EXPECT_TRUE(skin->layout(flowing.get()));
+  EXPECT_EQ(flowing->getLineList()->count(), 0);
+  EXPECT_EQ(flowing->getBounds().getHeight(), before);
+}

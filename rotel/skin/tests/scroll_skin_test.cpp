@@ -1,17 +1,22 @@
 // The scroll bar's and the scroll pane's skin delegates without a handset: the thumb placed from the bar's values
 // and the parts under a point; the pane's layout (margin applied once, range, clamping, the bar placed) and its
-// paint of the children through the scrolled origin with the bar on top, on a graphics context that records.
+// paint of the children through the scrolled origin with the bar on top, on a graphics context that records; the
+// sliding tab's delegate placing arrows, strip and tabs, showing each arrow while the row can move its way, and
+// giving the selected tab its colour and background, the others one that draws nothing.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "mrxs_ui_label.h"
 #include "mrxs_ui_scroll.h"
+#include "mrxs_ui_sliding_tab.h"
 #include "object_ref.h"
 #include "recording_graphics.h"
 #include "t_application.h"
 #include "t_background.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
+#include "t_sliding_tab.h"
 #include "type_id.h"
 
 namespace {
@@ -180,4 +185,75 @@ TEST_F(ScrollSkin, PaneLayoutPlacesTheChildrenAndTheBarOnce) {
   ASSERT_TRUE(pane->layout());
   EXPECT_FALSE(pane->isScrollable());
   EXPECT_EQ(pane->getScrollPosition(), CJepPoint(0, 0));
+}
+
+TEST_F(ScrollSkin, SlidingTabLayoutArrowsAndSelectedLook) {
+  TObjectRef<MrxsUiSlidingTab> skin(new MrxsUiSlidingTab());
+  // Width, arrow width, tab width: where the strip goes and how wide it is.
+  struct Case {
+    int width, arrow, tab, stripX, stripWidth;
+  } cases[] = {{240, 10, 44, 10, 220}, {250, 10, 44, 15, 220}, {100, 0, 30, 5, 90}, {100, 10, 0, 10, 80}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    skin->assignProperty(MrxsUiSlidingTab::kArrowWidth, &c.arrow);
+    skin->assignProperty(MrxsUiSlidingTab::kTabWidth, &c.tab);
+    TObjectRef<TSlidingTab> tabs(new TSlidingTab());
+    for (int i = 0; i < 7; ++i) tabs->addTab(TString("t"));
+    tabs->setBounds(0, 0, c.width, 30);
+    EXPECT_TRUE(skin->layout(tabs.get()));
+    EXPECT_EQ(tabs->getTabStrip()->getBounds(), TRectangle(c.stripX, 0, c.stripWidth, 30));
+    EXPECT_EQ(tabs->getArrowLabel(true)->getBounds(), TRectangle(0, 0, c.arrow, 30));
+    EXPECT_EQ(tabs->getArrowLabel(false)->getBounds(), TRectangle(c.width - c.arrow, 0, c.arrow, 30));
+    EXPECT_EQ(tabs->getTabStrip()->getComponent(3)->getBounds(), TRectangle(3 * c.tab, 0, c.tab, 30));
+  }
+
+  int arrow = 10, tab = 44;
+  skin->assignProperty(MrxsUiSlidingTab::kArrowWidth, &arrow);
+  skin->assignProperty(MrxsUiSlidingTab::kTabWidth, &tab);
+  TObjectRef<TBackground> selected(new TBackground());
+  skin->assignProperty(MrxsUiSlidingTab::kSelectedBackground, selected.get());
+  TObjectRef<MrxsUiLabel> labelSkin(new MrxsUiLabel());
+  TObjectRef<TSlidingTab> tabs(new TSlidingTab());
+  for (int i = 0; i < 7; ++i) tabs->addTab(TString("t"));
+  tabs->setBounds(0, 0, 240, 30);
+  skin->layout(tabs.get());
+  TSlidingTabStrip* strip = tabs->getTabStrip();
+  for (int i = 0; i < 7; ++i) strip->getComponent(i)->setComponentUi(labelSkin.get(), true);
+  // Seven tabs of 44 in a strip of 220 (308 in all): view x against which arrows show.
+  struct Arrows {
+    int viewX;
+    bool left, right;
+  } arrows[] = {{0, false, true}, {1, true, true}, {87, true, true}, {88, true, false}};
+  for (const Arrows& a : arrows) {
+    SCOPED_TRACE(a.viewX);
+    strip->setViewX(a.viewX);
+    RecordingGraphics g;
+    EXPECT_TRUE(skin->paint(tabs.get(), &g));
+    EXPECT_EQ(tabs->getArrowLabel(true)->isVisible(), a.left);
+    EXPECT_EQ(tabs->getArrowLabel(false)->isVisible(), a.right);
+  }
+
+  // The selected tab gets the selected colour and background; the one selected before loses that background.
+  auto colourOf = [](TComponent* label) {
+    TColor c;
+    label->getComponentUi()->getPropertyValue(MrxsUiLabel::kFocusableColour, &c);
+    return c.getValue();
+  };
+  for (int selectedIndex : {2, 4}) {
+    ASSERT_TRUE(tabs->setSelectedIndex(selectedIndex));
+    RecordingGraphics g;
+    skin->paint(tabs.get(), &g);
+    for (int i = 0; i < 7; ++i) {
+      TComponent* label = strip->getComponent(i);
+      bool on = i == selectedIndex;
+      EXPECT_EQ(colourOf(label), on ? 0x255AC5u : 0xFCFCFCu) << i;
+      TBackground* bg = label->getBackground(TComponent::BG_NORMAL);
+      ASSERT_NE(bg, nullptr);
+      if (on)
+        EXPECT_EQ(bg, selected.get()) << i;
+      else
+        EXPECT_EQ(bg->getType(), 4) << i << ": draws nothing over the strip";
+      EXPECT_NE(label->getComponentUi(), labelSkin.get()) << "the shared label look is left as it was";
+    }
+  }
 }

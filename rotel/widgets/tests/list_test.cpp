@@ -561,6 +561,9 @@ TEST_F(List, TouchesShowAndHideTheFocusBar) {
   EXPECT_TRUE(list->getTextProperty("list.showsFocusBar", shows));
   EXPECT_EQ(shows, TString("false"));
   send(touch(2, 10, 5 * kRow + 5));
+  // A key press brings it back.
+  send(key(JEP_KEY_DOWN));
+  EXPECT_TRUE(list->isFocusBarShown());
 }
 
 TEST_F(List, TapsOnChoiceListsSelect) {

@@ -1,6 +1,6 @@
 // Scroll bars and scroll panes: the bar's parts and drags, the pane's offset, visible range, focus follow and key
 // navigation, and its touches and kinetic scrolling on the real toolkit timer through the platform loop, with the
-// clock the kinetic steps measure with under the test's control.
+// clock the kinetic steps measure with under the test's control; the sliding tab, whose strip is such a pane.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "t_background.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
+#include "t_sliding_tab.h"
 #include "t_timer.h"
 #include "t_window.h"
 #include "t_window_stack.h"
@@ -705,4 +706,153 @@ TEST_F(Scroll, RandomTouchesAndKeysAlwaysSettle) {
   ASSERT_TRUE(pumpUntil([&] { return !pane->isFlicking(); }));
   EXPECT_FALSE(pane->isTouchActive());
   EXPECT_FALSE(ticksDuring(pane, 200));
+}
+
+// ---- the sliding tab ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// A sliding tab that notes its selection events as "33:index" and the strip's view x after each slide step.
+class NotingTabs : public TSlidingTab {
+ public:
+  std::vector<std::string> events;
+  std::vector<int> steps;
+  bool fireComponentEvent(TEvent* e) override {
+    if (e->getComponentEventType() == EV_TAB_SELECTED)
+      events.push_back("33:" + std::to_string(e->getComponentEventParam()));
+    return TSlidingTab::fireComponentEvent(e);
+  }
+  void onTimer(void* parameter) override {
+    TSlidingTab::onTimer(parameter);
+    steps.push_back(getTabStrip()->getViewX());
+  }
+};
+
+// Five 44-wide tabs, three shown at once: arrows 10 wide at both ends of a 152-wide sliding tab, placed as the
+// skin places them.
+NotingTabs* fiveTabs() {
+  auto* tabs = new NotingTabs();
+  tabs->setFocusable(true);
+  tabs->setBounds(0, 100, 152, 30);
+  for (const char* t : {"A", "B", "C", "D", "E"}) tabs->addTab(TString(t));
+  tabs->getArrowLabel(true)->setBounds(0, 0, 10, 30);
+  tabs->getArrowLabel(false)->setBounds(142, 0, 10, 30);
+  TSlidingTabStrip* strip = tabs->getTabStrip();
+  strip->setBounds(10, 0, 132, 30);
+  for (int i = 0; i < 5; ++i) strip->getComponent(i)->setBounds(i * 44, 0, 44, 30);
+  return tabs;
+}
+
+}  // namespace
+
+TEST_F(Scroll, SlidingTabSelectsByKeysAndSlidesTheSelectionIntoView) {
+  NotingTabs* tabs = fiveTabs();
+  TObjectRef<NotingTabs> hold(tabs);
+  show({tabs});
+  TSlidingTabStrip* strip = tabs->getTabStrip();
+  ASSERT_TRUE(tabs->setSelectedIndex(0));
+  tabs->events.clear();
+
+  TEvent right = key(JEP_KEY_RIGHT), left = key(JEP_KEY_LEFT);
+  EXPECT_TRUE(tabs->handleKeyEvent(&right));
+  EXPECT_EQ(tabs->getSelectedIndex(), 1);
+  EXPECT_EQ(tabs->getSlideOffset(), 0) << "tab 1 is wholly shown";
+  EXPECT_EQ(tabs->events, std::vector<std::string>({"33:1"}));
+
+  // Tab 3 (132..176) lies beyond the view: the row slides toward the end by 44, ten pixels a step.
+  EXPECT_TRUE(tabs->setSelectedIndex(3));
+  EXPECT_EQ(tabs->getSlideOffset(), -44);
+  ASSERT_TRUE(pumpUntil([&] { return tabs->getSlideOffset() == 0 && strip->getViewX() == 44; }));
+  EXPECT_EQ(tabs->steps, std::vector<int>({10, 20, 30, 40, 44}));
+  EXPECT_EQ(tabs->events, std::vector<std::string>({"33:1", "33:3"}));
+
+  // The selected and wholly shown tab again: 33 again, no slide.
+  tabs->steps.clear();
+  EXPECT_TRUE(tabs->setSelectedIndex(3));
+  EXPECT_EQ(tabs->getSlideOffset(), 0);
+  EXPECT_EQ(tabs->events.back(), "33:3");
+
+  // Tab 0 lies left of the view, its right edge on the view's left edge: it slides back by 44.
+  EXPECT_TRUE(tabs->setSelectedIndex(0));
+  EXPECT_EQ(tabs->getSlideOffset(), 44);
+  ASSERT_TRUE(pumpUntil([&] { return tabs->getSlideOffset() == 0; }));
+  EXPECT_EQ(strip->getViewX(), 0);
+
+  // No wrap at either end, and out-of-range indices change nothing.
+  tabs->events.clear();
+  EXPECT_FALSE(tabs->handleKeyEvent(&left));
+  EXPECT_FALSE(tabs->setSelectedIndex(5));
+  EXPECT_FALSE(tabs->setSelectedIndex(-1));
+  EXPECT_TRUE(tabs->events.empty());
+  EXPECT_EQ(tabs->getSelectedIndex(), 0);
+  EXPECT_STREQ(tabs->getTabText(4).c_str(), "E");
+  EXPECT_STREQ(tabs->getTabText(5).c_str(), "");
+  EXPECT_FALSE(tabs->setTabText(5, TString("F")));
+}
+
+TEST_F(Scroll, SlidingTabArrowsSlideByTheFocusedTab) {
+  NotingTabs* tabs = fiveTabs();
+  TObjectRef<NotingTabs> hold(tabs);
+  show({tabs});
+  TSlidingTabStrip* strip = tabs->getTabStrip();
+  EXPECT_EQ(tabs->getSelectedIndex(), 0) << "the first tab added takes the strip's focus";
+  ASSERT_TRUE(tabs->setSelectedIndex(1));
+  EXPECT_TRUE(send(touch(0, 147, 115)));
+  EXPECT_EQ(tabs->getSlideOffset(), -44);
+  send(touch(2, 147, 115));
+  ASSERT_TRUE(pumpUntil([&] { return tabs->getSlideOffset() == 0; }));
+  EXPECT_EQ(strip->getViewX(), 44);
+  EXPECT_EQ(tabs->getSelectedIndex(), 1) << "an arrow moves the row, not the selection";
+  EXPECT_TRUE(send(touch(0, 5, 115)));
+  EXPECT_EQ(tabs->getSlideOffset(), 44);
+  send(touch(2, 5, 115));
+
+  // Without a focused tab an arrow slides nothing.
+  tabs->removeAllTabs();
+  EXPECT_FALSE(tabs->slideByArrow(false));
+  EXPECT_FALSE(send(touch(0, 147, 115)));
+}
+
+TEST_F(Scroll, SlidingTabStripSnapsAfterADragAndATapSelects) {
+  // View x after the drag (from 0, toward the end) and where the snap leaves it: the last tab shown in part keeps
+  // 30 pixels inside (it moves on by 14) or 10 (the row moves back by 10); at the end nothing moves.
+  struct Case {
+    int draggedTo, snapped;
+  } cases[] = {{74, 88}, {54, 44}, {88, 88}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.draggedTo);
+    NotingTabs* tabs = fiveTabs();
+    TObjectRef<NotingTabs> hold(tabs);
+    show({tabs});
+    TSlidingTabStrip* strip = tabs->getTabStrip();
+    EXPECT_FALSE(send(touch(0, 30, 115)));
+    strip->setViewX(c.draggedTo);
+    strip->flick(0);
+    ASSERT_TRUE(pumpUntil([&] { return !strip->isFlicking(); }));
+    EXPECT_EQ(strip->getViewX(), c.snapped);
+    send(touch(2, 30, 115));
+    stack->pop(nullptr, true);
+  }
+
+  // A tap selects the tab under it (content x = 20 + view x); a drag ends in a flick and selects nothing.
+  NotingTabs* tabs = fiveTabs();
+  TObjectRef<NotingTabs> hold(tabs);
+  show({tabs});
+  TSlidingTabStrip* strip = tabs->getTabStrip();
+  strip->setViewX(44);
+  send(touch(0, 30, 115));
+  EXPECT_EQ(tabs->getSelectedIndex(), 0) << "a press does not move the selection";
+  send(touch(2, 30, 115));
+  EXPECT_EQ(tabs->getSelectedIndex(), 1);
+  EXPECT_EQ(tabs->events, std::vector<std::string>({"33:1"}));
+  tabs->events.clear();
+  send(touch(0, 120, 115));
+  send(touch(1, 90, 115));
+  send(touch(1, 60, 115));
+  send(touch(2, 60, 115));
+  EXPECT_TRUE(tabs->events.empty()) << "a flick is no tap";
+  EXPECT_EQ(tabs->getSelectedIndex(), 1);
+  ASSERT_TRUE(pumpUntil([&] { return !strip->isFlicking(); }));
+  int x = strip->getViewX();
+  EXPECT_TRUE(x == 0 || x == 88 || x % 44 == 0) << "snapped to a whole tab: " << x;
 }

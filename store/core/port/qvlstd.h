@@ -127,6 +127,62 @@ int QVLStd_removeTree(const char* path, int area);
 // Free bytes of the application folder's file system, at most 0xFFFFFFFF; 0 when unknown.
 uint32_t QVLStd_getFreeSpace();
 
+// ---- data connection and plain sockets ----
+// Network kinds: 7 Wi-Fi, 3 cellular (-1 until first determined).
+constexpr int QVLSTD_NET_WIFI = 7, QVLSTD_NET_CELLULAR = 3;
+// Callbacks run on the main thread with the layer's code of the outcome.
+typedef void (*QVLStd_NetCallback)(int result, void* user);
+typedef void (*QVLStd_SocketCallback)(int socket, int result, void* user);
+int QVLStd_getNetworkKind();
+void QVLStd_setNetworkKind(int kind);
+// With the wish 7: the kind becomes 7 when Wi-Fi is there and its connection
+// is up, else 3. Any other wish tries Wi-Fi again only while the kind is 7.
+void QVLStd_initNetworkKind(int wish);
+// Brings up the connection of the current kind: 0 when the request was
+// accepted (the outcome follows through the callback, the network-down code
+// -52 always, any other code once), else a failure code; -1 without a callback.
+int QVLStd_connectNetwork(QVLStd_NetCallback callback, void* user);
+// Releases the connection (no linger) and forgets the callback.
+void QVLStd_disconnectNetwork();
+// One current socket: its callbacks hear of that socket only.
+int QVLStd_socketCreate(int family, int type);
+int QVLStd_socketSend(int socket, const void* data, int length);
+// The count received, or a code: -19 nothing yet (the read callback follows once set again).
+int QVLStd_socketRecv(int socket, void* buffer, int size);
+int QVLStd_socketSetReadCallback(int socket, QVLStd_SocketCallback callback, void* user);
+int QVLStd_socketSetSendCallback(int socket, QVLStd_SocketCallback callback, void* user);
+// 0 when connected at once (the callback is not called for it), -19 while
+// pending (the callback follows), another code on failure. Address and port in network order.
+int QVLStd_socketConnect(int socket, uint32_t address, uint16_t port, QVLStd_SocketCallback callback, void* user);
+int QVLStd_socketClose(int socket);
+uint16_t QVLStd_htons(uint16_t port);
+// Looks a host name up off the main thread: 0 and later callback(address in
+// network order, 0 or -1, user) on the main thread; one lookup at a time, a
+// new one or a cancel drops the callback of the one before.
+typedef void (*QVLStd_LookupCallback)(uint32_t address, int result, void* user);
+int QVLStd_lookupHost(const char* name, QVLStd_LookupCallback callback, void* user);
+void QVLStd_cancelLookup();
+// Dotted address text to an address in network order: 0, or a failure code.
+int QVLStd_inetAddress(const char* text, uint32_t* address);
+
+// ---- secure sockets ----
+// One current secure socket, TLS through the handset's secure-socket provider.
+// Its blocking waits run on a worker thread; every outcome reaches the
+// callback on the main thread as callback(event, socket, result, user):
+// 0 connected, 1 writable again, 2 readable again (result -20 after 10 s
+// without), 3 closed (user null). The server must chain to a trusted root of
+// the handset and name the host connected to; nothing is sent before that.
+typedef void (*QVLStd_SecureCallback)(int event, int socket, int result, void* user);
+int QVLStd_secureSocketCreate(int family, int type, QVLStd_SecureCallback callback);
+// -98: the outcome follows as event 0. -9 without a host, -1 when the host has no address.
+int QVLStd_secureSocketConnect(int socket, const char* host, int port, void* user);
+// The count, -98 when the event of the wait follows, -9 for another socket, else a failure code.
+int QVLStd_secureSocketSend(int socket, const void* data, int length);
+// As send; 0 when the peer has closed the connection.
+int QVLStd_secureSocketRecv(int socket, void* buffer, int size);
+// Wakes and ends a worker still waiting, closes the socket and calls event 3; 0.
+int QVLStd_secureSocketClose(int socket);
+
 // ---- one-shot timers ----
 // Ids 1 to 30. Created and started on any thread; the callback runs on the
 // main thread (the thread that started the program), as callback(id, user).

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -30,9 +32,35 @@ inline bool packWidget(const std::string& dir, const std::string& name,
          hs_test::install(dir + "/" + name, "\\My Storage\\" + name);
 }
 
+// Starts the widget host with the arguments, its standard output (where a widget's print goes) into the file.
+inline HANDLE startWidgetHost(hs_test::Programs& programs, const std::u16string& args, const std::string& out) {
+  std::fflush(stdout);
+  int saved = dup(1);
+  int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(file, 1);
+  close(file);
+  HANDLE host = programs.start(u"\\VARN\\app\\m100s00302\\m100s00302.exe", args);
+  dup2(saved, 1);
+  close(saved);
+  return host;
+}
+
 // Ends the application manager that a test's programs brought up on its handset, and waits until it has gone.
 inline void endManager() {
   HWND manager = FindWindowW(u"VARNAPPMGR", u"AppMgr");
   if (manager) PostMessageW(manager, WM_CLOSE, 0, 0);
   EXPECT_TRUE(hs_test::waitFor([] { return FindWindowW(u"VARNAPPMGR", u"AppMgr") == nullptr; }, 10000));
+}
+
+// Starts the host program with the arguments, its standard output (where the widget's print goes) into `out`.
+inline HANDLE startHostWithOutput(hs_test::Programs& programs, const std::u16string& args, const std::string& out) {
+  std::fflush(stdout);
+  int saved = dup(1);
+  int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(file, 1);
+  close(file);
+  HANDLE host = programs.start(u"\\VARN\\app\\m100s00302\\m100s00302.exe", args);
+  dup2(saved, 1);
+  close(saved);
+  return host;
 }

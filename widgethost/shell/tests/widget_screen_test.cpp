@@ -3,8 +3,6 @@
 // handler, and the End key's release closes the widget and ends the program. Without a ".widget" path the host
 // ends at once; with a package whose root tag nothing serves it shows nothing and ends on the End key.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -15,31 +13,10 @@
 #include "handset.h"
 #include "handset_testkit.h"
 #include "screen_image.h"
+#include "widget_package_kit.h"
 #include "windows.h"
 
 namespace {
-
-const char16_t kHost[] = u"\\VARN\\app\\m100s00302\\m100s00302.exe";
-
-// The host's standard output (where the widget's print goes) into a file while it starts.
-HANDLE startHost(hs_test::Programs& programs, const std::u16string& args, const std::string& out) {
-  std::fflush(stdout);
-  int saved = dup(1);
-  int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(file, 1);
-  close(file);
-  HANDLE host = programs.start(kHost, args);
-  dup2(saved, 1);
-  close(saved);
-  return host;
-}
-
-// The manager the host started when it was missing ends on its window's close request.
-void endManager() {
-  HWND manager = FindWindowW(u"VARNAPPMGR", u"AppMgr");
-  if (manager) PostMessageW(manager, WM_CLOSE, 0, 0);
-  EXPECT_TRUE(hs_test::waitFor([] { return FindWindowW(u"VARNAPPMGR", u"AppMgr") == nullptr; }, 10000));
-}
 
 bool exited(HANDLE p, int ms) { return WaitForSingleObject(p, static_cast<DWORD>(ms)) == WAIT_OBJECT_0; }
 
@@ -73,7 +50,7 @@ TEST(WidgetScreen, SampleShownKeysReachItAndTheEndKeyEndsIt) {
   ASSERT_TRUE(hs_test::install(SAMPLE_PACKAGE, "\\My Storage\\hello.widget"));
   std::string out = root + "/host.out";
   hs_test::Programs programs;
-  HANDLE host = startHost(programs, u"VARN_NORMAL_ /My Storage/hello.widget", out);
+  HANDLE host = startWidgetHost(programs, u"VARN_NORMAL_ /My Storage/hello.widget", out);
   ASSERT_NE(host, nullptr);
   ASSERT_TRUE(hs_test::waitForLine(out, "hello started", 30000)) << hs_test::readFile(out);
   std::string windows;
@@ -103,7 +80,7 @@ TEST(WidgetScreen, EndsWithoutAPackageOrWithARootNothingServes) {
   std::string root = hs_test::makeRoot();
   hs_test::Programs programs;
   // No ".widget" path: the program ends at once.
-  HANDLE host = startHost(programs, u"VARN_NORMAL_ /My Storage/hello.txt", root + "/none.out");
+  HANDLE host = startWidgetHost(programs, u"VARN_NORMAL_ /My Storage/hello.txt", root + "/none.out");
   ASSERT_NE(host, nullptr);
   EXPECT_TRUE(exited(host, 15000));
 
@@ -114,7 +91,7 @@ TEST(WidgetScreen, EndsWithoutAPackageOrWithARootNothingServes) {
                             .c_str()),
             0);
   ASSERT_TRUE(hs_test::install(root + "/bad.widget", "\\My Storage\\bad.widget"));
-  host = startHost(programs, u"VARN_NORMAL_ /My Storage/bad.widget", root + "/bad.out");
+  host = startWidgetHost(programs, u"VARN_NORMAL_ /My Storage/bad.widget", root + "/bad.out");
   ASSERT_NE(host, nullptr);
   ASSERT_TRUE(hs_test::waitFor([] { return FindWindowW(u"m100s00302", u"TESSPlayer") != nullptr; }, 30000));
   EXPECT_FALSE(exited(host, 1500));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "js_ui_util.h"
+#include "t_application.h"
 #include "t_container.h"
 #include "widget_common.h"
 #include "wp_runtime.h"
@@ -228,8 +229,10 @@ void jsui_build_children(const JsuiTag& tag, WidgetContext* context, OrbxmlNode*
             continue;
         }
         TComponent* made = widget_create_from_element(context, child);
+        // A detached tag (a timer) may build no component at all: that null is no failure.
+        if (named(detached, name)) continue;
         if (!made) return;
-        if (!named(detached, name)) box->add(made);
+        box->add(made);
     }
 }
 
@@ -320,6 +323,25 @@ int JsuiBinding::raiseTouch(TEvent* event) {
     const void* block[4] = {r->jsObject, jsui_touchActionName(event->getTouchEventType()),
                             reinterpret_cast<const void*>(intptr_t(p.x)), reinterpret_cast<const void*>(intptr_t(p.y))};
     return raise(r, kEventTouch, block);
+}
+
+int JsuiBinding::raiseEvent(int kind, const void** block) { return raise(record(), kind, block); }
+
+int JsuiBinding::raiseRowEvent(TEvent* event, int focusedRow) {
+    if (!record() || !event || event->getType() != TEvent::COMPONENT_EVENT) return 0;
+    int code = event->getComponentEventType();
+    bool touch = TApplication::isTouchMode();
+    int kind = 0;
+    intptr_t value = 0;
+    if (code == JEP_EV_SELECTION) {
+        kind = 9;
+        value = focusedRow;
+    } else if ((touch && code == JEP_EV_CHILD_PRESSED) || (!touch && code == JEP_EV_FOCUSED_CHILD_CHANGED)) {
+        kind = 10;
+        value = event->getComponentEventParam();
+    }
+    const void* block[2] = {record()->jsObject, reinterpret_cast<const void*>(value)};
+    return kind != 0 ? raiseEvent(kind, block) : 0;
 }
 
 int JsuiBinding::raiseComponentEvent(TEvent* event) {
@@ -417,6 +439,12 @@ TComponent* childOf(JSContext* cx, const Call& call, jsval v, const char* notObj
 }
 
 }  // namespace
+
+TComponent* jsui_argument_component(JSContext* cx, const JsuiTag& tag, jsval v, const char* notObject,
+                                    const char* noComponent) {
+    Call call{&tag, nullptr, nullptr};
+    return childOf(cx, call, v, notObject, noComponent);
+}
 
 JSBool jsui_native_setFocus(JSContext* cx, JSObject* obj, uintN argc, jsval*, jsval* rval) {
     Call call{};

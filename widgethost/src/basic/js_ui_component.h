@@ -119,6 +119,11 @@ protected:
     int raiseTouch(TEvent* event);
     // Focus gained and lost (code 6) and the action (code 11); other component events raise nothing.
     int raiseComponentEvent(TEvent* event);
+    // Any event code with its argument block (the tag's own events).
+    int raiseEvent(int kind, const void** block);
+    // The list tags' row events: code 9 when a row is acted on (component event 33, with the focused row), code
+    // 10 when the focused row changes (event 34 in touch mode, 32 otherwise, with the event's row).
+    int raiseRowEvent(TEvent* event, int focusedRow);
 
 private:
     JsuiRecord* m_record;
@@ -187,6 +192,10 @@ int jsui_dispatch(WidgetContext* context, JSObject* object, int kind, WidgetObje
 // The checks every native makes first (argument count, record, component); the component, or null (reported).
 TComponent* jsui_native_component(JSContext* cx, JSObject* obj, uintN argc, uintN expected, const char* native,
                                   const char* countMessage);
+// The component of a script object argument of a native of the tag: an object (else code 4 with notObject), not
+// null, with a record of a UI tag, with a component (else code 2 with noComponent); null when reported.
+TComponent* jsui_argument_component(JSContext* cx, const JsuiTag& tag, jsval v, const char* notObject,
+                                    const char* noComponent);
 JSBool jsui_native_setFocus(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
 JSBool jsui_native_refresh(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
 JSBool jsui_native_getParent(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);

@@ -5,9 +5,11 @@
 
 #include "js_ui_component.h"
 #include "js_ui_util.h"
+#include "js_ui_ximage.h"
 #include "t_application.h"
 #include "t_background.h"
 #include "t_container.h"
+#include "t_image.h"
 #include "widget_common.h"
 #include "widget_runtime.h"
 
@@ -339,13 +341,23 @@ JSBool imageSetBounds(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsv
     return JS_TRUE;
 }
 
-// A picture from a script XImage object; until that class exists no object holds one.
+// The picture of a script XImage object, read through its accessor: true when one was shown; false for an XImage
+// without picture and for any other object, which change nothing.
 JSBool imageSetImage(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {
     if (argc != 1 || !JSVAL_IS_OBJECT(argv[0]))
         return fail(JS_ERR_INVALIDPARAM, "setImage() must have 1 arguments", __LINE__);
     if (JSVAL_IS_NULL(argv[0])) return fail(JS_ERR_INVALIDPARAM, "setImage() must have 1 arguments", __LINE__);
     if (!jsui_native_component(cx, obj, 0, 0, "setImage", nullptr)) return JS_FALSE;
     *rval = JSVAL_FALSE;
+    // Held while src lets the shown picture go, whoever else holds it.
+    TObjectRef<TImage> picture(js_ximage_get_image(cx, JSVAL_TO_OBJECT(argv[0])));
+    if (picture.isNull()) return JS_TRUE;
+    ImageComponent* image = imageOf(recordOf(cx, obj));
+    if (!image) return JS_TRUE;
+    // src reads null from now on; its file name stays for the image cache.
+    jsui_setNullProperty(cx, obj, "src");
+    image->showPicture(picture.get());
+    *rval = JSVAL_TRUE;
     return JS_TRUE;
 }
 

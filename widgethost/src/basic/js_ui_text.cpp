@@ -22,6 +22,7 @@ enum TextProperty {
 constexpr int kFontProperty = 10001;
 constexpr int kFocusedColourProperty = 10002;
 constexpr int kColourProperties[] = {10004, 10006};
+constexpr int kPaintsBackgroundProperty = 10008;
 // Label scroll modes: scroll whenever the text is wider than the label, and never.
 constexpr int kTickerOn = 3;
 constexpr int kTickerOff = 4;
@@ -78,7 +79,11 @@ void fitText(TLabel* label) {
     } else {
         b.setWidth(label->getLineWidth(0));
     }
-    if (b.getHeight() >= 1) label->setBounds(b);
+    // The size is also the largest the label's own automatic size may take (its first bounds were that limit).
+    if (b.getHeight() >= 1) {
+        label->setMaximumBounds(b);
+        label->setBounds(b);
+    }
     if (TContainer* parent = label->getParent()) parent->setLayoutNeeded(true);
 }
 
@@ -129,6 +134,11 @@ JSBool setFontPart(JSContext* cx, JsuiRecord* r, int which, jsval* vp) {
     TString face = which == kFont ? TString(text) : current->getFontName();
     int pixels = which == kFontSize ? size : current->getFontSizeEx();
     int style = which == kFontStyle ? jsui_parseFontStyle(text) : current->getFontStyle();
+    // The font it would make is the current one: the look stays as it is (and shared).
+    if (face == current->getFontName() && pixels == current->getFontSizeEx() && style == current->getFontStyle()) {
+        if (which == kFontSize) label->setLineHeight(current->getHeight(), true);
+        return JS_TRUE;
+    }
     TObjectRef<TFont> font(new TFont(face.c_str(), pixels, FontStyle(style), 0));
     if (font.isNull()) {
         if (which == kFontSize) return jsui_fail(kTextTag, JS_ERR_NULLPOINTER, "Fail to make new TFont", __LINE__);
@@ -137,6 +147,14 @@ JSBool setFontPart(JSContext* cx, JsuiRecord* r, int which, jsval* vp) {
     if (which == kFontSize) label->setLineHeight(font->getHeight(), true);
     jsui_setUiProperty(label, kFontProperty, static_cast<IObject*>(font.get()));
     return JS_TRUE;
+}
+
+// A text colour of the look; one it already has leaves the look as it is (and shared).
+void setTextColour(TComponent* c, int id, const TColor& colour) {
+    TComponentUi* ui = c->getComponentUi();
+    const auto* now = ui ? static_cast<const TColor*>(ui->getProperty(id)) : nullptr;
+    if (now && now->getValue() == colour.getValue()) return;
+    jsui_setUiProperty(c, id, &colour);
 }
 
 JSBool setColour(JsuiRecord* r, int which, jsval* vp) {
@@ -151,11 +169,17 @@ JSBool setColour(JsuiRecord* r, int which, jsval* vp) {
     TColor colour(static_cast<uint32_t>(n));
     switch (which) {
         case kFontColor:
-            for (int id : kColourProperties) jsui_setUiProperty(c, id, &colour);
+            for (int id : kColourProperties) setTextColour(c, id, colour);
             break;
-        case kFocusedFontColor: jsui_setUiProperty(c, kFocusedColourProperty, &colour); break;
+        case kFocusedFontColor: setTextColour(c, kFocusedColourProperty, colour); break;
         case kBgColor: case kFocusedBgColor: jsui_setBackgroundColor(r->context, c, n, which == kFocusedBgColor); break;
-        default: jsui_setBackgroundAlpha(r->context, c, n, which == kFocusedBgAlpha); break;
+        default: {
+            jsui_setBackgroundAlpha(r->context, c, n, which == kFocusedBgAlpha);
+            // The skin's label paints no background of its own: a text given a visible one has its look paint it.
+            bool paints = true;
+            if ((n & 0xFF) != 0) jsui_setUiProperty(c, kPaintsBackgroundProperty, &paints);
+            break;
+        }
     }
     return JS_TRUE;
 }

@@ -6,9 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "js_ui_animator.h"
+#include "js_ui_canvas.h"
 #include "js_ui_frame.h"
 #include "js_ui_image.h"
+#include "js_ui_list_item.h"
+#include "js_ui_listbox.h"
+#include "js_ui_simple_listbox.h"
+#include "js_ui_simple_listitem.h"
 #include "js_ui_text.h"
+#include "js_ui_timer.h"
 #include "js_ui_widget.h"
 #include "js_ui_window.h"
 #include "widget_runtime.h"
@@ -331,8 +338,15 @@ int widget_register_ui_module(void) {
         JsUiWidget_register,
         JsUiWindow_register,
         JsUiFrame_register,
+        JsUiListbox_register,
+        JsUiListItem_register,
         JsUiText_register,
         JsUiImage_register,
+        JsUiTimer_register,
+        JsUiCanvas_register,
+        JsUiSimpleListbox_register,
+        JsUiSimpleListitem_register,
+        JsUiAnimator_register,
     };
     for (auto registrar : registrars)
         if (registrar() != 0) return -1;

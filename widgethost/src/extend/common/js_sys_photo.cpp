@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "js_sys_handset.h"
+#include "js_ui_util.h"
+#include "js_ui_ximage.h"
+#include "t_image.h"
 #include "widget_common.h"
 #include "widget_runtime.h"
 #include "wp_runtime.h"
@@ -65,13 +68,37 @@ JSBool getUIName(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* r
     return JS_TRUE;
 }
 
-// The image is taken only from an object of the raw picture class, through its own accessors; no such class is
-// registered in this host, so every object is refused as one without the picture's record.
-JSBool getData(JSContext*, JSObject*, uintN argc, jsval* argv, jsval* rval) {
+// The photo decoded into an XImage at the size that object was asked for, reached only through its accessors: any
+// other object is refused as one without the picture's record. A photo that cannot be decoded leaves the XImage
+// empty.
+JSBool getData(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {
     *rval = JSVAL_NULL;
     if (argc != 2 || !jssys_is_integer(argv[0]) || !JSVAL_IS_OBJECT(argv[1]))
         return fail(JS_ERR_INVALIDPARAM, "Invalid Parameters", __LINE__);
-    return fail(JS_ERR_NULLPOINTER, "Fail to get private", __LINE__);
+    JSObject* target = JSVAL_TO_OBJECT(argv[1]);
+    int width = -1;
+    int height = -1;
+    if (!js_ximage_get_requested_size(cx, target, &width, &height))
+        return fail(JS_ERR_NULLPOINTER, "Fail to get private", __LINE__);
+    store_view_t* view = viewOf(cx, obj);
+    if (!view) return fail(JS_ERR_NULLPOINTER, "getData() null value", __LINE__);
+    const char* id = jssys_store_view_id(view, JSVAL_TO_INT(argv[0]));
+    if (!view->store[0] || !id) return JS_TRUE;
+    // The call fails without an error record when the photo cannot be read.
+    int size = wp_store_get_size(view->store, id);
+    if (size < 1) return JS_FALSE;
+    auto* bytes = static_cast<unsigned char*>(wp_malloc(size_t(size)));
+    if (!bytes) return fail(JS_ERR_OUTOFMEMORY, "not enough memory..", __LINE__);
+    if (wp_store_get_data(view->store, id, bytes, size) < 0) {
+        wp_free(bytes);
+        return JS_FALSE;
+    }
+    // Held here until the XImage holds it too, so a picture it refuses is still released.
+    TObjectRef<TImage> picture(jsui_createImage(bytes, size, width, height));
+    wp_free(bytes);
+    js_ximage_set_image(cx, target, picture.get());
+    *rval = JSVAL_VOID;
+    return JS_TRUE;
 }
 
 JSBool setData(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {

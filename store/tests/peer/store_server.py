@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""The loopback store server of the store's tests, on the test peer's request
+reader: it listens on several loopback ports at once and answers as the
+store's servers do.
+
+Ports (written to WORK/ports.json, whole, once all take connections): "plain"
+and "tls" (the store protocol, both paths), "payment" and "payment_tls", "text"
+and "text_tls" (descriptor, provisioning and images), "free" (the free port).
+The TLS ports use CERT and KEY.
+
+CATALOGUE is a JSON description: "replies" maps a message kind (decimal text)
+to the name of a reply that encode.py builds, or to {"hex": ...}; "folder"
+names the folder whose files answer the GETs (the path below the folder:
+images, "INTF/buy.jsp", "INTF/provision.jsp"; the query is not part of it).
+
+Every request is logged to WORK/requests.log before its answer goes out, one
+JSON object a line: port, tls, method, path, headers (in order), kind (decoded
+from the body's type, -1 when none), body (hex). A file WORK/fault, when
+present, is taken (and removed) by the next connection, which plays it as the
+test peer's script (the pause, then the pieces) instead of its answer.
+Usage: store_server.py WORK CATALOGUE CERT KEY"""
+import json
+import os
+import struct
+import sys
+import threading
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "handset", "testkit"))
+sys.path.insert(0, os.path.join(HERE, "..", "protocol"))
+import encode  # noqa: E402
+import loopback_server as peer  # noqa: E402
+
+PORTS = [("plain", False), ("tls", True), ("payment", False), ("payment_tls", True), ("text", False),
+         ("text_tls", True), ("free", False)]
+KIND_OF_TYPE = {t: k for k, t in encode.TYPES.items()}
+log_lock = threading.Lock()
+fault_lock = threading.Lock()
+
+
+def answer(status, body):
+    reason = {200: "OK", 404: "Not Found"}.get(status, "Error")
+    return b"HTTP/1.0 %d %s\r\nContent-Length: %d\r\n\r\n" % (status, reason.encode(), len(body)) + body
+
+
+def parse(request):
+    end = request.find(b"\r\n\r\n")
+    head = request[:end if end >= 0 else len(request)].decode("latin-1").split("\r\n")
+    body = request[end + 4:] if end >= 0 else b""
+    words = head[0].split(" ") if head else []
+    method, target = (words[0], words[1]) if len(words) >= 2 else ("", "")
+    headers = []
+    for line in head[1:]:
+        name, _, value = line.partition(":")
+        headers.append([name, value[1:] if value.startswith(" ") else value])
+    length = 0
+    for name, value in headers:
+        if name.lower() == "content-length" and value.isdigit():
+            length = int(value)
+    return method, target, headers, body[:length]
+
+
+class Server:
+    def __init__(self, work, catalogue, cert, key):
+        self.work = work
+        with open(catalogue) as f:
+            self.catalogue = json.load(f)
+        self.folder = self.catalogue.get("folder", os.path.dirname(os.path.abspath(catalogue)))
+        built = dict(encode.replies())
+        self.replies = {}
+        for kind, reply in self.catalogue.get("replies", {}).items():
+            self.replies[int(kind)] = bytes.fromhex(reply["hex"]) if isinstance(reply, dict) else built[reply]
+        self.context = peer.tls_context(cert, key)
+
+    def reply_to(self, method, target, body):
+        path = target.split("?")[0]
+        if method == "POST":
+            kind = KIND_OF_TYPE.get(struct.unpack(">H", body[:2])[0], -1) if len(body) >= 2 else -1
+            reply = self.replies.get(kind)
+            return kind, answer(200, reply) if reply is not None else answer(404, b"")
+        name = os.path.normpath(path.lstrip("/"))
+        full = os.path.join(self.folder, name)
+        if name.startswith("..") or not os.path.isfile(full):
+            return -1, answer(404, b"")
+        with open(full, "rb") as f:
+            return -1, answer(200, f.read())
+
+    def take_fault(self):
+        fault = os.path.join(self.work, "fault")
+        with fault_lock:
+            if not os.path.exists(fault):
+                return None
+            script = peer.script(fault)
+            os.remove(fault)
+            return script
+
+    def serve(self, conn, name, tls):
+        try:
+            if tls:
+                conn = self.context.wrap_socket(conn, server_side=True)
+            request = peer.read_request(conn)
+            method, target, headers, body = parse(request)
+            kind, response = self.reply_to(method, target, body)
+            record = {"port": name, "tls": tls, "method": method, "path": target, "headers": headers, "kind": kind,
+                      "body": body.hex()}
+            with log_lock, open(os.path.join(self.work, "requests.log"), "a") as f:
+                f.write(json.dumps(record) + "\n")
+            conn.settimeout(None)
+            fault = self.take_fault()
+            if fault:
+                peer.play(conn, *fault)
+            else:
+                conn.sendall(response)
+        except OSError:  # a refused handshake, a time-out or a client gone away
+            pass
+        finally:
+            conn.close()
+
+    def run(self):
+        listeners = {name: (peer.listen(), tls) for name, tls in PORTS}
+        ports = {name: l.getsockname()[1] for name, (l, _) in listeners.items()}
+        target = os.path.join(self.work, "ports.json")
+        with open(target + ".tmp", "w") as f:
+            json.dump(ports, f)
+        os.rename(target + ".tmp", target)
+        for name, (listener, tls) in listeners.items():
+            threading.Thread(target=self.accept, args=(listener, name, tls), daemon=True).start()
+        threading.Event().wait()
+
+    def accept(self, listener, name, tls):
+        while True:
+            conn, _ = listener.accept()
+            threading.Thread(target=self.serve, args=(conn, name, tls), daemon=True).start()
+
+
+if __name__ == "__main__":
+    Server(*sys.argv[1:5]).run()

@@ -1,0 +1,238 @@
+// The "canvas" tag in the script test host: what the drawing natives leave in the backing image, compared pixel
+// by pixel with pictures the test draws itself with the graphics context's one-pixel operations; the clip
+// rectangle, the drawing origin, resizing that keeps the old top-left content, the argument checks, and
+// coordinates far outside the canvas that finish at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "js_ui_canvas.h"
+#include "measuring_window.h"
+#include "port_bootstrap.h"
+#include "script_host.h"
+
+namespace {
+
+using widget_test::ScriptHost;
+
+const char kPage[] =
+    "<widget><window name=\"page\"><canvas name=\"c\" x=\"0\" y=\"0\" width=\"40\" height=\"30\"/>"
+    "</window></widget>";
+
+// A picture as rows of '#' (drawn) and '.' (white, as the tests clear to).
+using Picture = std::vector<std::string>;
+
+Picture pictureOf(TImage* image, int width, int height) {
+  TObjectRef<CJepGraphics> g(image->getGraphics());
+  TObjectRef<TImage> blank(TImage::createImage(1, 1));
+  TObjectRef<CJepGraphics> b(blank->getGraphics());
+  b->setColor(TColor(0xFFFFFFu));
+  b->fillRect(TRectangle(0, 0, 1, 1));
+  uint32_t empty = b->getPixel(0, 0).getValue();
+  Picture out;
+  for (int y = 0; y < height; y++) {
+    std::string row;
+    for (int x = 0; x < width; x++) row += g->getPixel(x, y).getValue() == empty ? '.' : '#';
+    out.push_back(row);
+  }
+  return out;
+}
+
+// The picture the drawing makes in black on a white image of the size.
+Picture reference(int width, int height, const std::function<void(CJepGraphics*)>& draw) {
+  TObjectRef<TImage> image(TImage::createImage(width, height));
+  TObjectRef<CJepGraphics> g(image->getGraphics());
+  g->setColor(TColor(0xFFFFFFu));
+  g->fillRect(TRectangle(0, 0, width, height));
+  g->setColor(TColor(0u));
+  draw(g.get());
+  return pictureOf(image.get(), width, height);
+}
+
+std::string show(const Picture& p) {
+  std::string s;
+  for (const std::string& row : p) s += row + "\n";
+  return s;
+}
+
+class CanvasScript : public ScriptHost {
+ protected:
+  // Pictures draw and fonts measure once the program has its window class and main window, as the widget host
+  // has.
+  void SetUp() override {
+    ScriptHost::SetUp();
+    ASSERT_TRUE(port_fixture::openMeasuringWindow("canvas"));
+    char name[] = "canvas";
+    char* argv[] = {name};
+    ASSERT_EQ(createMainWindow(1, argv, 0, "CanvasTest"), 1);
+    widget_test::pumpFor(100);
+  }
+  JsUiCanvasComponent* canvas(const char* name = "c") {
+    jsval v = JSVAL_VOID;
+    js_get_property(instance_->context->jsContext, instance_->context->globalObject, name, &v);
+    if (!JSVAL_IS_OBJECT(v) || JSVAL_IS_NULL(v)) return nullptr;
+    auto* r = static_cast<JsuiRecord*>(js_get_private(instance_->context->jsContext, JSVAL_TO_OBJECT(v)));
+    return r ? dynamic_cast<JsUiCanvasComponent*>(r->obj) : nullptr;
+  }
+  // Clears the canvas, runs the drawing and returns what it left.
+  Picture drawn(const std::string& script) {
+    std::string value = eval("c.fillRect(0, 0, 40, 30, 0xFFFFFF); " + script);
+    EXPECT_EQ(value, "undefined") << script << " " << error();
+    return pictureOf(canvas()->backingImage(), 40, 30);
+  }
+  std::string failure(const std::string& script) {
+    g_widgetError = WidgetError{};
+    std::string value = eval(script);
+    return value == "<failed>" ? error() : value;
+  }
+};
+
+}  // namespace
+
+TEST_F(CanvasScript, LinesOfEachThickness) {
+  ASSERT_EQ(start("var done = true;", kPage), 0);
+  ASSERT_NE(canvas(), nullptr);
+  ASSERT_NE(canvas()->backingImage(), nullptr) << "a width and a height from the markup make the backing image";
+  // Thickness 1 or less: one one-pixel line.
+  Picture thin = reference(40, 30, [](CJepGraphics* g) { g->drawLine(CJepPoint(2, 3), CJepPoint(30, 20)); });
+  for (int t : {0, 1, -5}) EXPECT_EQ(show(drawn("c.drawLine(2, 3, 30, 20, 0, " + std::to_string(t) + ")")), show(thin)) << t;
+  // Thickness 4: filled 4 x 4 circles, one per step of the longer axis, both ends included.
+  Picture thick = reference(40, 30, [](CJepGraphics* g) {
+    int x = 5, y = 4, dx = 25, dy = 10, error = 2 * dy - dx;
+    for (int i = 0; i <= dx; i++) {
+      g->fillArc(TRectangle(x - 2, y - 2, 4, 4), 0, 360);
+      if (error < 0) {
+        x++;
+        error += 2 * dy;
+      } else {
+        x++;
+        y++;
+        error += 2 * (dy - dx);
+      }
+    }
+  });
+  EXPECT_EQ(show(drawn("c.drawLine(5, 4, 30, 14, 0, 4)")), show(thick));
+  // Ends near the 32-bit limits finish at once with the part inside the canvas drawn.
+  auto began = std::chrono::steady_clock::now();
+  Picture far = drawn("c.drawLine(-2147483648, -2147483648, 2147483647, 2147483647, 0, 4);"
+                      "c.drawLine(-2147483648, 5, 2147483647, 5, 0, 1)");
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+  EXPECT_EQ(far[10][10], '#');
+  EXPECT_EQ(far[5][0], '#');
+  EXPECT_EQ(far[5][39], '#');
+  EXPECT_EQ(far[25][2], '.');
+}
+
+TEST_F(CanvasScript, RectangleAndArcInsetsAndFills) {
+  ASSERT_EQ(start("var done = true;", kPage), 0);
+  Picture three = reference(40, 30, [](CJepGraphics* g) {
+    g->drawRect(TRectangle(2, 2, 10, 4));
+    g->drawRect(TRectangle(3, 3, 8, 2));
+    g->drawRect(TRectangle(4, 4, 6, 0));
+  });
+  EXPECT_EQ(show(drawn("c.drawRect(2, 2, 10, 4, 0, 3)")), show(three));
+  Picture narrow = reference(40, 30, [](CJepGraphics* g) {
+    g->drawRect(TRectangle(20, 5, 4, 10));
+    g->drawRect(TRectangle(21, 6, 2, 8));
+  });
+  EXPECT_EQ(show(drawn("c.drawRect(20, 5, 4, 10, 0, 5)")), show(narrow));
+  Picture blank = reference(40, 30, [](CJepGraphics*) {});
+  EXPECT_EQ(show(drawn("c.drawRect(2, 2, 10, 4, 0, 0)")), show(blank));
+  Picture arcs = reference(40, 30, [](CJepGraphics* g) {
+    g->drawArc(TRectangle(5, 5, 20, 16), 0, 180);
+    g->drawArc(TRectangle(6, 6, 18, 14), 0, 180);
+  });
+  EXPECT_EQ(show(drawn("c.drawArc(5, 5, 20, 16, 0, 180, 0, 2)")), show(arcs));
+  Picture filled = reference(40, 30, [](CJepGraphics* g) {
+    g->drawArc(TRectangle(4, 4, 24, 20), 45, 270);
+    g->fillArc(TRectangle(4, 4, 24, 20), 45, 270);
+    g->fillRect(TRectangle(30, 2, 5, 6));
+  });
+  EXPECT_EQ(show(drawn("c.fillArc(4, 4, 24, 20, 45, 270, 0); c.fillRect(30, 2, 5, 6, 0)")), show(filled));
+  // A huge rectangle with a huge thickness finishes at once: only the outlines across the canvas are drawn.
+  auto began = std::chrono::steady_clock::now();
+  Picture huge = drawn("c.drawRect(-2147483647, -2147483647, 2147483647, 2147483647, 0, 2147483647);"
+                       "c.drawArc(-1000000, -1000000, 2000000, 2000000, 0, 360, 0, 2147483647)");
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+  (void)huge;
+}
+
+TEST_F(CanvasScript, ClipOriginAndResizing) {
+  ASSERT_EQ(start("var done = true;", kPage), 0);
+  // The default clip (0, 0, -1, -1) draws on the whole canvas; a clip beside the canvas draws nothing.
+  EXPECT_EQ(eval("c.clipX + ',' + c.clipY + ',' + c.clipWidth + ',' + c.clipHeight"), "0,0,-1,-1");
+  Picture all = reference(40, 30, [](CJepGraphics* g) { g->fillRect(TRectangle(0, 0, 40, 30)); });
+  EXPECT_EQ(show(drawn("c.fillRect(-5, -5, 60, 60, 0)")), show(all));
+  Picture part = reference(40, 30, [](CJepGraphics* g) { g->fillRect(TRectangle(10, 5, 8, 4)); });
+  EXPECT_EQ(show(drawn("c.clipX = 10; c.clipY = 5; c.clipWidth = 8; c.clipHeight = 4; c.fillRect(0, 0, 40, 30, 0)")),
+            show(part));
+  Picture none = reference(40, 30, [](CJepGraphics*) {});
+  EXPECT_EQ(show(drawn("c.clipX = 50; c.fillRect(0, 0, 40, 30, 0)")), show(none));
+  eval("c.clipX = 0; c.clipY = 0; c.clipWidth = -1; c.clipHeight = -1");
+  // The origin: 10 across, then 5 down.
+  Picture moved = reference(40, 30, [](CJepGraphics* g) { g->fillRect(TRectangle(10, 5, 2, 2)); });
+  EXPECT_EQ(show(drawn("c.translateX = 10; c.translateY = 5; c.fillRect(-10, -5, 40, 30, 0xFFFFFF);"
+                       "c.fillRect(0, 0, 2, 2, 0)")),
+            show(moved));
+
+  // Growing 100 x 100 to 200 x 50 keeps the top 100 x 50 of the old drawing; the rest is blank. A resize brings a
+  // new origin at (0, 0).
+  eval("c.setBounds(0, 0, 100, 100); c.fillRect(0, 0, 100, 100, 0)");
+  eval("c.width = 200; c.height = 50");
+  TImage* image = canvas()->backingImage();
+  ASSERT_EQ(image->getWidth(), 200);
+  ASSERT_EQ(image->getHeight(), 50);
+  Picture grown = pictureOf(image, 200, 50);
+  EXPECT_EQ(grown[0].substr(0, 100), std::string(100, '#'));
+  EXPECT_EQ(grown[49].substr(0, 100), std::string(100, '#'));
+  // The new part is the blank image's, not the drawing's black.
+  TObjectRef<CJepGraphics> g(image->getGraphics());
+  EXPECT_NE(g->getPixel(150, 25).getValue(), g->getPixel(50, 25).getValue());
+  EXPECT_NE(g->getPixel(50, 25).getValue(), 0xFFFFFFu);
+  // Sizes of 0 or less, or beyond the limit, keep the image.
+  eval("c.width = 0; c.width = 5000; c.setBounds(0, 0, 100000, 100000)");
+  EXPECT_EQ(canvas()->backingImage(), image);
+}
+
+TEST_F(CanvasScript, ArgumentChecksImagesTextAndScriptMadeCanvases) {
+  ASSERT_EQ(start("var done = true;", kPage), 0);
+  struct Case {
+    const char* script;
+    const char* expected;
+  } cases[] = {
+      {"c.drawLine(1, 2, 3, 4, 0)", "4 Not Exist Argument"},
+      {"c.drawLine(1, 2, 3, 4, 0, 'x')", "4 Not Exist Argument"},
+      {"c.drawLine(1, 2, 3, undefined, 0, 1)", "4 Not Exist Argument"},
+      {"c.fillRect(1, 2, 3, 4.5, 0)", "4 Not Exist Argument"},
+      {"c.drawImage(5, 0, 0, 10, 10, 0, 0, 10, 10)", "4 Not Exist Argument"},
+      {"c.getStringWidth('ab', 'DEFAULT')", "4 Not Exist Argument"},
+      {"c.getStringWidth('ab', 'DEFAULT', 12)", "4 Not Exist Argument"},
+      {"c.getStringWidth('ab') > 0", "true"},
+      {"c.getStringWidth('ab', 'DEFAULT', 20, 'BOLD') > c.getStringWidth('a', 'DEFAULT', 20, 'BOLD')", "true"},
+      // An object that holds no picture, null among them, draws nothing and is accepted.
+      {"c.drawImage({}, 0, 0, 10, 10, 0, 0, 10, 10)", "undefined"},
+      {"c.drawImage(null, 0, 0, 10, 10, 0, 0, 10, 10)", "undefined"},
+      {"c.drawString('Hi', 2, 2, 'DEFAULT', 16, 'PLAIN', 0)", "undefined"},
+      {"c.onKeyEvent = 5", "4 "},
+      {"c.onKeyEvent = 'key'; c.onKeyEvent", "key"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(failure(c.script), c.expected) << c.script;
+  Picture text = pictureOf(canvas()->backingImage(), 40, 30);
+  int inked = 0;
+  for (const std::string& row : text)
+    for (char p : row) inked += p == '#';
+  EXPECT_GT(inked, 5) << "the text left its pixels";
+
+  // A canvas made by script has no backing image until its size is set: drawing does nothing and is no error.
+  WidgetContext* context = instance_->context;
+  JSObject* made = widget_find_component_class("canvas")(context->jsContext, context->globalObject, 0, nullptr);
+  ASSERT_NE(made, nullptr);
+  jsval v = OBJECT_TO_JSVAL(made);
+  js_set_property(context->jsContext, context->globalObject, "fresh", &v);
+  EXPECT_EQ(failure("fresh.drawLine(0, 0, 10, 10, 0, 3) + ' ' + fresh.clipWidth + ' ' + fresh.visible"),
+            "undefined -1 true");
+  EXPECT_EQ(g_widgetError.code, 0);
+}
