@@ -442,7 +442,7 @@ bool TMenu::keyUpDown(TEvent* event) {
 }
 
 bool TMenu::numberChoice(TEvent* event) {
-  if (!m_mdata->list->handleKeyEvent(event)) return m_mdata->list->handleKeyEvent(event);
+  if (!m_mdata->list->handleKeyEvent(event)) return false;
   setMflag(TMenuData::NUMBER_CHOICE, true);
   TComponentUi* ui = getComponentUi();
   auto* listUi = ui ? dynamic_cast<TComponentUi*>(static_cast<IObject*>(

@@ -621,3 +621,39 @@ TEST_F(OnStack, TapOnALeafSendsTheActionOfItsContent) {
   EXPECT_EQ(std::count(log.seen.begin(), log.seen.end(), "160:2"), 0);
   EXPECT_EQ(log.sources.back()->getTag(), 12);
 }
+
+TEST_F(OnStack, NumberKeysChooseAndArrowsReportFocusMoves) {
+  MenuLog log;
+  TObjectRef<TMenu> menu(menuOf(3));
+  menu->setNotificationHandler(&log);
+  menu->open(stack, false);
+  ASSERT_EQ(stack->getTopWindow(), menu.get());
+  // Rows that fit go straight to the list: no focus-move event of the menu's own.
+  log.seen.clear();
+  TEvent down = press(JEP_KEY_DOWN);
+  menu->handleKeyEvent(&down);
+  EXPECT_EQ(std::count(log.seen.begin(), log.seen.end(), "161:0"), 0);
+  // A list that scrolls: the menu reports the focus move.
+  TList* list = menu->getList();
+  list->setBounds(0, 0, 240, 60);
+  for (int i = 0; i < 3; ++i) {
+    auto* row = static_cast<TContainer*>(list->getComponent(i));
+    row->setBounds(0, i * 30, 240, 30);
+    row->getComponent(1)->setBounds(0, 0, 240, 30);
+  }
+  list->setScrollable(true);
+  menu->setFocusedItemIndex(0);
+  log.seen.clear();
+  down = press(JEP_KEY_DOWN);
+  EXPECT_TRUE(menu->handleKeyEvent(&down));
+  EXPECT_EQ(menu->getFocusedItemIndex(), 1);
+  EXPECT_EQ(std::count(log.seen.begin(), log.seen.end(), "161:0"), 1);
+
+  // A digit chooses its row as SELECT would: the menu closes and the caller hears 160 with the row.
+  log.seen.clear();
+  TEvent three = press(static_cast<JepKeyValue>(JEP_KEY_NUM0 + 3));
+  EXPECT_TRUE(menu->handleKeyEvent(&three));
+  EXPECT_EQ(stack->size(), 1);
+  ASSERT_FALSE(log.seen.empty());
+  EXPECT_EQ(log.seen.back(), "160:2");
+}
