@@ -143,7 +143,7 @@ TEST_F(FurnitureOnTheScreen, CompactScreenLooksTheSame) {
   programs.endAll();
 }
 
-TEST_F(FurnitureOnTheScreen, MenuTreeOpensAboveTheSoftKeysAndReportsTheLeafChosen) {
+TEST_F(FurnitureOnTheScreen, MenuTreeOpensAboveTheSoftKeysAndReportsTheLeafTappedOrChosen) {
   ASSERT_TRUE(startPeer(u"menu"));
   hs_test::RgbImage shot;
   expectPicture("frame.png", &shot);
@@ -157,7 +157,16 @@ TEST_F(FurnitureOnTheScreen, MenuTreeOpensAboveTheSoftKeysAndReportsTheLeafChose
   ASSERT_EQ(hs_test::ctl("key tap right"), 0);
   expectPicture("submenu.png", &shot);
   ASSERT_FALSE(HasFailure());
-  // SELECT on the sub-menu's focused leaf ("Recent", id 11) closes both menus and tells the frame's handler.
+  // A tap on the sub-menu's second row ("Other", id 12, where the picture just checked shows it) closes both menus
+  // and tells the frame's handler the row's id.
+  ASSERT_EQ(hs_test::ctl("touch tap 170 720"), 0);
+  EXPECT_TRUE(logged("tapped 12")) << hs_test::readFile(root + "/events");
+  expectPicture("frame.png", &shot);
+  // Open again: SELECT on the sub-menu's focused leaf ("Recent", id 11) ends the same way, by key.
+  ASSERT_EQ(hs_test::ctl("touch tap 40 " + y), 0);
+  expectPicture("menu.png", &shot);
+  ASSERT_EQ(hs_test::ctl("key tap right"), 0);
+  expectPicture("submenu.png", &shot);
   ASSERT_EQ(hs_test::ctl("key tap select"), 0);
   EXPECT_TRUE(logged("chosen 11")) << hs_test::readFile(root + "/events");
   expectPicture("frame.png", &shot);
