@@ -7,6 +7,7 @@
 #include "t_label.h"
 #include "t_label_ex.h"
 #include "t_list.h"
+#include "t_menu.h"
 #include "t_media.h"
 #include "t_progress_bar.h"
 #include "t_scroll_bar.h"
@@ -48,6 +49,7 @@ int initClassTable() {
   registerClass(TImageLabel::staticClass());
   registerClass(TLabel::staticClass());
   registerClass(TList::staticClass());
+  registerClass(TMenu::staticClass());
   registerClass(TProgressBar::staticClass());
   registerClass(TScrollBar::staticClass());
   registerClass(TScrollPane::staticClass());

@@ -15,6 +15,7 @@
 #include "t_label.h"
 #include "t_label_ex.h"
 #include "t_list.h"
+#include "t_menu.h"
 #include "t_media.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
@@ -329,6 +330,56 @@ TComponent* StdReaderDialog::readProperties(TResourceFileReader* file, TComponen
   return component;
 }
 
+// ---- menus -------------------------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderMenu, StdReaderDialog)
+
+TComponent* StdReaderMenu::read(TResourceFileReader* file) { return makeAndRead<TMenu>(this, file); }
+
+TMenu* StdReaderMenu::findSubmenu(TMenu* menu, int id, TBackground* background) {
+  if (!menu || id < 1) return nullptr;
+  for (int i = 0; i < menu->getItemCount(); ++i) {
+    if (menu->getItemId(i) == id) {
+      TMenu* sub = menu->getOrCreateSubMenu(i);
+      if (sub && background) sub->setBackground(background, 1);
+      return sub;
+    }
+    if (TMenu* found = findSubmenu(menu->getSubMenu(i), id, background)) return found;
+  }
+  return nullptr;
+}
+
+TComponent* StdReaderMenu::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderDialog::readProperties(file, component)) return nullptr;
+  auto* menu = static_cast<TMenu*>(component);
+  menu->setSizeLimited(getFlags() & 0x10000000);
+  readLevel(file, 22000, [&](int id) {
+    if (id == 22000) {
+      menu->setAlignment(file->readInt8());
+    } else if (id == 22001) {
+      TObjectRef<TBackground> background(menu->getBackground(0));
+      int count = file->readInt8();
+      // Items are added only when read whole: a count past the record's end stops at its end.
+      for (int i = 0; i < count && !file->isDamaged(); ++i) {
+        int parent = file->readInt32();
+        int item = file->readInt32();
+        TString text;
+        file->readText(text);
+        bool enabled = file->readInt8() != 0;
+        bool hasHotKey = file->readBool();
+        TObjectRef<TImage> icon(file->readImageRef());
+        int code = file->readInt32();
+        if (file->isDamaged()) break;
+        TMenu* target = parent == 0 ? menu : findSubmenu(menu, parent, background.get());
+        if (!target) target = menu;
+        if (!target->addItem(text, item, enabled)) continue;
+        if (hasHotKey) target->setItemImage(target->getItemCount() - 1, code, icon.get());
+      }
+    }
+  });
+  return component;
+}
+
 // ---- labels and buttons ------------------------------------------------------------------------------------------
 
 JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderLabel, TComponentReader)
@@ -612,6 +663,7 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 11: return new StdReaderScrollBar();
     case 20: return new StdReaderFrame();
     case 21: return new StdReaderDialog();
+    case 22: return new StdReaderMenu();
     case 25: return new StdReaderImageLabel();
     case 26: return new StdReaderButton();
     case 53: return new StdReaderProgressBar();

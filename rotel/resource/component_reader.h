@@ -10,6 +10,8 @@
 
 class TComponent;
 class TContainer;
+class TMenu;
+class TBackground;
 class TResourceFileReader;
 
 // The class-level operations of a reader class: its record (made by the default constructor), its instances'
@@ -86,6 +88,18 @@ class StdReaderDialog : public StdReaderFrame {
 
   TComponent* read(TResourceFileReader* file) override;
   TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 22: a menu (the dialog level first): its side and its item tree, each item added to the menu whose
+// item id is the item's parent id.
+class StdReaderMenu : public StdReaderDialog {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+  // Depth first through the tree built so far: the sub-menu of the first row whose item id is `id`, made on first
+  // use and given the remembered background; null for an id below 1 or none found.
+  static TMenu* findSubmenu(TMenu* menu, int id, TBackground* background);
 };
 
 // Type code 10: a label.

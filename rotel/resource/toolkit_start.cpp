@@ -17,6 +17,7 @@
 #include "mrxs_ui_frame.h"
 #include "mrxs_ui_label_ex.h"
 #include "mrxs_ui_list.h"
+#include "mrxs_ui_menu.h"
 #include "mrxs_ui_progress.h"
 #include "mrxs_ui_scroll.h"
 #include "mrxs_ui_sliding_tab.h"
@@ -84,7 +85,7 @@ const TClass* const* uiClassRecords(int* count) {
                                           MrxsUiDialog::staticClass(),
                                           MrxsUiFrame::staticClass(),
                                           MrxsUiImageLabel::staticClass(), MrxsUiLabel::staticClass(),
-                                          MrxsUiList::staticClass(),
+                                          MrxsUiList::staticClass(),           MrxsUiMenu::staticClass(),
                                           MrxsUiProgressBar::staticClass(),
                                           MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass(),
                                           MrxsUiSlider::staticClass(),
@@ -109,7 +110,7 @@ const TClass* const* readerClassRecords(int* count) {
                                           StdReaderDialog::staticClass(),
                                           StdReaderFrame::staticClass(),
                                           StdReaderImageLabel::staticClass(),  StdReaderLabel::staticClass(),
-                                          StdReaderList::staticClass(),
+                                          StdReaderList::staticClass(),        StdReaderMenu::staticClass(),
                                           StdReaderProgressBar::staticClass(),
                                           StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass(),
                                           StdReaderSlider::staticClass(),

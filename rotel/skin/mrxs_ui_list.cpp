@@ -1,6 +1,9 @@
 // The list's skin delegate: row layout and row painting.
 #include "mrxs_ui_list.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "boxed_values.h"
 #include "jep_graphics.h"
 #include "resource_file_reader.h"
@@ -84,7 +87,9 @@ bool MrxsUiList::readSkin(TResourceFileReader* reader) {
   m_striped = reader->readBool();
   m_separators = reader->readBool();
   m_separatorThickness = reader->readInt16();
-  m_numberCount = m_numberColumns * m_numberRows;
+  // Columns and rows come from the record: their product is held to the int range rather than overflowing.
+  int64_t count = static_cast<int64_t>(m_numberColumns) * m_numberRows;
+  m_numberCount = static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, count)));
   return true;
 }
 

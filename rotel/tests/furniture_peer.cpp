@@ -8,6 +8,11 @@
 // opens window 2 on the key 1) through the resource reader and pushes it; with "compact", the same screen from its
 // compact record (3) through an application component manager. Windows 1 and 2 note "window N shown", and window
 // 1 notes the component events it hears and "covered" / "uncovered" as window 2 comes and goes.
+//
+// Started with "menu", the frame's left soft key opens a menu tree built in code instead: "Open" (id 1, with a
+// sub-menu of "Recent" 11 and "Other" 12), "Save" (2) and "Quit" (3). The root menu notes "menu 1 at X Y W H" when
+// it is painted at a new place, and the frame's handler notes "chosen ID" for a row chosen by key and "tapped ID" for
+// a row tapped.
 #include <string>
 
 #include "internal.h"
@@ -15,6 +20,7 @@
 #include "t_application.h"
 #include "t_frame.h"
 #include "t_label.h"
+#include "t_menu.h"
 #include "t_slider.h"
 #include "t_window_stack.h"
 #include "toolkit_start.h"
@@ -39,6 +45,66 @@ class NotingDialog : public TDialog {
   }
 };
 
+std::string g_mode;
+
+// A menu that notes where it is painted, once for each new place.
+class NotingMenu : public TMenu {
+ public:
+  bool paintWindow(CJepGraphics* g, const TRectangle& r) override {
+    bool painted = TMenu::paintWindow(g, r);
+    TRectangle b = getBounds();
+    std::string at = std::to_string(b.getX()) + " " + std::to_string(b.getY()) + " " + std::to_string(b.getWidth()) +
+                     " " + std::to_string(b.getHeight());
+    if (at != m_noted) {
+      m_noted = at;
+      note("menu " + std::to_string(getLevel()) + " at " + at);
+    }
+    return painted;
+  }
+
+ private:
+  std::string m_noted;
+};
+
+// The menu tree's caller: the row chosen by key (event 160 with the row index) or by a tap (event 1 from the row's
+// content, whose tag is the item id).
+class MenuListener : public TNotificationHandler {
+ public:
+  bool chosen(TEvent* e) {
+    auto* menu = dynamic_cast<TMenu*>(e->getComponent());
+    if (menu) note("chosen " + std::to_string(menu->getItemId(static_cast<int>(e->getComponentEventParam()))));
+    return true;
+  }
+  bool tapped(TEvent* e) {
+    note("tapped " + std::to_string(e->getComponent()->getTag()));
+    return true;
+  }
+  const TEventMapEntry* getEventMap() override {
+    using H = bool (TNotificationHandler::*)(TEvent*);
+    static const TEventMapEntry map[] = {{static_cast<H>(&MenuListener::chosen), -1, 0, TMenu::EV_CHOSEN},
+                                         {static_cast<H>(&MenuListener::tapped), -1, 0, JEP_EV_ACTION},
+                                         {nullptr, 0, 0, 0}};
+    return map;
+  }
+};
+
+MenuListener g_menuListener;
+
+bool openMenu(TWindowStack* stack) {
+  TObjectRef<NotingMenu> menu(new NotingMenu());
+  menu->setNotificationHandler(&g_menuListener);
+  menu->setSoftkeyShown(true);
+  menu->addItem(TString("Open"), 1, true);
+  menu->addItem(TString("Save"), 2, true);
+  menu->addItem(TString("Quit"), 3, true);
+  TMenu* sub = menu->getOrCreateSubMenu(0);
+  if (!sub) return false;
+  sub->addItem(TString("Recent"), 11, true);
+  sub->addItem(TString("Other"), 12, true);
+  menu->open(stack, false);
+  return true;
+}
+
 class Listener : public TNotificationHandler {
  public:
   bool noteEvent(TEvent* e) {
@@ -53,6 +119,7 @@ class Listener : public TNotificationHandler {
     TWindow* window = e->getComponent()->getWindow();
     TWindowStack* stack = window ? window->getWindowStack() : nullptr;
     if (!stack) return false;
+    if (g_mode == "menu") return openMenu(stack);
     TObjectRef<NotingDialog> dialog(new NotingDialog(TString("Saved")));
     dialog->setBounds(0, 0, 200, 120);
     dialog->setAutoClose(true);
@@ -99,7 +166,6 @@ class FileListener : public TNotificationHandler {
 };
 
 FileListener g_fileListener;
-std::string g_mode;
 
 
 class PeerApp : public peer_kit::NotingApp {

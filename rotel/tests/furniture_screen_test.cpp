@@ -26,6 +26,11 @@ class FurnitureOnTheScreen : public ::testing::Test {
  protected:
   void SetUp() override { root = hs_test::makeRoot(); }
   bool logged(const std::string& line, int ms = 10000) { return hs_test::waitForLine(root + "/events", line, ms); }
+  // A line starting with the text.
+  bool noted(const std::string& start, int ms = 10000) {
+    return hs_test::waitFor([&] { return hs_test::readFile(root + "/events").find("\n" + start) != std::string::npos; },
+                            ms);
+  }
   bool startPeer(const std::u16string& arguments = u"") {
     if (!hs_test::install(FURNITURE_PEER, "\\tmp\\furniture.exe") ||
         !hs_test::install(DEFAULT_SKIN, "\\tmp\\resources\\mrxs30.res") ||
@@ -135,5 +140,35 @@ TEST_F(FurnitureOnTheScreen, CompactScreenLooksTheSame) {
   ASSERT_TRUE(startPeer(u"compact"));
   hs_test::RgbImage shot;
   expectPicture("file_window.png", &shot);
+  programs.endAll();
+}
+
+TEST_F(FurnitureOnTheScreen, MenuTreeOpensAboveTheSoftKeysAndReportsTheLeafTappedOrChosen) {
+  ASSERT_TRUE(startPeer(u"menu"));
+  hs_test::RgbImage shot;
+  expectPicture("frame.png", &shot);
+  ASSERT_FALSE(HasFailure());
+  // The left soft key opens the menu on the strip at the left edge, "Close" and "OK" on the strip.
+  const std::string y = std::to_string(shot.height - 16);
+  ASSERT_EQ(hs_test::ctl("touch tap 40 " + y), 0);
+  ASSERT_TRUE(noted("menu 1 at ")) << hs_test::readFile(root + "/events");
+  expectPicture("menu.png", &shot);
+  // RIGHT opens the first row's sub-menu beside it.
+  ASSERT_EQ(hs_test::ctl("key tap right"), 0);
+  expectPicture("submenu.png", &shot);
+  ASSERT_FALSE(HasFailure());
+  // A tap on the sub-menu's second row ("Other", id 12, where the picture just checked shows it) closes both menus
+  // and tells the frame's handler the row's id.
+  ASSERT_EQ(hs_test::ctl("touch tap 170 720"), 0);
+  EXPECT_TRUE(logged("tapped 12")) << hs_test::readFile(root + "/events");
+  expectPicture("frame.png", &shot);
+  // Open again: SELECT on the sub-menu's focused leaf ("Recent", id 11) ends the same way, by key.
+  ASSERT_EQ(hs_test::ctl("touch tap 40 " + y), 0);
+  expectPicture("menu.png", &shot);
+  ASSERT_EQ(hs_test::ctl("key tap right"), 0);
+  expectPicture("submenu.png", &shot);
+  ASSERT_EQ(hs_test::ctl("key tap select"), 0);
+  EXPECT_TRUE(logged("chosen 11")) << hs_test::readFile(root + "/events");
+  expectPicture("frame.png", &shot);
   programs.endAll();
 }

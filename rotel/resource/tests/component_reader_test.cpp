@@ -17,6 +17,7 @@
 #include "t_label.h"
 #include "t_label_ex.h"
 #include "t_list.h"
+#include "t_menu.h"
 #include "t_media.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
@@ -461,6 +462,60 @@ TEST_F(ComponentTrees, FrameDialogProgressBarAndSliderReaders) {
   EXPECT_TRUE(file->createComponentReader(21)->isKindOf(StdReaderWindow::staticClass()));
   EXPECT_TRUE(file->createComponentReader(54)->isKindOf(StdReaderProgressBar::staticClass()));
   EXPECT_EQ(file->createComponentReader(53)->getClass(), StdReaderProgressBar::staticClass());
+}
+
+TEST_F(ComponentTrees, MenuReaderBuildsTheItemTree) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  TObjectRef<TComponent> record(owner->getComponent(id(24), false));
+  auto* menu = dynamic_cast<TMenu*>(record.get());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->getClass(), TMenu::staticClass());
+  EXPECT_STREQ(menu->getTitle().c_str(), "Menu");
+  EXPECT_EQ(menu->getAlignment(), 1);
+  // The item with the unknown parent id 99 joins the root, after the root's own items.
+  ASSERT_EQ(menu->getItemCount(), 3);
+  EXPECT_EQ(menu->getItemId(0), 7);
+  EXPECT_EQ(menu->getItemId(1), 8);
+  EXPECT_EQ(menu->getItemId(2), 9);
+  EXPECT_EQ(menu->getSubMenu(1), nullptr);
+  TMenu* file = menu->getSubMenu(0);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->getItemCount(), 2);
+  EXPECT_STREQ(file->getItemText(0).c_str(), "Open");
+  EXPECT_TRUE(file->isItemEnabled(0));
+  EXPECT_FALSE(file->isItemEnabled(1));
+  EXPECT_TRUE(file->getList()->isMarkerImagesUsed()) << "the hot key's icon is the row's marker";
+  EXPECT_EQ(file->getList()->getItemMarkerValue(0), 49);
+  TMenu* open = file->getSubMenu(0);
+  ASSERT_NE(open, nullptr);
+  ASSERT_EQ(open->getItemCount(), 1);
+  EXPECT_EQ(open->getItemId(0), 700);
+  // Flags bit 28 reaches every sub-menu; the side alternates down the tree from the root's.
+  struct Level {
+    TMenu* m;
+    int level, alignment;
+  } levels[] = {{menu, 1, 1}, {file, 2, 0}, {open, 3, 1}};
+  for (const Level& l : levels) {
+    EXPECT_TRUE(l.m->isSizeLimited()) << l.level;
+    EXPECT_EQ(l.m->getLevel(), l.level);
+    EXPECT_EQ(l.m->getAlignment(), l.alignment) << l.level;
+  }
+
+  // Without bit 28 the menu is not size-limited.
+  TObjectRef<TComponent> plainRecord(owner->getComponent(id(25), false));
+  auto* plain = dynamic_cast<TMenu*>(plainRecord.get());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->isSizeLimited());
+  ASSERT_EQ(plain->getItemCount(), 1);
+  EXPECT_STREQ(plain->getItemText(0).c_str(), "Only");
+  // An item count past the record's end stops there; the record is refused as damaged.
+  EXPECT_EQ(TObjectRef<TComponent>(owner->getComponent(id(26), false)).get(), nullptr);
+
+  TResourceFileReader* reader = owner->findFile(id(0));
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->createComponentReader(22)->getClass(), StdReaderMenu::staticClass());
+  EXPECT_TRUE(reader->createComponentReader(22)->isKindOf(StdReaderDialog::staticClass()));
 }
 
 TEST_F(ComponentTrees, ExtendedLabelSlidingTabAndMediaReaders) {

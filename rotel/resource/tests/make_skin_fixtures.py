@@ -106,6 +106,12 @@ def list_style(selected, hot_key, icon, code, image):
     return [["bool", int(selected)], ["bool", int(hot_key)], ["image", icon], ["int32", code], ["image", image]]
 
 
+def menu_item(parent, item, text, enabled, hot_key=False, icon=0, code=0):
+    """One item of a menu record: parent id, item id, text, enabled, has hot key, hot-key icon, hot-key code."""
+    return [["int32", parent], ["int32", item], ["text", text], ["int8", enabled], ["bool", int(hot_key)],
+            ["image", icon], ["int32", code]]
+
+
 def list_row(tag, flags):
     return {"class": 10, "flags": flags, "properties": [[10, ["int32", tag]], [10000, ["text", "row %d" % tag]]]}
 
@@ -199,6 +205,16 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                                                                [53002, ["int32", 150]]]}]},
                   {"id": 23, "class": 54, "flags": 1,
                    "properties": [[53002, ["int32", 60]], [54000, ["int32", 9]], [53002, ["int32", 70]]]},
+                  # Menus: a right-side, size-limited tree three levels deep with an item whose parent id is
+                  # nowhere (it joins the root); an item list whose count runs past the record.
+                  {"id": 24, "class": 22, "flags": 0x10000007,
+                   "properties": [[20000, ["text", "Menu"]], [22000, ["int8", 1]],
+                                  [22001, ["int8", 6], *menu_item(0, 7, "File", 1), *menu_item(0, 8, "Edit", 1),
+                                   *menu_item(7, 70, "Open", 1, True, 1, 49), *menu_item(7, 71, "Close", 0),
+                                   *menu_item(70, 700, "Recent", 1), *menu_item(99, 9, "Stray", 1)]]},
+                  {"id": 25, "class": 22, "flags": 7, "properties": [[22001, ["int8", 1], *menu_item(0, 1, "Only", 1)]]},
+                  {"id": 26, "class": 22, "flags": 7,
+                   "properties": [[22001, ["int8", 5], *menu_item(0, 1, "Only", 1)]]},
                   # Extended labels, sliding tabs and media views: bit 11 multi-line or repeat, a media size of one
                   # half; alone, a title count beyond the record.
                   {"id": 30, "class": 1, "flags": 1, "children": [

@@ -1,6 +1,6 @@
 // The delegates of the window furniture on a window stack of a chosen screen size: the soft-key strip's cells, the
 // room windows and frames leave for it, the frame's title bar and the dialog's title, icon, body, size from content
-// and centring; the progress bar's and slider's bar, fill, thumb and zones, and their paint; and the default
+// and centring; the menu's size and place above the soft keys or beside its parent's row; the progress bar's and slider's bar, fill, thumb and zones, and their paint; and the default
 // skin's records of all of them read whole.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "handset_testkit.h"
 #include "platform_pump.h"
 #include "mrxs_ui_frame.h"
+#include "mrxs_ui_menu.h"
 #include "mrxs_ui_progress.h"
 #include "mrxs_ui_softkey_pane.h"
 #include "object_ref.h"
@@ -18,6 +19,8 @@
 #include "t_application.h"
 #include "t_frame.h"
 #include "t_label.h"
+#include "t_list.h"
+#include "t_menu.h"
 #include "t_slider.h"
 #include "t_softkey_pane.h"
 #include "t_window_stack.h"
@@ -444,4 +447,87 @@ TEST_F(Furniture, DefaultSkinRecords) {
   auto* thumb = dynamic_cast<TImage*>(static_cast<IObject*>(slider->getProperty(MrxsUiSlider::kThumb)));
   ASSERT_NE(thumb, nullptr);
   EXPECT_EQ(thumb->getWidth(), 16);
+}
+
+TEST_F(Furniture, MenuSizeAndPlace) {
+  std::vector<unsigned char> file = SkinInMemory::bytesOf(DEFAULT_SKIN);
+  SkinInMemory skin;
+  ASSERT_TRUE(skin.open(file));
+  TObjectRef<MrxsUiMenu> ui(new MrxsUiMenu());
+  ASSERT_NE(skin.reader->getComponentUi(0x400016, false, ui.get()), nullptr);
+  // The record read whole, with both list skins nested in it.
+  auto* fixed = static_cast<CJepPoint*>(ui->getProperty(MrxsUiMenu::kFixedSize));
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_EQ(fixed->x, 120);
+  EXPECT_EQ(fixed->y, 150);
+  EXPECT_NE(ui->getProperty(MrxsUiMenu::kArrow), nullptr);
+  for (int id : {MrxsUiMenu::kRootList, MrxsUiMenu::kSubList}) {
+    auto* list = dynamic_cast<MrxsUiList*>(static_cast<IObject*>(ui->getProperty(id)));
+    ASSERT_NE(list, nullptr) << id;
+    EXPECT_GT(*static_cast<int*>(list->getProperty(13025)), 0) << "item height of " << id;
+  }
+  // A menu 100 wide and 150 high on a 240-wide strip whose top is at 280.
+  CJepPoint size(100, 150);
+  ui->assignProperty(MrxsUiMenu::kFixedSize, &size);
+  start(240, 320, 40);
+  TObjectRef<TWindow> window(new TWindow());
+  window->setComponentUi(windowSkin.get(), true);
+  window->setSoftkeys(TString("Menu"), TString(""), TString(""));
+  window->setSoftkeyShown(true);
+  stack->push(window.get(), nullptr);
+  struct Case {
+    int alignment, x;
+  } cases[] = {{0, 0}, {1, 140}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alignment);
+    TObjectRef<TMenu> menu(new TMenu());
+    menu->setSoftkeyShown(true);
+    menu->setSizeLimited(false);
+    menu->setAlignment(c.alignment);
+    menu->addItem(TString("Open"), 1, true);
+    menu->addItem(TString("Save"), 2, true);
+    TMenu* sub = menu->getOrCreateSubMenu(0);
+    sub->addItem(TString("Recent"), 10, true);
+    menu->setComponentUi(ui.get(), true);
+    sub->setComponentUi(ui.get(), true);
+    menu->open(stack, false);
+    ASSERT_EQ(stack->getTopWindow(), menu.get());
+    EXPECT_TRUE(menu->layout());
+    expectRect(menu->getBounds(), c.x, 130, 100, 150);
+    TRectangle list = menu->getList()->getBounds();
+    EXPECT_EQ(list.getX(), 2) << "inside the list margin";
+    EXPECT_EQ(list.getWidth(), 96);
+    // The row with a sub-menu carries the arrow; the other none.
+    auto* row0 = static_cast<TContainer*>(menu->getList()->getComponent(0));
+    auto* row1 = static_cast<TContainer*>(menu->getList()->getComponent(1));
+    EXPECT_EQ(row0->getComponentCount(), 3);
+    EXPECT_EQ(row1->getComponentCount(), 2);
+
+    // The sub-menu opens beside the focused row, on the other side: pushed back inside the strip's width on the
+    // right, never left of 0 on the left; raised to end at the strip's top but never above its parent.
+    menu->setFocusedItemIndex(0);
+    TEvent right;
+    right.setKeyEvent(TEvent::KEY_PRESSED, JEP_KEY_RIGHT, 0);
+    ASSERT_TRUE(menu->handleKeyEvent(&right));
+    ASSERT_EQ(stack->getTopWindow(), sub);
+    EXPECT_TRUE(sub->layout());
+    TRectangle item = menu->getList()->getComponent(0)->getBounds();
+    int expectedX = c.alignment == 0 ? 0 + 100 - 10 : 140 + item.getX() - 100 + 10;
+    expectRect(sub->getBounds(), expectedX, 130, 100, 150);
+    menu->setBounds(230, 130, 100, 150);
+    CJepPoint at = ui->computePosition(sub, 100, 150);
+    EXPECT_EQ(at.x, c.alignment == 0 ? 140 : 140 + item.getX());
+    menu->setBounds(20, 200, 100, 150);
+    at = ui->computePosition(sub, 100, 150);
+    EXPECT_EQ(at.x, c.alignment == 0 ? 110 : 0);
+    EXPECT_EQ(at.y, 200) << "raised to the strip's top, then back down to the parent's";
+    // An item that lost its sub-menu loses its arrow on the next layout.
+    menu->setBounds(c.x, 130, 100, 150);
+    stack->pop(nullptr, true);
+    menu->removeItem(0);
+    menu->insertItem(0, TString("Open"), 1, true);
+    EXPECT_TRUE(menu->layout());
+    EXPECT_EQ(static_cast<TContainer*>(menu->getList()->getComponent(0))->getComponentCount(), 2);
+    stack->pop(nullptr, true);
+  }
 }

@@ -1,7 +1,8 @@
-// Frames, dialogs and sliders: titles and the title bar, the dialog's settings, its opening and closing on a
+// Frames, dialogs, menus and sliders: titles and the title bar, the dialog's settings, its opening and closing on a
 // window stack and its auto-close timer on the real toolkit timer, and the slider's thumb, touches and events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "t_frame.h"
 #include "t_image.h"
 #include "t_label.h"
+#include "t_list.h"
+#include "t_menu.h"
 #include "t_slider.h"
 #include "t_window_stack.h"
 #include "toolkit_events.h"
@@ -354,4 +357,303 @@ TEST_F(OnStack, SliderTouchesByZone) {
   slider->setFocused(false);
   EXPECT_EQ(stack->getTouchCapture(), nullptr);
   stack->pop(nullptr, true);
+}
+
+// ---- menus -------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Component events as "code:parameter" with their source.
+class MenuLog : public TNotificationHandler {
+ public:
+  std::vector<std::string> seen;
+  std::vector<TComponent*> sources;
+  bool handleEvent(TEvent* e) override {
+    seen.push_back(std::to_string(e->getComponentEventType()) + ":" + std::to_string(e->getComponentEventParam()));
+    sources.push_back(e->getComponent());
+    return false;
+  }
+};
+
+// A menu of text rows "a", "b", ... with ids 10, 11, ...
+TMenu* menuOf(int rows) {
+  auto* menu = new TMenu();
+  for (int i = 0; i < rows; ++i) menu->addItem(TString(std::string(1, static_cast<char>('a' + i)).c_str()), 10 + i, true);
+  return menu;
+}
+
+TEvent press(JepKeyValue value) { return key(TEvent::KEY_PRESSED, value); }
+
+}  // namespace
+
+TEST(Menu, ItemsAndSubMenuBookkeeping) {
+  TObjectRef<TMenu> menu(new TMenu());
+  EXPECT_EQ(menu->getLevel(), 1);
+  EXPECT_TRUE(menu->isSizeLimited());
+  EXPECT_TRUE(menu->isLeftKeyClosing());
+  EXPECT_TRUE(menu->isCloseOnOutsideTouch());
+  EXPECT_TRUE(menu->isKindOf(TDialog::staticClass()));
+  ASSERT_NE(menu->getList(), nullptr);
+  EXPECT_EQ(menu->getContentPane()->getComponentCount(), 1);
+  EXPECT_EQ(menu->getContentPane()->getComponent(0), menu->getList());
+  // The container operations are refused: rows come only through the item operations.
+  TObjectRef<TLabel> stray(new TLabel());
+  EXPECT_EQ(menu->add(stray.get()), -1);
+  EXPECT_FALSE(menu->insert(0, stray.get()));
+  EXPECT_FALSE(menu->removeAll());
+
+  // Insert: at 0 into an empty menu appends; at the count of a non-empty menu it is refused.
+  EXPECT_TRUE(menu->insertItem(0, TString("first"), 7, true));
+  EXPECT_FALSE(menu->insertItem(1, TString("past"), 8, true));
+  EXPECT_TRUE(menu->insertItem(0, TString("zero"), 6, true));
+  EXPECT_FALSE(menu->addItem(static_cast<TComponent*>(nullptr), 9, true));
+  EXPECT_EQ(menu->getItemCount(), 2);
+  EXPECT_EQ(menu->getItemId(0), 6);
+  EXPECT_EQ(menu->getItemId(1), 7);
+  EXPECT_EQ(menu->getItemId(2), -1);
+  EXPECT_STREQ(menu->getItemText(1).c_str(), "first");
+  EXPECT_EQ(menu->getList()->getItemId(0), 0) << "the list's own row id is always 0";
+
+  // Alignment: any value but 1 stores 0; a root stores it as the root alignment too.
+  struct Align {
+    int set, expected;
+  } aligns[] = {{1, 1}, {5, 0}, {1, 1}, {-1, 0}, {0, 0}, {1, 1}};
+  for (const Align& a : aligns) {
+    menu->setAlignment(a.set);
+    EXPECT_EQ(menu->getAlignment(), a.expected) << a.set;
+  }
+
+  // Sub-menus: the opposite alignment, the root's alignment and the next level, created once.
+  TMenu* sub = menu->getOrCreateSubMenu(1);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(menu->getOrCreateSubMenu(1), sub);
+  EXPECT_EQ(menu->getSubMenu(1), sub);
+  EXPECT_EQ(menu->getSubMenu(0), nullptr);
+  EXPECT_EQ(menu->getOrCreateSubMenu(2), nullptr);
+  EXPECT_EQ(menu->getSubMenuCount(), 1);
+  EXPECT_EQ(sub->getParentMenu(), menu.get());
+  sub->addItem(TString("x"), 70, true);
+  TMenu* subsub = sub->getOrCreateSubMenu(0);
+  ASSERT_NE(subsub, nullptr);
+  struct Level {
+    TMenu* m;
+    int level, alignment;
+  } levels[] = {{menu.get(), 1, 1}, {sub, 2, 0}, {subsub, 3, 1}};
+  for (const Level& l : levels) {
+    EXPECT_EQ(l.m->getLevel(), l.level);
+    EXPECT_EQ(l.m->getAlignment(), l.alignment) << l.level;
+  }
+  // The size limit reaches every sub-menu; setting a sub-menu's alignment leaves its root alignment alone.
+  menu->setSizeLimited(false);
+  EXPECT_FALSE(subsub->isSizeLimited());
+  sub->setAlignment(1);
+  EXPECT_EQ(sub->getAlignment(), 1);
+
+  // The caller: none anywhere answers null; the root's handler is found from the deepest menu.
+  EXPECT_EQ(subsub->getCaller(), nullptr);
+  MenuLog log;
+  menu->setNotificationHandler(&log);
+  EXPECT_EQ(subsub->getCaller(), &log);
+
+  // Rows added to the list directly have no sub-menu element.
+  menu->getList()->addItem(TString("direct"), 0, 99, true);
+  EXPECT_EQ(menu->getOrCreateSubMenu(2), nullptr);
+
+  // Clearing: an empty sub-menu leaves the parent's count alone; one with rows lowers it.
+  TObjectRef<TMenu> other(menuOf(2));
+  TMenu* empty = other->getOrCreateSubMenu(0);
+  TMenu* full = other->getOrCreateSubMenu(1);
+  full->addItem(TString("y"), 80, true);
+  EXPECT_EQ(other->getSubMenuCount(), 2);
+  EXPECT_TRUE(empty->removeAllItems());
+  EXPECT_EQ(other->getSubMenuCount(), 2);
+  EXPECT_TRUE(full->removeAllItems());
+  EXPECT_EQ(other->getSubMenuCount(), 1);
+  EXPECT_TRUE(other->removeAllItems());
+  EXPECT_EQ(other->getSubMenuCount(), 0);
+  EXPECT_EQ(other->getItemCount(), 0);
+  menu->setNotificationHandler(nullptr);
+}
+
+TEST_F(OnStack, EmptyMenuIsNeverShown) {
+  TObjectRef<TMenu> menu(new TMenu());
+  EXPECT_TRUE(menu->isDimming());
+  menu->open(stack, false);
+  EXPECT_EQ(stack->size(), 1);
+  EXPECT_FALSE(menu->isDimming());
+  EXPECT_FALSE(menu->isOpenMenu());
+}
+
+TEST_F(OnStack, MenuSoftKeysAndClosingKeys) {
+  // By the root alignment: where "Close" goes, and which soft key closes the chain and which reaches the list.
+  struct Case {
+    int alignment;
+    const char *left, *right;
+    JepKeyValue closes, passes;
+  } cases[] = {{0, "Close", "", JEP_KEY_SOFT1, JEP_KEY_SOFT2}, {1, "", "Close", JEP_KEY_SOFT2, JEP_KEY_SOFT1}};
+  for (const Case& c : cases) {
+    TObjectRef<TMenu> menu(menuOf(3));
+    menu->setAlignment(c.alignment);
+    TMenu* sub = menu->getOrCreateSubMenu(0);
+    sub->addItem(TString("s"), 40, true);
+    menu->open(stack, false);
+    ASSERT_EQ(stack->getTopWindow(), menu.get());
+    TString left, center, right;
+    menu->getSoftkeys(left, center, right);
+    EXPECT_STREQ(left.c_str(), c.left);
+    EXPECT_STREQ(center.c_str(), "OK");
+    EXPECT_STREQ(right.c_str(), c.right);
+    EXPECT_TRUE(menu->getAutoCloseTime() > 0);
+    TEvent open = press(JEP_KEY_RIGHT);
+    EXPECT_TRUE(menu->handleKeyEvent(&open));
+    ASSERT_EQ(stack->getTopWindow(), sub);
+    // The sub-menu shows its parent's soft keys.
+    TString sl, sc, sr;
+    sub->getSoftkeys(sl, sc, sr);
+    EXPECT_STREQ(sl.c_str(), c.left);
+    EXPECT_STREQ(sr.c_str(), c.right);
+    TEvent other = press(c.passes);
+    sub->handleKeyEvent(&other);
+    EXPECT_EQ(stack->size(), 3) << "the other soft key goes to the list";
+    TEvent close = press(c.closes);
+    EXPECT_TRUE(sub->handleKeyEvent(&close));
+    EXPECT_EQ(stack->size(), 1) << c.alignment;
+    EXPECT_FALSE(menu->isOpenMenu());
+    EXPECT_FALSE(sub->isOpenMenu());
+  }
+
+  // LEFT: a root whose LEFT-closes-root bit is clear keeps it; a sub-menu always closes.
+  TObjectRef<TMenu> menu(menuOf(2));
+  TMenu* sub = menu->getOrCreateSubMenu(0);
+  sub->addItem(TString("s"), 40, true);
+  menu->setLeftKeyClosing(false);
+  menu->open(stack, false);
+  TEvent right = press(JEP_KEY_RIGHT);
+  ASSERT_TRUE(menu->handleKeyEvent(&right));
+  TEvent left = press(JEP_KEY_LEFT);
+  EXPECT_TRUE(sub->handleKeyEvent(&left));
+  EXPECT_EQ(stack->getTopWindow(), menu.get());
+  left = press(JEP_KEY_LEFT);
+  EXPECT_FALSE(menu->handleKeyEvent(&left));
+  EXPECT_EQ(stack->getTopWindow(), menu.get());
+  TEvent clear = press(JEP_KEY_CLEAR);
+  EXPECT_TRUE(menu->handleKeyEvent(&clear));
+  EXPECT_EQ(stack->size(), 1);
+  // A closed menu takes no keys.
+  TEvent select = press(JEP_KEY_SELECT);
+  EXPECT_FALSE(menu->handleKeyEvent(&select));
+}
+
+TEST_F(OnStack, SelectOnADeepLeafPopsTheChainAndTellsTheRootsCaller) {
+  MenuLog log;
+  TMenu* root = menuOf(2);
+  root->setNotificationHandler(&log);
+  TObjectRef<TMenu> watch(root);
+  TMenu* sub = root->getOrCreateSubMenu(1);
+  sub->addItem(TString("s0"), 50, true);
+  TMenu* leafMenu = sub->getOrCreateSubMenu(0);
+  leafMenu->addItem(TString("t0"), 60, true);
+  leafMenu->addItem(TString("t1"), 61, true);
+  root->open(stack, false);
+  watch = nullptr;  // the stack and the tree hold the menus from here on
+  root->setFocusedItemIndex(1);
+  TEvent select = press(JEP_KEY_SELECT);
+  ASSERT_TRUE(root->handleKeyEvent(&select));
+  ASSERT_EQ(stack->getTopWindow(), sub);
+  EXPECT_TRUE(root->get(TString("menu.refresh")) != nullptr);
+  select = press(JEP_KEY_SELECT);
+  ASSERT_TRUE(sub->handleKeyEvent(&select));
+  ASSERT_EQ(stack->getTopWindow(), leafMenu);
+  EXPECT_EQ(stack->size(), 4);
+  leafMenu->setFocusedItemIndex(1);
+  log.seen.clear();
+  log.sources.clear();
+  select = press(JEP_KEY_SELECT);
+  ASSERT_TRUE(leafMenu->handleKeyEvent(&select));
+  EXPECT_EQ(stack->size(), 1) << "three windows popped";
+  EXPECT_EQ(stack->getTopWindow(), base.get());
+  // The windows' own closing and focus events come first; the choice is the last word, and the only one.
+  ASSERT_FALSE(log.seen.empty());
+  EXPECT_EQ(log.seen.back(), "160:1");
+  EXPECT_EQ(log.sources.back(), leafMenu);
+  EXPECT_EQ(std::count(log.seen.begin(), log.seen.end(), "160:1"), 1);
+}
+
+TEST_F(OnStack, TapOnALeafSendsTheActionOfItsContent) {
+  MenuLog log;
+  TObjectRef<TMenu> root(menuOf(3));
+  root->setNotificationHandler(&log);
+  TMenu* sub = root->getOrCreateSubMenu(0);
+  sub->addItem(TString("s0"), 50, true);
+  root->setBounds(0, 0, 240, 120);
+  root->getContentPane()->setBounds(0, 0, 240, 120);
+  TList* list = root->getList();
+  list->setBounds(0, 0, 240, 120);
+  for (int i = 0; i < 3; ++i) {
+    auto* row = static_cast<TContainer*>(list->getComponent(i));
+    row->setBounds(0, i * 30, 240, 30);
+    row->getComponent(0)->setBounds(0, 0, 0, 30);
+    row->getComponent(1)->setBounds(0, 0, 240, 30);
+  }
+  root->open(stack, false);
+  ASSERT_EQ(stack->getTopWindow(), root.get());
+  log.seen.clear();
+  log.sources.clear();
+  // A tap on the row with a sub-menu opens it.
+  TEvent down = touch(TEvent::TOUCH_DOWN, 20, 15);
+  TEvent up = touch(TEvent::TOUCH_UP, 20, 15);
+  app->dispatchEvent(&down);
+  app->dispatchEvent(&up);
+  ASSERT_EQ(stack->getTopWindow(), sub);
+  stack->pop(nullptr, true);
+  ASSERT_EQ(stack->getTopWindow(), root.get());
+  log.seen.clear();
+  log.sources.clear();
+  // A tap on a leaf closes the chain and sends the action with the row's content as source, not 160.
+  down = touch(TEvent::TOUCH_DOWN, 20, 75);
+  up = touch(TEvent::TOUCH_UP, 20, 75);
+  app->dispatchEvent(&down);
+  app->dispatchEvent(&up);
+  EXPECT_EQ(stack->size(), 1);
+  ASSERT_FALSE(log.seen.empty());
+  EXPECT_EQ(log.seen.back(), "1:0");
+  EXPECT_EQ(log.sources.back(), list->getItemContent(2));
+  EXPECT_EQ(std::count(log.seen.begin(), log.seen.end(), "160:2"), 0);
+  EXPECT_EQ(log.sources.back()->getTag(), 12);
+}
+
+TEST_F(OnStack, NumberKeysChooseAndArrowsReportFocusMoves) {
+  MenuLog log;
+  TObjectRef<TMenu> menu(menuOf(3));
+  menu->setNotificationHandler(&log);
+  menu->open(stack, false);
+  ASSERT_EQ(stack->getTopWindow(), menu.get());
+  // Rows that fit go straight to the list: no focus-move event of the menu's own.
+  log.seen.clear();
+  TEvent down = press(JEP_KEY_DOWN);
+  menu->handleKeyEvent(&down);
+  EXPECT_EQ(std::count(log.seen.begin(), log.seen.end(), "161:0"), 0);
+  // A list that scrolls: the menu reports the focus move.
+  TList* list = menu->getList();
+  list->setBounds(0, 0, 240, 60);
+  for (int i = 0; i < 3; ++i) {
+    auto* row = static_cast<TContainer*>(list->getComponent(i));
+    row->setBounds(0, i * 30, 240, 30);
+    row->getComponent(1)->setBounds(0, 0, 240, 30);
+  }
+  list->setScrollable(true);
+  menu->setFocusedItemIndex(0);
+  log.seen.clear();
+  down = press(JEP_KEY_DOWN);
+  EXPECT_TRUE(menu->handleKeyEvent(&down));
+  EXPECT_EQ(menu->getFocusedItemIndex(), 1);
+  EXPECT_EQ(std::count(log.seen.begin(), log.seen.end(), "161:0"), 1);
+
+  // A digit chooses its row as SELECT would: the menu closes and the caller hears 160 with the row.
+  log.seen.clear();
+  TEvent three = press(static_cast<JepKeyValue>(JEP_KEY_NUM0 + 3));
+  EXPECT_TRUE(menu->handleKeyEvent(&three));
+  EXPECT_EQ(stack->size(), 1);
+  ASSERT_FALSE(log.seen.empty());
+  EXPECT_EQ(log.seen.back(), "160:2");
 }
