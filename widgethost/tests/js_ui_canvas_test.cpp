@@ -1,15 +1,18 @@
 // The "canvas" tag in the script test host: what the drawing natives leave in the backing image, compared pixel
 // by pixel with pictures the test draws itself with the graphics context's one-pixel operations; the clip
-// rectangle, the drawing origin, resizing that keeps the old top-left content, the argument checks, and
-// coordinates far outside the canvas that finish at once.
+// rectangle, the drawing origin, resizing that keeps the old top-left content, the pictures of XImages stretched
+// and cut, the argument checks, and coordinates far outside the canvas that finish at once.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "js_ui_canvas.h"
+#include "js_ui_ximage.h"
 #include "measuring_window.h"
 #include "port_bootstrap.h"
 #include "script_host.h"
@@ -36,6 +39,29 @@ Picture pictureOf(TImage* image, int width, int height) {
   for (int y = 0; y < height; y++) {
     std::string row;
     for (int x = 0; x < width; x++) row += g->getPixel(x, y).getValue() == empty ? '.' : '#';
+    out.push_back(row);
+  }
+  return out;
+}
+
+// A picture as rows of 'r' (red), 'b' (blue), '.' (white) and '?' (anything else), each colour as the image holds it.
+Picture colouredPictureOf(TImage* image, int width, int height) {
+  TObjectRef<TImage> swatch(TImage::createImage(3, 1));
+  TObjectRef<CJepGraphics> s(swatch->getGraphics());
+  const uint32_t colours[3] = {0xFF0000u, 0x0000FFu, 0xFFFFFFu};
+  for (int i = 0; i < 3; i++) {
+    s->setColor(TColor(colours[i]));
+    s->fillRect(TRectangle(i, 0, 1, 1));
+  }
+  TObjectRef<CJepGraphics> g(image->getGraphics());
+  Picture out;
+  for (int y = 0; y < height; y++) {
+    std::string row;
+    for (int x = 0; x < width; x++) {
+      uint32_t v = g->getPixel(x, y).getValue();
+      row += v == s->getPixel(0, 0).getValue() ? 'r' : v == s->getPixel(1, 0).getValue() ? 'b'
+             : v == s->getPixel(2, 0).getValue() ? '.' : '?';
+    }
     out.push_back(row);
   }
   return out;
@@ -241,4 +267,83 @@ TEST_F(CanvasScript, ArgumentChecksImagesTextAndScriptMadeCanvases) {
   EXPECT_EQ(failure("fresh.drawLine(0, 0, 10, 10, 0, 3) + ' ' + fresh.clipWidth + ' ' + fresh.visible"),
             "undefined -1 true");
   EXPECT_EQ(g_widgetError.code, 0);
+}
+
+// drawImage draws the picture an XImage holds (200 x 100: a red top-left quarter, a blue bottom-right quarter, white
+// elsewhere), its source part stretched onto the destination and cut to the canvas and the clip rectangle. Each
+// expected picture is drawn with the graphics context's filled rectangles.
+TEST_F(CanvasScript, ImagesOfXImagesClippedAndScaled) {
+  ASSERT_EQ(start("widget.createComponent('canvas', 'c'); c.setBounds(0, 0, 40, 30); var done = true;"), 0);
+  JSContext* cx = instance_->context->jsContext;
+  std::ifstream in(std::string(UI_IMAGE_DIR) + "/pic.png", std::ios::binary);
+  std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(png.empty());
+  jsval bytes = STRING_TO_JSVAL(js_new_string_copy_n(cx, png.data(), png.size()));
+  ASSERT_TRUE(js_set_property(cx, instance_->context->globalObject, "png", &bytes));
+  ASSERT_EQ(eval("var pic = new XImage(widget); var empty = new XImage(widget); pic.setImage(png, png.length)"),
+            "true");
+  ASSERT_EQ(eval("pic.getWidth() + 'x' + pic.getHeight()"), "200x100");
+
+  struct Rect {
+    char colour;
+    int x, y, w, h;
+  };
+  struct Case {
+    const char* script;
+    std::vector<Rect> expected;
+  } cases[] = {
+      // The whole picture at a tenth of its size.
+      {"c.drawImage(pic, 0, 0, 20, 10, 0, 0, 200, 100)", {{'r', 0, 0, 10, 5}, {'b', 10, 5, 10, 5}}},
+      // A source wider than the picture shrinks to fit, so the scale grows: the same as the whole picture.
+      {"c.drawImage(pic, 0, 0, 20, 10, 0, 0, 400, 100)", {{'r', 0, 0, 10, 5}, {'b', 10, 5, 10, 5}}},
+      // The right half (white over blue) at a fifth, its width shrunk from 200 to 100.
+      {"c.drawImage(pic, 3, 2, 20, 20, 100, 0, 200, 100)", {{'b', 3, 12, 20, 10}}},
+      // dx = -10 cuts off the left 10 destination pixels; the rest stays in place.
+      {"c.drawImage(pic, -10, 0, 40, 20, 0, 0, 200, 100)", {{'r', 0, 0, 10, 10}, {'b', 10, 10, 20, 10}}},
+      {"c.drawImage(pic, 0, -10, 40, 20, 0, 0, 200, 100)", {{'b', 20, 0, 20, 10}}},
+      // A destination past the canvas's right edge is cut to the canvas.
+      {"c.drawImage(pic, 30, 20, 40, 20, 0, 0, 200, 100)", {{'r', 30, 20, 10, 10}}},
+      // The clip rectangle cuts the destination further.
+      {"c.clipX = 5; c.clipWidth = 10; c.clipHeight = 30; c.drawImage(pic, 0, 0, 20, 10, 0, 0, 200, 100);"
+       "c.clipX = 0; c.clipWidth = -1; c.clipHeight = -1",
+       {{'r', 5, 0, 5, 5}, {'b', 10, 5, 5, 5}}},
+      // Positions are taken from the drawing origin.
+      {"c.translateX = 10; c.drawImage(pic, 0, 0, 20, 10, 0, 0, 200, 100); c.translateX = 0",
+       {{'r', 10, 0, 10, 5}, {'b', 20, 5, 10, 5}}},
+      // Nothing to draw, and no error: an empty destination or source, a destination wholly left of the canvas,
+      // a source beyond the picture, a clip beside the destination, a scale beyond the int range, and objects
+      // that hold no picture.
+      {"c.drawImage(pic, 0, 0, 0, 10, 0, 0, 200, 100); c.drawImage(pic, 0, 0, 20, 10, 0, 0, 200, -1);"
+       "c.drawImage(pic, -40, 0, 40, 20, 0, 0, 200, 100); c.drawImage(pic, 0, 0, 20, 10, 200, 0, 10, 100);"
+       "c.clipX = 30; c.clipWidth = 10; c.clipHeight = 30; c.drawImage(pic, 0, 0, 20, 10, 0, 0, 200, 100);"
+       "c.clipX = 0; c.clipWidth = -1; c.clipHeight = -1;"
+       "c.drawImage(pic, 0, 0, 2147483647, 2147483647, 0, 0, 1, 1);"
+       "c.drawImage(empty, 0, 0, 20, 10, 0, 0, 200, 100); c.drawImage(null, 0, 0, 20, 10, 0, 0, 200, 100);"
+       "c.drawImage({}, 0, 0, 20, 10, 0, 0, 200, 100); c.drawImage(widget, 0, 0, 20, 10, 0, 0, 200, 100);"
+       "c.drawImage(c, 0, 0, 20, 10, 0, 0, 200, 100)",
+       {}},
+  };
+  for (const Case& c : cases) {
+    TObjectRef<TImage> want(TImage::createImage(40, 30));
+    TObjectRef<CJepGraphics> w(want->getGraphics());
+    w->setColor(TColor(0xFFFFFFu));
+    w->fillRect(TRectangle(0, 0, 40, 30));
+    for (const Rect& r : c.expected) {
+      w->setColor(TColor(r.colour == 'r' ? 0xFF0000u : 0x0000FFu));
+      w->fillRect(TRectangle(r.x, r.y, r.w, r.h));
+    }
+    g_widgetError = WidgetError{};
+    EXPECT_EQ(eval(std::string("c.fillRect(0, 0, 40, 30, 0xFFFFFF); ") + c.script + "; 'drawn'"), "drawn") << c.script;
+    EXPECT_EQ(g_widgetError.code, 0) << c.script;
+    EXPECT_EQ(show(colouredPictureOf(canvas()->backingImage(), 40, 30)), show(colouredPictureOf(want.get(), 40, 30)))
+        << c.script;
+  }
+  // Ends at the int limits finish at once.
+  auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(eval("c.drawImage(pic, -2147483648, -2147483648, 2147483647, 2147483647, -2147483648, -2147483648,"
+                 " 2147483647, 2147483647); c.drawImage(pic, 2147483647, 2147483647, 2147483647, 2147483647,"
+                 " 2147483647, 2147483647, 2147483647, 2147483647); c.drawImage(pic, 1, 1, 2147483647, 1,"
+                 " -2147483648, 0, 1, 100)"),
+            "undefined");
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
 }

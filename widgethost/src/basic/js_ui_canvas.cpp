@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "js_ui_util.h"
+#include "js_ui_ximage.h"
 #include "t_font.h"
 #include "widget_common.h"
 #include "widget_runtime.h"
@@ -260,11 +261,50 @@ JSBool JsUiCanvas_fillArc(JSContext* cx, JSObject* obj, uintN argc, jsval* argv,
     return accept(rval);
 }
 
-// An image object's picture: none yet, so an object (null included) draws nothing and the call succeeds, as for
-// an image object that holds no picture.
+// The picture of an XImage, read through its accessor: its source part stretched onto the destination, cut to the
+// canvas and the clip rectangle. Null, an XImage without picture and any other object draw nothing and succeed.
 JSBool JsUiCanvas_drawImage(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {
     JsUiCanvasComponent* canvas = canvasCall(cx, obj, argc, argv, "oiiiiiiii", "drawImage");
     if (!canvas) return JS_FALSE;
+    TObjectRef<TImage> image(js_ximage_get_image(cx, JSVAL_TO_OBJECT(argv[0])));
+    CJepGraphics* g = canvas->graphics();
+    if (image.isNull() || !g) return accept(rval);
+    // Worked in 64 bits: sums and products of script integers overflow an int.
+    int64_t dx = intArg(argv[1]), dy = intArg(argv[2]), dw = intArg(argv[3]), dh = intArg(argv[4]);
+    int64_t sx = intArg(argv[5]), sy = intArg(argv[6]), sw = intArg(argv[7]), sh = intArg(argv[8]);
+    const int64_t iw = image->getWidth(), ih = image->getHeight();
+    if (sx + sw > iw) sw = iw - sx;
+    if (sy + sh > ih) sh = ih - sy;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return accept(rval);
+    // The source in destination units, and the size the whole image takes at that scale.
+    int64_t ox = sx * dw / sw, oy = sy * dh / sh, scaledW = iw * dw / sw, scaledH = ih * dh / sh;
+    if (dx < 0) {
+        ox -= dx;
+        dw += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        oy -= dy;
+        dh += dy;
+        dy = 0;
+    }
+    if (dw <= 0 || dh <= 0 || scaledW <= 0 || scaledH <= 0) return accept(rval);
+    // A destination reaching past the int range is cut there, far beyond any canvas. A scale that puts the image
+    // beyond the int range (one pixel of it wider than any canvas many times over) draws nothing.
+    dw = std::min<int64_t>(dw, INT32_MAX - dx);
+    dh = std::min<int64_t>(dh, INT32_MAX - dy);
+    auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    if (!fits(ox) || !fits(oy) || !fits(scaledW) || !fits(scaledH)) return accept(rval);
+    TRectangle target(static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(dw), static_cast<int>(dh)), met;
+    TRectangle b = canvas->getBounds();
+    if (met.intersection(target, TRectangle(0, 0, b.getWidth(), b.getHeight()))) target = met;
+    if (canvas->clipRect().isValid()) {
+        if (!met.intersection(target, canvas->clipRect())) return accept(rval);
+        target = met;
+    }
+    g->setClip(target);
+    g->drawImageRegion(CJepPoint(int(dx), int(dy)), image.get(), TRectangle(int(ox), int(oy), int(scaledW), int(scaledH)),
+                       0, true);
     return accept(rval);
 }
 

@@ -1,9 +1,11 @@
 // Fuzz target: the canvas's drawing natives and size properties with arbitrary integers, the 32-bit limits among
 // them. Each input is read as calls: a byte choosing the native or property, then its 32-bit arguments; they run
-// as one script on a canvas of a widget started in a program with its main window, as the widget host is. Every
-// call must return promptly (libFuzzer's timeout) and write nothing outside the backing image (the sanitizers).
+// as one script on a canvas of a widget started in a program with its main window, as the widget host is, with
+// drawImage drawing a small picture held by an XImage. Every call must return promptly (libFuzzer's timeout) and
+// write nothing outside the backing image (the sanitizers).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -30,7 +32,7 @@ struct Call {
 };
 const Call kCalls[] = {
     {"drawLine", 6, nullptr},  {"drawRect", 6, nullptr}, {"drawArc", 8, nullptr},
-    {"fillRect", 5, nullptr},  {"fillArc", 7, nullptr},  {"drawImage", 8, "{}"},
+    {"fillRect", 5, nullptr},  {"fillArc", 7, nullptr},  {"drawImage", 8, "pic"},
     {"setBounds", 4, nullptr}, {"width", 1, nullptr},    {"height", 1, nullptr},
     {"clipX", 1, nullptr},     {"clipY", 1, nullptr},    {"clipWidth", 1, nullptr},
     {"clipHeight", 1, nullptr}, {"translateX", 1, nullptr}, {"translateY", 1, nullptr},
@@ -54,6 +56,37 @@ int32_t nextInt(const uint8_t*& p, const uint8_t* end) {
     }
 }
 
+// A 4 x 3 picture of 24-bit pixels in BMP form, each pixel another colour, as a script string literal.
+std::string pictureLiteral() {
+    const int w = 4, h = 3, row = w * 3, size = 54 + row * h;
+    auto le = [](std::string& out, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; i++) out += char((v >> (8 * i)) & 0xFF);
+    };
+    std::string bmp = "BM";
+    le(bmp, size, 4);
+    le(bmp, 0, 4);
+    le(bmp, 54, 4);
+    le(bmp, 40, 4);
+    le(bmp, w, 4);
+    le(bmp, h, 4);
+    le(bmp, 1, 2);
+    le(bmp, 24, 2);
+    le(bmp, 0, 4);
+    le(bmp, row * h, 4);
+    le(bmp, 2835, 4);
+    le(bmp, 2835, 4);
+    le(bmp, 0, 4);
+    le(bmp, 0, 4);
+    for (int i = 0; i < w * h; i++) le(bmp, 0x3F1F0Fu * uint32_t(i + 1), 3);
+    std::string literal = "'";
+    char escape[8];
+    for (unsigned char c : bmp) {
+        std::snprintf(escape, sizeof escape, "\\x%02x", c);
+        literal += escape;
+    }
+    return literal + "'";
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -69,7 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::atexit([] { widget_delete_runtime(); });
         g_ready = true;
     }
-    std::string script;
+    // drawImage draws the picture of an XImage; the canvas is made by script, as XImages need the widget object.
+    static const std::string kPicture = pictureLiteral();
+    std::string script = "widget.createComponent('canvas', 'c'); c.setBounds(0, 0, 64, 48);"
+                         "var pic = new XImage(widget); pic.setImage(" + kPicture + ", " + std::to_string(54 + 36) +
+                         ");\n";
     const uint8_t* p = data;
     const uint8_t* end = data + size;
     for (int n = 0; n < kMaxCalls && p < end; n++) {
@@ -88,9 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else
             script += std::string("c.") + call.name + "(" + args + ");\n";
     }
-    static const char kMarkup[] =
-        "<?xml version=\"1.0\"?><window name=\"page\" x=\"0\" y=\"0\" width=\"240\" height=\"320\"><canvas name=\"c\" width=\"64\" height=\"48\"/>"
-        "</window>";
+    static const char kMarkup[] = "<?xml version=\"1.0\"?><widget name=\"widget\"/>";
     WidgetInstance widget("/w/canvas.widget");
     WidgetMarkup m = {0, kMarkup, int(sizeof kMarkup - 1)};
     WidgetScript s = {"main.js", script.data(), int(script.size())};

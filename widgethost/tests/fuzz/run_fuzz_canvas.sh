@@ -18,6 +18,8 @@ printf '\000\200\200\000\000\005\021' >"$work/corpus/line"
 printf '\001\200\200\000\000\005\000' >"$work/corpus/rect"
 printf '\002\005\005\002\000\001\000\002\000\001\000\000\000\001\000\005\000' >"$work/corpus/arc"
 printf '\011\021\012\021\013\041\014\041\015\011\016\015\003\005\005\301\301\005' >"$work/corpus/clip"
+# The picture drawn from and onto the 32-bit limits, then scaled up with its destination left of the canvas.
+printf '\005\200\000\000\000\121\121\000\000\005\001\001\201\201\001\001\121\121' >"$work/corpus/image"
 
 cat "$src/rotel/tests/fuzz/lsan.supp" "$src/widgethost/tests/fuzz/lsan.supp" >"$work/lsan.supp"
 export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
