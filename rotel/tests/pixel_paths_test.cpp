@@ -161,6 +161,33 @@ TEST(PixelPaths, ImageRegions) {
   }
 }
 
+// A raw bitmap stretched: each pixel covers its share of the destination, the region's origin counted in
+// stretched pixels; a pixel its plane leaves out stays as it was; the size of the bitmap itself draws unstretched.
+TEST(PixelPaths, RawBitmapsStretched) {
+  auto b = rawBlock('1', 2, 2, {0x1111, 0x2222, 0x3333, 0x4444}, {0x02});
+  TRawView v;
+  ASSERT_GT(parseRawBlock(b.data(), static_cast<int>(b.size()), &v), 0);
+  struct Case {
+    int sx, sy, sw, sh;
+    std::vector<uint16_t> expected;  // the 4 x 4 frame, rows top to bottom
+  } cases[] = {
+      {0, 0, 4, 4, {0x1111, 0x1111, 0, 0, 0x1111, 0x1111, 0, 0, 0x3333, 0x3333, 0x4444, 0x4444, 0x3333, 0x3333, 0x4444,
+                    0x4444}},
+      {0, 2, 4, 4, {0x3333, 0x3333, 0x4444, 0x4444, 0x3333, 0x3333, 0x4444, 0x4444, 0x3333, 0x3333, 0x4444, 0x4444,
+                    0x3333, 0x3333, 0x4444, 0x4444}},
+      {1, 0, 2, 2, {0, 0, 0, 0, 0x4444, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {0, 0, 2, 2, {0x1111, 0, 0, 0, 0x3333, 0x4444, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Frame16 fr(4, 4, 0);
+    drawScaledRawPixels(fr.f, fr.all(), 0, 0, v, c.sx, c.sy, c.sw, c.sh);
+    std::vector<uint16_t> got;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) got.push_back(fr.at(x, y));
+    EXPECT_EQ(got, c.expected) << c.sx << "," << c.sy << " " << c.sw << "x" << c.sh;
+  }
+}
+
 TEST(PixelPaths, RawBitmapsAndTheirChecks) {
   {  // mode 1: mask bit 0 set leaves pixel 0 alone; mode 2: level 4 averages, level 9 leaves alone
     auto b1 = rawBlock('1', 2, 1, {0x1234, 0x5678}, {0x01});

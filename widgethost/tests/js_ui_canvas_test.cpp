@@ -338,6 +338,26 @@ TEST_F(CanvasScript, ImagesOfXImagesClippedAndScaled) {
     EXPECT_EQ(show(colouredPictureOf(canvas()->backingImage(), 40, 30)), show(colouredPictureOf(want.get(), 40, 30)))
         << c.script;
   }
+  // A picture held as a raw frame (one loaded from a saved frame) is stretched the same way: a 2 x 1 frame of a red
+  // and a blue pixel, stretched from 2 x 1 to 20 x 10.
+  std::string raw = "RAW0";
+  for (uint32_t v : {2u, 1u, 20u}) raw += std::string{char(v), 0, 0, 0};
+  raw += std::string{char(0x00), char(0xF8), char(0x1F), char(0x00)};
+  jsval frame = STRING_TO_JSVAL(js_new_string_copy_n(cx, raw.data(), raw.size()));
+  ASSERT_TRUE(js_set_property(cx, instance_->context->globalObject, "frame", &frame));
+  ASSERT_EQ(eval("var held = new XImage(widget); held.setImage(frame, frame.length) + ' ' + held.getWidth()"),
+            "true 2");
+  EXPECT_EQ(eval("c.fillRect(0, 0, 40, 30, 0xFFFFFF); c.drawImage(held, 5, 5, 20, 10, 0, 0, 2, 1); 'drawn'"), "drawn");
+  TObjectRef<TImage> want(TImage::createImage(40, 30));
+  TObjectRef<CJepGraphics> w(want->getGraphics());
+  w->setColor(TColor(0xFFFFFFu));
+  w->fillRect(TRectangle(0, 0, 40, 30));
+  w->setColor(TColor(0xFF0000u));
+  w->fillRect(TRectangle(5, 5, 10, 10));
+  w->setColor(TColor(0x0000FFu));
+  w->fillRect(TRectangle(15, 5, 10, 10));
+  EXPECT_EQ(show(colouredPictureOf(canvas()->backingImage(), 40, 30)), show(colouredPictureOf(want.get(), 40, 30)));
+
   // Ends at the int limits finish at once.
   auto began = std::chrono::steady_clock::now();
   EXPECT_EQ(eval("c.drawImage(pic, -2147483648, -2147483648, 2147483647, 2147483647, -2147483648, -2147483648,"

@@ -247,10 +247,34 @@ void drawPixelImage(const TPixelFrame& frame, const TPixelClip& clip, int x, int
   }
 }
 
+namespace {
+
+// One pixel of a raw bitmap by its mode: mode 1 skips what its plane marks, mode 2 blends by eighths.
+void putRawPixel(uint8_t* d, bool deep, const TRawView& raw, size_t index) {
+  uint16_t s = load16(raw.pixels + index * 2);
+  int k = 8;
+  if (raw.mode == '1' && (raw.plane[index / 8] >> (index % 8) & 1)) return;
+  if (raw.mode == '2') {
+    k = raw.plane[index];
+    if (k == 0 || k > 8) return;
+  }
+  if (deep) {
+    store32(d, rgb565ToArgb(k == 8 ? s : blendEighths(s, argbToRgb565(load32(d)), k)));
+  } else {
+    store16(d, k == 8 ? s : blendEighths(s, load16(d), k));
+  }
+}
+
+bool usableRaw(const TPixelFrame& frame, const TRawView& raw) {
+  if (!usableFrame(frame) || !raw.pixels || raw.mode < '0' || raw.mode > '2') return false;
+  return (raw.mode == '0' || raw.plane) && raw.width >= 1 && raw.height >= 1;
+}
+
+}  // namespace
+
 void drawRawPixels(const TPixelFrame& frame, const TPixelClip& clip, int x, int y, const TRawView& raw, int sx,
                    int sy, int sw, int sh) {
-  if (!usableFrame(frame) || !raw.pixels || raw.mode < '0' || raw.mode > '2') return;
-  if ((raw.mode != '0' && !raw.plane) || raw.width < 1 || raw.height < 1) return;
+  if (!usableRaw(frame, raw)) return;
   TPixelArea a;
   if (!clipPixelArea(frame, clip, x, y, sw, sh, &a) || !clipToSource(&a, x, y, sx, sy, raw.width, raw.height)) return;
   bool deep = frame.bitsPerPixel == 32;
@@ -258,19 +282,30 @@ void drawRawPixels(const TPixelFrame& frame, const TPixelClip& clip, int x, int 
   for (int j = a.top; j < a.bottom; ++j) {
     uint8_t* d = pixelAt(frame, a.left, j);
     size_t index = static_cast<size_t>(j + a.dy) * raw.width + static_cast<size_t>(a.left + a.dx);
-    for (int i = a.left; i < a.right; ++i, ++index, d += fbytes) {
-      uint16_t s = load16(raw.pixels + index * 2);
-      int k = 8;
-      if (raw.mode == '1' && (raw.plane[index / 8] >> (index % 8) & 1)) continue;
-      if (raw.mode == '2') {
-        k = raw.plane[index];
-        if (k == 0 || k > 8) continue;
-      }
-      if (deep) {
-        store32(d, rgb565ToArgb(k == 8 ? s : blendEighths(s, argbToRgb565(load32(d)), k)));
-      } else {
-        store16(d, k == 8 ? s : blendEighths(s, load16(d), k));
-      }
+    for (int i = a.left; i < a.right; ++i, ++index, d += fbytes) putRawPixel(d, deep, raw, index);
+  }
+}
+
+void drawScaledRawPixels(const TPixelFrame& frame, const TPixelClip& clip, int x, int y, const TRawView& raw, int sx,
+                         int sy, int sw, int sh) {
+  if (!usableRaw(frame, raw) || sw <= 0 || sh <= 0) return;
+  if (sw == raw.width && sh == raw.height) {
+    drawRawPixels(frame, clip, x, y, raw, sx, sy, sw, sh);
+    return;
+  }
+  TPixelArea a;
+  if (!clipPixelArea(frame, clip, x, y, sw, sh, &a)) return;
+  // Each destination pixel takes the bitmap pixel under it, worked out exactly in 64 bits; every index is kept
+  // inside the bitmap.
+  bool deep = frame.bitsPerPixel == 32;
+  int fbytes = deep ? 4 : 2;
+  const int64_t ox = static_cast<int64_t>(sx) + a.dx, oy = static_cast<int64_t>(sy) + a.dy;
+  for (int j = a.top; j < a.bottom; ++j) {
+    int64_t row = std::clamp<int64_t>((oy + (j - a.top)) * raw.height / sh, 0, raw.height - 1);
+    uint8_t* d = pixelAt(frame, a.left, j);
+    for (int i = 0; i < a.right - a.left; ++i, d += fbytes) {
+      int64_t col = std::clamp<int64_t>((ox + i) * raw.width / sw, 0, raw.width - 1);
+      putRawPixel(d, deep, raw, static_cast<size_t>(row) * raw.width + static_cast<size_t>(col));
     }
   }
 }

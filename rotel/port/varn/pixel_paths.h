@@ -93,6 +93,9 @@ void drawPixelImage(const TPixelFrame& frame, const TPixelClip& clip, int x, int
 // Raw bitmap region at (x, y) from (sx, sy, sw, sh), by its mode; no scaling, no GC alpha.
 void drawRawPixels(const TPixelFrame& frame, const TPixelClip& clip, int x, int y, const TRawView& raw, int sx,
                    int sy, int sw, int sh);
+// The whole raw bitmap stretched to sw x sh, its region from (sx, sy) of that size at (x, y), by its mode.
+void drawScaledRawPixels(const TPixelFrame& frame, const TPixelClip& clip, int x, int y, const TRawView& raw, int sx,
+                         int sy, int sw, int sh);
 
 // Repeats the tile (sx, sy, sw, sh) over (x, y, width, height) of a 16-bit frame. Mode 0 does not repeat across,
 // mode 1 limits the bands downwards, mode 2 repeats both ways. A tile of no width or height draws nothing.

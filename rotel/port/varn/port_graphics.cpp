@@ -129,7 +129,11 @@ void CPortGraphics::drawImageRegion(const CJepPoint& at, TImage* image, const TR
   if (!bitmap || !m_frameBuffer) return;
   TRawView raw;
   if (bitmap->rawView(&raw)) {
-    drawRawImage(at.x, at.y, image, source);
+    if (scale)
+      drawScaledRawPixels(frame(), clip(), shiftX(at.x), shiftY(at.y), raw, source.getX(), source.getY(),
+                          source.getWidth(), source.getHeight());
+    else
+      drawRawImage(at.x, at.y, image, source);
     return;
   }
   bitmap->decodePng();

@@ -288,7 +288,8 @@ JSBool JsUiCanvas_drawImage(JSContext* cx, JSObject* obj, uintN argc, jsval* arg
         dh += dy;
         dy = 0;
     }
-    if (dw <= 0 || dh <= 0 || scaledW <= 0 || scaledH <= 0) return accept(rval);
+    // A source origin past the scaled image leaves nothing of it to draw.
+    if (dw <= 0 || dh <= 0 || scaledW <= 0 || scaledH <= 0 || ox >= scaledW || oy >= scaledH) return accept(rval);
     // A destination reaching past the int range is cut there, far beyond any canvas. A scale that puts the image
     // beyond the int range (one pixel of it wider than any canvas many times over) draws nothing.
     dw = std::min<int64_t>(dw, INT32_MAX - dx);
