@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (parseRawBlock(bytes.data(), length, &raw)) {
     drawRawPixels(frames.f16, clip, x, y, raw, sx, sy, sw, sh);
     drawRawPixels(frames.f32, clip, x, y, raw, sx, sy, sw, sh);
+    drawScaledRawPixels(frames.f16, clip, x, y, raw, sx, sy, sw, sh);
+    drawScaledRawPixels(frames.f32, clip, x, y, raw, sx, sy, sw, sh);
   }
   int pw = 0, ph = 0;
   findPngSize(bytes.data(), length, &pw, &ph);
