@@ -76,12 +76,12 @@ class StoreHome : public NetLoop {
   static void setSetting(const std::string& name, const std::string& value) {
     ASSERT_EQ(hs_test::ctl("reg set 'HKLM\\Software\\Morvane\\Store' " + name + " sz '" + value + "'"), 0) << name;
   }
-  // Every store endpoint of the commercial mode at the two peers.
+  // Every store endpoint of the commercial mode at the two peers (written in process: fifteen values).
   static void pointAt(int plainPort, int securePort) {
     for (const char* kind : {"Store", "Alternate", "Payment", "Descriptor", "Provisioning"}) {
-      setSetting(std::string(kind) + "Host", "localhost");
-      setSetting(std::string(kind) + "Port", std::to_string(plainPort));
-      setSetting(std::string(kind) + "SecurePort", std::to_string(securePort));
+      ASSERT_TRUE(store_test::setStoreSetting(std::string(kind) + "Host", "localhost"));
+      ASSERT_TRUE(store_test::setStoreSetting(std::string(kind) + "Port", std::to_string(plainPort)));
+      ASSERT_TRUE(store_test::setStoreSetting(std::string(kind) + "SecurePort", std::to_string(securePort)));
     }
   }
   std::string home;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "handset_testkit.h"
-#include "windows.h"
+#include "store_test_support.h"
 
 namespace store_test {
 
@@ -53,29 +53,18 @@ class StoreServer {
   StoreServer& operator=(const StoreServer&) = delete;
 
   // Every endpoint of the commercial mode at this server under the name the test certificates carry,
-  // "localhost": the store's settings (HKLM "Software\Morvane\Store") written on the current root in
-  // process, as `handsetctl reg set` writes them, without a program start per value. False on failure.
+  // "localhost" (the store's settings, written in process). False on failure.
   bool pointStoreAtIt() const {
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Store", 0, nullptr, 0, 0, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
-      return false;
-    auto set = [&](const std::string& name, const std::string& value) {
-      std::u16string n(name.begin(), name.end()), v(value.begin(), value.end());
-      return RegSetValueExW(key, n.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
-                            static_cast<DWORD>((v.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
-    };
-    bool ok = set("FreePort", std::to_string(port("free")));
+    bool ok = store_test::setStoreSetting("FreePort", std::to_string(port("free")));
     for (auto [kind, plain, secure] : {std::tuple<const char*, const char*, const char*>{"Store", "plain", "tls"},
                                        {"Alternate", "plain", "tls"},
                                        {"Payment", "payment", "payment_tls"},
                                        {"Descriptor", "text", "text_tls"},
                                        {"Provisioning", "text", "text_tls"}}) {
-      ok = set(std::string(kind) + "Host", "localhost") && ok;
-      ok = set(std::string(kind) + "Port", std::to_string(port(plain))) && ok;
-      ok = set(std::string(kind) + "SecurePort", std::to_string(port(secure))) && ok;
+      ok = store_test::setStoreSetting(std::string(kind) + "Host", "localhost") && ok;
+      ok = store_test::setStoreSetting(std::string(kind) + "Port", std::to_string(port(plain))) && ok;
+      ok = store_test::setStoreSetting(std::string(kind) + "SecurePort", std::to_string(port(secure))) && ok;
     }
-    RegCloseKey(key);
     return ok;
   }
 
