@@ -8,11 +8,10 @@ and "tls" (the store protocol, both paths), "payment" and "payment_tls", "text"
 and "text_tls" (descriptor, provisioning and images), "free" (the free port).
 The TLS ports use CERT and KEY.
 
-CATALOGUE is a JSON description of the store (catalogue.py): each POST is
-answered by its decoded kind and fields from it. "replies" maps a message
-kind (decimal text) to a recorded reply instead: the name of one that
-encode.py builds, or {"hex": ...}; a kind with neither gets 404. "folder"
-names the folder whose files answer the GETs (the path below the folder:
+CATALOGUE is a JSON description of the store (catalogue.py): each POST to
+one of the three store protocol paths is answered by its decoded kind and
+fields from it; a POST elsewhere, or of a type no kind has, gets 404 (any
+other answer is a scripted fault's, below). "folder" names the folder whose files answer the GETs (the path below the folder:
 images, "INTF/buy.jsp", "INTF/provision.jsp"; the query is not part of it;
 the catalogue's own folder when none); in a ".jsp" answer "${TEXT}" stands
 for the text port's "localhost:PORT".
@@ -20,9 +19,9 @@ for the text port's "localhost:PORT".
 Every request is logged to WORK/requests.log before its answer goes out, one
 JSON object a line: port, tls, method, path, headers (in order), kind (decoded
 from the body's type, -1 when none), fields (the decoded request, raw fields
-in hex), body (hex). A file WORK/fault, when
-present, is taken (and removed) by the next connection, which plays it as the
-test peer's script (the pause, then the pieces) instead of its answer.
+in hex), body (hex). A file WORK/fault, when present, is taken (and removed)
+by the next connection, which plays it as the test peer's script (the pause,
+then the pieces) instead of its answer.
 Usage: store_server.py WORK CATALOGUE CERT KEY"""
 import json
 import os
@@ -33,11 +32,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "handset", "testkit"))
 sys.path.insert(0, os.path.join(HERE, "..", "protocol"))
 import catalogue  # noqa: E402
-import encode  # noqa: E402
 import loopback_server as peer  # noqa: E402
 
 PORTS = [("plain", False), ("tls", True), ("payment", False), ("payment_tls", True), ("text", False),
          ("text_tls", True), ("free", False)]
+# The store protocol's paths: the store's, its alternate and the payment server's.
+POST_PATHS = {"/shop_client/scproxy.zel", "/shop_smile/scproxy.zel", "/userpoc/purchase/mrxPayShop.zel"}
 log_lock = threading.Lock()
 fault_lock = threading.Lock()
 
@@ -70,10 +70,6 @@ class Server:
         with open(catalogue, encoding="utf-8") as f:
             self.catalogue = json.load(f)
         self.folder = self.catalogue.get("folder", os.path.dirname(os.path.abspath(catalogue)))
-        built = dict(encode.replies())
-        self.replies = {}
-        for kind, reply in self.catalogue.get("replies", {}).items():
-            self.replies[int(kind)] = bytes.fromhex(reply["hex"]) if isinstance(reply, dict) else built[reply]
         self.context = peer.tls_context(cert, key)
         self.store = None  # made once the text port is known
         self.store_lock = threading.Lock()
@@ -84,10 +80,10 @@ class Server:
         path = target.split("?")[0]
         if method == "POST":
             kind, fields = catalogue.decode(body)
-            reply = self.replies.get(kind)
-            if reply is None and kind >= 0:
-                with self.store_lock:  # wish lists and purchases change
-                    reply = self.store.reply(kind, fields)
+            if path not in POST_PATHS:
+                return kind, fields, answer(404, b"")
+            with self.store_lock:  # wish lists and purchases change
+                reply = self.store.reply(kind, fields)
             return kind, fields, answer(200, reply) if reply is not None else answer(404, b"")
         name = os.path.normpath(path.lstrip("/"))
         full = os.path.join(self.folder, name)
