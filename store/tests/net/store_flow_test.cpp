@@ -74,6 +74,11 @@ class StoreFlow : public store_net_test::StoreHome {
     manager = QVRequestManager::getInstance();
   }
   void TearDown() override {
+    // The next test starts on cellular whatever this one did.
+    if (QVLStd_getNetworkKind() == QVLSTD_NET_WIFI) {
+      EXPECT_EQ(hs_test::ctl("wifi off"), 0);
+      QVLStd_setNetworkKind(QVLSTD_NET_CELLULAR);
+    }
     manager->clearListener();
     QVRequestManager::destroyInstance();
     QVImageCache::destroyInstance();
@@ -371,14 +376,12 @@ TEST_F(StoreFlow, DownloadTextsImagesAFaultAndWifi) {
   EXPECT_EQ(manager->lastError(), -1025);
   ++seen;
 
-  // On Wi-Fi everything goes over TLS, a plain kind too; the handset goes back to cellular after.
+  // On Wi-Fi everything goes over TLS, a plain kind too (the handset goes back to cellular after the test).
   ASSERT_EQ(hs_test::ctl("wifi on"), 0);
   QVLStd_initNetworkKind(QVLSTD_NET_WIFI);
   ASSERT_EQ(QVLStd_getNetworkKind(), QVLSTD_NET_WIFI);
   EXPECT_EQ(exchange(lists.get()), (std::vector<int>{0, 3}));
   EXPECT_TRUE(has(lastRequest(++seen), R"("port": "tls", "tls": true, "method": "POST", "path": "/shop_client/scproxy.zel")"));
-  EXPECT_EQ(hs_test::ctl("wifi off"), 0);
-  QVLStd_setNetworkKind(QVLSTD_NET_CELLULAR);
 }
 
 }  // namespace

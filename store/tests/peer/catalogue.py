@@ -183,11 +183,6 @@ def paged(items, page, size):
     return total, pages, page, items[(page - 1) * size:page * size]
 
 
-def code_index(text_, prefix, default=0):
-    """The number n of a code prefix + "0n", as the tables number them from 1 (e.g. "PD000602" -> 1)."""
-    return int(text_[len(prefix):]) - 1 if text_.startswith(prefix) and text_[len(prefix):].isdigit() else default
-
-
 class Store:
     def __init__(self, description, image_base):
         self.c = description
