@@ -108,7 +108,7 @@ class Reader:
         if encoding == "short":
             return struct.unpack(">H", piece)[0]
         if encoding == "digit":
-            return int(chr(piece[0])) if chr(piece[0]).isdigit() else 0
+            return piece[0] - 48 if 48 <= piece[0] <= 57 else 0
         if encoding == "flag":
             return piece == b"Y"
         if encoding == "dp":
@@ -172,6 +172,11 @@ def payment(r):
 
 
 # ---- replies -----------------------------------------------------------------------
+
+def echo(field):
+    """A request's text for its reply; what did not read as CP949 comes back as "?"."""
+    return field.encode("cp949", "replace")
+
 
 def paged(items, page, size):
     """(total, page count, current page, the page's items); a size below 1 gives everything on one page."""
@@ -335,7 +340,7 @@ class Store:
         pay = self.c.get("payment", {})
         if pay.get("code", 0):
             return header(17) + short(pay["code"])
-        order = pay.get("order") or v["order_id"]
+        order = pay.get("order") or echo(v["order_id"])
         out = header(17) + short(0) + text(order, 20)
         if v["method"] != 2:
             texts = (pay.get("texts", []) + ["", "", ""])[:3]
@@ -381,7 +386,7 @@ class Store:
         return encode.service_info(s.get("first", ""), s.get("size", "240X400"), s.get("second", ""), items)
 
     def kind25(self, v):
-        return header(25) + text(v["order_id"], 20) + zeros(12) + text(v["product_id"], 10)
+        return header(25) + text(echo(v["order_id"]), 20) + zeros(12) + text(echo(v["product_id"]), 10)
 
     def kind26(self, v):
         s = self.c.get("screen", {})

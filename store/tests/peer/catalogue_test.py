@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The store server's catalogue: every request the protocol's encoder writes
 decodes into the fields it was written from, and the checked-in catalogue
-answers lists by page, products by id and the member's changes."""
+answers any body of a known type, lists by page, products by id and the
+member's changes."""
 import json
 import os
+import random
 import struct
 import sys
 import unittest
@@ -51,6 +53,14 @@ class Replies(unittest.TestCase):
         type_, result = struct.unpack(">HH", data[:4])
         self.assertEqual(type_, encode.TYPES[kind] + 1)
         return result, data[4:]
+
+    def test_any_body_of_a_known_type_is_answered(self):
+        rnd = random.Random(86)
+        for _ in range(1000):
+            body = rnd.choice(list(encode.TYPES.values())).to_bytes(2, "big") + rnd.randbytes(rnd.randrange(600))
+            kind, fields = catalogue.decode(body)
+            with self.subTest(body=body.hex()):
+                self.assertIsNotNone(self.store.reply(kind, fields))
 
     def test_pages_of_a_list(self):
         result, data = self.ask(22, page=2, size=1)
