@@ -122,8 +122,8 @@ TEST_F(StoreHttpClient, ResponsesOverBothTransports) {
       {"nothing at all", {}, -1010, -1010, "", -1},
       // The plain transport waits for the head at most 20 times; the secure one waits as long as data comes.
       // (Pauses longer than a delayed acknowledgement, so that the pieces do not merge on the way.)
-      {"head in eight pieces", split(head("Content-Length: 2\r\n"), 8, "ok"), 0, 0, "ok", 200, 60},
-      {"head in 32 pieces", split(head("Content-Length: 2\r\n"), 32, "ok"), -1018, 0, "ok", 200, 60},
+      {"head in eight pieces", split(head("Content-Length: 2\r\n"), 8, "ok"), 0, 0, "ok", 200, 80},
+      {"head in 40 pieces", split(head("Content-Length: 2\r\n"), 40, "ok"), -1018, 0, "ok", 200, 80},
   };
   LoopbackServer plain(certs, {}, 30, "", true);
   LoopbackServer secure(certs, {}, 30, cert("good"), true);
