@@ -9,6 +9,7 @@
 
 #include "handset_testkit.h"
 #include "varn_fs.h"
+#include "windows.h"
 
 namespace store_test {
 
@@ -31,6 +32,20 @@ inline std::string makeHomeFolders() {
   std::filesystem::create_directories(home);
   std::filesystem::create_directories(shared);
   return home;
+}
+
+// A value of the store's settings (HKLM "Software\Morvane\Store") written as text on the current root in
+// process, as `handsetctl reg set KEY NAME sz VALUE` writes it, without a program start; false on failure.
+inline bool setStoreSetting(const std::string& name, const std::string& value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\Store", 0, nullptr, 0, 0, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  std::u16string n(name.begin(), name.end()), v(value.begin(), value.end());
+  bool ok = RegSetValueExW(key, n.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
+                           static_cast<DWORD>((v.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
 }
 
 // A fresh root with the home and shared folders; returns the home folder's host path.

@@ -1,6 +1,7 @@
 // The HTTP/1.0 client over both transports against loopback peers: the
 // request's exact bytes, the response table (status, head lines, lengths,
-// bodies cut short or without a length) and the silent peers' time-outs.
+// bodies cut short or without a length, a head slow enough to need more
+// than 20 waits) and the silent peers' time-outs.
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,14 @@ class StoreHttpClient : public NetLoop {
 
 std::string head(const std::string& lines) { return "HTTP/1.0 200 OK\r\n" + lines + "\r\n"; }
 
+// The text in `n` pieces of about one size (each sent after the pause of the one before), then `rest`.
+std::vector<std::string> split(const std::string& text, size_t n, const std::string& rest) {
+  std::vector<std::string> pieces;
+  for (size_t i = 0; i < n; ++i) pieces.push_back(text.substr(i * text.size() / n, (i + 1) * text.size() / n - i * text.size() / n));
+  pieces.push_back(rest);
+  return pieces;
+}
+
 TEST_F(StoreHttpClient, ResponsesOverBothTransports) {
   std::string sixteen = "HTTP/1.0 200 OK\r\n";
   for (int i = 0; i < 15; ++i) sixteen += "X-Line: " + std::to_string(i) + "\r\n";
@@ -96,6 +105,7 @@ TEST_F(StoreHttpClient, ResponsesOverBothTransports) {
     int plain, secure;  // the codes reported
     std::string body;
     int status;
+    int pauseMs = 30;  // after each piece
   } cases[] = {
       {"ok", {head("Content-Length: 5\r\n"), "hello"}, 0, 0, "hello", 200},
       {"name in any case", {head("content-LENGTH:3\r\n") + "abc"}, 0, 0, "abc", 200},
@@ -110,6 +120,10 @@ TEST_F(StoreHttpClient, ResponsesOverBothTransports) {
       {"line past its slot", {head("X-Long: " + std::string(1100, 'a') + "\r\n")}, -1011, -1025, "", -1},
       {"body cut short", {head("Content-Length: 10\r\n") + "abcd"}, -1010, -1025, "", 200},
       {"nothing at all", {}, -1010, -1010, "", -1},
+      // The plain transport waits for the head at most 20 times; the secure one waits as long as data comes.
+      // (Pauses longer than a delayed acknowledgement, so that the pieces do not merge on the way.)
+      {"head in eight pieces", split(head("Content-Length: 2\r\n"), 8, "ok"), 0, 0, "ok", 200, 80},
+      {"head in 40 pieces", split(head("Content-Length: 2\r\n"), 40, "ok"), -1018, 0, "ok", 200, 80},
   };
   LoopbackServer plain(certs, {}, 30, "", true);
   LoopbackServer secure(certs, {}, 30, cert("good"), true);
@@ -117,12 +131,13 @@ TEST_F(StoreHttpClient, ResponsesOverBothTransports) {
     for (bool tls : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (tls ? " (secure)" : " (plain)"));
       LoopbackServer& server = tls ? secure : plain;
-      server.answer(c.pieces, 30);
+      server.answer(c.pieces, c.pauseMs);
       Outcome o = run(tls, server);
       int want = tls ? c.secure : c.plain;
       EXPECT_EQ(o.error, want);
       EXPECT_EQ(o.body, want == 0 ? c.body : "");
-      EXPECT_EQ(o.status, c.status);
+      // A plain transport that stops waiting has no whole head, so no status.
+      EXPECT_EQ(o.status, !tls && c.plain == -1018 ? -1 : c.status);
     }
   }
 }

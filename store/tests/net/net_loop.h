@@ -4,9 +4,11 @@
 // a CA nobody trusts, "other" for another name).
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -34,8 +36,30 @@ class NetLoop : public ::testing::Test {
     if (!varn::timerWindow()) ASSERT_TRUE(varn::createTimerWindow());
     QVLStd_timerPrepare();
     certs = root + "/certs";
-    ASSERT_EQ(std::system(("sh " MAKE_CERTS " '" + certs + "'").c_str()), 0);
+    copyCertificates(certs);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(hs_test::ctl("trust '" + certs + "/trusted.pem'"), 0);
+  }
+  // The test certificates into `dir`: made once a day for all the tests under the roots' folder (five key
+  // pairs cost more than most tests' own work; they are valid for two days), then copied.
+  void copyCertificates(const std::string& dir) {
+    namespace fs = std::filesystem;
+    char day[16];
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    std::strftime(day, sizeof day, "%Y%m%d", gmtime_r(&now, &utc));
+    fs::path made = fs::path(root).parent_path() / (std::string("store-certs-") + day);
+    std::error_code ec;
+    if (!fs::exists(made / "trusted.pem")) {
+      // Made aside and moved into place whole; a test that came first keeps its own.
+      std::string aside = made.string() + "." + std::to_string(getpid());
+      ASSERT_EQ(std::system(("sh " MAKE_CERTS " '" + aside + "'").c_str()), 0);
+      fs::rename(aside, made, ec);
+      fs::remove_all(aside, ec);
+    }
+    fs::create_directories(dir, ec);
+    fs::copy(made, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << ec.message();
   }
   void TearDown() override { QVLStd_timerDeleteAll(); }
 
@@ -76,12 +100,12 @@ class StoreHome : public NetLoop {
   static void setSetting(const std::string& name, const std::string& value) {
     ASSERT_EQ(hs_test::ctl("reg set 'HKLM\\Software\\Morvane\\Store' " + name + " sz '" + value + "'"), 0) << name;
   }
-  // Every store endpoint of the commercial mode at the two peers.
+  // Every store endpoint of the commercial mode at the two peers (written in process: fifteen values).
   static void pointAt(int plainPort, int securePort) {
     for (const char* kind : {"Store", "Alternate", "Payment", "Descriptor", "Provisioning"}) {
-      setSetting(std::string(kind) + "Host", "localhost");
-      setSetting(std::string(kind) + "Port", std::to_string(plainPort));
-      setSetting(std::string(kind) + "SecurePort", std::to_string(securePort));
+      ASSERT_TRUE(store_test::setStoreSetting(std::string(kind) + "Host", "localhost"));
+      ASSERT_TRUE(store_test::setStoreSetting(std::string(kind) + "Port", std::to_string(plainPort)));
+      ASSERT_TRUE(store_test::setStoreSetting(std::string(kind) + "SecurePort", std::to_string(securePort)));
     }
   }
   std::string home;

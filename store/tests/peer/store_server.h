@@ -1,6 +1,7 @@
 // The loopback store server (store_server.py) for the life of one object:
 // the store protocol, payment, text and free ports, plain and TLS, answering
-// from a catalogue description, with a log of every request and scripted faults.
+// from a catalogue description (catalogue.py; the checked-in one is
+// STORE_CATALOGUE), with a log of every request and scripted faults.
 #pragma once
 #include <signal.h>
 #include <sys/prctl.h>
@@ -11,9 +12,11 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "handset_testkit.h"
+#include "store_test_support.h"
 
 namespace store_test {
 
@@ -48,6 +51,22 @@ class StoreServer {
   }
   StoreServer(const StoreServer&) = delete;
   StoreServer& operator=(const StoreServer&) = delete;
+
+  // Every endpoint of the commercial mode at this server under the name the test certificates carry,
+  // "localhost" (the store's settings, written in process). False on failure.
+  bool pointStoreAtIt() const {
+    bool ok = store_test::setStoreSetting("FreePort", std::to_string(port("free")));
+    for (auto [kind, plain, secure] : {std::tuple<const char*, const char*, const char*>{"Store", "plain", "tls"},
+                                       {"Alternate", "plain", "tls"},
+                                       {"Payment", "payment", "payment_tls"},
+                                       {"Descriptor", "text", "text_tls"},
+                                       {"Provisioning", "text", "text_tls"}}) {
+      ok = store_test::setStoreSetting(std::string(kind) + "Host", "localhost") && ok;
+      ok = store_test::setStoreSetting(std::string(kind) + "Port", std::to_string(port(plain))) && ok;
+      ok = store_test::setStoreSetting(std::string(kind) + "SecurePort", std::to_string(port(secure))) && ok;
+    }
+    return ok;
+  }
 
   int port(const std::string& name) const {
     auto it = ports_.find(name);

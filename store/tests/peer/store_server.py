@@ -8,32 +8,36 @@ and "tls" (the store protocol, both paths), "payment" and "payment_tls", "text"
 and "text_tls" (descriptor, provisioning and images), "free" (the free port).
 The TLS ports use CERT and KEY.
 
-CATALOGUE is a JSON description: "replies" maps a message kind (decimal text)
-to the name of a reply that encode.py builds, or to {"hex": ...}; "folder"
-names the folder whose files answer the GETs (the path below the folder:
-images, "INTF/buy.jsp", "INTF/provision.jsp"; the query is not part of it).
+CATALOGUE is a JSON description of the store (catalogue.py): each POST to
+one of the three store protocol paths is answered by its decoded kind and
+fields from it; a POST elsewhere, or of a type no kind has, gets 404 (any
+other answer is a scripted fault's, below). "folder" names the folder whose files answer the GETs (the path below the folder:
+images, "INTF/buy.jsp", "INTF/provision.jsp"; the query is not part of it;
+the catalogue's own folder when none); in a ".jsp" answer "${TEXT}" stands
+for the text port's "localhost:PORT".
 
 Every request is logged to WORK/requests.log before its answer goes out, one
 JSON object a line: port, tls, method, path, headers (in order), kind (decoded
-from the body's type, -1 when none), body (hex). A file WORK/fault, when
-present, is taken (and removed) by the next connection, which plays it as the
-test peer's script (the pause, then the pieces) instead of its answer.
+from the body's type, -1 when none), fields (the decoded request, raw fields
+in hex), body (hex). A file WORK/fault, when present, is taken (and removed)
+by the next connection, which plays it as the test peer's script (the pause,
+then the pieces) instead of its answer.
 Usage: store_server.py WORK CATALOGUE CERT KEY"""
 import json
 import os
-import struct
 import sys
 import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "handset", "testkit"))
 sys.path.insert(0, os.path.join(HERE, "..", "protocol"))
-import encode  # noqa: E402
+import catalogue  # noqa: E402
 import loopback_server as peer  # noqa: E402
 
 PORTS = [("plain", False), ("tls", True), ("payment", False), ("payment_tls", True), ("text", False),
          ("text_tls", True), ("free", False)]
-KIND_OF_TYPE = {t: k for k, t in encode.TYPES.items()}
+# The store protocol's paths: the store's, its alternate and the payment server's.
+POST_PATHS = {"/shop_client/scproxy.zel", "/shop_smile/scproxy.zel", "/userpoc/purchase/mrxPayShop.zel"}
 log_lock = threading.Lock()
 fault_lock = threading.Lock()
 
@@ -63,27 +67,33 @@ def parse(request):
 class Server:
     def __init__(self, work, catalogue, cert, key):
         self.work = work
-        with open(catalogue) as f:
+        with open(catalogue, encoding="utf-8") as f:
             self.catalogue = json.load(f)
         self.folder = self.catalogue.get("folder", os.path.dirname(os.path.abspath(catalogue)))
-        built = dict(encode.replies())
-        self.replies = {}
-        for kind, reply in self.catalogue.get("replies", {}).items():
-            self.replies[int(kind)] = bytes.fromhex(reply["hex"]) if isinstance(reply, dict) else built[reply]
         self.context = peer.tls_context(cert, key)
+        self.store = None  # made once the text port is known
+        self.store_lock = threading.Lock()
+        self.text = b""
 
     def reply_to(self, method, target, body):
+        """The decoded kind and fields of a POST (-1 and none for a GET) and the answer."""
         path = target.split("?")[0]
         if method == "POST":
-            kind = KIND_OF_TYPE.get(struct.unpack(">H", body[:2])[0], -1) if len(body) >= 2 else -1
-            reply = self.replies.get(kind)
-            return kind, answer(200, reply) if reply is not None else answer(404, b"")
+            kind, fields = catalogue.decode(body)
+            if path not in POST_PATHS:
+                return kind, fields, answer(404, b"")
+            with self.store_lock:  # wish lists and purchases change
+                reply = self.store.reply(kind, fields)
+            return kind, fields, answer(200, reply) if reply is not None else answer(404, b"")
         name = os.path.normpath(path.lstrip("/"))
         full = os.path.join(self.folder, name)
         if name.startswith("..") or not os.path.isfile(full):
-            return -1, answer(404, b"")
+            return -1, {}, answer(404, b"")
         with open(full, "rb") as f:
-            return -1, answer(200, f.read())
+            data = f.read()
+        if name.endswith(".jsp"):
+            data = data.replace(b"${TEXT}", self.text)
+        return -1, {}, answer(200, data)
 
     def take_fault(self):
         fault = os.path.join(self.work, "fault")
@@ -100,9 +110,10 @@ class Server:
                 conn = self.context.wrap_socket(conn, server_side=True)
             request = peer.read_request(conn)
             method, target, headers, body = parse(request)
-            kind, response = self.reply_to(method, target, body)
+            kind, fields, response = self.reply_to(method, target, body)
+            fields = {k: v.hex() if isinstance(v, bytes) else v for k, v in fields.items()}
             record = {"port": name, "tls": tls, "method": method, "path": target, "headers": headers, "kind": kind,
-                      "body": body.hex()}
+                      "fields": fields, "body": body.hex()}
             with log_lock, open(os.path.join(self.work, "requests.log"), "a") as f:
                 f.write(json.dumps(record) + "\n")
             conn.settimeout(None)
@@ -119,6 +130,8 @@ class Server:
     def run(self):
         listeners = {name: (peer.listen(), tls) for name, tls in PORTS}
         ports = {name: l.getsockname()[1] for name, (l, _) in listeners.items()}
+        self.text = b"localhost:%d" % ports["text"]
+        self.store = catalogue.Store(self.catalogue, "http://%s/" % self.text.decode())
         target = os.path.join(self.work, "ports.json")
         with open(target + ".tmp", "w") as f:
             json.dump(ports, f)

@@ -1,0 +1,1 @@
+<result><code>0</code></result>
