@@ -17,11 +17,13 @@
 #include "t_list.h"
 #include "t_menu.h"
 #include "t_media.h"
+#include "t_menubar.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
 #include "t_slider.h"
 #include "t_sliding_tab.h"
 #include "t_softkey_pane.h"
+#include "t_title.h"
 #include "t_window.h"
 
 namespace {
@@ -580,6 +582,50 @@ JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderSoftkeyPane, TContainerReader)
 
 TComponent* StdReaderSoftkeyPane::read(TResourceFileReader* file) { return makeAndRead<TSoftkeyPane>(this, file); }
 
+// ---- title bars and menu bars ------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderTitle, StdReaderImageLabel)
+
+TComponent* StdReaderTitle::read(TResourceFileReader* file) { return makeAndRead<TTitle>(this, file); }
+
+TComponent* StdReaderTitle::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderImageLabel::readProperties(file, component)) return nullptr;
+  readLevel(file, 73000, [](int) {});
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderSubTitle, TContainerReader)
+
+TComponent* StdReaderSubTitle::read(TResourceFileReader* file) { return makeAndRead<TSubTitle>(this, file); }
+
+TComponent* StdReaderSubTitle::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TContainerReader::readProperties(file, component)) return nullptr;
+  readLevel(file, 72000, [](int) {});
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderMenubar, TRootClass)
+
+TComponent* StdReaderMenubar::read(TResourceFileReader* file) { return makeAndRead<TMenubar>(this, file); }
+
+TComponent* StdReaderMenubar::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TComponentReader::readProperties(file, component)) return nullptr;
+  auto* bar = static_cast<TMenubar*>(component);
+  bar->setExtraButton(getFlags() & 0x800);
+  readLevel(file, 74000, [&](int id) {
+    if (id != 74000) return;
+    // Pairs are added only when read whole: a count past the record's end stops at its end.
+    int count = file->readInt8();
+    for (int i = 0; i < count && !file->isDamaged(); ++i) {
+      TObjectRef<TImage> normal(file->readImageRef());
+      TObjectRef<TImage> selected(file->readImageRef());
+      if (file->isDamaged()) break;
+      bar->addButton(normal.get(), selected.get());
+    }
+  });
+  return component;
+}
+
 // ---- extended labels, sliding tabs and media views ---------------------------------------------------------------
 
 JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderLabelEx, TRootClass)
@@ -667,6 +713,9 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 25: return new StdReaderImageLabel();
     case 26: return new StdReaderButton();
     case 53: return new StdReaderProgressBar();
+    case 72: return new StdReaderSubTitle();
+    case 73: return new StdReaderTitle();
+    case 74: return new StdReaderMenubar();
     case 54: return new StdReaderSlider();
     case 100: return new StdReaderLabelEx();
     case 101: return new StdReaderSlidingTab();

@@ -18,11 +18,13 @@
 #include "t_label_ex.h"
 #include "t_list.h"
 #include "t_menu.h"
+#include "t_menubar.h"
 #include "t_media.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
 #include "t_slider.h"
 #include "t_sliding_tab.h"
+#include "t_title.h"
 #include "t_window.h"
 #include "ui_set.h"
 
@@ -33,7 +35,7 @@ int id(int local) { return skin_format::makeId(6, local); }
 class ComponentTrees : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(skin_test::startWithFiles({"tree.res", "widgets_b.res"}));
+    ASSERT_NO_FATAL_FAILURE(skin_test::startWithFiles({"tree.res", "widgets_b.res", "bars.res"}));
     initClassTable();
   }
   void TearDown() override {
@@ -564,4 +566,55 @@ TEST_F(ComponentTrees, ExtendedLabelSlidingTabAndMediaReaders) {
   EXPECT_EQ(file->createComponentReader(101)->getClass(), StdReaderSlidingTab::staticClass());
   EXPECT_EQ(file->createComponentReader(102)->getClass(), StdReaderMedia::staticClass());
   EXPECT_FALSE(file->createComponentReader(102)->isKindOf(TContainerReader::staticClass()));
+}
+
+TEST_F(ComponentTrees, TitleSubTitleAndMenubarReaders) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("bars.res", 0, 2));
+  auto id = [](int local) { return skin_format::makeId(9, local); };
+  TObjectRef<TComponent> root(owner->getComponent(id(1), false));
+  ASSERT_FALSE(root.isNull());
+  auto byTag = [&](int tag) { return root->findComponentByTag(tag); };
+
+  // The title reads the label and image-label levels, then passes its own ids over without payloads.
+  auto* title = dynamic_cast<TTitle*>(byTag(1));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->getClass(), TTitle::staticClass());
+  EXPECT_STREQ(title->getText().c_str(), "Title");
+  ASSERT_NE(title->getImage(false), nullptr);
+  EXPECT_EQ(title->getImage(false)->getWidth(), 3);
+  EXPECT_TRUE(title->isKindOf(TImageLabel::staticClass()));
+
+  // The sub-title is read as a container and holds its two children.
+  auto* sub = dynamic_cast<TSubTitle*>(byTag(2));
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->getLayoutDirection(), 1);
+  ASSERT_EQ(sub->getComponentCount(), 2);
+  EXPECT_EQ(sub->getComponent(0)->getTag(), 21);
+  EXPECT_EQ(sub->getComponent(1)->getTag(), 22);
+
+  // Bit 11 is the extra button; of three pairs the one with both images missing adds nothing.
+  auto* bar = dynamic_cast<TMenubar*>(byTag(3));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->hasExtraButton());
+  ASSERT_EQ(bar->getButtonCount(), 2);
+  ASSERT_NE(bar->getButtonImage(0, false), nullptr);
+  EXPECT_EQ(bar->getButtonImage(0, false)->getWidth(), 3);
+  EXPECT_EQ(bar->getButtonImage(0, true)->getWidth(), 5);
+  EXPECT_EQ(bar->getButtonImage(1, false), nullptr);
+  ASSERT_NE(bar->getButtonImage(1, true), nullptr);
+  auto* plain = dynamic_cast<TMenubar*>(byTag(4));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->hasExtraButton());
+  EXPECT_EQ(plain->getButtonCount(), 0);
+  // A pair count beyond the record stops at its end, and the damaged record is refused.
+  EXPECT_TRUE(TObjectRef<TComponent>(owner->getComponent(id(2), false)).isNull());
+
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->createComponentReader(72)->getClass(), StdReaderSubTitle::staticClass());
+  EXPECT_TRUE(file->createComponentReader(72)->isKindOf(TContainerReader::staticClass()));
+  EXPECT_EQ(file->createComponentReader(73)->getClass(), StdReaderTitle::staticClass());
+  EXPECT_TRUE(file->createComponentReader(73)->isKindOf(StdReaderImageLabel::staticClass()));
+  EXPECT_EQ(file->createComponentReader(74)->getClass(), StdReaderMenubar::staticClass());
 }
