@@ -15,6 +15,8 @@
 #include "t_slider.h"
 #include "t_sliding_tab.h"
 #include "t_softkey_pane.h"
+#include "t_spin.h"
+#include "t_tab.h"
 #include "t_window.h"
 
 namespace {
@@ -54,6 +56,8 @@ int initClassTable() {
   registerClass(TScrollBar::staticClass());
   registerClass(TScrollPane::staticClass());
   registerClass(TSlider::staticClass());
+  registerClass(TSpin::staticClass());
+  registerClass(TTab::staticClass());
   registerClass(TLabelEx::staticClass());
   registerClass(TSlidingTab::staticClass());
   registerClass(TMedia::staticClass());
