@@ -14,6 +14,8 @@
 #include "js_ui_listbox.h"
 #include "js_ui_simple_listbox.h"
 #include "js_ui_simple_listitem.h"
+#include "js_ui_spin.h"
+#include "js_ui_tab.h"
 #include "js_ui_text.h"
 #include "js_ui_timer.h"
 #include "js_ui_widget.h"
@@ -344,6 +346,8 @@ int widget_register_ui_module(void) {
         JsUiImage_register,
         JsUiTimer_register,
         JsUiCanvas_register,
+        JsUiSpin_register,
+        JsUiTab_register,
         JsUiSimpleListbox_register,
         JsUiSimpleListitem_register,
         JsUiAnimator_register,
