@@ -16,6 +16,8 @@
 #include "t_slider.h"
 #include "t_sliding_tab.h"
 #include "t_softkey_pane.h"
+#include "t_spin.h"
+#include "t_tab.h"
 #include "t_title.h"
 #include "t_window.h"
 
@@ -56,6 +58,8 @@ int initClassTable() {
   registerClass(TScrollBar::staticClass());
   registerClass(TScrollPane::staticClass());
   registerClass(TSlider::staticClass());
+  registerClass(TSpin::staticClass());
+  registerClass(TTab::staticClass());
   registerClass(TSubTitle::staticClass());
   registerClass(TTitle::staticClass());
   registerClass(TMenubar::staticClass());

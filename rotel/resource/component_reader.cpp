@@ -23,6 +23,8 @@
 #include "t_slider.h"
 #include "t_sliding_tab.h"
 #include "t_softkey_pane.h"
+#include "t_spin.h"
+#include "t_tab.h"
 #include "t_title.h"
 #include "t_window.h"
 
@@ -86,6 +88,19 @@ TComponent* makeAndRead(TComponentReader* reader, TResourceFileReader* file) {
   if (!c) return nullptr;
   reader->readProperties(file, c);
   return c;
+}
+
+// A count byte, then that many strings, each handed to `add` in file order. A count beyond the record ends at
+// the record's end: each string takes at least its length word, and a string cut short is not added.
+template <class Add>
+void readStringList(TResourceFileReader* file, Add add) {
+  int count = file->readInt8();
+  for (int i = 0; i < count && !file->isDamaged(); ++i) {
+    TString text;
+    file->readText(text);
+    if (file->isDamaged()) break;
+    add(text);
+  }
 }
 
 }  // namespace
@@ -655,15 +670,39 @@ TComponent* StdReaderSlidingTab::readProperties(TResourceFileReader* file, TComp
   if (!TComponentReader::readProperties(file, component)) return nullptr;
   auto* tabs = static_cast<TSlidingTab*>(component);
   readLevel(file, 101000, [&](int id) {
-    if (id != 101000) return;
-    // A damaged count ends at the record's end: each title takes at least its length word.
-    int count = file->readInt8();
-    for (int i = 0; i < count && !file->isDamaged(); ++i) {
-      TString title;
-      file->readText(title);
-      if (file->isDamaged()) break;
-      tabs->addTab(title);
-    }
+    if (id == 101000) readStringList(file, [&](const TString& title) { tabs->addTab(title); });
+  });
+  return component;
+}
+
+// ---- spins and tabs ----------------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderSpin, TRootClass)
+
+TComponent* StdReaderSpin::read(TResourceFileReader* file) { return makeAndRead<TSpin>(this, file); }
+
+TComponent* StdReaderSpin::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TComponentReader::readProperties(file, component)) return nullptr;
+  auto* spin = static_cast<TSpin*>(component);
+  spin->setTraversable(getFlags() & 0x40000);
+  readLevel(file, 29000, [&](int id) {
+    if (id == 29000) readStringList(file, [&](const TString& item) { spin->addItem(item); });
+  });
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderTab, TRootClass)
+
+TComponent* StdReaderTab::read(TResourceFileReader* file) { return makeAndRead<TTab>(this, file); }
+
+TComponent* StdReaderTab::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TComponentReader::readProperties(file, component)) return nullptr;
+  auto* tab = static_cast<TTab*>(component);
+  tab->setTraversable(getFlags() & 0x800);
+  readLevel(file, 77000, [&](int id) {
+    if (id == 77000) readStringList(file, [&](const TString& title) { tab->addTab(title); });
+    // Applied in file order: before the titles it finds no tab to select.
+    if (id == 77001) tab->setSelectedIndex(file->readInt32());
   });
   return component;
 }
@@ -712,11 +751,13 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 22: return new StdReaderMenu();
     case 25: return new StdReaderImageLabel();
     case 26: return new StdReaderButton();
+    case 29: return new StdReaderSpin();
     case 53: return new StdReaderProgressBar();
     case 72: return new StdReaderSubTitle();
     case 73: return new StdReaderTitle();
     case 74: return new StdReaderMenubar();
     case 54: return new StdReaderSlider();
+    case 77: return new StdReaderTab();
     case 100: return new StdReaderLabelEx();
     case 101: return new StdReaderSlidingTab();
     case 102: return new StdReaderMedia();

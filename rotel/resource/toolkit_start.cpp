@@ -23,6 +23,7 @@
 #include "mrxs_ui_scroll.h"
 #include "mrxs_ui_sliding_tab.h"
 #include "mrxs_ui_softkey_pane.h"
+#include "mrxs_ui_spin.h"
 #include "mrxs_ui_title.h"
 #include "mrxs_ui_window.h"
 #include "resource_reader.h"
@@ -91,6 +92,7 @@ const TClass* const* uiClassRecords(int* count) {
                                           MrxsUiProgressBar::staticClass(),
                                           MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass(),
                                           MrxsUiSlider::staticClass(),
+                                          MrxsUiSpin::staticClass(),           MrxsUiTab::staticClass(),
                                           MrxsUiSubTitle::staticClass(), MrxsUiTitle::staticClass(),
                                           MrxsUiMenubar::staticClass(),
                                           MrxsUiLabelEx::staticClass(), MrxsUiSlidingTab::staticClass()};
@@ -118,6 +120,7 @@ const TClass* const* readerClassRecords(int* count) {
                                           StdReaderProgressBar::staticClass(),
                                           StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass(),
                                           StdReaderSlider::staticClass(),
+                                          StdReaderSpin::staticClass(),        StdReaderTab::staticClass(),
                                           StdReaderSubTitle::staticClass(), StdReaderTitle::staticClass(),
                                           StdReaderMenubar::staticClass(),
                                           StdReaderLabelEx::staticClass(),     StdReaderSlidingTab::staticClass(),

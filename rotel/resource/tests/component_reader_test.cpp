@@ -24,6 +24,8 @@
 #include "t_scroll_pane.h"
 #include "t_slider.h"
 #include "t_sliding_tab.h"
+#include "t_spin.h"
+#include "t_tab.h"
 #include "t_title.h"
 #include "t_window.h"
 #include "ui_set.h"
@@ -35,7 +37,7 @@ int id(int local) { return skin_format::makeId(6, local); }
 class ComponentTrees : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(skin_test::startWithFiles({"tree.res", "widgets_b.res", "bars.res"}));
+    ASSERT_NO_FATAL_FAILURE(skin_test::startWithFiles({"tree.res", "widgets_b.res"}));
     initClassTable();
   }
   void TearDown() override {
@@ -568,10 +570,63 @@ TEST_F(ComponentTrees, ExtendedLabelSlidingTabAndMediaReaders) {
   EXPECT_FALSE(file->createComponentReader(102)->isKindOf(TContainerReader::staticClass()));
 }
 
+TEST_F(ComponentTrees, SpinAndTabReaders) {
+  skin_test::put("spin_tab.res", skin_test::fixture("spin_tab.res"));
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("spin_tab.res", 0, 2));
+  auto id = [](int local) { return skin_format::makeId(9, local); };
+  TObjectRef<TComponent> root(owner->getComponent(id(1), false));
+  ASSERT_FALSE(root.isNull());
+  auto byTag = [&](int tag) { return root->findComponentByTag(tag); };
+
+  // Bit 18 is traversable; the label id is passed over by the spin level (its int payload read as an id below the
+  // range), so the shown text is the first item's and the spin's own alignment stays.
+  auto* spin = dynamic_cast<TSpin*>(byTag(1));
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->getClass(), TSpin::staticClass());
+  EXPECT_TRUE(spin->isTraversable());
+  ASSERT_EQ(spin->getItemCount(), 3);
+  EXPECT_STREQ(spin->getItem(2).c_str(), "three");
+  EXPECT_EQ(spin->getSelectedIndex(), 0);
+  EXPECT_STREQ(spin->getText().c_str(), "one");
+  EXPECT_EQ(spin->getAlignment(), 18);
+  auto* plain = dynamic_cast<TSpin*>(byTag(2));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->isTraversable());
+  EXPECT_EQ(plain->getItemCount(), 0);
+
+  // 77001 after the titles selects; before them it finds nothing to select. Bit 11 is traversable.
+  auto* after = dynamic_cast<TTab*>(byTag(3));
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->getTabCount(), 3);
+  EXPECT_EQ(after->getSelectedIndex(), 2);
+  EXPECT_TRUE(after->isTraversable());
+  auto* before = dynamic_cast<TTab*>(byTag(4));
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->getTabCount(), 2);
+  EXPECT_EQ(before->getSelectedIndex(), 0);
+  EXPECT_FALSE(before->isTraversable());
+  auto* five = dynamic_cast<TTab*>(byTag(5));
+  ASSERT_NE(five, nullptr);
+  EXPECT_TRUE(five->isSpinMode());
+  EXPECT_STREQ(five->getTabText(4).c_str(), "5");
+
+  // Counts beyond the record stop at its end, and the damaged records are refused.
+  EXPECT_TRUE(TObjectRef<TComponent>(owner->getComponent(id(2), false)).isNull());
+  EXPECT_TRUE(TObjectRef<TComponent>(owner->getComponent(id(3), false)).isNull());
+
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->createComponentReader(29)->getClass(), StdReaderSpin::staticClass());
+  EXPECT_EQ(file->createComponentReader(77)->getClass(), StdReaderTab::staticClass());
+  EXPECT_FALSE(file->createComponentReader(29)->isKindOf(StdReaderImageLabel::staticClass()));
+}
+
 TEST_F(ComponentTrees, TitleSubTitleAndMenubarReaders) {
+  skin_test::put("bars.res", skin_test::fixture("bars.res"));
   TObjectRef<TResourceReader> owner(new TResourceReader());
   ASSERT_TRUE(owner->addFile("bars.res", 0, 2));
-  auto id = [](int local) { return skin_format::makeId(9, local); };
+  auto id = [](int local) { return skin_format::makeId(10, local); };
   TObjectRef<TComponent> root(owner->getComponent(id(1), false));
   ASSERT_FALSE(root.isNull());
   auto byTag = [&](int tag) { return root->findComponentByTag(tag); };

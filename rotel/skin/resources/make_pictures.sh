@@ -84,6 +84,18 @@ arrow tab_left '#A8BCD2' '7,9 2,15 7,21'
 arrow tab_left_held '#FFFFFF' '7,9 2,15 7,21'
 arrow tab_right '#A8BCD2' '2,9 7,15 2,21'
 arrow tab_right_held '#FFFFFF' '2,9 7,15 2,21'
+# Spins: triangles pointing out of the text on a clear ground, blue, darker while held, grey when the spin cannot
+# be used. Tabs: the inactive tab's selected field, a grey between the strip and the selected field.
+spin_arrow() {
+  convert -size 12x16 xc:none -fill "$2" -draw "polygon $3" -strip "PNG32:$out/$1.png"
+}
+spin_arrow spin_left '#3A6EA5' '9,2 2,8 9,14'
+spin_arrow spin_left_held '#1F3F66' '9,2 2,8 9,14'
+spin_arrow spin_left_disabled '#B0B0B0' '9,2 2,8 9,14'
+spin_arrow spin_right '#3A6EA5' '2,2 9,8 2,14'
+spin_arrow spin_right_held '#1F3F66' '2,2 9,8 2,14'
+spin_arrow spin_right_disabled '#B0B0B0' '2,2 9,8 2,14'
+convert -size 8x8 xc:'#8FA3B8' -strip "PNG24:$out/tab_selected_inactive.png"
 # Title bars: the title button (three white lines on a rounded blue box), darker while pressed; the sub-title's
 # pale band with a blue bottom line.
 titlebutton() {

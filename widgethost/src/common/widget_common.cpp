@@ -17,6 +17,8 @@
 #include "js_ui_simple_listbox.h"
 #include "js_ui_simple_listitem.h"
 #include "js_ui_subtitle.h"
+#include "js_ui_spin.h"
+#include "js_ui_tab.h"
 #include "js_ui_text.h"
 #include "js_ui_timer.h"
 #include "js_ui_widget.h"
@@ -350,6 +352,8 @@ int widget_register_ui_module(void) {
         JsUiMaintitle_register,
         JsUiSubtitle_register,
         JsUiMenubar_register,
+        JsUiSpin_register,
+        JsUiTab_register,
         JsUiSimpleListbox_register,
         JsUiSimpleListitem_register,
         JsUiAnimator_register,
