@@ -9,6 +9,7 @@
 #include "js_ui_component.h"
 #include "script_host.h"
 #include "t_event.h"
+#include "t_font.h"
 #include "t_spin.h"
 #include "t_tab.h"
 #include "toolkit_start.h"
@@ -180,4 +181,40 @@ TEST_F(SpinTabScript, SpinItemsSelectionAndArrowRelease) {
   press(spin, TEvent::KEY_RELEASED, JEP_KEY_RIGHT);
   EXPECT_EQ(eval("seen.join('|')"), "spin selected 0");
   EXPECT_STREQ(spin->getText().c_str(), "x");
+}
+
+TEST_F(SpinTabScript, FontsReachTheTabsLabelsAndItsSpin) {
+  // The shared skins with a font of their own, as the default skin gives them.
+  TObjectRef<TFont> skinFont(new TFont("Skin", 16, FontStyle(0), 0));
+  TComponentUi* tabSkin = TPlugUiManager::getUi(TTab::staticClass());
+  TComponentUi* spinSkin = TPlugUiManager::getUi(TSpin::staticClass());
+  ASSERT_NE(tabSkin, nullptr);
+  ASSERT_NE(spinSkin, nullptr);
+  tabSkin->assignProperty(77003, static_cast<IObject*>(skinFont.get()));
+  spinSkin->assignProperty(10001, static_cast<IObject*>(skinFont.get()));
+  ASSERT_EQ(start(kScript, kPage), 0);
+  auto fontOf = [](TComponentUi* ui, int id) { return dynamic_cast<TFont*>(static_cast<IObject*>(ui->getProperty(id))); };
+  auto* tab = dynamic_cast<TTab*>(componentOf("tab"));
+  auto* spin = dynamic_cast<TSpin*>(componentOf("spin"));
+  ASSERT_NE(tab, nullptr);
+  ASSERT_NE(spin, nullptr);
+  check({
+      {"tab.fontSize = 'big'", "<failed> 4 vp is not String"},
+      {"tab.fontSize = 30; tab.font = 'Face'; tab.fontStyle = 'BOLD'; tab.fontSize", "30"},
+      {"spin.fontSize = 18; spin.fontSize", "18"},
+  });
+  // The tab's two fonts and its spin skin's font are one new font; the shared skins keep theirs.
+  TComponentUi* look = tab->getComponentUi();
+  TFont* font = fontOf(look, 77003);
+  ASSERT_NE(font, nullptr);
+  EXPECT_STREQ(font->getFontName().c_str(), "Face");
+  EXPECT_EQ(font->getFontSizeEx(), 30);
+  EXPECT_EQ(font->getFontStyle(), 1);
+  EXPECT_EQ(fontOf(look, 77004), font);
+  auto* inner = dynamic_cast<TComponentUi*>(static_cast<IObject*>(look->getProperty(77000)));
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(fontOf(inner, 10001), font);
+  EXPECT_EQ(fontOf(tabSkin, 77003), skinFont.get());
+  EXPECT_EQ(fontOf(spin->getComponentUi(), 10001)->getFontSizeEx(), 18);
+  EXPECT_EQ(fontOf(spinSkin, 10001), skinFont.get());
 }
