@@ -139,7 +139,7 @@ TEST(Menubar, ButtonsAddedInsertedReplacedAndRemoved) {
       {"remove in the middle moves the later buttons down",
        [](TMenubar* m, TImage* const* i) { for (int k = 0; k < 3; ++k) m->addButton(i[k], nullptr);
                                            m->removeButton(0); }, "2 3"},
-      {"an image set beyond the count shows once a later add takes that entry... as the add's",
+      {"an image set beyond the count is overwritten by the add that later takes its entry",
        [](TMenubar* m, TImage* const* i) { m->setButtonImage(1, i[5], false); m->addButton(i[0], nullptr);
                                            m->addButton(i[1], nullptr); }, "1 2"},
       {"five buttons and the extra button show four",
