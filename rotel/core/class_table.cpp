@@ -9,12 +9,16 @@
 #include "t_list.h"
 #include "t_menu.h"
 #include "t_media.h"
+#include "t_menubar.h"
 #include "t_progress_bar.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
 #include "t_slider.h"
 #include "t_sliding_tab.h"
 #include "t_softkey_pane.h"
+#include "t_spin.h"
+#include "t_tab.h"
+#include "t_title.h"
 #include "t_window.h"
 
 namespace {
@@ -54,6 +58,11 @@ int initClassTable() {
   registerClass(TScrollBar::staticClass());
   registerClass(TScrollPane::staticClass());
   registerClass(TSlider::staticClass());
+  registerClass(TSpin::staticClass());
+  registerClass(TTab::staticClass());
+  registerClass(TSubTitle::staticClass());
+  registerClass(TTitle::staticClass());
+  registerClass(TMenubar::staticClass());
   registerClass(TLabelEx::staticClass());
   registerClass(TSlidingTab::staticClass());
   registerClass(TMedia::staticClass());

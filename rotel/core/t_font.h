@@ -7,8 +7,9 @@
 
 // Size classes and what they stand for in pixels: 8 → 28, 0 → 16, 16 → 18 (any other value → 0).
 enum FontSize { FONT_SIZE_MEDIUM = 0, FONT_SIZE_LARGE = 8, FONT_SIZE_SMALL = 16 };
-// Style flags as the toolkit gives them; the platform takes bits 0 and 1 the other way round.
-enum FontStyle { FONT_STYLE_PLAIN = 0, FONT_STYLE_BOLD = 1, FONT_STYLE_ITALIC = 2, FONT_STYLE_UNDERLINE = 4,
+// Style flags as the toolkit gives them; the platform takes bits 0 and 1 the other way round. A 32-bit word: the
+// widget bindings' styles carry further bits (shadows, 32 and 64) that the platform does not draw but keeps.
+enum FontStyle : int32_t { FONT_STYLE_PLAIN = 0, FONT_STYLE_BOLD = 1, FONT_STYLE_ITALIC = 2, FONT_STYLE_UNDERLINE = 4,
                  FONT_STYLE_STRIKE = 8 };
 enum FontFace { FONT_FACE_SYSTEM = 0 };
 

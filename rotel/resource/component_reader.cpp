@@ -17,11 +17,15 @@
 #include "t_list.h"
 #include "t_menu.h"
 #include "t_media.h"
+#include "t_menubar.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
 #include "t_slider.h"
 #include "t_sliding_tab.h"
 #include "t_softkey_pane.h"
+#include "t_spin.h"
+#include "t_tab.h"
+#include "t_title.h"
 #include "t_window.h"
 
 namespace {
@@ -84,6 +88,19 @@ TComponent* makeAndRead(TComponentReader* reader, TResourceFileReader* file) {
   if (!c) return nullptr;
   reader->readProperties(file, c);
   return c;
+}
+
+// A count byte, then that many strings, each handed to `add` in file order. A count beyond the record ends at
+// the record's end: each string takes at least its length word, and a string cut short is not added.
+template <class Add>
+void readStringList(TResourceFileReader* file, Add add) {
+  int count = file->readInt8();
+  for (int i = 0; i < count && !file->isDamaged(); ++i) {
+    TString text;
+    file->readText(text);
+    if (file->isDamaged()) break;
+    add(text);
+  }
 }
 
 }  // namespace
@@ -580,6 +597,50 @@ JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderSoftkeyPane, TContainerReader)
 
 TComponent* StdReaderSoftkeyPane::read(TResourceFileReader* file) { return makeAndRead<TSoftkeyPane>(this, file); }
 
+// ---- title bars and menu bars ------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderTitle, StdReaderImageLabel)
+
+TComponent* StdReaderTitle::read(TResourceFileReader* file) { return makeAndRead<TTitle>(this, file); }
+
+TComponent* StdReaderTitle::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderImageLabel::readProperties(file, component)) return nullptr;
+  readLevel(file, 73000, [](int) {});
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderSubTitle, TContainerReader)
+
+TComponent* StdReaderSubTitle::read(TResourceFileReader* file) { return makeAndRead<TSubTitle>(this, file); }
+
+TComponent* StdReaderSubTitle::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TContainerReader::readProperties(file, component)) return nullptr;
+  readLevel(file, 72000, [](int) {});
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderMenubar, TRootClass)
+
+TComponent* StdReaderMenubar::read(TResourceFileReader* file) { return makeAndRead<TMenubar>(this, file); }
+
+TComponent* StdReaderMenubar::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TComponentReader::readProperties(file, component)) return nullptr;
+  auto* bar = static_cast<TMenubar*>(component);
+  bar->setExtraButton(getFlags() & 0x800);
+  readLevel(file, 74000, [&](int id) {
+    if (id != 74000) return;
+    // Pairs are added only when read whole: a count past the record's end stops at its end.
+    int count = file->readInt8();
+    for (int i = 0; i < count && !file->isDamaged(); ++i) {
+      TObjectRef<TImage> normal(file->readImageRef());
+      TObjectRef<TImage> selected(file->readImageRef());
+      if (file->isDamaged()) break;
+      bar->addButton(normal.get(), selected.get());
+    }
+  });
+  return component;
+}
+
 // ---- extended labels, sliding tabs and media views ---------------------------------------------------------------
 
 JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderLabelEx, TRootClass)
@@ -609,15 +670,39 @@ TComponent* StdReaderSlidingTab::readProperties(TResourceFileReader* file, TComp
   if (!TComponentReader::readProperties(file, component)) return nullptr;
   auto* tabs = static_cast<TSlidingTab*>(component);
   readLevel(file, 101000, [&](int id) {
-    if (id != 101000) return;
-    // A damaged count ends at the record's end: each title takes at least its length word.
-    int count = file->readInt8();
-    for (int i = 0; i < count && !file->isDamaged(); ++i) {
-      TString title;
-      file->readText(title);
-      if (file->isDamaged()) break;
-      tabs->addTab(title);
-    }
+    if (id == 101000) readStringList(file, [&](const TString& title) { tabs->addTab(title); });
+  });
+  return component;
+}
+
+// ---- spins and tabs ----------------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderSpin, TRootClass)
+
+TComponent* StdReaderSpin::read(TResourceFileReader* file) { return makeAndRead<TSpin>(this, file); }
+
+TComponent* StdReaderSpin::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TComponentReader::readProperties(file, component)) return nullptr;
+  auto* spin = static_cast<TSpin*>(component);
+  spin->setTraversable(getFlags() & 0x40000);
+  readLevel(file, 29000, [&](int id) {
+    if (id == 29000) readStringList(file, [&](const TString& item) { spin->addItem(item); });
+  });
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderTab, TRootClass)
+
+TComponent* StdReaderTab::read(TResourceFileReader* file) { return makeAndRead<TTab>(this, file); }
+
+TComponent* StdReaderTab::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TComponentReader::readProperties(file, component)) return nullptr;
+  auto* tab = static_cast<TTab*>(component);
+  tab->setTraversable(getFlags() & 0x800);
+  readLevel(file, 77000, [&](int id) {
+    if (id == 77000) readStringList(file, [&](const TString& title) { tab->addTab(title); });
+    // Applied in file order: before the titles it finds no tab to select.
+    if (id == 77001) tab->setSelectedIndex(file->readInt32());
   });
   return component;
 }
@@ -666,8 +751,13 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 22: return new StdReaderMenu();
     case 25: return new StdReaderImageLabel();
     case 26: return new StdReaderButton();
+    case 29: return new StdReaderSpin();
     case 53: return new StdReaderProgressBar();
+    case 72: return new StdReaderSubTitle();
+    case 73: return new StdReaderTitle();
+    case 74: return new StdReaderMenubar();
     case 54: return new StdReaderSlider();
+    case 77: return new StdReaderTab();
     case 100: return new StdReaderLabelEx();
     case 101: return new StdReaderSlidingTab();
     case 102: return new StdReaderMedia();

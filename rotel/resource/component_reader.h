@@ -182,6 +182,48 @@ class StdReaderSoftkeyPane : public TContainerReader {
   TComponent* read(TResourceFileReader* file) override;
 };
 
+// Type code 29: a spin (the base level first; bit 18 traversable, its items). Although a spin is an image label,
+// its record carries no label or image-label ids.
+class StdReaderSpin : public TComponentReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 77: a tab (bit 11 traversable, its titles, the selected tab).
+class StdReaderTab : public TComponentReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 73: a main title, read as an image label, then a level whose ids are all passed over.
+class StdReaderTitle : public StdReaderImageLabel {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 72: a sub-title, read as a container (its children go into it), then a level whose ids are all passed
+// over.
+class StdReaderSubTitle : public TContainerReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 74: a menu bar (bit 11 the extra button, its buttons' image pairs).
+class StdReaderMenubar : public TComponentReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
 // Type code 100: an extended label (bit 11 multi-line, its text and inset box).
 class StdReaderLabelEx : public TComponentReader {
   ROTEL_READER_CLASS()

@@ -18,10 +18,13 @@
 #include "mrxs_ui_label_ex.h"
 #include "mrxs_ui_list.h"
 #include "mrxs_ui_menu.h"
+#include "mrxs_ui_menubar.h"
 #include "mrxs_ui_progress.h"
 #include "mrxs_ui_scroll.h"
 #include "mrxs_ui_sliding_tab.h"
 #include "mrxs_ui_softkey_pane.h"
+#include "mrxs_ui_spin.h"
+#include "mrxs_ui_title.h"
 #include "mrxs_ui_window.h"
 #include "resource_reader.h"
 #include "type_id.h"
@@ -89,6 +92,9 @@ const TClass* const* uiClassRecords(int* count) {
                                           MrxsUiProgressBar::staticClass(),
                                           MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass(),
                                           MrxsUiSlider::staticClass(),
+                                          MrxsUiSpin::staticClass(),           MrxsUiTab::staticClass(),
+                                          MrxsUiSubTitle::staticClass(), MrxsUiTitle::staticClass(),
+                                          MrxsUiMenubar::staticClass(),
                                           MrxsUiLabelEx::staticClass(), MrxsUiSlidingTab::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
@@ -114,6 +120,9 @@ const TClass* const* readerClassRecords(int* count) {
                                           StdReaderProgressBar::staticClass(),
                                           StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass(),
                                           StdReaderSlider::staticClass(),
+                                          StdReaderSpin::staticClass(),        StdReaderTab::staticClass(),
+                                          StdReaderSubTitle::staticClass(), StdReaderTitle::staticClass(),
+                                          StdReaderMenubar::staticClass(),
                                           StdReaderLabelEx::staticClass(),     StdReaderSlidingTab::staticClass(),
                                           StdReaderMedia::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);

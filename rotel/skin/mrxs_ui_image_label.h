@@ -23,6 +23,7 @@ class MrxsUiImageLabel : public MrxsUiLabel {
 
  protected:
   void copyImageLabelFields(MrxsUiImageLabel* to) const;
+  const TMargin& innerMargin() const { return m_inner; }
 
  private:
   TMargin m_inner;

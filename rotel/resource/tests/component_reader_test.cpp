@@ -18,11 +18,15 @@
 #include "t_label_ex.h"
 #include "t_list.h"
 #include "t_menu.h"
+#include "t_menubar.h"
 #include "t_media.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
 #include "t_slider.h"
 #include "t_sliding_tab.h"
+#include "t_spin.h"
+#include "t_tab.h"
+#include "t_title.h"
 #include "t_window.h"
 #include "ui_set.h"
 
@@ -564,4 +568,108 @@ TEST_F(ComponentTrees, ExtendedLabelSlidingTabAndMediaReaders) {
   EXPECT_EQ(file->createComponentReader(101)->getClass(), StdReaderSlidingTab::staticClass());
   EXPECT_EQ(file->createComponentReader(102)->getClass(), StdReaderMedia::staticClass());
   EXPECT_FALSE(file->createComponentReader(102)->isKindOf(TContainerReader::staticClass()));
+}
+
+TEST_F(ComponentTrees, SpinAndTabReaders) {
+  skin_test::put("spin_tab.res", skin_test::fixture("spin_tab.res"));
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("spin_tab.res", 0, 2));
+  auto id = [](int local) { return skin_format::makeId(9, local); };
+  TObjectRef<TComponent> root(owner->getComponent(id(1), false));
+  ASSERT_FALSE(root.isNull());
+  auto byTag = [&](int tag) { return root->findComponentByTag(tag); };
+
+  // Bit 18 is traversable; the label id is passed over by the spin level (its int payload read as an id below the
+  // range), so the shown text is the first item's and the spin's own alignment stays.
+  auto* spin = dynamic_cast<TSpin*>(byTag(1));
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->getClass(), TSpin::staticClass());
+  EXPECT_TRUE(spin->isTraversable());
+  ASSERT_EQ(spin->getItemCount(), 3);
+  EXPECT_STREQ(spin->getItem(2).c_str(), "three");
+  EXPECT_EQ(spin->getSelectedIndex(), 0);
+  EXPECT_STREQ(spin->getText().c_str(), "one");
+  EXPECT_EQ(spin->getAlignment(), 18);
+  auto* plain = dynamic_cast<TSpin*>(byTag(2));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->isTraversable());
+  EXPECT_EQ(plain->getItemCount(), 0);
+
+  // 77001 after the titles selects; before them it finds nothing to select. Bit 11 is traversable.
+  auto* after = dynamic_cast<TTab*>(byTag(3));
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->getTabCount(), 3);
+  EXPECT_EQ(after->getSelectedIndex(), 2);
+  EXPECT_TRUE(after->isTraversable());
+  auto* before = dynamic_cast<TTab*>(byTag(4));
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->getTabCount(), 2);
+  EXPECT_EQ(before->getSelectedIndex(), 0);
+  EXPECT_FALSE(before->isTraversable());
+  auto* five = dynamic_cast<TTab*>(byTag(5));
+  ASSERT_NE(five, nullptr);
+  EXPECT_TRUE(five->isSpinMode());
+  EXPECT_STREQ(five->getTabText(4).c_str(), "5");
+
+  // Counts beyond the record stop at its end, and the damaged records are refused.
+  EXPECT_TRUE(TObjectRef<TComponent>(owner->getComponent(id(2), false)).isNull());
+  EXPECT_TRUE(TObjectRef<TComponent>(owner->getComponent(id(3), false)).isNull());
+
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->createComponentReader(29)->getClass(), StdReaderSpin::staticClass());
+  EXPECT_EQ(file->createComponentReader(77)->getClass(), StdReaderTab::staticClass());
+  EXPECT_FALSE(file->createComponentReader(29)->isKindOf(StdReaderImageLabel::staticClass()));
+}
+
+TEST_F(ComponentTrees, TitleSubTitleAndMenubarReaders) {
+  skin_test::put("bars.res", skin_test::fixture("bars.res"));
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("bars.res", 0, 2));
+  auto id = [](int local) { return skin_format::makeId(10, local); };
+  TObjectRef<TComponent> root(owner->getComponent(id(1), false));
+  ASSERT_FALSE(root.isNull());
+  auto byTag = [&](int tag) { return root->findComponentByTag(tag); };
+
+  // The title reads the label and image-label levels, then passes its own ids over without payloads.
+  auto* title = dynamic_cast<TTitle*>(byTag(1));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->getClass(), TTitle::staticClass());
+  EXPECT_STREQ(title->getText().c_str(), "Title");
+  ASSERT_NE(title->getImage(false), nullptr);
+  EXPECT_EQ(title->getImage(false)->getWidth(), 3);
+  EXPECT_TRUE(title->isKindOf(TImageLabel::staticClass()));
+
+  // The sub-title is read as a container and holds its two children.
+  auto* sub = dynamic_cast<TSubTitle*>(byTag(2));
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->getLayoutDirection(), 1);
+  ASSERT_EQ(sub->getComponentCount(), 2);
+  EXPECT_EQ(sub->getComponent(0)->getTag(), 21);
+  EXPECT_EQ(sub->getComponent(1)->getTag(), 22);
+
+  // Bit 11 is the extra button; of three pairs the one with both images missing adds nothing.
+  auto* bar = dynamic_cast<TMenubar*>(byTag(3));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->hasExtraButton());
+  ASSERT_EQ(bar->getButtonCount(), 2);
+  ASSERT_NE(bar->getButtonImage(0, false), nullptr);
+  EXPECT_EQ(bar->getButtonImage(0, false)->getWidth(), 3);
+  EXPECT_EQ(bar->getButtonImage(0, true)->getWidth(), 5);
+  EXPECT_EQ(bar->getButtonImage(1, false), nullptr);
+  ASSERT_NE(bar->getButtonImage(1, true), nullptr);
+  auto* plain = dynamic_cast<TMenubar*>(byTag(4));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->hasExtraButton());
+  EXPECT_EQ(plain->getButtonCount(), 0);
+  // A pair count beyond the record stops at its end, and the damaged record is refused.
+  EXPECT_TRUE(TObjectRef<TComponent>(owner->getComponent(id(2), false)).isNull());
+
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->createComponentReader(72)->getClass(), StdReaderSubTitle::staticClass());
+  EXPECT_TRUE(file->createComponentReader(72)->isKindOf(TContainerReader::staticClass()));
+  EXPECT_EQ(file->createComponentReader(73)->getClass(), StdReaderTitle::staticClass());
+  EXPECT_TRUE(file->createComponentReader(73)->isKindOf(StdReaderImageLabel::staticClass()));
+  EXPECT_EQ(file->createComponentReader(74)->getClass(), StdReaderMenubar::staticClass());
 }

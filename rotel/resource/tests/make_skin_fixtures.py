@@ -247,6 +247,42 @@ pack("widgets_b", {"package": 8, "components": [
                         [102003, ["int16", 50]]]},
         {"class": 102, "flags": 1, "properties": [[10, ["int32", 5]], [102002, ["int16", 90]], [102001, ["int16", 30]]]}]},
     {"id": 2, "class": 101, "flags": 7, "properties": [[10, ["int32", 6]], [101000, ["int8", 200], ["text", "Only"]]]}]})
+# Spins and tabs (package 9): a spin whose label id is passed over (the spin level reads no label ids), one
+# without bit 18 and items; tabs with 77001 after and before their titles, one of five titles; alone, a spin and a
+# tab whose counts run beyond their records.
+def titles(*texts):
+    return [["int8", len(texts)]] + [["text", t] for t in texts]
+
+
+pack("spin_tab", {"package": 9, "components": [
+    {"id": 1, "class": 1, "flags": 1, "children": [
+        {"class": 29, "flags": 0x40007,
+         "properties": [[10, ["int32", 1]], [10000, ["int32", 0]], [29000, *titles("one", "two", "three")]]},
+        {"class": 29, "flags": 7, "properties": [[10, ["int32", 2]], [29000, ["int8", 0]]]},
+        {"class": 77, "flags": 0x807,
+         "properties": [[10, ["int32", 3]], [77000, *titles("A", "B", "C")], [77001, ["int32", 2]]]},
+        {"class": 77, "flags": 7,
+         "properties": [[10, ["int32", 4]], [77001, ["int32", 1]], [77000, *titles("A", "B")]]},
+        {"class": 77, "flags": 7, "properties": [[10, ["int32", 5]], [77000, *titles("1", "2", "3", "4", "5")]]}]},
+    {"id": 2, "class": 29, "flags": 7, "properties": [[29000, ["int8", 9], ["text", "Only"]]]},
+    {"id": 3, "class": 77, "flags": 7, "properties": [[77000, ["int8", 250], ["text", "Only"]]]}]})
+# Title bars and menu bars (package 10): a title whose own level is passed over, a sub-title holding two children,
+# a menu bar with bit 11 and three image pairs (one without images), a plain one; alone, a pair count beyond the
+# record.
+pack("bars", {"package": 10, "images": [{"id": 1, "file": "a3x2.png"}, {"id": 2, "file": "a5x4.png"}], "components": [
+    {"id": 1, "class": 1, "flags": 1, "children": [
+        {"class": 73, "flags": 7,
+         "properties": [[10, ["int32", 1]], [10000, ["text", "Title"]], [25001, ["image", 1]], [73001], [73500]]},
+        {"class": 72, "flags": 1, "properties": [[10, ["int32", 2]], [1000, ["int8", 1]], [72000]],
+         "children": [{"class": 10, "flags": 1, "properties": [[10, ["int32", 21]]]},
+                      {"class": 25, "flags": 1, "properties": [[10, ["int32", 22]]]}]},
+        {"class": 74, "flags": 0x807,
+         "properties": [[10, ["int32", 3]],
+                        [74000, ["int8", 3], ["image", 1], ["image", 2], ["image", 99], ["image", 98],
+                         ["image", 0], ["image", 2]]]},
+        {"class": 74, "flags": 7, "properties": [[10, ["int32", 4]]]}]},
+    {"id": 2, "class": 74, "flags": 7,
+     "properties": [[10, ["int32", 5]], [74000, ["int8", 200], ["image", 1], ["image", 2]]]}]})
 # An application's screen file (package 7, compact records): a window with a code-10 child (read by the reader class
 # the manager registers), an image label with the bound delegate and one restyled by the file's own style record,
 # and a code-3 record read by the soft-key pane's reader class.
@@ -265,4 +301,4 @@ fields = packer.Packer({"package": 1}, out)
 with open(os.path.join(out, "style_fields.bin"), "wb") as f:
     f.write(b"".join(fields.field(x) for x in style_fields))
 with open(os.path.join(out, "manifest.txt"), "w") as f:
-    f.write("skin_a skin_a2 skin_b skin_c skin_c2 three tree screens widgets_b\n")
+    f.write("skin_a skin_a2 skin_b skin_c skin_c2 three tree screens widgets_b spin_tab bars\n")

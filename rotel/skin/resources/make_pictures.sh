@@ -84,3 +84,36 @@ arrow tab_left '#A8BCD2' '7,9 2,15 7,21'
 arrow tab_left_held '#FFFFFF' '7,9 2,15 7,21'
 arrow tab_right '#A8BCD2' '2,9 7,15 2,21'
 arrow tab_right_held '#FFFFFF' '2,9 7,15 2,21'
+# Spins: triangles pointing out of the text on a clear ground, blue, darker while held, grey when the spin cannot
+# be used. Tabs: the inactive tab's selected field, a grey between the strip and the selected field.
+spin_arrow() {
+  convert -size 12x16 xc:none -fill "$2" -draw "polygon $3" -strip "PNG32:$out/$1.png"
+}
+spin_arrow spin_left '#3A6EA5' '9,2 2,8 9,14'
+spin_arrow spin_left_held '#1F3F66' '9,2 2,8 9,14'
+spin_arrow spin_left_disabled '#B0B0B0' '9,2 2,8 9,14'
+spin_arrow spin_right '#3A6EA5' '2,2 9,8 2,14'
+spin_arrow spin_right_held '#1F3F66' '2,2 9,8 2,14'
+spin_arrow spin_right_disabled '#B0B0B0' '2,2 9,8 2,14'
+convert -size 8x8 xc:'#8FA3B8' -strip "PNG24:$out/tab_selected_inactive.png"
+# Title bars: the title button (three white lines on a rounded blue box), darker while pressed; the sub-title's
+# pale band with a blue bottom line.
+titlebutton() {
+  convert -size 30x20 xc:none -fill "$2" -stroke '#C8D8EA' -strokewidth 1 -draw 'roundrectangle 0,0 29,19 4,4' \
+      -stroke none -fill white -draw 'rectangle 8,5 21,6' -draw 'rectangle 8,9 21,10' -draw 'rectangle 8,13 21,14' \
+      -background '#3A6EA5' -flatten -strip "PNG24:$out/$1.png"
+}
+titlebutton title_button '#2B5785'
+titlebutton title_button_pressed '#0B1D33'
+convert -size 8x8 xc:'#D6E4F5' -fill '#3A6EA5' -draw 'line 0,7 7,7' -strip "PNG24:$out/subtitle_bar.png"
+# The menu bar: a dark band with a lighter top line, a lighter field behind the pressed cell, a thin separator and
+# the extra button (three dots), lighter while pressed.
+convert -size 8x8 xc:'#1F3F66' -fill '#5A86B5' -draw 'line 0,0 7,0' -strip "PNG24:$out/menubar_bar.png"
+convert -size 8x8 xc:'#5A86B5' -strip "PNG24:$out/menubar_pressed.png"
+convert -size 2x28 xc:'#5A86B5' -strip "PNG24:$out/menubar_separator.png"
+extra() {
+  convert -size 24x24 xc:none -fill "$2" -draw 'circle 5,12 5,9.5' -draw 'circle 12,12 12,9.5' \
+      -draw 'circle 19,12 19,9.5' -strip "PNG32:$out/$1.png"
+}
+extra menubar_extra '#A8BCD2'
+extra menubar_extra_pressed '#FFFFFF'

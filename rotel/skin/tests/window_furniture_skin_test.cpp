@@ -10,8 +10,10 @@
 #include "platform_pump.h"
 #include "mrxs_ui_frame.h"
 #include "mrxs_ui_menu.h"
+#include "mrxs_ui_menubar.h"
 #include "mrxs_ui_progress.h"
 #include "mrxs_ui_softkey_pane.h"
+#include "mrxs_ui_title.h"
 #include "object_ref.h"
 #include "recording_graphics.h"
 #include "sized_image.h"
@@ -530,4 +532,36 @@ TEST_F(Furniture, MenuSizeAndPlace) {
     EXPECT_EQ(static_cast<TContainer*>(menu->getList()->getComponent(0))->getComponentCount(), 2);
     stack->pop(nullptr, true);
   }
+}
+
+// The default skin's records of the page bars, read whole: the title's image-label part, its button pictures and
+// margin; the sub-title's band; the menu bar's backgrounds, separator and extra button pictures.
+TEST_F(Furniture, BarRecords) {
+  std::vector<unsigned char> file = SkinInMemory::bytesOf(DEFAULT_SKIN);
+  SkinInMemory skin;
+  ASSERT_TRUE(skin.open(file));
+  auto imageOf = [](TComponentUi* ui, int id) { return dynamic_cast<TImage*>(static_cast<IObject*>(ui->getProperty(id))); };
+  auto backgroundOf = [](TComponentUi* ui, int id) {
+    return dynamic_cast<TBackground*>(static_cast<IObject*>(ui->getProperty(id)));
+  };
+  TObjectRef<MrxsUiTitle> title(new MrxsUiTitle());
+  ASSERT_NE(skin.reader->getComponentUi(0x400049, false, title.get()), nullptr);
+  ASSERT_NE(imageOf(title.get(), MrxsUiTitle::kButton), nullptr);
+  EXPECT_EQ(imageOf(title.get(), MrxsUiTitle::kButton)->getWidth(), 30);
+  EXPECT_NE(imageOf(title.get(), MrxsUiTitle::kPressedButton), nullptr);
+  EXPECT_EQ(*static_cast<int*>(title->getProperty(MrxsUiTitle::kButtonMargin)), 10);
+  EXPECT_NE(title->getProperty(MrxsUiLabel::kFont), nullptr);
+  EXPECT_NE(backgroundOf(title.get(), MrxsUiImageLabel::kFocusableBackground), nullptr);
+
+  TObjectRef<MrxsUiSubTitle> sub(new MrxsUiSubTitle());
+  ASSERT_NE(skin.reader->getComponentUi(0x400048, false, sub.get()), nullptr);
+  ASSERT_NE(backgroundOf(sub.get(), MrxsUiSubTitle::kBackground), nullptr);
+
+  TObjectRef<MrxsUiMenubar> bar(new MrxsUiMenubar());
+  ASSERT_NE(skin.reader->getComponentUi(0x40004A, false, bar.get()), nullptr);
+  EXPECT_NE(backgroundOf(bar.get(), MrxsUiMenubar::kBackground), nullptr);
+  EXPECT_NE(backgroundOf(bar.get(), MrxsUiMenubar::kPressedBackground), nullptr);
+  ASSERT_NE(imageOf(bar.get(), MrxsUiMenubar::kSeparator), nullptr);
+  EXPECT_EQ(imageOf(bar.get(), MrxsUiMenubar::kSeparator)->getHeight(), 28);
+  EXPECT_NE(imageOf(bar.get(), MrxsUiMenubar::kExtraButton), imageOf(bar.get(), MrxsUiMenubar::kPressedExtraButton));
 }

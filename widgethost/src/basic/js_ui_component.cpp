@@ -470,18 +470,41 @@ JSBool jsui_native_getParent(JSContext* cx, JSObject* obj, uintN argc, jsval*, j
     return JS_TRUE;
 }
 
-JSBool jsui_native_setBounds(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {
+JSBool jsui_native_getParentRequired(JSContext* cx, JSObject* obj, uintN argc, jsval*, jsval* rval) {
+    Call call{};
+    if (!prelude(cx, obj, argc, 0, "getParent", "getParent() must have no arguments", call)) return JS_FALSE;
+    TContainer* parent = call.component->getParent();
+    if (!parent) return jsui_fail(*call.tag, JS_ERR_NULLPOINTER, "parent is null", __LINE__);
+    JSObject* o = jsui_getJsObject(call.record->context, parent);
+    if (!o) return jsui_fail(*call.tag, JS_ERR_NULLPOINTER, "js_object is null", __LINE__);
+    *rval = OBJECT_TO_JSVAL(o);
+    return JS_TRUE;
+}
+
+namespace {
+JSBool setBoundsWith(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval, bool countMessageOnType) {
     Call call{};
     if (!prelude(cx, obj, argc, 4, "setBounds", "setBounds() must have 4 arguments", call)) return JS_FALSE;
     int v[4];
     for (int i = 0; i < 4; i++) {
         if (!jsui_int_value(argv[i], &v[i]))
             return jsui_fail(*call.tag, JS_ERR_INVALIDPARAM,
-                             call.tag->newerForm ? "setBounds() must have 4 arguments" : "invalid parameter", __LINE__);
+                             call.tag->newerForm || countMessageOnType ? "setBounds() must have 4 arguments"
+                                                                       : "invalid parameter",
+                             __LINE__);
     }
     call.component->setBounds(v[0], v[1], v[2], v[3]);
     *rval = JSVAL_VOID;
     return JS_TRUE;
+}
+}  // namespace
+
+JSBool jsui_native_setBounds(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {
+    return setBoundsWith(cx, obj, argc, argv, rval, false);
+}
+
+JSBool jsui_native_setBoundsOfBar(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {
+    return setBoundsWith(cx, obj, argc, argv, rval, true);
 }
 
 JSBool jsui_native_add(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {
@@ -635,6 +658,16 @@ JSBool jsui_set_bg_image(JSContext* cx, JsuiRecord* record, bool* flag, jsval* v
         // A new component of these tags has no background of its own.
         if (c) c->setBackground(nullptr, TComponent::BG_NORMAL);
     }
+    return JS_TRUE;
+}
+
+JSBool jsui_set_bar_background(JSContext* cx, JsuiRecord* record, jsval* vp) {
+    const char* name = jsui_getCString(cx, vp);
+    if (!name) return JS_FALSE;
+    TComponent* c = record ? record->obj : nullptr;
+    if (!c) return JS_TRUE;
+    if (*name) jsui_setBackgroundImage(record->context, c, name, false);
+    else c->setBackground(nullptr, TComponent::BG_NORMAL);
     return JS_TRUE;
 }
 

@@ -70,6 +70,11 @@ constexpr int kJsuiEventClick = 11;
 #define JSUI_COMMON_FUNCTIONS                                                                   \
     {"setFocus", jsui_native_setFocus, 0, 0, 0}, {"refresh", jsui_native_refresh, 0, 0, 0},     \
         {"getParent", jsui_native_getParent, 0, 0, 0}, {"setBounds", jsui_native_setBounds, 0, 0, 0}
+// The bar tags' form of the common natives.
+#define JSUI_BAR_FUNCTIONS                                                                      \
+    {"setFocus", jsui_native_setFocus, 0, 0, 0}, {"refresh", jsui_native_refresh, 0, 0, 0},     \
+        {"getParent", jsui_native_getParentRequired, 0, 0, 0},                                  \
+        {"setBounds", jsui_native_setBoundsOfBar, 0, 0, 0}
 #define JSUI_CONTAINER_FUNCTIONS                                                                \
     {"add", jsui_native_add, 0, 0, 0}, {"insert", jsui_native_insert, 0, 0, 0},                 \
         {"getChildAt", jsui_native_getChildAt, 0, 0, 0},                                        \
@@ -200,6 +205,11 @@ JSBool jsui_native_setFocus(JSContext* cx, JSObject* obj, uintN argc, jsval* arg
 JSBool jsui_native_refresh(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
 JSBool jsui_native_getParent(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
 JSBool jsui_native_setBounds(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
+// getParent of the bar tags: a component outside any container, or a parent without script object, is a failure
+// (code 2) rather than null.
+JSBool jsui_native_getParentRequired(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
+// setBounds of the bar tags: a value that is no integer is refused with the count's message.
+JSBool jsui_native_setBoundsOfBar(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
 JSBool jsui_native_add(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
 JSBool jsui_native_insert(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
 JSBool jsui_native_getChildAt(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
@@ -227,6 +237,10 @@ JSBool jsui_set_bg_value(const JsuiTag& tag, JsuiRecord* record, bool flag, bool
                          const char* message);
 // The current background's colour (masked to 0xFFFFFF) or alpha; 0 without a background.
 void jsui_get_bg_value(JsuiRecord* record, bool alpha, jsval* vp);
+// "bgImage" of the bar tags: the value's text (null becomes the empty text in place); the empty text gives the
+// component back the look a new one has (no background of its own, so the skin's shows), any other the
+// picture as its normal background (a missing file changes nothing). Refused only for a value that is no text.
+JSBool jsui_set_bar_background(JSContext* cx, JsuiRecord* record, jsval* vp);
 // A handler property takes only a string; code 4 with the message for anything else.
 JSBool jsui_check_handler(const JsuiTag& tag, jsval v, const char* message);
 

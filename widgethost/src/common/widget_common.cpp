@@ -12,8 +12,13 @@
 #include "js_ui_image.h"
 #include "js_ui_list_item.h"
 #include "js_ui_listbox.h"
+#include "js_ui_maintitle.h"
+#include "js_ui_menubar.h"
 #include "js_ui_simple_listbox.h"
 #include "js_ui_simple_listitem.h"
+#include "js_ui_subtitle.h"
+#include "js_ui_spin.h"
+#include "js_ui_tab.h"
 #include "js_ui_text.h"
 #include "js_ui_timer.h"
 #include "js_ui_widget.h"
@@ -344,6 +349,11 @@ int widget_register_ui_module(void) {
         JsUiImage_register,
         JsUiTimer_register,
         JsUiCanvas_register,
+        JsUiMaintitle_register,
+        JsUiSubtitle_register,
+        JsUiMenubar_register,
+        JsUiSpin_register,
+        JsUiTab_register,
         JsUiSimpleListbox_register,
         JsUiSimpleListitem_register,
         JsUiAnimator_register,

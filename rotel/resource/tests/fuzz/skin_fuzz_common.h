@@ -27,9 +27,10 @@ inline void start() {
     std::abort();
   }
   static TClass stand = {nullptr, nullptr};
-  static const char* names[] = {"TLabel", "TList", "TButton", "TTitle", "TLabelEx", "TMedia"};
-  static const int codes[] = {10, 13, 26, 73, 100, 102};
-  for (int i = 0; i < 6 && !probeCode(); ++i) {
+  // The wheel is never registered by name, so the last candidate always serves.
+  static const char* names[] = {"TLabel", "TList", "TButton", "TTitle", "TLabelEx", "TMedia", "TWheel"};
+  static const int codes[] = {10, 13, 26, 73, 100, 102, 79};
+  for (int i = 0; i < 7 && !probeCode(); ++i) {
     if (findClass(names[i])) continue;
     stand.name = names[i];
     registerClass(&stand);
