@@ -14,6 +14,7 @@
 #include "t_scroll_pane.h"
 #include "t_slider.h"
 #include "t_sliding_tab.h"
+#include "t_text_field.h"
 #include "t_softkey_pane.h"
 #include "t_window.h"
 
@@ -54,6 +55,7 @@ int initClassTable() {
   registerClass(TScrollBar::staticClass());
   registerClass(TScrollPane::staticClass());
   registerClass(TSlider::staticClass());
+  registerClass(TTextField::staticClass());
   registerClass(TLabelEx::staticClass());
   registerClass(TSlidingTab::staticClass());
   registerClass(TMedia::staticClass());
