@@ -116,6 +116,7 @@ const TClass* const* readerClassRecords(int* count) {
                                           StdReaderProgressBar::staticClass(),
                                           StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass(),
                                           StdReaderSlider::staticClass(),
+                                          StdReaderTextField::staticClass(),
                                           StdReaderLabelEx::staticClass(),     StdReaderSlidingTab::staticClass(),
                                           StdReaderMedia::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
