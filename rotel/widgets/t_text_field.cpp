@@ -90,6 +90,8 @@ void TTextField::setText(const TString& given) {
   } else {
     model->setText(text, true);
   }
+  // A caret kept for a text of the same length may fall inside one of its double-byte characters.
+  m_trecord->cursor = characterStartAtOrBefore(m_trecord->cursor);
   setLayoutNeeded(true);
 }
 

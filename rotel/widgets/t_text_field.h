@@ -211,6 +211,7 @@ class TTextField : public TComponent, public ITimer {
   bool tflag(uint32_t bit) const;
   void setTflag(uint32_t bit, bool on);
   int textLength();
+  int characterStartAtOrBefore(int position);
   void restartTimer();
   void restartIfBlinking(bool showCursorWithRestartOnly);
   void armTimerIfIdle();

@@ -468,6 +468,8 @@ bool TTextField::fitsInputResult(int f, int p, bool composing) {
   int q = m_trecord->compositionLength;
   int m = m_trecord->maxLength;
   auto refuse = [&](int cursor) {
+    // A row that moves the caret behind a committed text the refusal never placed stops at the text's end.
+    cursor = characterStartAtOrBefore(cursor);
     if (cursor != k) setCursorPosition(cursor);
     commitComposition();
     fireTextFull();
@@ -519,11 +521,32 @@ bool TTextField::applyInputResult(const char* committed, int f, const char* comp
     int size = model->getCharSize(k);
     if (size > 0) model->removeText(k, k + size);
   };
+  // A text the model or the real text cannot take (the limit reached in a way the room check lets through, such as
+  // a two-character composition in overwrite mode) ends the input as a full text, composition committed.
+  auto full = [&]() {
+    commitComposition();
+    setCursorPosition(characterStartAtOrBefore(k));
+    repaint();
+    fireTextFull();
+    return false;
+  };
   auto insertComposition = [&]() {
-    insertBytes(model, composition, p, k);
-    if (password) insertBytes(real, composition, p, k, m);
+    if (!insertBytes(model, composition, p, k)) return false;
+    if (password && !insertBytes(real, composition, p, k, m)) {
+      model->removeText(k, k + p);
+      return false;
+    }
     m_trecord->compositionLength = p;
     setTflag(kCommitted, false);
+    return true;
+  };
+  // In password mode the real text takes the committed bytes and the model one password character.
+  auto insertCommitted = [&]() {
+    if (!password) return insertBytes(model, committed, f, k);
+    if (!insertBytes(real, committed, f, k, m)) return false;
+    if (model->insertText(mask, k, 1)) return true;
+    TTextModel::removeString(real, k, k + f);
+    return false;
   };
   if (f >= 1 && p >= 1) {
     int adjustment = 0;
@@ -542,24 +565,15 @@ bool TTextField::applyInputResult(const char* committed, int f, const char* comp
       }
     }
     if (f > 0) {
-      if (password) {
-        insertBytes(real, committed, f, k, m);
-        model->insertText(mask, k, 1);
-        f = 1;
-      } else {
-        insertBytes(model, committed, f, k);
-      }
-      k += f;
+      if (!insertCommitted()) return full();
+      k += password ? 1 : f;
     }
     if (overwrite && oldLength != k) removeCharAtK();
-    if (textLength() + p > m) {
-      commitComposition();
-      setCursorPosition(k);
-      fireTextFull();
-      return false;
-    }
-    insertComposition();
-    k += adjustment;
+    if (textLength() + p > m) return full();
+    if (!insertComposition()) return full();
+    // The caret stands on the composition's last character: 2 bytes into a two-character composition, whether or
+    // not a committed text was dropped for it.
+    if (p > 2) k += 2;
   } else if (f == 0 && p >= 1) {
     if (q > 2) k = std::max(0, k - 2);
     if (composing) {
@@ -568,7 +582,7 @@ bool TTextField::applyInputResult(const char* committed, int f, const char* comp
     } else if (overwrite && p <= 2 && k != oldLength) {
       removeCharAtK();
     }
-    insertComposition();
+    if (!insertComposition()) return full();
     if (p > 2) k += 2;
   } else if (f >= 1) {
     if (overwrite && k != oldLength) removeCharAtK();
@@ -576,20 +590,26 @@ bool TTextField::applyInputResult(const char* committed, int f, const char* comp
       removeAtK(q);
       if (password) TTextModel::removeString(real, k, std::min(k + q, real.length()));
     }
-    if (password) {
-      insertBytes(real, committed, f, k, m);
-      model->insertText(mask, k, 1);
-    } else {
-      insertBytes(model, committed, f, k);
-    }
+    if (!insertCommitted()) return full();
     k += f;
     setCompositionCommitted(true);
   }
-  setCursorPosition(std::min(k, textLength()));
+  setCursorPosition(characterStartAtOrBefore(k));
   if (m_trecord->inputType != TYPE_FREE) reformat();
   repaint();
   fireTextChanged();
   return true;
+}
+
+// A position held to the text, moved back to the start of the character it falls in.
+int TTextField::characterStartAtOrBefore(int position) {
+  TTextModel* model = getTextModel();
+  int len = textLength();
+  if (!model || position <= 0) return 0;
+  if (position >= len) return len;
+  int next = model->getNextCharPos(position);
+  int start = model->getPrevCharPos(next);
+  return start <= position ? start : model->getPrevCharPos(start);
 }
 
 // ---- the handset's own keypads -----------------------------------------------------------------------------------
