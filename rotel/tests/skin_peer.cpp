@@ -7,13 +7,21 @@
 // with the text left (116) and right (416) of their picture, the second one focused, a button (tag 7) and a
 // ticker label (tag 8) that runs while it is pressed, 60 pixels every 2 seconds. Started with "keys" the
 // program runs in key mode, where the focused image label shows its focused picture and look.
+//
+// Started with "field" (touch mode) or "field keys" (key mode), the scene is a text field of its own instead (tag 20,
+// 20 bytes at most, focused, editing in place with a blinking caret in key mode) on a window that shows the soft-key
+// strip, where the field names its input mode on the right soft key. Its events 32-39 are noted as "code 20" lines,
+// and each text change (35) also as "text TEXT" (UTF-8). In touch mode a tap on the field opens the handset's own
+// text-entry dialog, linked into this program.
 #include <string>
 
 #include "internal.h"
+#include "jeppl_system.h"
 #include "mrxs_ui_label.h"
 #include "peer_kit.h"
 #include "t_application.h"
 #include "t_label.h"
+#include "t_text_field.h"
 #include "t_window_stack.h"
 #include "toolkit_start.h"
 
@@ -40,6 +48,35 @@ class Listener : public TNotificationHandler {
 
 Listener g_listener;
 bool g_keyMode = false;
+bool g_field = false;
+
+// The field scene's events, and the field's text after each change.
+class FieldListener : public TNotificationHandler {
+ public:
+  bool noteEvent(TEvent* e) {
+    note(std::to_string(e->getComponentEventType()) + " " + std::to_string(e->getComponent()->getTag()));
+    auto* field = dynamic_cast<TTextField*>(e->getComponent());
+    if (field && e->getComponentEventType() == TTextField::EV_TEXT_CHANGED) {
+      char16_t wide[64] = {};
+      MultiByteToWideChar(949, 0, field->getText().c_str(), -1, wide, 63);
+      note("text " + hs::utf16ToUtf8(wide));
+    }
+    return false;
+  }
+  const TEventMapEntry* getEventMap() override {
+    using H = bool (TNotificationHandler::*)(TEvent*);
+    static const TEventMapEntry map[] = {
+        {static_cast<H>(&FieldListener::noteEvent), -1, 0, 32}, {static_cast<H>(&FieldListener::noteEvent), -1, 0, 33},
+        {static_cast<H>(&FieldListener::noteEvent), -1, 0, 34}, {static_cast<H>(&FieldListener::noteEvent), -1, 0, 35},
+        {static_cast<H>(&FieldListener::noteEvent), -1, 0, 36}, {static_cast<H>(&FieldListener::noteEvent), -1, 0, 37},
+        {static_cast<H>(&FieldListener::noteEvent), -1, 0, 38}, {static_cast<H>(&FieldListener::noteEvent), -1, 0, 39},
+        {nullptr, 0, 0, 0}};
+    return map;
+  }
+};
+
+FieldListener g_fieldListener;
+
 
 TLabel* label(const char* text, int alignment, int y, int height) {
   auto* l = new TLabel(TString(text));
@@ -86,6 +123,33 @@ TLabel* ticker() {
   return l;
 }
 
+// Notes when a touch has opened the handset's text-entry dialog.
+class NotingField : public TTextField {
+ public:
+  bool handleTouchEvent(TEvent* e) override {
+    bool shown = JEPPL_isKeypadExecuted();
+    bool used = TTextField::handleTouchEvent(e);
+    if (!shown && JEPPL_isKeypadExecuted()) note("keypad shown");
+    return used;
+  }
+};
+
+TWindow* fieldScene() {
+  auto* window = new TWindow();
+  window->setCoveringIndicator(false);
+  window->setSoftkeyShown(true);
+  window->setNotificationHandler(&g_fieldListener);
+  window->add(label("Name", 0x11, 10, 24));
+  auto* field = new NotingField();
+  field->setTag(20);
+  field->setFocusable(true);
+  field->setBounds(10, 40, 220, 32);
+  field->setCursorBlink(true);
+  window->add(field);
+  window->setFocusedComponent(field);
+  return window;
+}
+
 class PeerApp : public peer_kit::NotingApp {
  public:
   void start() override {
@@ -93,6 +157,11 @@ class PeerApp : public peer_kit::NotingApp {
     TApplication::setTouchMode(!g_keyMode);
     auto* skin = dynamic_cast<MrxsUiLabel*>(TPlugUiManager::getUi(TLabel::staticClass()));
     note(skin && skin->font() ? "skin" : "no skin");
+    if (g_field) {
+      getWindowStack(0)->push(fieldScene(), nullptr);
+      note("started");
+      return;
+    }
     auto* window = new TWindow();
     // The window leaves the indicator strip to the platform: its content pane starts below it.
     window->setCoveringIndicator(false);
@@ -132,7 +201,9 @@ class PeerApp : public peer_kit::NotingApp {
 TApplication* getPlayerApplication(int, char**) { return new PeerApp(); }
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
-  g_keyMode = commandLine && hs::utf16ToUtf8(commandLine) == "keys";
+  std::string arguments = commandLine ? hs::utf16ToUtf8(commandLine) : "";
+  g_keyMode = arguments == "keys" || arguments == "field keys";
+  g_field = arguments.rfind("field", 0) == 0;
   // The port starts the toolkit through this symbol when the program links it: the toolkit's own start.
   int (*volatile start)(void) = TJEP_Initialize;
   (void)start;
