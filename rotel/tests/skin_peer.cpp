@@ -11,7 +11,7 @@
 // Started with "field" (touch mode) or "field keys" (key mode), the scene is a text field of its own instead (tag 20,
 // 20 bytes at most, focused, editing in place with a blinking caret in key mode) on a window that shows the soft-key
 // strip, where the field names its input mode on the right soft key. Its events 32-39 are noted as "code 20" lines,
-// and each text change (35) also as "text TEXT" (UTF-8). In touch mode a tap on the field opens the handset's own
+// and each text change (35) of a field not in password mode also as "text TEXT" (UTF-8). In touch mode a tap on the field opens the handset's own
 // text-entry dialog, linked into this program.
 #include <string>
 
@@ -56,7 +56,8 @@ class FieldListener : public TNotificationHandler {
   bool noteEvent(TEvent* e) {
     note(std::to_string(e->getComponentEventType()) + " " + std::to_string(e->getComponent()->getTag()));
     auto* field = dynamic_cast<TTextField*>(e->getComponent());
-    if (field && e->getComponentEventType() == TTextField::EV_TEXT_CHANGED) {
+    // A password never reaches the events file.
+    if (field && !field->isPasswordMode() && e->getComponentEventType() == TTextField::EV_TEXT_CHANGED) {
       char16_t wide[64] = {};
       MultiByteToWideChar(949, 0, field->getText().c_str(), -1, wide, 63);
       note("text " + hs::utf16ToUtf8(wide));
