@@ -169,6 +169,12 @@ class TTextField : public TComponent, public ITimer {
   TString getSkinText(int id);
   TImage* getSkinImage(int id);
 
+  // What a tap opens the handset keypad with: its kind (1 device password, 2 number entry, 3 text entry,
+  // 5 password) and the keypad flags of the allowed modes and of the current mode.
+  int getKeypadKind() const;
+  uint32_t getKeypadAllowedModes() const;
+  uint32_t getKeypadInitialMode() const;
+
   // Input types 1 and 2 force the digit mode and reformat the text after each change.
   void setInputType(int type);
   int getInputType() const;

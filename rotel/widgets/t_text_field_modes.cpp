@@ -182,25 +182,33 @@ bool TTextField::handleTouchEvent(TEvent* event) {
   return true;
 }
 
-void TTextField::openKeypad() {
+int TTextField::getKeypadKind() const {
+  if (tflag(kPassword)) return tflag(kDevicePassword) ? KEYPAD_DEVICE_PASSWORD : KEYPAD_PASSWORD;
+  return getInputRestriction() == RESTRICT_DIGITS ? KEYPAD_NUMBER : KEYPAD_TEXT;
+}
+
+uint32_t TTextField::getKeypadAllowedModes() const {
   int mask = getInputRestriction();
+  if (mask == RESTRICT_ALL) return kAllModesFlags;
   uint32_t allowed = 0;
-  if (mask == RESTRICT_ALL) {
-    allowed = kAllModesFlags;
-  } else {
-    for (int m = 0; m < MODE_COUNT; ++m)
-      if (mask & (1 << m)) allowed |= kModes[m].keypadFlag;
-  }
-  int kind = mask == RESTRICT_DIGITS ? KEYPAD_NUMBER : KEYPAD_TEXT;
-  if (tflag(kPassword)) kind = tflag(kDevicePassword) ? KEYPAD_DEVICE_PASSWORD : KEYPAD_PASSWORD;
+  for (int m = 0; m < MODE_COUNT; ++m)
+    if (mask & (1 << m)) allowed |= kModes[m].keypadFlag;
+  return allowed;
+}
+
+uint32_t TTextField::getKeypadInitialMode() const {
   int mode = m_trecord->mode;
-  uint32_t initial = mode >= 0 && mode < MODE_COUNT ? kModes[mode].keypadFlag : kModes[0].keypadFlag;
+  return mode >= 0 && mode < MODE_COUNT ? kModes[mode].keypadFlag : kModes[0].keypadFlag;
+}
+
+void TTextField::openKeypad() {
   TString text = getText();
   JEPPL_memFreeApp(m_trecord->keypadBuffer);
   m_trecord->keypadBuffer = static_cast<char*>(JEPPL_memCallocApp(text.length() + 1));
   if (m_trecord->keypadBuffer) std::memcpy(m_trecord->keypadBuffer, text.c_str(), static_cast<size_t>(text.length()));
   JEPPL_setKeypadOwner(this);
-  JEPPL_showOemKeypad(kind, static_cast<int>(allowed), static_cast<int>(initial), m_trecord->maxLength, "",
+  JEPPL_showOemKeypad(getKeypadKind(), static_cast<int>(getKeypadAllowedModes()),
+                      static_cast<int>(getKeypadInitialMode()), m_trecord->maxLength, "",
                       m_trecord->keypadBuffer ? m_trecord->keypadBuffer : "");
   JEPPL_memFreeApp(m_trecord->keypadBuffer);
   m_trecord->keypadBuffer = nullptr;
