@@ -158,6 +158,15 @@ class StdReaderSlider : public StdReaderProgressBar {
   TComponent* read(TResourceFileReader* file) override;
 };
 
+// Type code 14: a text field: its flags, texts, alignments, modes and lengths; the text, the cursor and password
+// mode after the level.
+class StdReaderTextField : public TComponentReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
 // Type codes 3 and 12: a scroll pane (the container level first; ids 12000-12999 for both codes).
 class StdReaderScrollPane : public TContainerReader {
   ROTEL_READER_CLASS()

@@ -23,6 +23,7 @@
 #include "mrxs_ui_sliding_tab.h"
 #include "mrxs_ui_softkey_pane.h"
 #include "mrxs_ui_standard_dialog.h"
+#include "mrxs_ui_text_field.h"
 #include "mrxs_ui_window.h"
 #include "resource_reader.h"
 #include "type_id.h"
@@ -90,6 +91,7 @@ const TClass* const* uiClassRecords(int* count) {
                                           MrxsUiProgressBar::staticClass(),
                                           MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass(),
                                           MrxsUiSlider::staticClass(), MrxsUiStandardDialog::staticClass(),
+                                          MrxsUiTextField::staticClass(),
                                           MrxsUiLabelEx::staticClass(), MrxsUiSlidingTab::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
@@ -115,6 +117,7 @@ const TClass* const* readerClassRecords(int* count) {
                                           StdReaderProgressBar::staticClass(),
                                           StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass(),
                                           StdReaderSlider::staticClass(),
+                                          StdReaderTextField::staticClass(),
                                           StdReaderLabelEx::staticClass(),     StdReaderSlidingTab::staticClass(),
                                           StdReaderMedia::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);

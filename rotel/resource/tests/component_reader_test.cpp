@@ -24,6 +24,7 @@
 #include "t_slider.h"
 #include "t_sliding_tab.h"
 #include "t_standard_dialog.h"
+#include "t_text_field.h"
 #include "t_window.h"
 #include "ui_set.h"
 
@@ -595,4 +596,57 @@ TEST_F(ComponentTrees, ExtendedLabelSlidingTabAndMediaReaders) {
   EXPECT_EQ(file->createComponentReader(101)->getClass(), StdReaderSlidingTab::staticClass());
   EXPECT_EQ(file->createComponentReader(102)->getClass(), StdReaderMedia::staticClass());
   EXPECT_FALSE(file->createComponentReader(102)->isKindOf(TContainerReader::staticClass()));
+}
+
+TEST_F(ComponentTrees, TextFieldReader) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  auto fieldOf = [&](int n) {
+    TObjectRef<TComponent> read(owner->getComponent(id(n), false));
+    EXPECT_NE(dynamic_cast<TTextField*>(read.get()), nullptr) << n;
+    return TObjectRef<TTextField>(dynamic_cast<TTextField*>(read.get()));
+  };
+  // Without 14000 and 14007: an empty text at cursor 0; the flags off.
+  TObjectRef<TTextField> plain = fieldOf(32);
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_EQ(plain->getClass(), TTextField::staticClass());
+  EXPECT_STREQ(plain->getText().c_str(), "");
+  EXPECT_EQ(plain->getCursorPosition(), 0);
+  EXPECT_STREQ(plain->getHintText().c_str(), "\xC0\xCC\xB8\xA7");
+  EXPECT_FALSE(plain->isShowsModeOnSoftkey());
+  EXPECT_FALSE(plain->isReadOnly());
+  EXPECT_FALSE(plain->isPasswordMode());
+  // Every flag of bits 11-19 but 13 and every id; the cursor held to the text.
+  TObjectRef<TTextField> full = fieldOf(33);
+  ASSERT_FALSE(full.isNull());
+  EXPECT_TRUE(full->isReadOnly());
+  EXPECT_TRUE(full->isShowsModeOnSoftkey());
+  EXPECT_TRUE(full->isShowsModeOnSoftkeyComp());
+  EXPECT_TRUE(full->isOverwriteMode());
+  EXPECT_TRUE(full->isInPlaceEditing());
+  EXPECT_TRUE(full->isCursorBlinking());
+  EXPECT_TRUE(full->isAlwaysShowCursor());
+  EXPECT_TRUE(full->isShowScrollArrows());
+  EXPECT_FALSE(full->isPasswordMode());
+  EXPECT_STREQ(full->getText().c_str(), "ab\xB0\xA1");
+  EXPECT_EQ(full->getCursorPosition(), 4);
+  EXPECT_STREQ(full->getHintText().c_str(), "hint");
+  EXPECT_EQ(full->getAlignment(), 17);
+  EXPECT_EQ(full->getHintAlignment(), 20);
+  EXPECT_EQ(full->getInputRestriction(), 24);
+  EXPECT_EQ(full->getInputMode(), 4);
+  EXPECT_EQ(full->getMaxLength(), 12);
+  // Bit 13 over digits only: a device password field.
+  TObjectRef<TTextField> password = fieldOf(34);
+  ASSERT_FALSE(password.isNull());
+  EXPECT_TRUE(password->isPasswordMode());
+  EXPECT_TRUE(password->isDevicePassword());
+  EXPECT_EQ(password->getInputMode(), 2);
+  // Bit 11 alone reaches its setter whatever the read-only bit sets on its way.
+  TObjectRef<TTextField> shows = fieldOf(35);
+  ASSERT_FALSE(shows.isNull());
+  EXPECT_TRUE(shows->isShowsModeOnSoftkey());
+  EXPECT_FALSE(shows->isShowsModeOnSoftkeyComp());
+  EXPECT_EQ(shows->getCursorPosition(), 2);  // 3 lies inside the two-byte character: its start
+  EXPECT_FALSE(plain->isShowsModeOnSoftkey());
 }

@@ -84,6 +84,20 @@ arrow tab_left '#A8BCD2' '7,9 2,15 7,21'
 arrow tab_left_held '#FFFFFF' '7,9 2,15 7,21'
 arrow tab_right '#A8BCD2' '2,9 7,15 2,21'
 arrow tab_right_held '#FFFFFF' '2,9 7,15 2,21'
+# Text fields: overflow arrows in the field's colours, and the pictures of the input modes (shown on the right soft
+# key when a field asks for pictures) and of the symbol dialog's soft keys, white on the soft-key strip's blue.
+convert -size 8x16 xc:none -fill '#3A6EA5' -draw 'polygon 6,3 1,8 6,13' -strip "PNG32:$out/text_arrow_left.png"
+convert -size 8x16 xc:none -fill '#3A6EA5' -draw 'polygon 1,3 6,8 1,13' -strip "PNG32:$out/text_arrow_right.png"
+mode() {
+  convert -size 28x18 xc:'#1F3F66' -font "$font" -pointsize 10 -fill white -gravity Center -draw "text 0,0 '$2'" \
+      -strip "PNG24:$out/$1.png"
+}
+mode text_mode_korean 'KO'
+mode text_mode_digits '12'
+mode text_mode_lower 'ab'
+mode text_mode_upper 'AB'
+mode text_symbol_ok 'OK'
+mode text_symbol_mode 'Aa'
 # The standard dialog's key hints: the keys 1-9, *, 0 and # in a 3 x 4 grid of 20-pixel cells, one cell for each
 # grid button, dark on a pale disc.
 convert -size 60x80 xc:none -fill '#D6E4F5' \
