@@ -4,16 +4,16 @@
 #include "boxed_values.h"
 #include "jep_graphics.h"
 #include "mrxs_ui_image_label.h"
+#include "mrxs_ui_text_field.h"
 #include "resource_file_reader.h"
 #include "t_application.h"
 #include "t_label.h"
 #include "t_standard_dialog.h"
 
 namespace {
-// The text field skin's properties the editor is dressed with: its three backgrounds, its font and its margin.
-const int kEditorBackgroundIds[3] = {14032, 14030, 14031};
-const int kEditorFont = 14035;
-const int kEditorMargin = 14014;
+// The editor's text-field skin properties that take the dialog's three editor backgrounds, in the record's order.
+const int kEditorBackgroundIds[3] = {MrxsUiTextField::kDisabledBackground, MrxsUiTextField::kNormalBackground,
+                                     MrxsUiTextField::kFocusedBackground};
 
 template <class T>
 void keepIfRead(TObjectRef<T>& field, T* read) {
@@ -151,8 +151,8 @@ bool MrxsUiStandardDialog::paint(TComponent* component, CJepGraphics* g) {
   TObjectRef<TComponentUi> own(ui ? ui->getUnshared(true) : nullptr);
   if (!own.isNull()) {
     for (int i = 0; i < 3; ++i) own->assignProperty(kEditorBackgroundIds[i], m_editorBackgrounds[i].get());
-    own->assignProperty(kEditorFont, m_editorFont.get());
-    own->assignProperty(kEditorMargin, &m_editorMargin);
+    own->assignProperty(MrxsUiTextField::kFont, m_editorFont.get());
+    own->assignProperty(MrxsUiTextField::kMargin, &m_editorMargin);
     editor->setComponentUi(own.get(), true);
   }
   return false;

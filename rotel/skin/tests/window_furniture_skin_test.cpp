@@ -14,6 +14,7 @@
 #include "mrxs_ui_progress.h"
 #include "mrxs_ui_softkey_pane.h"
 #include "mrxs_ui_standard_dialog.h"
+#include "mrxs_ui_text_field.h"
 #include "object_ref.h"
 #include "recording_graphics.h"
 #include "sized_image.h"
@@ -639,6 +640,24 @@ TEST_F(Furniture, StandardDialogPlacesItsPartsAndFillsThePage) {
   expectRect(g.drawn[0].at, 20, 180, 440, 360);
   expectRect(g.drawn[0].clip, 20, 180, 440, 360);
   expectRect(g.clip, 0, 0, 1000, 1000);
+  // ...and dresses the editor with an unshared copy of its delegate carrying the record's editor font, margin and
+  // backgrounds, afresh on every paint.
+  TObjectRef<MrxsUiTextField> fieldUi(new MrxsUiTextField());
+  TTextField* editor = second->getEditor();
+  editor->setComponentUi(fieldUi.get(), true);
+  ui->paint(second.get(), &g);
+  TObjectRef<TComponentUi> held(editor->getComponentUi());
+  TComponentUi* dressed = held.get();
+  ASSERT_NE(dressed, nullptr);
+  EXPECT_NE(dressed, fieldUi.get());
+  EXPECT_EQ(fieldUi->getProperty(MrxsUiTextField::kFont), nullptr) << "the shared delegate is left as it was";
+  EXPECT_NE(dressed->getProperty(MrxsUiTextField::kFont), nullptr);
+  EXPECT_EQ(static_cast<TMargin*>(dressed->getProperty(MrxsUiTextField::kMargin))->left, 6);
+  for (int id : {MrxsUiTextField::kNormalBackground, MrxsUiTextField::kFocusedBackground,
+                 MrxsUiTextField::kDisabledBackground})
+    EXPECT_NE(dressed->getProperty(id), nullptr) << id;
+  ui->paint(second.get(), &g);
+  EXPECT_NE(editor->getComponentUi(), dressed);
   second->close();
 
   // A sheet divided into 0 columns and rows is one cell: every button shows the whole sheet.
