@@ -16,6 +16,7 @@
 #include "t_sliding_tab.h"
 #include "t_text_field.h"
 #include "t_softkey_pane.h"
+#include "t_standard_dialog.h"
 #include "t_window.h"
 
 namespace {
@@ -55,6 +56,7 @@ int initClassTable() {
   registerClass(TScrollBar::staticClass());
   registerClass(TScrollPane::staticClass());
   registerClass(TSlider::staticClass());
+  registerClass(TStandardDialog::staticClass());
   registerClass(TTextField::staticClass());
   registerClass(TLabelEx::staticClass());
   registerClass(TSlidingTab::staticClass());

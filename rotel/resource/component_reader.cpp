@@ -22,6 +22,7 @@
 #include "t_slider.h"
 #include "t_sliding_tab.h"
 #include "t_softkey_pane.h"
+#include "t_standard_dialog.h"
 #include "t_text_field.h"
 #include "t_window.h"
 
@@ -328,6 +329,23 @@ TComponent* StdReaderDialog::readProperties(TResourceFileReader* file, TComponen
       default: break;
     }
   });
+  return component;
+}
+
+// ---- standard dialogs --------------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderStandardDialog, StdReaderDialog)
+
+TComponent* StdReaderStandardDialog::read(TResourceFileReader* file) {
+  return makeAndRead<TStandardDialog>(this, file);
+}
+
+TComponent* StdReaderStandardDialog::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderDialog::readProperties(file, component)) return nullptr;
+  // The caller is the dialog's window, which for a dialog is the dialog itself: a counted reference to itself would
+  // never be freed, so a dialog read from a record has no caller until the text field that opens it names itself.
+  TWindow* window = component->getWindow();
+  if (window && window != component) component->put(TString("dialog.caller"), TObjectRef<IObject>(window));
   return component;
 }
 
@@ -719,6 +737,7 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 22: return new StdReaderMenu();
     case 25: return new StdReaderImageLabel();
     case 26: return new StdReaderButton();
+    case 51: return new StdReaderStandardDialog();
     case 53: return new StdReaderProgressBar();
     case 54: return new StdReaderSlider();
     case 100: return new StdReaderLabelEx();

@@ -102,6 +102,15 @@ class StdReaderMenu : public StdReaderDialog {
   static TMenu* findSubmenu(TMenu* menu, int id, TBackground* background);
 };
 
+// Type code 51: a standard input dialog (the dialog level first; no level of its own). Made by type code only: its
+// class is not registered by name.
+class StdReaderStandardDialog : public StdReaderDialog {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
 // Type code 10: a label.
 class StdReaderLabel : public TComponentReader {
   ROTEL_READER_CLASS()

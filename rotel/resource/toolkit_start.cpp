@@ -22,6 +22,7 @@
 #include "mrxs_ui_scroll.h"
 #include "mrxs_ui_sliding_tab.h"
 #include "mrxs_ui_softkey_pane.h"
+#include "mrxs_ui_standard_dialog.h"
 #include "mrxs_ui_text_field.h"
 #include "mrxs_ui_window.h"
 #include "resource_reader.h"
@@ -89,7 +90,7 @@ const TClass* const* uiClassRecords(int* count) {
                                           MrxsUiList::staticClass(),           MrxsUiMenu::staticClass(),
                                           MrxsUiProgressBar::staticClass(),
                                           MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass(),
-                                          MrxsUiSlider::staticClass(),
+                                          MrxsUiSlider::staticClass(), MrxsUiStandardDialog::staticClass(),
                                           MrxsUiTextField::staticClass(),
                                           MrxsUiLabelEx::staticClass(), MrxsUiSlidingTab::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);

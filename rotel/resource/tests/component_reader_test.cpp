@@ -23,6 +23,7 @@
 #include "t_scroll_pane.h"
 #include "t_slider.h"
 #include "t_sliding_tab.h"
+#include "t_standard_dialog.h"
 #include "t_text_field.h"
 #include "t_window.h"
 #include "ui_set.h"
@@ -517,6 +518,36 @@ TEST_F(ComponentTrees, MenuReaderBuildsTheItemTree) {
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader->createComponentReader(22)->getClass(), StdReaderMenu::staticClass());
   EXPECT_TRUE(reader->createComponentReader(22)->isKindOf(StdReaderDialog::staticClass()));
+}
+
+TEST_F(ComponentTrees, StandardDialogReaderAppliesTheDialogLevelAndNamesNoCaller) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  TObjectRef<TComponent> record(owner->getComponent(id(51), false));
+  auto* dialog = dynamic_cast<TStandardDialog*>(record.get());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->getClass(), TStandardDialog::staticClass());
+  EXPECT_STREQ(dialog->getTitle().c_str(), "Symbols");
+  EXPECT_EQ(dialog->getAutoCloseTime(), 900);
+  EXPECT_FALSE(dialog->isAutoSize()) << "a standard dialog never sizes itself from its content";
+  EXPECT_FALSE(dialog->isDimming());
+  EXPECT_EQ(dialog->getIconType(), 1);
+  EXPECT_TRUE(dialog->isSoftkeyShown()) << "the window level's bits reach standard dialogs";
+  EXPECT_EQ(dialog->getType(), 2);
+  // The child joins the content pane after the dialog's own editor and grid.
+  TContainer* pane = dialog->getContentPane();
+  ASSERT_EQ(pane->getComponentCount(), 3);
+  EXPECT_EQ(pane->getComponent(2)->getTag(), 5);
+  // The record's dialog is its own window: it never holds a reference to itself as its caller.
+  EXPECT_EQ(dialog->get(TString("dialog.caller")), nullptr);
+  EXPECT_EQ(dialog->getCaller(), nullptr);
+
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  TComponentReader* reader = file->createComponentReader(51);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->getClass(), StdReaderStandardDialog::staticClass());
+  EXPECT_TRUE(reader->isKindOf(StdReaderDialog::staticClass()));
 }
 
 TEST_F(ComponentTrees, ExtendedLabelSlidingTabAndMediaReaders) {

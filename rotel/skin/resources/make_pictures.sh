@@ -98,3 +98,14 @@ mode text_mode_lower 'ab'
 mode text_mode_upper 'AB'
 mode text_symbol_ok 'OK'
 mode text_symbol_mode 'Aa'
+# The standard dialog's key hints: the keys 1-9, *, 0 and # in a 3 x 4 grid of 20-pixel cells, one cell for each
+# grid button, dark on a pale disc.
+convert -size 60x80 xc:none -fill '#D6E4F5' \
+    -draw 'circle 9.5,9.5 9.5,1 circle 29.5,9.5 29.5,1 circle 49.5,9.5 49.5,1' \
+    -draw 'circle 9.5,29.5 9.5,21 circle 29.5,29.5 29.5,21 circle 49.5,29.5 49.5,21' \
+    -draw 'circle 9.5,49.5 9.5,41 circle 29.5,49.5 29.5,41 circle 49.5,49.5 49.5,41' \
+    -draw 'circle 9.5,69.5 9.5,61 circle 29.5,69.5 29.5,61 circle 49.5,69.5 49.5,61' \
+    -font "$font" -pointsize 11 -fill '#1F3F66' -gravity NorthWest \
+    -draw "text 6,3 '1' text 26,3 '2' text 46,3 '3' text 6,23 '4' text 26,23 '5' text 46,23 '6'" \
+    -draw "text 6,43 '7' text 26,43 '8' text 46,43 '9' text 6,65 '*' text 26,63 '0' text 46,63 '#'" \
+    -strip "PNG32:$out/dialog_key_hints.png"
