@@ -8,11 +8,12 @@
 // ticker label (tag 8) that runs while it is pressed, 60 pixels every 2 seconds. Started with "keys" the
 // program runs in key mode, where the focused image label shows its focused picture and look.
 //
-// Started with "field" (touch mode) or "field keys" (key mode), the scene is a text field of its own instead (tag 20,
-// 20 bytes at most, focused, editing in place with a blinking caret in key mode) on a window that shows the soft-key
-// strip, where the field names its input mode on the right soft key. Its events 32-39 are noted as "code 20" lines,
-// and each text change (35) of a field not in password mode also as "text TEXT" (UTF-8). In touch mode a tap on the field opens the handset's own
-// text-entry dialog, linked into this program.
+// Started with "field" (touch mode) or "field keys" (key mode), the scene is a text field of its own instead (tag
+// 20, 20 bytes at most, focused, editing in place with a blinking caret in key mode) on a window that shows the
+// soft-key strip, where the field names its input mode on the right soft key. Its events 32-39 are noted as
+// "code 20" lines, focus gains as "2 20"; each text change (35) and focus gain of a field not in password mode also
+// as "text TEXT" (UTF-8). In touch mode a tap on the field opens the handset's own text-entry dialog, linked into this
+// program.
 #include <string>
 
 #include "internal.h"
@@ -57,7 +58,8 @@ class FieldListener : public TNotificationHandler {
     note(std::to_string(e->getComponentEventType()) + " " + std::to_string(e->getComponent()->getTag()));
     auto* field = dynamic_cast<TTextField*>(e->getComponent());
     // A password never reaches the events file.
-    if (field && !field->isPasswordMode() && e->getComponentEventType() == TTextField::EV_TEXT_CHANGED) {
+    int code = e->getComponentEventType();
+    if (field && !field->isPasswordMode() && (code == TTextField::EV_TEXT_CHANGED || code == JEP_EV_FOCUS_GAINED)) {
       char16_t wide[64] = {};
       MultiByteToWideChar(949, 0, field->getText().c_str(), -1, wide, 63);
       note("text " + hs::utf16ToUtf8(wide));
@@ -67,6 +69,7 @@ class FieldListener : public TNotificationHandler {
   const TEventMapEntry* getEventMap() override {
     using H = bool (TNotificationHandler::*)(TEvent*);
     static const TEventMapEntry map[] = {
+        {static_cast<H>(&FieldListener::noteEvent), -1, 0, 2},
         {static_cast<H>(&FieldListener::noteEvent), -1, 0, 32}, {static_cast<H>(&FieldListener::noteEvent), -1, 0, 33},
         {static_cast<H>(&FieldListener::noteEvent), -1, 0, 34}, {static_cast<H>(&FieldListener::noteEvent), -1, 0, 35},
         {static_cast<H>(&FieldListener::noteEvent), -1, 0, 36}, {static_cast<H>(&FieldListener::noteEvent), -1, 0, 37},

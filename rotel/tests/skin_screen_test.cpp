@@ -3,7 +3,8 @@
 // picture within a small tolerance, in touch mode and in key mode; a touch on the button shows its pressed look,
 // and its release fires its action; a ticker label held down runs its text past its place. A text field in a scene
 // of its own: in key mode SOFT2 cycles its input modes, each named on the right soft key, and digits typed in place
-// show beside the caret; in touch mode a tap opens the handset's text-entry dialog, whose text comes back to the
+// show beside the caret, and the symbol mode opens the grid dialog whose chosen symbol comes back to the field; in
+// touch mode a tap opens the handset's text-entry dialog, whose text comes back to the
 // field with the left soft key.
 #include <gtest/gtest.h>
 
@@ -211,5 +212,22 @@ TEST_F(SkinOnTheScreen, TextFieldTapOpensTheHandsetDialog) {
   ASSERT_TRUE(logged("text ab가"));
   hs_test::RgbImage shot;
   expectPicture("field_from_dialog.png", kFieldX, kFieldY, &shot);
+  programs.endAll();
+}
+
+TEST_F(SkinOnTheScreen, TextFieldSymbolModeOpensTheGridDialog) {
+  ASSERT_TRUE(startPeer(u"field keys"));
+  hs_test::RgbImage shot;
+  ASSERT_TRUE(screenUntil([](const hs_test::RgbImage& s) { return s.height > kStripHeight; }, &shot));
+  expectPicture("field_mode_korean.png", 0, shot.height - kStripHeight, &shot);
+  // SOFT2 from Korean is the symbol mode: the grid dialog over the field; '1' puts the first symbol into its
+  // editor and SELECT gives the editor's text back to the field (the default skin's first symbol, "."), which takes
+  // the focus again.
+  ASSERT_EQ(hs_test::ctl("key release soft2"), 0);
+  expectPicture("field_symbol_dialog.png", 0, 0, &shot);
+  ASSERT_EQ(hs_test::ctl("key tap 1"), 0);
+  ASSERT_EQ(hs_test::ctl("key tap select"), 0);
+  ASSERT_TRUE(logged("2 20"));
+  expectPicture("field_symbol_given_back.png", kFieldX, kFieldY, &shot);
   programs.endAll();
 }
