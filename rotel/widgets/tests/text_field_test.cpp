@@ -459,9 +459,11 @@ TEST_F(TextField, ModesRestrictionsAndSoftKeyLabels) {
     field->setInputMode(c.set);
     EXPECT_EQ(field->getInputMode(), c.expected) << c.restriction << " " << c.from << " " << c.set;
   }
-  // SOFT2 cycles in key mode and names the mode on the right soft key.
+  // SOFT2 cycles in key mode and names the mode on the right soft key (the field focused again: the symbol dialog
+  // of mode 1 took the focus while it was open).
   field->setInputRestriction(31);
   field->setInputMode(2);
+  field->setFocused(true);
   const char* labels[] = {"ab", "AB", "KO"};
   for (const char* label : labels) {
     EXPECT_TRUE(send(TEvent::KEY_PRESSED, JEP_KEY_SOFT2));
