@@ -13,7 +13,12 @@
 // soft-key strip, where the field names its input mode on the right soft key. Its events 32-39 are noted as
 // "code 20" lines, focus gains as "2 20"; each text change (35) and focus gain of a field not in password mode also
 // as "text TEXT" (UTF-8). In touch mode a tap on the field opens the handset's own text-entry dialog, linked into this
-// program.
+// program. With "field keys compose" the program puts a scripted Korean input method in place of the platform's
+// (whose modes compose no Korean): in its Korean mode a digit composes a syllable, the same digit again changes it,
+// another digit finishes it and begins the next.
+#include <dlfcn.h>
+
+#include <cstring>
 #include <string>
 
 #include "internal.h"
@@ -29,6 +34,84 @@
 namespace {
 
 using peer_kit::note;
+
+bool g_compose = false;
+
+// The platform's own function of that name, for the scenes that do not script the input method.
+template <typename F>
+F platformIme(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// The scripted input method: modes digits, lower, upper, Korean (the Korean one last, where the bridge looks for it).
+struct ScriptedIme {
+  int mode = 0;
+  int key = 0;      // the digit whose syllable is being composed, 0 for none
+  int variant = 0;  // which of its two syllables
+};
+ScriptedIme g_ime;
+
+// The two syllables of each digit in the Korean code page: 2 gives "가" and "각", the others syllables of other
+// rows.
+void syllable(int key, int variant, char* out) {
+  static const unsigned char kLead[] = {0xC0, 0xBE, 0xB0, 0xB3, 0xB4, 0xB6, 0xB8, 0xB9, 0xBB, 0xBC};
+  out[0] = static_cast<char>(kLead[key - '0']);
+  out[1] = static_cast<char>(variant ? 0xA2 : 0xA1);
+  out[2] = '\0';
+}
+
+}  // namespace
+
+extern "C" {
+int TIM_GetSupportModeCount(void) {
+  return g_compose ? 4 : platformIme<int (*)(void)>("TIM_GetSupportModeCount")();
+}
+const char* const* TIM_GetSupportedModes(void) {
+  static const char* const kModes[] = {"NUM", "en", "EN", "KO"};
+  return g_compose ? kModes : platformIme<const char* const* (*)(void)>("TIM_GetSupportedModes")();
+}
+int TIM_SetCurrentMode(intptr_t handle, int mode) {
+  if (!g_compose) return platformIme<int (*)(intptr_t, int)>("TIM_SetCurrentMode")(handle, mode);
+  if (mode < 0 || mode > 3) return -1;
+  g_ime.mode = mode;
+  return 1;
+}
+int TIM_GetCurrentMode(intptr_t handle) {
+  return g_compose ? g_ime.mode : platformIme<int (*)(intptr_t)>("TIM_GetCurrentMode")(handle);
+}
+int TIM_HandleInput(intptr_t handle, int key, int flags, char* committed, int* committedLength, char* composing,
+                    int* composingLength) {
+  if (!g_compose)
+    return platformIme<int (*)(intptr_t, int, int, char*, int*, char*, int*)>("TIM_HandleInput")(
+        handle, key, flags, committed, committedLength, composing, composingLength);
+  char done[3] = {}, open[3] = {};
+  if (key == -30 || key < 0 || g_ime.mode != 3) {
+    if (g_ime.key) syllable(g_ime.key, g_ime.variant, done);
+    g_ime.key = 0;
+    if (key >= '0' && key <= '9' && g_ime.mode == 0) done[0] = static_cast<char>(key), done[1] = '\0';
+    if (key >= '0' && key <= '9' && g_ime.mode != 0 && g_ime.mode != 3) open[0] = static_cast<char>('a' + key - '0');
+    if (key < -30 || (key < 0 && key != -30)) return -1;
+  } else if (key >= '1' && key <= '9') {
+    if (g_ime.key == key) {
+      g_ime.variant = !g_ime.variant;
+    } else {
+      if (g_ime.key) syllable(g_ime.key, g_ime.variant, done);
+      g_ime.key = key;
+      g_ime.variant = 0;
+    }
+    syllable(g_ime.key, g_ime.variant, open);
+  } else {
+    return -1;
+  }
+  std::memcpy(committed, done, std::strlen(done) + 1);
+  *committedLength = static_cast<int>(std::strlen(done));
+  std::memcpy(composing, open, std::strlen(open) + 1);
+  *composingLength = static_cast<int>(std::strlen(open));
+  return 1;
+}
+}
+
+namespace {
 
 class Listener : public TNotificationHandler {
  public:
@@ -208,6 +291,8 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   std::string arguments = commandLine ? hs::utf16ToUtf8(commandLine) : "";
   g_keyMode = arguments == "keys" || arguments == "field keys";
   g_field = arguments.rfind("field", 0) == 0;
+  g_keyMode = g_keyMode || arguments == "field keys compose";
+  g_compose = arguments == "field keys compose";
   // The port starts the toolkit through this symbol when the program links it: the toolkit's own start.
   int (*volatile start)(void) = TJEP_Initialize;
   (void)start;

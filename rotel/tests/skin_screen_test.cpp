@@ -3,9 +3,9 @@
 // picture within a small tolerance, in touch mode and in key mode; a touch on the button shows its pressed look,
 // and its release fires its action; a ticker label held down runs its text past its place. A text field in a scene
 // of its own: in key mode SOFT2 cycles its input modes, each named on the right soft key, and digits typed in place
-// show beside the caret, and the symbol mode opens the grid dialog whose chosen symbol comes back to the field; in
-// touch mode a tap opens the handset's text-entry dialog, whose text comes back to the
-// field with the left soft key.
+// show beside the caret, a composed syllable shows underlined until the idle commit, and the symbol mode opens the
+// grid dialog whose chosen symbol comes back to the field; in touch mode a tap opens the handset's text-entry
+// dialog, whose text comes back to the field with the left soft key.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -229,5 +229,21 @@ TEST_F(SkinOnTheScreen, TextFieldSymbolModeOpensTheGridDialog) {
   ASSERT_EQ(hs_test::ctl("key tap select"), 0);
   ASSERT_TRUE(logged("2 20"));
   expectPicture("field_symbol_given_back.png", kFieldX, kFieldY, &shot);
+  programs.endAll();
+}
+
+// The platform's input method composes no Korean, so the program scripts one in its place (see skin_peer.cpp).
+TEST_F(SkinOnTheScreen, TextFieldShowsTheCompositionUnderlinedUntilTheIdleCommit) {
+  ASSERT_TRUE(startPeer(u"field keys compose"));
+  hs_test::RgbImage shot;
+  ASSERT_TRUE(screenUntil([](const hs_test::RgbImage& s) { return s.height > kStripHeight; }, &shot));
+  expectPicture("field_mode_korean.png", 0, shot.height - kStripHeight, &shot);
+  // The digit composes a syllable: shown underlined (the caret blinks with the underline) until four idle ticks
+  // (2.2 s) commit it with event 34; then it stands plain before a bar caret.
+  ASSERT_EQ(hs_test::ctl("key tap 2"), 0);
+  ASSERT_TRUE(logged("35 20"));
+  expectPicture("field_composing.png", kFieldX, kFieldY, &shot, 2000);
+  ASSERT_TRUE(logged("34 20"));
+  expectPicture("field_committed.png", kFieldX, kFieldY, &shot);
   programs.endAll();
 }
