@@ -15,10 +15,12 @@
 #include "t_scroll_pane.h"
 #include "t_slider.h"
 #include "t_sliding_tab.h"
+#include "t_text_field.h"
 #include "t_softkey_pane.h"
 #include "t_spin.h"
 #include "t_tab.h"
 #include "t_title.h"
+#include "t_standard_dialog.h"
 #include "t_window.h"
 
 namespace {
@@ -59,7 +61,9 @@ int initClassTable() {
   registerClass(TScrollPane::staticClass());
   registerClass(TSlider::staticClass());
   registerClass(TSpin::staticClass());
+  registerClass(TStandardDialog::staticClass());
   registerClass(TTab::staticClass());
+  registerClass(TTextField::staticClass());
   registerClass(TSubTitle::staticClass());
   registerClass(TTitle::staticClass());
   registerClass(TMenubar::staticClass());

@@ -26,6 +26,8 @@
 #include "t_spin.h"
 #include "t_tab.h"
 #include "t_title.h"
+#include "t_standard_dialog.h"
+#include "t_text_field.h"
 #include "t_window.h"
 
 namespace {
@@ -347,6 +349,23 @@ TComponent* StdReaderDialog::readProperties(TResourceFileReader* file, TComponen
   return component;
 }
 
+// ---- standard dialogs --------------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderStandardDialog, StdReaderDialog)
+
+TComponent* StdReaderStandardDialog::read(TResourceFileReader* file) {
+  return makeAndRead<TStandardDialog>(this, file);
+}
+
+TComponent* StdReaderStandardDialog::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderDialog::readProperties(file, component)) return nullptr;
+  // The caller is the dialog's window, which for a dialog is the dialog itself: a counted reference to itself would
+  // never be freed, so a dialog read from a record has no caller until the text field that opens it names itself.
+  TWindow* window = component->getWindow();
+  if (window && window != component) component->put(TString("dialog.caller"), TObjectRef<IObject>(window));
+  return component;
+}
+
 // ---- menus -------------------------------------------------------------------------------------------------------
 
 JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderMenu, StdReaderDialog)
@@ -493,6 +512,57 @@ TComponent* StdReaderProgressBar::readProperties(TResourceFileReader* file, TCom
 JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderSlider, StdReaderProgressBar)
 
 TComponent* StdReaderSlider::read(TResourceFileReader* file) { return makeAndRead<TSlider>(this, file); }
+
+// ---- text fields -------------------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderTextField, TComponentReader)
+
+TComponent* StdReaderTextField::read(TResourceFileReader* file) { return makeAndRead<TTextField>(this, file); }
+
+TComponent* StdReaderTextField::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TComponentReader::readProperties(file, component)) return nullptr;
+  auto* field = static_cast<TTextField*>(component);
+  uint32_t flags = getFlags();
+  // Read-only first: it also sets the soft-key mode text, which bit 11 then decides.
+  field->setReadOnly(flags & 0x8000);
+  field->setShowsModeOnSoftkey(flags & 0x800);
+  field->setShowsModeOnSoftkeyComp(flags & 0x1000);
+  field->setOverwriteMode(flags & 0x4000);
+  field->setInPlaceEditingAlways(flags & 0x10000);
+  field->setCursorBlink(flags & 0x20000);
+  field->setAlwaysShowCursor(flags & 0x40000);
+  field->setShowScrollArrows(flags & 0x80000);
+  TString text;
+  int cursor = 0;
+  readLevel(file, 14000, [&](int id) {
+    switch (id) {
+      case 14000: file->readText(text); break;
+      case 14001: {
+        TString hint;
+        field->setHintText(file->readText(hint));
+        break;
+      }
+      case 14002: field->setAlignment(file->readInt8()); break;
+      case 14003: field->setHintAlignment(file->readInt8()); break;
+      case 14004: field->setInputRestriction(file->readInt8()); break;
+      case 14005: field->setInputMode(file->readInt8()); break;
+      case 14006: field->setMaxLength(file->readInt16()); break;
+      case 14007: cursor = file->readInt16(); break;
+      default: break;
+    }
+  });
+  field->setText(text);
+  // The record's position is held to the text, on a character's start.
+  TString kept = field->getText();
+  int at = 0;
+  for (int size = 1; at < kept.length(); at += size) {
+    size = static_cast<unsigned char>(kept.charAt(at)) >= 0x80 && at + 1 < kept.length() ? 2 : 1;
+    if (at + size > cursor) break;
+  }
+  field->setCursorPosition(cursor >= kept.length() ? kept.length() : at);
+  field->setPasswordMode(flags & 0x2000, true);
+  return component;
+}
 
 // ---- scroll panes ------------------------------------------------------------------------------------------------
 
@@ -744,6 +814,7 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 3:
     case 12: return new StdReaderScrollPane();
     case 13: return new StdReaderList();
+    case 14: return new StdReaderTextField();
     case 10: return new StdReaderLabel();
     case 11: return new StdReaderScrollBar();
     case 20: return new StdReaderFrame();
@@ -752,6 +823,7 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 25: return new StdReaderImageLabel();
     case 26: return new StdReaderButton();
     case 29: return new StdReaderSpin();
+    case 51: return new StdReaderStandardDialog();
     case 53: return new StdReaderProgressBar();
     case 72: return new StdReaderSubTitle();
     case 73: return new StdReaderTitle();

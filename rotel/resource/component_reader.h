@@ -102,6 +102,15 @@ class StdReaderMenu : public StdReaderDialog {
   static TMenu* findSubmenu(TMenu* menu, int id, TBackground* background);
 };
 
+// Type code 51: a standard input dialog (the dialog level first; no level of its own). Made by type code only: its
+// class is not registered by name.
+class StdReaderStandardDialog : public StdReaderDialog {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
 // Type code 10: a label.
 class StdReaderLabel : public TComponentReader {
   ROTEL_READER_CLASS()
@@ -147,6 +156,15 @@ class StdReaderSlider : public StdReaderProgressBar {
   ROTEL_READER_CLASS()
 
   TComponent* read(TResourceFileReader* file) override;
+};
+
+// Type code 14: a text field: its flags, texts, alignments, modes and lengths; the text, the cursor and password
+// mode after the level.
+class StdReaderTextField : public TComponentReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
 };
 
 // Type codes 3 and 12: a scroll pane (the container level first; ids 12000-12999 for both codes).

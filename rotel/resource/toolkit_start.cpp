@@ -25,6 +25,8 @@
 #include "mrxs_ui_softkey_pane.h"
 #include "mrxs_ui_spin.h"
 #include "mrxs_ui_title.h"
+#include "mrxs_ui_standard_dialog.h"
+#include "mrxs_ui_text_field.h"
 #include "mrxs_ui_window.h"
 #include "resource_reader.h"
 #include "type_id.h"
@@ -92,7 +94,8 @@ const TClass* const* uiClassRecords(int* count) {
                                           MrxsUiProgressBar::staticClass(),
                                           MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass(),
                                           MrxsUiSlider::staticClass(),
-                                          MrxsUiSpin::staticClass(),           MrxsUiTab::staticClass(),
+                                          MrxsUiSpin::staticClass(),           MrxsUiStandardDialog::staticClass(),
+                                          MrxsUiTab::staticClass(),            MrxsUiTextField::staticClass(),
                                           MrxsUiSubTitle::staticClass(), MrxsUiTitle::staticClass(),
                                           MrxsUiMenubar::staticClass(),
                                           MrxsUiLabelEx::staticClass(), MrxsUiSlidingTab::staticClass()};
@@ -121,6 +124,7 @@ const TClass* const* readerClassRecords(int* count) {
                                           StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass(),
                                           StdReaderSlider::staticClass(),
                                           StdReaderSpin::staticClass(),        StdReaderTab::staticClass(),
+                                          StdReaderTextField::staticClass(),
                                           StdReaderSubTitle::staticClass(), StdReaderTitle::staticClass(),
                                           StdReaderMenubar::staticClass(),
                                           StdReaderLabelEx::staticClass(),     StdReaderSlidingTab::staticClass(),

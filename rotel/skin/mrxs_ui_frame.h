@@ -48,10 +48,13 @@ class MrxsUiDialog : public MrxsUiFrame {
   // The icon of a type, or null: types outside 0-4 and icons the skin did not supply give none.
   TImage* icon(int type) const;
 
+ protected:
+  // Read by no dialog record of its own; the standard dialog's record fills it with its fixed place.
+  TRectangle m_dialogRect;
+
  private:
   int m_iconCount = 0;
   TObjectRef<TImage> m_icons[kMaxIcons];
   TMargin m_titleImageGap;
   TMargin m_bodyMargin;
-  TRectangle m_dialogRect;
 };

@@ -1,7 +1,11 @@
 // The default skin on a running handset: a program with the toolkit's own start (skin_peer.cpp) shows labels,
 // image labels, a button and a ticker label painted by the skin's delegates. The screenshot matches the expected
 // picture within a small tolerance, in touch mode and in key mode; a touch on the button shows its pressed look,
-// and its release fires its action; a ticker label held down runs its text past its place.
+// and its release fires its action; a ticker label held down runs its text past its place. A text field in a scene
+// of its own: in key mode SOFT2 cycles its input modes, each named on the right soft key, and digits typed in place
+// show beside the caret, a composed syllable shows underlined until the idle commit, and the symbol mode opens the
+// grid dialog whose chosen symbol comes back to the field; in touch mode a tap opens the handset's text-entry
+// dialog, whose text comes back to the field with the left soft key.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -156,5 +160,90 @@ TEST_F(SkinOnTheScreen, KeyModeLooks) {
   ASSERT_TRUE(startPeer(u"keys"));
   hs_test::RgbImage shot;
   expectPicture("scene_keys.png", 0, 0, &shot);
+  programs.endAll();
+}
+
+// The text field's scene: the field lies 40 pixels down the content pane, 220 by 32 from x 10; the soft-key strip
+// is the screen's last 32 rows.
+const int kFieldX = 10, kFieldY = 52 + 40, kFieldWidth = 220, kFieldHeight = 32, kStripHeight = 32;
+
+TEST_F(SkinOnTheScreen, TextFieldModesOnTheRightSoftKeyInKeyMode) {
+  ASSERT_TRUE(startPeer(u"field keys"));
+  hs_test::RgbImage shot;
+  ASSERT_TRUE(screenUntil([](const hs_test::RgbImage& s) { return s.height > kStripHeight; }, &shot));
+  const int stripY = shot.height - kStripHeight;
+  // Korean first, then (past the symbol mode) digits, lower-case and upper-case letters, and Korean again. The soft
+  // keys come as presses whatever the handset reports; a release is one press.
+  expectPicture("field_mode_korean.png", 0, stripY, &shot);
+  const char* pictures[] = {"field_mode_digits.png", "field_mode_lower.png", "field_mode_upper.png",
+                            "field_mode_korean.png"};
+  ASSERT_EQ(hs_test::ctl("key release soft2"), 0);
+  for (const char* picture : pictures) {
+    ASSERT_EQ(hs_test::ctl("key release soft2"), 0);
+    expectPicture(picture, 0, stripY, &shot);
+  }
+  // Digits typed in the digit mode stand in the field, the caret blinking behind them.
+  ASSERT_EQ(hs_test::ctl("key release soft2"), 0);
+  ASSERT_EQ(hs_test::ctl("key release soft2"), 0);
+  expectPicture("field_mode_digits.png", 0, stripY, &shot);
+  ASSERT_EQ(hs_test::ctl("key tap 4"), 0);
+  ASSERT_EQ(hs_test::ctl("key tap 2"), 0);
+  ASSERT_TRUE(logged("text 42"));
+  expectPicture("field_typed.png", kFieldX, kFieldY, &shot);
+  hs_test::RgbImage blink;
+  // The caret blinks: the field also shows without it.
+  EXPECT_TRUE(screenUntil(
+      [&](const hs_test::RgbImage& s) {
+        return differingPixels(s, kFieldX, kFieldY, part(shot, kFieldX, kFieldY, kFieldWidth, kFieldHeight), 24) > 4;
+      },
+      &blink));
+  programs.endAll();
+}
+
+TEST_F(SkinOnTheScreen, TextFieldTapOpensTheHandsetDialog) {
+  ASSERT_TRUE(startPeer(u"field"));
+  const std::string x = std::to_string(kFieldX + 100), y = std::to_string(kFieldY + kFieldHeight / 2);
+  ASSERT_EQ(hs_test::ctl("touch tap " + x + " " + y), 0);
+  ASSERT_TRUE(logged("keypad shown"));
+  ASSERT_EQ(hs_test::ctl("type 'ab가'"), 0);
+  ASSERT_EQ(hs_test::ctl("key tap soft1"), 0);
+  ASSERT_TRUE(logged("38 20"));
+  ASSERT_TRUE(logged("35 20"));
+  ASSERT_TRUE(logged("text ab가"));
+  hs_test::RgbImage shot;
+  expectPicture("field_from_dialog.png", kFieldX, kFieldY, &shot);
+  programs.endAll();
+}
+
+TEST_F(SkinOnTheScreen, TextFieldSymbolModeOpensTheGridDialog) {
+  ASSERT_TRUE(startPeer(u"field keys"));
+  hs_test::RgbImage shot;
+  ASSERT_TRUE(screenUntil([](const hs_test::RgbImage& s) { return s.height > kStripHeight; }, &shot));
+  expectPicture("field_mode_korean.png", 0, shot.height - kStripHeight, &shot);
+  // SOFT2 from Korean is the symbol mode: the grid dialog over the field; '1' puts the first symbol into its
+  // editor and SELECT gives the editor's text back to the field (the default skin's first symbol, "."), which takes
+  // the focus again.
+  ASSERT_EQ(hs_test::ctl("key release soft2"), 0);
+  expectPicture("field_symbol_dialog.png", 0, 0, &shot);
+  ASSERT_EQ(hs_test::ctl("key tap 1"), 0);
+  ASSERT_EQ(hs_test::ctl("key tap select"), 0);
+  ASSERT_TRUE(logged("2 20"));
+  expectPicture("field_symbol_given_back.png", kFieldX, kFieldY, &shot);
+  programs.endAll();
+}
+
+// The platform's input method composes no Korean, so the program scripts one in its place (see skin_peer.cpp).
+TEST_F(SkinOnTheScreen, TextFieldShowsTheCompositionUnderlinedUntilTheIdleCommit) {
+  ASSERT_TRUE(startPeer(u"field keys compose"));
+  hs_test::RgbImage shot;
+  ASSERT_TRUE(screenUntil([](const hs_test::RgbImage& s) { return s.height > kStripHeight; }, &shot));
+  expectPicture("field_mode_korean.png", 0, shot.height - kStripHeight, &shot);
+  // The digit composes a syllable: shown underlined (the caret blinks with the underline) until four idle ticks
+  // (2.2 s) commit it with event 34; then it stands plain before a bar caret.
+  ASSERT_EQ(hs_test::ctl("key tap 2"), 0);
+  ASSERT_TRUE(logged("35 20"));
+  expectPicture("field_composing.png", kFieldX, kFieldY, &shot, 2000);
+  ASSERT_TRUE(logged("34 20"));
+  expectPicture("field_committed.png", kFieldX, kFieldY, &shot);
   programs.endAll();
 }

@@ -27,6 +27,8 @@
 #include "t_spin.h"
 #include "t_tab.h"
 #include "t_title.h"
+#include "t_standard_dialog.h"
+#include "t_text_field.h"
 #include "t_window.h"
 #include "ui_set.h"
 
@@ -522,6 +524,36 @@ TEST_F(ComponentTrees, MenuReaderBuildsTheItemTree) {
   EXPECT_TRUE(reader->createComponentReader(22)->isKindOf(StdReaderDialog::staticClass()));
 }
 
+TEST_F(ComponentTrees, StandardDialogReaderAppliesTheDialogLevelAndNamesNoCaller) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  TObjectRef<TComponent> record(owner->getComponent(id(51), false));
+  auto* dialog = dynamic_cast<TStandardDialog*>(record.get());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->getClass(), TStandardDialog::staticClass());
+  EXPECT_STREQ(dialog->getTitle().c_str(), "Symbols");
+  EXPECT_EQ(dialog->getAutoCloseTime(), 900);
+  EXPECT_FALSE(dialog->isAutoSize()) << "a standard dialog never sizes itself from its content";
+  EXPECT_FALSE(dialog->isDimming());
+  EXPECT_EQ(dialog->getIconType(), 1);
+  EXPECT_TRUE(dialog->isSoftkeyShown()) << "the window level's bits reach standard dialogs";
+  EXPECT_EQ(dialog->getType(), 2);
+  // The child joins the content pane after the dialog's own editor and grid.
+  TContainer* pane = dialog->getContentPane();
+  ASSERT_EQ(pane->getComponentCount(), 3);
+  EXPECT_EQ(pane->getComponent(2)->getTag(), 5);
+  // The record's dialog is its own window: it never holds a reference to itself as its caller.
+  EXPECT_EQ(dialog->get(TString("dialog.caller")), nullptr);
+  EXPECT_EQ(dialog->getCaller(), nullptr);
+
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  TComponentReader* reader = file->createComponentReader(51);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->getClass(), StdReaderStandardDialog::staticClass());
+  EXPECT_TRUE(reader->isKindOf(StdReaderDialog::staticClass()));
+}
+
 TEST_F(ComponentTrees, ExtendedLabelSlidingTabAndMediaReaders) {
   TObjectRef<TResourceReader> owner(new TResourceReader());
   ASSERT_TRUE(owner->addFile("widgets_b.res", 0, 2));
@@ -672,4 +704,57 @@ TEST_F(ComponentTrees, TitleSubTitleAndMenubarReaders) {
   EXPECT_EQ(file->createComponentReader(73)->getClass(), StdReaderTitle::staticClass());
   EXPECT_TRUE(file->createComponentReader(73)->isKindOf(StdReaderImageLabel::staticClass()));
   EXPECT_EQ(file->createComponentReader(74)->getClass(), StdReaderMenubar::staticClass());
+}
+
+TEST_F(ComponentTrees, TextFieldReader) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  auto fieldOf = [&](int n) {
+    TObjectRef<TComponent> read(owner->getComponent(id(n), false));
+    EXPECT_NE(dynamic_cast<TTextField*>(read.get()), nullptr) << n;
+    return TObjectRef<TTextField>(dynamic_cast<TTextField*>(read.get()));
+  };
+  // Without 14000 and 14007: an empty text at cursor 0; the flags off.
+  TObjectRef<TTextField> plain = fieldOf(32);
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_EQ(plain->getClass(), TTextField::staticClass());
+  EXPECT_STREQ(plain->getText().c_str(), "");
+  EXPECT_EQ(plain->getCursorPosition(), 0);
+  EXPECT_STREQ(plain->getHintText().c_str(), "\xC0\xCC\xB8\xA7");
+  EXPECT_FALSE(plain->isShowsModeOnSoftkey());
+  EXPECT_FALSE(plain->isReadOnly());
+  EXPECT_FALSE(plain->isPasswordMode());
+  // Every flag of bits 11-19 but 13 and every id; the cursor held to the text.
+  TObjectRef<TTextField> full = fieldOf(33);
+  ASSERT_FALSE(full.isNull());
+  EXPECT_TRUE(full->isReadOnly());
+  EXPECT_TRUE(full->isShowsModeOnSoftkey());
+  EXPECT_TRUE(full->isShowsModeOnSoftkeyComp());
+  EXPECT_TRUE(full->isOverwriteMode());
+  EXPECT_TRUE(full->isInPlaceEditing());
+  EXPECT_TRUE(full->isCursorBlinking());
+  EXPECT_TRUE(full->isAlwaysShowCursor());
+  EXPECT_TRUE(full->isShowScrollArrows());
+  EXPECT_FALSE(full->isPasswordMode());
+  EXPECT_STREQ(full->getText().c_str(), "ab\xB0\xA1");
+  EXPECT_EQ(full->getCursorPosition(), 4);
+  EXPECT_STREQ(full->getHintText().c_str(), "hint");
+  EXPECT_EQ(full->getAlignment(), 17);
+  EXPECT_EQ(full->getHintAlignment(), 20);
+  EXPECT_EQ(full->getInputRestriction(), 24);
+  EXPECT_EQ(full->getInputMode(), 4);
+  EXPECT_EQ(full->getMaxLength(), 12);
+  // Bit 13 over digits only: a device password field.
+  TObjectRef<TTextField> password = fieldOf(34);
+  ASSERT_FALSE(password.isNull());
+  EXPECT_TRUE(password->isPasswordMode());
+  EXPECT_TRUE(password->isDevicePassword());
+  EXPECT_EQ(password->getInputMode(), 2);
+  // Bit 11 alone reaches its setter whatever the read-only bit sets on its way.
+  TObjectRef<TTextField> shows = fieldOf(35);
+  ASSERT_FALSE(shows.isNull());
+  EXPECT_TRUE(shows->isShowsModeOnSoftkey());
+  EXPECT_FALSE(shows->isShowsModeOnSoftkeyComp());
+  EXPECT_EQ(shows->getCursorPosition(), 2);  // 3 lies inside the two-byte character: its start
+  EXPECT_FALSE(plain->isShowsModeOnSoftkey());
 }

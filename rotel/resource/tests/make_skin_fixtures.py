@@ -231,7 +231,23 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                       {"class": 102, "flags": 1,
                        "properties": [[10, ["int32", 5]], [102002, ["int16", 90]], [102001, ["int16", 30]]]}]},
                   {"id": 31, "class": 101, "flags": 7,
-                   "properties": [[10, ["int32", 6]], [101000, ["int8", 200], ["text", "Only"]]]}],
+                   "properties": [[10, ["int32", 6]], [101000, ["int8", 200], ["text", "Only"]]]},
+                  # Text fields: one without a text or cursor; one with every flag of bits 11-19 but 13 and every
+                  # id (its cursor past the text); bit 13 alone over digits only; bit 11 alone.
+                  {"id": 32, "class": 14, "flags": 7, "properties": [[14001, ["text", "이름"]]]},
+                  {"id": 33, "class": 14, "flags": 0xFD807,
+                   "properties": [[14000, ["text", "ab가"]], [14001, ["text", "hint"]], [14002, ["int8", 17]],
+                                  [14003, ["int8", 20]], [14004, ["int8", 24]], [14005, ["int8", 4]],
+                                  [14006, ["int16", 12]], [14007, ["int16", 40]]]},
+                  {"id": 34, "class": 14, "flags": 0x2007, "properties": [[14004, ["int8", 4]], [14005, ["int8", 2]]]},
+                  {"id": 35, "class": 14, "flags": 0x807,
+                   "properties": [[14000, ["text", "ab가"]], [14007, ["int16", 3]]]},
+                  # A standard dialog: the window, frame and dialog levels, a child in the content pane beside the
+                  # editor and the grid.
+                  {"id": 51, "class": 51, "flags": 0x80007,
+                   "properties": [[20000, ["text", "Symbols"]], [21000, ["int32", 900]], [21003, ["bool", 1]],
+                                  [21004, ["bool", 0]], [21006, ["int8", 1]]],
+                   "children": [{"class": 10, "flags": 1, "properties": [[10, ["int32", 5]]]}]}],
               "styles": [{"id": 2, "class": 2, "fields": style_fields}]})
 # Extended labels, sliding tabs and media views (package 8): bit 11 multi-line or repeat, a media size of one half;
 # alone, a title count beyond its record.

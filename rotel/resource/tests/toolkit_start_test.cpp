@@ -13,6 +13,7 @@
 #include "component_reader.h"
 #include "handset_testkit.h"
 #include "jeppl_system.h"
+#include "mrxs_ui_standard_dialog.h"
 #include "mrxs_ui_window.h"
 #include "object_ref.h"
 #include "resource_reader.h"
@@ -54,6 +55,8 @@ TEST(ToolkitStart, StartsAndStopsCountedWithTheDefaultSkin) {
     EXPECT_NE(findClass("TComponentUi"), nullptr);
     // The reader classes that exist are registered by name, and the standard reader set finds them.
     EXPECT_EQ(findClass("StdReaderWindow"), StdReaderWindow::staticClass());
+    // The standard dialog's reader is made by type code only, never by name.
+    EXPECT_EQ(findClass("StdReaderStandardDialog"), nullptr);
     {
       TObjectRef<TReaderSet> standard(TReaderSet::makeStandardSet());
       EXPECT_NE(dynamic_cast<StdReaderWindow*>(standard->getReader(findClass("TWindow"))), nullptr);
@@ -71,6 +74,7 @@ TEST(ToolkitStart, StartsAndStopsCountedWithTheDefaultSkin) {
     // The skin's delegates are registered by name and bound, although the bindings are made first.
     EXPECT_EQ(findClass("MrxsUiWindow"), MrxsUiWindow::staticClass());
     EXPECT_NE(dynamic_cast<MrxsUiWindow*>(set->getUi(findClass("TWindow"))), nullptr);
+    EXPECT_NE(dynamic_cast<MrxsUiStandardDialog*>(set->getUi(findClass("TStandardDialog"))), nullptr);
     // A skin change through the set's name: the package's file is read again; an unknown set or package refuses.
     EXPECT_TRUE(TPlugUiManager::replaceUiSetFile(TString("mrxs"), 1, TString("shared/mrxs30.res"), -1));
     EXPECT_FALSE(TPlugUiManager::replaceUiSetFile(TString("other"), 1, TString("shared/mrxs30.res"), -1));

@@ -117,3 +117,28 @@ extra() {
 }
 extra menubar_extra '#A8BCD2'
 extra menubar_extra_pressed '#FFFFFF'
+# Text fields: overflow arrows in the field's colours, and the pictures of the input modes (shown on the right soft
+# key when a field asks for pictures) and of the symbol dialog's soft keys, white on the soft-key strip's blue.
+convert -size 8x16 xc:none -fill '#3A6EA5' -draw 'polygon 6,3 1,8 6,13' -strip "PNG32:$out/text_arrow_left.png"
+convert -size 8x16 xc:none -fill '#3A6EA5' -draw 'polygon 1,3 6,8 1,13' -strip "PNG32:$out/text_arrow_right.png"
+mode() {
+  convert -size 28x18 xc:'#1F3F66' -font "$font" -pointsize 10 -fill white -gravity Center -draw "text 0,0 '$2'" \
+      -strip "PNG24:$out/$1.png"
+}
+mode text_mode_korean 'KO'
+mode text_mode_digits '12'
+mode text_mode_lower 'ab'
+mode text_mode_upper 'AB'
+mode text_symbol_ok 'OK'
+mode text_symbol_mode 'Aa'
+# The standard dialog's key hints: the keys 1-9, *, 0 and # in a 3 x 4 grid of 20-pixel cells, one cell for each
+# grid button, dark on a pale disc.
+convert -size 60x80 xc:none -fill '#D6E4F5' \
+    -draw 'circle 9.5,9.5 9.5,1 circle 29.5,9.5 29.5,1 circle 49.5,9.5 49.5,1' \
+    -draw 'circle 9.5,29.5 9.5,21 circle 29.5,29.5 29.5,21 circle 49.5,29.5 49.5,21' \
+    -draw 'circle 9.5,49.5 9.5,41 circle 29.5,49.5 29.5,41 circle 49.5,49.5 49.5,41' \
+    -draw 'circle 9.5,69.5 9.5,61 circle 29.5,69.5 29.5,61 circle 49.5,69.5 49.5,61' \
+    -font "$font" -pointsize 11 -fill '#1F3F66' -gravity NorthWest \
+    -draw "text 6,3 '1' text 26,3 '2' text 46,3 '3' text 6,23 '4' text 26,23 '5' text 46,23 '6'" \
+    -draw "text 6,43 '7' text 26,43 '8' text 46,43 '9' text 6,65 '*' text 26,63 '0' text 46,63 '#'" \
+    -strip "PNG32:$out/dialog_key_hints.png"

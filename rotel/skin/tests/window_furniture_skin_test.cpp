@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "boxed_values.h"
 #include "handset_testkit.h"
 #include "platform_pump.h"
 #include "mrxs_ui_frame.h"
@@ -14,6 +15,8 @@
 #include "mrxs_ui_progress.h"
 #include "mrxs_ui_softkey_pane.h"
 #include "mrxs_ui_title.h"
+#include "mrxs_ui_standard_dialog.h"
+#include "mrxs_ui_text_field.h"
 #include "object_ref.h"
 #include "recording_graphics.h"
 #include "sized_image.h"
@@ -25,6 +28,8 @@
 #include "t_menu.h"
 #include "t_slider.h"
 #include "t_softkey_pane.h"
+#include "t_standard_dialog.h"
+#include "t_text_field.h"
 #include "t_window_stack.h"
 #include "type_id.h"
 
@@ -564,4 +569,139 @@ TEST_F(Furniture, BarRecords) {
   ASSERT_NE(imageOf(bar.get(), MrxsUiMenubar::kSeparator), nullptr);
   EXPECT_EQ(imageOf(bar.get(), MrxsUiMenubar::kSeparator)->getHeight(), 28);
   EXPECT_NE(imageOf(bar.get(), MrxsUiMenubar::kExtraButton), imageOf(bar.get(), MrxsUiMenubar::kPressedExtraButton));
+}
+
+// The standard dialog's default record on a 480 x 800 screen: its fixed place, the grid and editor under the title,
+// the buttons on their pitch with their cells of the key-hint sheet, the page indicator centred with the title, and
+// the default items, of which each dialog gets its own copy.
+TEST_F(Furniture, StandardDialogPlacesItsPartsAndFillsThePage) {
+  std::vector<unsigned char> file = SkinInMemory::bytesOf(DEFAULT_SKIN);
+  SkinInMemory skin;
+  ASSERT_TRUE(skin.open(file));
+  TObjectRef<MrxsUiStandardDialog> ui(new MrxsUiStandardDialog());
+  ASSERT_NE(skin.reader->getComponentUi(0x400033, false, ui.get()), nullptr);
+  auto* sheet = dynamic_cast<TImage*>(static_cast<IObject*>(ui->getProperty(MrxsUiStandardDialog::kButtonImage)));
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->getWidth(), 60);
+  EXPECT_EQ(sheet->getHeight(), 80);
+  EXPECT_EQ(static_cast<TColor*>(ui->getProperty(MrxsUiStandardDialog::kGridTextColour))->getValue(), 0x1A1A1Au);
+  struct Int {
+    int id, value;
+  } ints[] = {{MrxsUiStandardDialog::kEditorInset, 10}, {MrxsUiStandardDialog::kEditorHeight, 40},
+              {MrxsUiStandardDialog::kCellColumns, 3}, {MrxsUiStandardDialog::kCellRows, 4}};
+  for (const Int& c : ints) EXPECT_EQ(*static_cast<int*>(ui->getProperty(c.id)), c.value) << c.id;
+  EXPECT_EQ(ui->getProperty(MrxsUiStandardDialog::kTitleMarginAgain), ui->getProperty(MrxsUiFrame::kTitleMargin));
+  expectRect(*static_cast<TRectangle*>(ui->getProperty(MrxsUiDialog::kDialogRect)), 20, 180, 440, 360);
+  auto itemText = [](TObjectVector* items, int i) {
+    auto* item = items ? dynamic_cast<TObjTString*>(items->elementAt(i)) : nullptr;
+    return item ? std::string(TString(*item).c_str()) : std::string("(none)");
+  };
+  TObjectVector* defaults = ui->defaultItems();
+  ASSERT_NE(defaults, nullptr);
+  ASSERT_EQ(defaults->size(), 36);
+  EXPECT_EQ(itemText(defaults, 0), ".");
+  EXPECT_EQ(itemText(defaults, 35), ":(");
+
+  start(480, 800, 32);
+  TObjectRef<TStandardDialog> dialog(new TStandardDialog(TString("Symbols"), 2));
+  dialog->setBounds(0, 0, 240, 200);
+  dialog->setComponentUi(ui.get(), true);
+  dialog->open(stack, false);
+  EXPECT_TRUE(ui->layout(dialog.get()));
+  expectRect(dialog->getBounds(), 20, 180, 440, 360);
+  // Content pane 428 x 320 under the 28-pixel title, grid margin {4, 6, 4, 4}, editor inset 10, height 40.
+  TContainer* pane = dialog->getContentPane();
+  expectRect(pane->getBounds(), 6, 34, 428, 320);
+  expectRect(pane->findComponentByTag(TStandardDialog::TAG_GRID)->getBounds(), 4, 6, 420, 264);
+  expectRect(dialog->getEditor()->getBounds(), 10, 276, 408, 40);
+  // The defaults: 36 symbols in 3 pages, a copy of the skin's own list.
+  ASSERT_NE(dialog->getItems(), nullptr);
+  EXPECT_EQ(dialog->getItems()->size(), 36);
+  EXPECT_NE(dialog->getItems(), defaults);
+  EXPECT_EQ(dialog->getPageCount(), 3);
+  // Title and page indicator centred together in the 440-wide title label.
+  auto* titleSkin = static_cast<MrxsUiImageLabel*>(static_cast<IObject*>(ui->getProperty(MrxsUiFrame::kTitleSkin)));
+  ASSERT_NE(titleSkin, nullptr);
+  ASSERT_NE(titleSkin->font(), nullptr);
+  auto* page = static_cast<TLabel*>(dialog->getTitleBar()->findComponentByTag(TStandardDialog::TAG_PAGE_LABEL));
+  ASSERT_NE(page, nullptr);
+  EXPECT_STREQ(page->getText().c_str(), " (1/3)");
+  // (Without the handset's fonts here the widths may be 0; the screen test shows the two side by side.)
+  int wt = titleSkin->font()->getStringWidth("Symbols", 7), wp = titleSkin->font()->getStringWidth(" (1/3)", 6);
+  expectRect(dialog->getTitleLabel()->getBounds(), (440 - wt - wp) / 2, 0, wt, 28);
+  expectRect(page->getBounds(), (440 - wt - wp) / 2 + wt, 0, wp, 28);
+
+  // Buttons on a 134 x 58 pitch with gaps 9 and 6, one delegate for all, each with its cell of the 3 x 4 sheet.
+  auto* grid = static_cast<TContainer*>(pane->findComponentByTag(TStandardDialog::TAG_GRID));
+  ASSERT_EQ(grid->getComponentCount(), 12);
+  auto button = [&](int i) { return static_cast<TImageLabel*>(grid->getComponent(i)); };
+  expectRect(button(4)->getBounds(), 143, 64, 134, 58);
+  expectRect(button(4)->getImageBounds(), 20, 20, 20, 20);
+  expectRect(button(11)->getImageBounds(), 40, 60, 20, 20);
+  EXPECT_EQ(button(4)->getImage(true), sheet);
+  EXPECT_STREQ(button(4)->getText().c_str(), "@");
+  EXPECT_EQ(button(0)->getComponentUi(), button(11)->getComponentUi());
+  EXPECT_NE(button(0)->getComponentUi(), nullptr);
+
+  // 15 items, page 2: buttons 0-2 show items 12-14, the others are hidden and empty.
+  const char* fifteen[15] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o"};
+  dialog->setItems(fifteen, 15);
+  dialog->setPage(2);
+  ui->layout(dialog.get());
+  EXPECT_STREQ(page->getText().c_str(), " (2/2)");
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(button(i)->isVisible(), i < 3) << i;
+    EXPECT_STREQ(button(i)->getText().c_str(), i < 3 ? fifteen[12 + i] : "") << i;
+  }
+  // Two dialogs after one setItems: the second still gets the skin's 36 defaults.
+  EXPECT_EQ(defaults->size(), 36);
+  TObjectRef<TStandardDialog> second(new TStandardDialog(TString("More"), 2));
+  second->setComponentUi(ui.get(), true);
+  second->open(stack, false);
+  ui->layout(second.get());
+  ASSERT_NE(second->getItems(), nullptr);
+  EXPECT_EQ(second->getItems()->size(), 36);
+  EXPECT_EQ(itemText(second->getItems(), 0), ".");
+
+  // The paint clips the dialog's background to its fixed place and gives the clip back.
+  struct Backgrounds : Drawing {
+    void drawComponentBackground(TBackground* b, const TRectangle& r, IBackgroundAnimationTarget*) override {
+      note(b, r);
+    }
+  } g;
+  ui->paint(second.get(), &g);
+  ASSERT_FALSE(g.drawn.empty());
+  expectRect(g.drawn[0].at, 20, 180, 440, 360);
+  expectRect(g.drawn[0].clip, 20, 180, 440, 360);
+  expectRect(g.clip, 0, 0, 1000, 1000);
+  // ...and dresses the editor with an unshared copy of its delegate carrying the record's editor font, margin and
+  // backgrounds, afresh on every paint.
+  TObjectRef<MrxsUiTextField> fieldUi(new MrxsUiTextField());
+  TTextField* editor = second->getEditor();
+  editor->setComponentUi(fieldUi.get(), true);
+  ui->paint(second.get(), &g);
+  TObjectRef<TComponentUi> held(editor->getComponentUi());
+  TComponentUi* dressed = held.get();
+  ASSERT_NE(dressed, nullptr);
+  EXPECT_NE(dressed, fieldUi.get());
+  EXPECT_EQ(fieldUi->getProperty(MrxsUiTextField::kFont), nullptr) << "the shared delegate is left as it was";
+  EXPECT_NE(dressed->getProperty(MrxsUiTextField::kFont), nullptr);
+  EXPECT_EQ(static_cast<TMargin*>(dressed->getProperty(MrxsUiTextField::kMargin))->left, 6);
+  for (int id : {MrxsUiTextField::kNormalBackground, MrxsUiTextField::kFocusedBackground,
+                 MrxsUiTextField::kDisabledBackground})
+    EXPECT_NE(dressed->getProperty(id), nullptr) << id;
+  ui->paint(second.get(), &g);
+  EXPECT_NE(editor->getComponentUi(), dressed);
+  second->close();
+
+  // A sheet divided into 0 columns and rows is one cell: every button shows the whole sheet.
+  TObjectRef<TComponentUi> whole(ui->clone(nullptr));
+  int zero = 0;
+  whole->assignProperty(MrxsUiStandardDialog::kCellColumns, &zero);
+  whole->assignProperty(MrxsUiStandardDialog::kCellRows, &zero);
+  dialog->setComponentUi(whole.get(), true);
+  whole->layout(dialog.get());
+  expectRect(button(0)->getImageBounds(), 0, 0, 60, 80);
+  expectRect(button(1)->getImageBounds(), 0, 80, 60, 80);
+  dialog->close();
 }

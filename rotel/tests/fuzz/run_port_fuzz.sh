@@ -66,6 +66,14 @@ fuzz_text_model)
     printf '\000\050\002\002\000\260\241ab\ncd\000\000\000\000\001\002' >"$work/corpus/single"
     printf '\003\010\001\003\000\260\241\260\241\260\241\260' >"$work/corpus/narrow"
     ;;
+fuzz_text_field_input)
+    # Digits typed into a telephone field; Korean answers and CLEAR in a field of 10; a password field of 4 with
+    # held digits and the keypad's OK.
+    printf '\024\037\001\000\003\001\060\001\061\001\062\001\063\001\064\001\065\001\066\000\000' \
+        >"$work/corpus/phone"
+    printf '\012\037\000\030\001\004\200\004\201\004\205\007\000\000\000\001\000\005\210' >"$work/corpus/korean"
+    printf '\004\004\000\001\003\000\020\002\020\001\020\000\025\003\210\200' >"$work/corpus/password"
+    ;;
 fuzz_dialog_template)
     # The input-method library's resources as raw bytes: the dialog template, and the menu and the bitmap as
     # templates that do not parse.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "boxed_values.h"
+#include "class_table.h"
 #include "component_ui.h"
 #include "handset_testkit.h"
 #include "jep_graphics.h"
@@ -21,6 +22,8 @@
 #include "t_list.h"
 #include "t_menu.h"
 #include "t_slider.h"
+#include "t_standard_dialog.h"
+#include "t_text_field.h"
 #include "t_window_stack.h"
 #include "toolkit_events.h"
 #include "type_id.h"
@@ -656,4 +659,269 @@ TEST_F(OnStack, NumberKeysChooseAndArrowsReportFocusMoves) {
   EXPECT_EQ(stack->size(), 1);
   ASSERT_FALSE(log.seen.empty());
   EXPECT_EQ(log.seen.back(), "160:2");
+}
+
+// ---- standard input dialogs --------------------------------------------------------------------------------------
+
+namespace {
+
+// Items "s0", "s1", ... as the dialog's strings.
+void giveItems(TStandardDialog* dialog, int count) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < count; ++i) texts.push_back("s" + std::to_string(i));
+  std::vector<const char*> strings;
+  for (const std::string& t : texts) strings.push_back(t.c_str());
+  dialog->setItems(strings.data(), count);
+}
+
+bool press(TComponent* target, JepKeyValue value, int kind = TEvent::KEY_PRESSED) {
+  TEvent e = key(kind, value);
+  return target->handleKeyEvent(&e);
+}
+
+int buttonCount(TStandardDialog* dialog) {
+  auto* grid = dynamic_cast<TContainer*>(dialog->getContentPane()->findComponentByTag(TStandardDialog::TAG_GRID));
+  return grid ? grid->getComponentCount() : -1;
+}
+
+}  // namespace
+
+TEST_F(OnStack, StandardDialogTypesPagesAndPageKeys) {
+  // Buttons per type; a dialog made with type 0 keeps the empty grid its record started with.
+  struct Shape {
+    int type, buttons;
+  } shapes[] = {{0, 0}, {1, 8}, {2, 12}};
+  for (const Shape& c : shapes) {
+    TObjectRef<TStandardDialog> dialog(new TStandardDialog(TString("Sym"), c.type));
+    EXPECT_EQ(dialog->getType(), c.type);
+    EXPECT_EQ(buttonCount(dialog.get()), c.buttons) << "type " << c.type;
+  }
+  TObjectRef<TStandardDialog> plain(new TStandardDialog());
+  EXPECT_EQ(plain->getType(), 2);
+  EXPECT_EQ(plain->getPage(), 1);
+  plain->setType(1);
+  EXPECT_EQ(buttonCount(plain.get()), 8);
+  EXPECT_FALSE(plain->isAutoSize());
+  plain->setAutoSize(true);
+  EXPECT_FALSE(plain->isAutoSize()) << "never sized from its content";
+  EXPECT_TRUE(plain->isCentered());
+  EXPECT_TRUE(plain->isSoftkeyShown());
+  EXPECT_TRUE(plain->isPageLabelVisible());
+  plain->setPageLabelVisible(false);
+  EXPECT_FALSE(plain->isPageLabelVisible());
+  // The editor: first in the content pane, 100 bytes, no soft-key mode text, no blink.
+  TTextField* editor = plain->getEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(plain->getContentPane()->getComponent(0), editor);
+  EXPECT_EQ(editor->getMaxLength(), 100);
+  EXPECT_FALSE(editor->isShowsModeOnSoftkey());
+
+  // Page counts: items over buttons a page, at least one page for types 1 and 2, none for type 0.
+  struct Count {
+    int type, items, pages;
+  } counts[] = {{2, 30, 3}, {2, 12, 1}, {2, 13, 2}, {2, 0, 1}, {1, 0, 1}, {1, 9, 2}, {0, 0, 0}, {0, 30, 0}};
+  for (const Count& c : counts) {
+    TObjectRef<TStandardDialog> dialog(new TStandardDialog(TString(""), c.type));
+    giveItems(dialog.get(), c.items);
+    EXPECT_EQ(dialog->getPageCount(), c.pages) << "type " << c.type << ", " << c.items << " items";
+  }
+
+  // 30 items in 3 pages: the page keys wrap both ways, setPage too.
+  TObjectRef<TStandardDialog> dialog(new TStandardDialog(TString(""), 2));
+  giveItems(dialog.get(), 30);
+  EXPECT_TRUE(press(dialog.get(), JEP_KEY_UP));
+  EXPECT_EQ(dialog->getPage(), 3);
+  EXPECT_TRUE(press(dialog.get(), JEP_KEY_DOWN));
+  EXPECT_EQ(dialog->getPage(), 1);
+  EXPECT_TRUE(press(dialog.get(), JEP_KEY_DOWN));
+  EXPECT_EQ(dialog->getPage(), 2);
+  dialog->setPage(0);
+  EXPECT_EQ(dialog->getPage(), 3);
+  dialog->setPage(4);
+  EXPECT_EQ(dialog->getPage(), 1);
+  // Releases and other keys are not the dialog's.
+  EXPECT_FALSE(press(dialog.get(), JEP_KEY_DOWN, TEvent::KEY_RELEASED));
+  EXPECT_FALSE(press(dialog.get(), JEP_KEY_SOFT1));
+  EXPECT_FALSE(press(dialog.get(), JEP_KEY_TALK));
+  EXPECT_EQ(dialog->getPage(), 1);
+  // A type-0 dialog has no pages: UP leaves it on page 0.
+  TObjectRef<TStandardDialog> none(new TStandardDialog(TString(""), 0));
+  EXPECT_TRUE(press(none.get(), JEP_KEY_UP));
+  EXPECT_EQ(none->getPage(), 0);
+}
+
+TEST_F(OnStack, StandardDialogGridKeysInsertTheItemOfTheirPagePosition) {
+  // With 8 buttons a page, '9', '*', '0' and '#' reach into the next page's items.
+  struct Case {
+    int type, page;
+    JepKeyValue key;
+    const char* inserted;
+  } cases[] = {
+      {2, 2, static_cast<JepKeyValue>('0'), "s22"}, {2, 2, JEP_KEY_POUND, "s23"}, {2, 2, JEP_KEY_STAR, "s21"},
+      {2, 1, static_cast<JepKeyValue>('1'), "s0"},  {1, 1, static_cast<JepKeyValue>('9'), "s8"},
+      {1, 1, JEP_KEY_POUND, "s11"},                 {1, 4, static_cast<JepKeyValue>('6'), "s29"},
+      {2, 3, static_cast<JepKeyValue>('6'), "s29"}, {2, 3, static_cast<JepKeyValue>('7'), ""},
+  };
+  for (const Case& c : cases) {
+    TObjectRef<TStandardDialog> dialog(new TStandardDialog(TString(""), c.type));
+    giveItems(dialog.get(), 30);
+    dialog->setPage(c.page);
+    ASSERT_EQ(dialog->getPage(), c.page);
+    EXPECT_TRUE(press(dialog.get(), c.key));
+    EXPECT_STREQ(dialog->getEditorText().c_str(), c.inserted) << "type " << c.type << " page " << c.page << " key "
+                                                               << static_cast<int>(c.key);
+  }
+  // Items go in at the caret.
+  TObjectRef<TStandardDialog> dialog(new TStandardDialog(TString(""), 2));
+  giveItems(dialog.get(), 3);
+  dialog->setText(TString("ab"));
+  dialog->getEditor()->setCursorPosition(1);
+  press(dialog.get(), static_cast<JepKeyValue>('3'));
+  EXPECT_STREQ(dialog->getEditorText().c_str(), "as2b");
+  EXPECT_EQ(dialog->getEditorCursorPosition(), 3);
+}
+
+TEST_F(OnStack, StandardDialogTapsOnGridButtons) {
+  TObjectRef<TStandardDialog> dialog(new TStandardDialog(TString(""), 2));
+  dialog->setBounds(0, 0, 240, 200);
+  TContainer* pane = dialog->getContentPane();
+  pane->setBounds(0, 30, 240, 170);
+  auto* grid = dynamic_cast<TContainer*>(pane->findComponentByTag(TStandardDialog::TAG_GRID));
+  ASSERT_NE(grid, nullptr);
+  grid->setBounds(4, 6, 232, 120);
+  for (int i = 0; i < 12; ++i) {
+    auto* button = static_cast<TLabel*>(grid->getComponent(i));
+    button->setBounds((i % 3) * 70, (i / 3) * 30, 60, 25);
+    button->setText(TString(("b" + std::to_string(i)).c_str()));
+  }
+  grid->getComponent(4)->setVisible(false);
+  auto tap = [&](int kind, int x, int y) {
+    TEvent e = touch(kind, x, y);
+    return dialog->handleTouchEvent(&e);
+  };
+  // Button 5: column 2, row 1 of the grid, at (4 + 140, 30 + 6 + 30) in the dialog.
+  EXPECT_TRUE(tap(TEvent::TOUCH_UP, 4 + 140 + 10, 30 + 6 + 30 + 10));
+  EXPECT_STREQ(dialog->getEditorText().c_str(), "b5");
+  // A press inserts nothing; nor does a release on a hidden button, in a gap or outside the grid.
+  tap(TEvent::TOUCH_DOWN, 4 + 10, 30 + 6 + 10);
+  tap(TEvent::TOUCH_UP, 4 + 70 + 10, 30 + 6 + 30 + 10);
+  tap(TEvent::TOUCH_UP, 4 + 62, 30 + 6 + 10);
+  tap(TEvent::TOUCH_UP, 10, 10);
+  EXPECT_STREQ(dialog->getEditorText().c_str(), "b5");
+  EXPECT_TRUE(tap(TEvent::TOUCH_UP, 4 + 1, 30 + 6 + 1));
+  EXPECT_STREQ(dialog->getEditorText().c_str(), "b5b0");
+}
+
+// A text field in a window below, as the dialog's caller: the field opens it, gives it its text and settings, and
+// takes the edited text and caret back whenever the dialog leaves the stack.
+class SymbolDialog : public OnStack {
+ protected:
+  void SetUp() override {
+    OnStack::SetUp();
+    // The field knows the dialog it closes by its class's name.
+    initClassTable();
+    field = new TTextField();
+    field->setMaxLength(30);
+    field->setText(TString("ab"));
+    field->setCursorPosition(1);
+    base->add(field.get());
+    field->setInputMode(TTextField::MODE_KOREAN);
+  }
+  void TearDown() override {
+    field = nullptr;
+    OnStack::TearDown();
+    finalizeClassTable();
+  }
+  // Mode 1 opens the dialog on the field's stack.
+  TStandardDialog* open() {
+    field->setInputMode(TTextField::MODE_SYMBOL);
+    auto* dialog = dynamic_cast<TStandardDialog*>(stack->getTopWindow());
+    if (dialog) giveItems(dialog, 30);
+    return dialog;
+  }
+  TObjectRef<TTextField> field;
+};
+
+TEST_F(SymbolDialog, OpensWithTheFieldsTextAndGivesTheEditedTextBack) {
+  field->setOverwriteMode(true);
+  TStandardDialog* dialog = open();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(field->getSymbolDialog(), dialog);
+  EXPECT_EQ(dialog->getCaller(), field.get());
+  EXPECT_EQ(dialog->getType(), 2);
+  EXPECT_STREQ(dialog->getEditorText().c_str(), "ab");
+  EXPECT_EQ(dialog->getEditorCursorPosition(), 1) << "the caret where the field had it";
+  EXPECT_EQ(dialog->getEditor()->getMaxLength(), 30);
+  EXPECT_TRUE(dialog->getEditor()->isOverwriteMode());
+  field->setOverwriteMode(false);
+  dialog->getEditor()->setOverwriteMode(false);
+
+  EXPECT_TRUE(press(dialog, static_cast<JepKeyValue>('2')));
+  EXPECT_STREQ(dialog->getEditorText().c_str(), "as1b");
+  EXPECT_STREQ(field->getText().c_str(), "ab") << "the field changes only when the dialog leaves";
+  EXPECT_TRUE(press(dialog, JEP_KEY_SELECT));
+  EXPECT_NE(stack->getTopWindow(), dialog);
+  EXPECT_STREQ(field->getText().c_str(), "as1b");
+  EXPECT_EQ(field->getCursorPosition(), 3);
+}
+
+TEST_F(SymbolDialog, TextTypedSurvivesAPopupClosingOverTheDialog) {
+  TStandardDialog* dialog = open();
+  ASSERT_NE(dialog, nullptr);
+  TObjectRef<TStandardDialog> held(dialog);
+  press(dialog, static_cast<JepKeyValue>('1'));
+  ASSERT_STREQ(dialog->getEditorText().c_str(), "as0b");
+  TObjectRef<TWindow> popup(new TWindow());
+  stack->push(popup.get(), nullptr);
+  EXPECT_FALSE(dialog->isFocused());
+  stack->pop(nullptr, true);
+  ASSERT_EQ(stack->getTopWindow(), dialog);
+  EXPECT_TRUE(dialog->isFocused()) << "the dialog gained the focus again";
+  EXPECT_STREQ(dialog->getEditorText().c_str(), "as0b");
+  EXPECT_STREQ(field->getText().c_str(), "ab");
+}
+
+TEST_F(SymbolDialog, ClearDeletesInTheEditorAndClosesWhenEmpty) {
+  TStandardDialog* dialog = open();
+  ASSERT_NE(dialog, nullptr);
+  TObjectRef<TStandardDialog> held(dialog);
+  Log log;
+  dialog->setNotificationHandler(&log);
+  dialog->getEditor()->setCursorPosition(2);
+  EXPECT_TRUE(press(dialog, JEP_KEY_CLEAR));
+  EXPECT_STREQ(dialog->getEditorText().c_str(), "a");
+  // A held CLEAR reaches the editor as a press, a repeat and a release.
+  press(dialog, JEP_KEY_CLEAR, TEvent::KEY_REPEATED);
+  EXPECT_STREQ(dialog->getEditorText().c_str(), "");
+  EXPECT_EQ(stack->getTopWindow(), dialog);
+  EXPECT_EQ(std::count(log.codes.begin(), log.codes.end(), 33), 0);
+  // CLEAR on the empty editor: event 33, the dialog leaves and hands the empty text back.
+  press(dialog, JEP_KEY_CLEAR);
+  EXPECT_EQ(std::count(log.codes.begin(), log.codes.end(), 33), 1);
+  EXPECT_NE(stack->getTopWindow(), dialog);
+  EXPECT_STREQ(field->getText().c_str(), "");
+  dialog->setNotificationHandler(nullptr);
+}
+
+TEST_F(SymbolDialog, Soft2AsksTheFieldForTheNextModeOrItsRememberedOne) {
+  // Before any key: the next mode after the symbols (2); after one: the mode the field left for them (0).
+  struct Case {
+    bool typed;
+    int mode;
+  } cases[] = {{false, TTextField::MODE_DIGITS}, {true, TTextField::MODE_KOREAN}};
+  for (const Case& c : cases) {
+    field->setInputMode(TTextField::MODE_KOREAN);
+    TStandardDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    if (c.typed) press(dialog, static_cast<JepKeyValue>('5'));
+    EXPECT_TRUE(press(dialog, JEP_KEY_SOFT2));
+    EXPECT_EQ(field->getInputMode(), c.mode) << "typed " << c.typed;
+    EXPECT_EQ(stack->getTopWindow(), base.get()) << "leaving the symbol mode closes the dialog";
+    EXPECT_STREQ(field->getText().c_str(), c.typed ? "as4b" : "ab");
+    field->setText(TString("ab"));
+    field->setCursorPosition(1);
+  }
+  // Without a caller SOFT2 is taken and does nothing.
+  TObjectRef<TStandardDialog> alone(new TStandardDialog());
+  EXPECT_TRUE(press(alone.get(), JEP_KEY_SOFT2));
 }

@@ -1,7 +1,7 @@
 // Arbitrary bytes as the style record of every delegate class the toolkit binds: a small skin file is made around
 // them (one style record per type code whose class has a delegate in "mrxs", plus a text and an image the fields
-// may name) and each record is looked up, its delegate reading its fields. Any read outside the record is a
-// finding; so is a leak.
+// may name, and the string array of the standard dialog's default items) and each record is looked up, its delegate
+// reading its fields. Any read outside the record is a finding; so is a leak.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -24,21 +24,26 @@ void put32(std::vector<unsigned char>& b, size_t at, uint32_t v) {
 const unsigned char kPixel[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0, 0,
                                 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3B};
 
-// The file: header, a directory of three sections (styles, texts, images), their index tables, the records.
+// The standard dialog's default items: an empty string and a two-letter one.
+const unsigned char kItems[] = {2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 'a', 'b'};
+
+// The file: header, a directory of four sections (styles, texts, images, text arrays), their index tables, the
+// records.
 std::vector<unsigned char> skinAround(const std::vector<int>& codes, const uint8_t* body, size_t size) {
   const int package = 1;
   size_t styles = codes.size();
-  size_t directory = sf::kHeaderSize, tables = directory + 3 * sf::kDirectoryEntrySize;
-  size_t headerBlock = tables + (styles + 2) * sf::kIndexEntrySize;
+  size_t directory = sf::kHeaderSize, tables = directory + 4 * sf::kDirectoryEntrySize;
+  size_t headerBlock = tables + (styles + 3) * sf::kIndexEntrySize;
   std::vector<unsigned char> b(headerBlock);
   std::memcpy(b.data(), "MRXRES\0\1", 8);
   put32(b, sf::kPackageAt, package);
   put32(b, sf::kHeaderBlockSizeAt, static_cast<uint32_t>(headerBlock));
   b[sf::kDirectoryAt] = static_cast<unsigned char>(directory);
-  b[sf::kDirectorySizeAt] = 3 * sf::kDirectoryEntrySize;
-  uint32_t sections[3][2] = {{sf::kStyles, static_cast<uint32_t>(styles)}, {sf::kTexts, 1}, {sf::kImages, 1}};
+  b[sf::kDirectorySizeAt] = 4 * sf::kDirectoryEntrySize;
+  uint32_t sections[4][2] = {
+      {sf::kStyles, static_cast<uint32_t>(styles)}, {sf::kTexts, 1}, {sf::kImages, 1}, {sf::kTextArrays, 1}};
   size_t table = tables;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     put32(b, directory + static_cast<size_t>(i) * 12, sections[i][0]);
     put32(b, directory + static_cast<size_t>(i) * 12 + 4, static_cast<uint32_t>(table));
     put32(b, directory + static_cast<size_t>(i) * 12 + 8, sections[i][1]);
@@ -59,6 +64,8 @@ std::vector<unsigned char> skinAround(const std::vector<int>& codes, const uint8
   record(tables + styles * sf::kIndexEntrySize, sf::makeId(package, 7), {5, 0, 0, 0, 'T', 'e', 'x', 't', '!'});
   record(tables + (styles + 1) * sf::kIndexEntrySize, sf::makeId(package, 1),
          std::vector<unsigned char>(kPixel, kPixel + sizeof kPixel));
+  record(tables + (styles + 2) * sf::kIndexEntrySize, sf::makeId(package, 0x122),
+         std::vector<unsigned char>(kItems, kItems + sizeof kItems));
   put32(b, sf::kFileSizeAt, static_cast<uint32_t>(b.size()));
   return b;
 }

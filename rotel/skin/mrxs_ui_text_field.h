@@ -1,0 +1,74 @@
+// The text field's delegate in the default skin: the text placed inside the margin and scrolled sideways to keep
+// the caret in view, overflow arrows, background and text colour by state, the hint of an empty field, the caret as
+// a bar, an underline under a composing character or a block in overwrite mode, and the byte position under a touch.
+// Its record also carries the labels and images of the field's input modes and of the symbol dialog's soft keys.
+#pragma once
+#include "mrxs_ui.h"
+#include "t_background.h"
+#include "t_image.h"
+
+class TTextField;
+
+class MrxsUiTextField : public MrxsUi {
+  JEP_DECLARE_CLASS()
+
+ public:
+  enum {
+    kModeTexts = 14000,  // 14000-14006
+    kModeTextCount = 7,
+    kModeImages = 14007,  // 14007-14012
+    kModeImageCount = 6,
+    kLineHeight = 14013,
+    kMargin = 14014,
+    kColours = 14015,  // 14015-14022: text, -, focused text, -, read-only text, -, hint, -
+    kDisabledColour = 14023,
+    kValue1 = 14024,
+    kFrameColour = 14025,
+    kValue2 = 14026,
+    kFocusedFrameColour = 14027,
+    kValue3 = 14028,
+    kCaretColour = 14029,
+    kNormalBackground = 14030,
+    kFocusedBackground = 14031,
+    kDisabledBackground = 14032,
+    kLeftArrow = 14033,
+    kRightArrow = 14034,
+    kFont = 14035,
+  };
+  // Arrow states written to the field.
+  enum { ARROWS_NONE = 0, ARROW_LEFT = 1, ARROW_RIGHT = 2, ARROWS_BOTH = 3 };
+
+  TBackground* getBackground(TComponent* component) override;
+  bool paint(TComponent* component, CJepGraphics* g) override;
+  bool layout(TComponent* component) override;
+  bool refresh(TComponent* component) override;
+  bool readSkin(TResourceFileReader* reader) override;
+  // The byte position under the point (the field's own coordinates), counting the sideways scroll.
+  int containsPoint(TComponent* component, const CJepPoint& point) override;
+  TComponentUi* clone(TComponentUi* target) override;
+  bool publishProperties() override;
+
+  TFont* font() const { return m_font.get(); }
+  const TMargin& margin() const { return m_margin; }
+
+ private:
+  enum { TEXT = 0, FOCUSED_TEXT = 2, READ_ONLY_TEXT = 4, HINT = 6 };
+  TColor textColour(TTextField* field);
+
+  TColor m_colours[8];
+  TColor m_disabledColour;
+  int m_values[3] = {0, 0, 0};
+  TColor m_frameColour;
+  TColor m_focusedFrameColour;
+  TColor m_caretColour;
+  int m_lineHeight = 0;
+  TMargin m_margin;
+  TObjectRef<TBackground> m_normal;
+  TObjectRef<TBackground> m_focused;
+  TObjectRef<TBackground> m_disabled;
+  TObjectRef<TImage> m_leftArrow;
+  TObjectRef<TImage> m_rightArrow;
+  TObjectRef<TFont> m_font;
+  TString m_texts[kModeTextCount];
+  TObjectRef<TImage> m_images[kModeImageCount];
+};
