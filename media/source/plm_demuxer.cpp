@@ -294,6 +294,7 @@ PlmPlacement CPlmDemuxer::Place(PlayedSpan& span, uint32_t timeScale, uint64_t f
   p.keepTo = units(std::clamp(part.end, first, next) - first);
   p.cut = span.edited && (part.start > first || part.end <= next);
   p.jump = span.jumped;
+  p.since = span.since;
   span.jumped = false;
   return p;
 }
@@ -790,6 +791,9 @@ HRESULT CPlmDemuxer::SetPosition(int64_t ms) {
   m_audioSeekSample = m_keepSeekTargets && audioPlaced ? m_audio.nextSample : 0;
   m_videoSeekPart = m_videoPlayed.current;
   m_audioSeekPart = m_audioPlayed.current;
+  // The streams count their times from the asked position.
+  if (videoPlaced) m_videoPlayed.since = ms * 10000;
+  if (audioPlaced) m_audioPlayed.since = ms * 10000;
   return S_OK;
 }
 

@@ -54,6 +54,7 @@ struct DemuxVideoInfo {
 struct PlmPlacement {
   int64_t start = 0;     // where the sample's start is shown on the movie's time line (negative: before it)
   int64_t partAt = 0;    // where the part it belongs to is shown (an empty edit before it delays it)
+  int64_t since = 0;     // where the track was last positioned on that line (0 until a seek)
   int64_t length = 0;    // the sample's own time
   int64_t keepFrom = 0;  // the part of that time inside the played part, from the sample's start
   int64_t keepTo = 0;
@@ -73,6 +74,7 @@ struct PlayedSpan {
   std::vector<PlayedEdit> parts{PlayedEdit()};
   size_t current = 0;     // the part being delivered
   bool jumped = false;    // the next sample delivered is the first of the current part
+  int64_t since = 0;      // where the last seek put the track, in 100-ns units
   uint64_t shift = 0;     // where the first sample starts on the sample time line
   uint64_t trackEnd = 0;  // where the last sample ends
   const PlayedEdit& part() const { return parts[current]; }

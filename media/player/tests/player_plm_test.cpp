@@ -486,6 +486,24 @@ TEST_F(PlmPlayer, EditsAfterTheFirstPlayTheirPartsInTurn) {
   Wave sound = played();
   ASSERT_EQ(sound.pcm.size(), expected.size());
   EXPECT_TRUE(sound.pcm == expected);
+
+  // A seek to 0.8 s (the player seeks at most to a second before the end): the reader's next key
+  // frame, the clip's picture at 1.0 s, lies in the second part's lead-in, so the second part
+  // plays whole, from 0.2 s after the play starts, its sound with it.
+  forgetPlay();
+  ASSERT_EQ(player->AsyncOpenFile(parts.c_str()), GMVX_OK);
+  ASSERT_EQ(player->SetPosition(800), GMVX_OK);
+  ASSERT_EQ(player->Play(), GMVX_OK);
+  ASSERT_TRUE(waitFor(GMVX_EVENT_PLAY_END, 15000));
+  hs_test::waitFor([&] { return pictures() >= 4; }, 5000);
+  const std::vector<Shown> after = shownPictures();
+  ASSERT_EQ(after.size(), 4u);
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_NEAR(static_cast<double>(after[i].start), static_cast<double>((i + 1) * kPictureTime), 10000.0) << i;
+    EXPECT_EQ(after[i].crc, whole[i + 8].crc) << i;
+  }
+  const Wave rest = played();
+  EXPECT_NEAR(static_cast<double>(rest.pcm.size()) / rest.channels / rest.rate, 0.8, 1024.0 / 22050);
 }
 
 // A file without an edit list plays all of its sound: the first frame, which FAAD2 gives no sound

@@ -64,13 +64,13 @@ HRESULT CPlmSourceStream::FillBuffer(IMediaSample* sample) {
   REFERENCE_TIME start, end;
   {
     CAutoLock shared(&m_cSharedState);
-    // Stream times count from the stream's start position. A stream that starts before the part
-    // its edit list plays starts that much before the part; a part shown later than that position
-    // (after an empty edit) starts that much later. A jump to another part starts where that
-    // part is shown.
+    // Stream times count from where the track was positioned. A stream that starts before the
+    // part its edit list plays starts that much before the part; a part shown later than that
+    // position (after an empty edit) starts that much later. A jump to another part starts where
+    // that part is shown.
     if (m_bFirstSample) {
       const REFERENCE_TIME first = std::min<REFERENCE_TIME>(placed.start - placed.partAt, 0) +
-                                   std::max<REFERENCE_TIME>(placed.partAt - m_rtStart, 0);
+                                   std::max<REFERENCE_TIME>(placed.partAt - placed.since, 0);
       m_rtBase = placed.start - first;
       m_rtSampleTime = first;
     } else if (placed.jump) {
