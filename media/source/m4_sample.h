@@ -3,6 +3,7 @@
 // where its last answer was so that reading in order costs constant time per sample.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "m4_atom.h"
 #include "m4_movie.h"
@@ -41,11 +42,18 @@ uint32_t LargestSampleSize(MovieRecord* movie, uint32_t trackNumber);
 // Whether the track's samples are presented in another order than they are decoded in: their
 // composition offsets differ.
 bool HasReorderedSamples(MovieRecord* movie, uint32_t trackNumber);
-// The part of the track's media that its edit list plays, on the time line M4_GetSample gives
-// sample times in (media time-scale units): the first edit that plays media at its rate, from its
-// start for its length (0: none given), and where the track's media ends on that line. False when
-// no edit plays media.
-bool PlayedMedia(MovieRecord* movie, uint32_t trackNumber, uint64_t* start, uint64_t* length, uint64_t* trackEnd);
+// One edit of a track's list that plays media at its rate: the media from `start` to `end` (end
+// UINT64_MAX: to the media's end) on the time line M4_GetSample gives sample times in, shown from
+// `at` on the movie's time line (both in media time-scale units).
+struct PlayedEdit {
+  uint64_t start = 0;
+  uint64_t end = UINT64_MAX;
+  uint64_t at = 0;
+};
+// The edits of the track's list that play media, in order (empty edits and dwells only move the
+// later ones), and where the track's media ends on the sample time line. False when no edit plays
+// media.
+bool PlayedMedia(MovieRecord* movie, uint32_t trackNumber, std::vector<PlayedEdit>* played, uint64_t* trackEnd);
 int GetSyncSampleInfo(SyncSampleAtom* table, uint32_t sampleNumber, uint8_t* isSync, uint32_t* previous,
                       uint32_t* next);
 int FindSyncSample(SampleTableAtom* table, uint32_t sampleNumber, uint32_t* out, uint8_t mode);

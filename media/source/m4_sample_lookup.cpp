@@ -143,26 +143,35 @@ bool HasReorderedSamples(MovieRecord* movie, uint32_t trackNumber) {
   return false;
 }
 
-bool PlayedMedia(MovieRecord* movie, uint32_t trackNumber, uint64_t* start, uint64_t* length, uint64_t* trackEnd) {
+bool PlayedMedia(MovieRecord* movie, uint32_t trackNumber, std::vector<PlayedEdit>* played, uint64_t* trackEnd) {
+  played->clear();
   TrackAtom* track = GetTrack(movie, trackNumber);
   const EditListAtom* edits = editListOf(track);
   uint64_t movieScale = movieTimeScale(track), mediaScale = mediaTimeScale(track);
   if (!edits || edits->entries.empty() || movieScale == 0 || mediaScale == 0) return false;
   using u128 = unsigned __int128;
+  auto toMedia = [&](u128 movieUnits) {
+    u128 t = movieUnits * mediaScale / movieScale;
+    return t > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(t);
+  };
   // M4_GetSample moves a track that starts with an empty or dwelling edit by that edit's duration.
   const EditListEntry& first = edits->entries[0];
   uint32_t shift = 0;
-  if (first.mediaTime == -1 || first.mediaRate == 0)
-    shift = static_cast<uint32_t>(u128{first.segmentDuration} * mediaScale / movieScale);
+  if (first.mediaTime == -1 || first.mediaRate == 0) shift = static_cast<uint32_t>(toMedia(first.segmentDuration));
+  u128 movieTime = 0;  // where the entry starts on the movie's time line
   for (const EditListEntry& e : edits->entries) {
+    const u128 from = movieTime;
+    movieTime += e.segmentDuration;
     if (e.mediaTime < 0 || e.mediaRate == 0) continue;
-    u128 played = u128{e.segmentDuration} * mediaScale / movieScale;
-    *start = static_cast<uint64_t>(e.mediaTime) + shift;
-    *length = played > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(played);
-    *trackEnd = track->media->mediaHeader->duration + shift;
-    return true;
+    PlayedEdit p;
+    p.start = static_cast<uint64_t>(e.mediaTime) + shift;
+    const uint64_t length = toMedia(e.segmentDuration);
+    p.end = length && p.start + length > p.start ? p.start + length : UINT64_MAX;
+    p.at = toMedia(from);
+    played->push_back(p);
   }
-  return false;
+  *trackEnd = track->media->mediaHeader->duration + shift;
+  return !played->empty();
 }
 
 int GetSampleSizeBefore(const SampleSizeAtom* z, uint32_t sampleNumber, uint64_t* total) {

@@ -251,28 +251,34 @@ HRESULT CPlmDemuxer::SetAudioInfo() {
 // ---- Edit lists ----
 
 // An edit list that leaves out the start of the media (an encoder's priming, a cut made without
-// decoding) or its end: the samples keep their times and the pins learn which part of each plays
-// (LastPlacement); the track lasts as long as its played part.
+// decoding) or its end, plays parts of it one after another, or shows them after an empty edit:
+// the samples keep their times and the pins learn where each is shown and which part of it plays
+// (LastPlacement); the track lasts until its last part ends.
 void CPlmDemuxer::SetPlayedSpan(uint32_t track, PlayedSpan* span, uint64_t* durationMs) {
   *span = PlayedSpan();
   const uint64_t media = M4_GetMediaDuration(m_movie, track);
   span->trackEnd = media;
   uint32_t scale = M4_GetMediaTimeScale(m_movie, track);
-  uint64_t start = 0, length = 0, trackEnd = 0;
-  if (scale == 0 || !PlayedMedia(m_movie, track, &start, &length, &trackEnd)) return;
+  std::vector<PlayedEdit> parts;
+  uint64_t trackEnd = 0;
+  if (scale == 0 || !PlayedMedia(m_movie, track, &parts, &trackEnd)) return;
+  // An edit that plays nothing of the media is not believed.
+  parts.erase(std::remove_if(parts.begin(), parts.end(), [&](const PlayedEdit& p) { return p.start >= trackEnd; }),
+              parts.end());
+  if (parts.empty()) return;
   span->trackEnd = trackEnd;
-  const uint64_t first = trackEnd - media;  // where the first sample starts
-  const uint64_t end = length && start + length > start ? start + length : UINT64_MAX;
-  // An edit that plays everything changes nothing; one that plays nothing of the media is not
-  // believed.
-  if ((start <= first && end >= trackEnd) || start >= trackEnd) return;
-  span->edited = true;
-  span->start = start;
-  span->end = end;
-  *durationMs = static_cast<uint64_t>((unsigned __int128){std::min(end, trackEnd) - start} * 1000 / scale);
+  span->shift = trackEnd - media;
+  span->parts = parts;
+  const PlayedEdit& only = parts[0];
+  span->edited = parts.size() > 1 || only.start > span->shift || only.end < trackEnd;
+  // One edit that plays everything from the start changes nothing but when it is shown.
+  if (!span->edited && only.at == 0) return;
+  uint64_t last = 0;
+  for (const PlayedEdit& p : parts) last = std::max(last, p.at + (std::min(p.end, trackEnd) - p.start));
+  *durationMs = static_cast<uint64_t>((unsigned __int128){last} * 1000 / scale);
 }
 
-PlmPlacement CPlmDemuxer::Place(const PlayedSpan& span, uint32_t timeScale, uint64_t first, uint64_t next) {
+PlmPlacement CPlmDemuxer::Place(PlayedSpan& span, uint32_t timeScale, uint64_t first, uint64_t next) {
   PlmPlacement p;
   if (timeScale == 0) return p;
   if (next < first) next = first;
@@ -280,12 +286,45 @@ PlmPlacement CPlmDemuxer::Place(const PlayedSpan& span, uint32_t timeScale, uint
   auto units = [timeScale](uint64_t t) {
     return static_cast<int64_t>(((unsigned __int128){t} * 10000000 + timeScale / 2) / timeScale);
   };
-  p.start = first >= span.start ? units(first - span.start) : -units(span.start - first);
+  const PlayedEdit& part = span.part();
+  p.partAt = units(part.at);
+  p.start = p.partAt + (first >= part.start ? units(first - part.start) : -units(part.start - first));
   p.length = units(next - first);
-  p.keepFrom = units(std::clamp(span.start, first, next) - first);
-  p.keepTo = units(std::clamp(span.end, first, next) - first);
-  p.cut = span.edited && (span.start > first || span.end <= next);
+  p.keepFrom = units(std::clamp(part.start, first, next) - first);
+  p.keepTo = units(std::clamp(part.end, first, next) - first);
+  p.cut = span.edited && (part.start > first || part.end <= next);
+  p.jump = span.jumped;
+  p.since = span.since;
+  span.jumped = false;
   return p;
+}
+
+bool CPlmDemuxer::NextPart(uint32_t track, PlayedSpan& span, uint32_t* nextSample, SampleRecord* pending,
+                           uint64_t next, uint32_t preroll, uint32_t* endMs) {
+  if (span.current + 1 >= span.parts.size() || next < span.part().end) return false;
+  *endMs = ToMilliseconds(track, static_cast<uint32_t>(std::min<uint64_t>(span.part().end, UINT32_MAX)));
+  ++span.current;
+  span.jumped = true;
+  const uint64_t start = span.part().start - span.shift;
+  SampleRecord* found = nullptr;
+  uint32_t index = 0, number = 0;
+  const uint8_t mode = track == m_video.trackNumber ? M4SearchSyncBackward : M4SearchBackward;
+  if (start <= UINT32_MAX &&
+      FindSampleByMediaTime(m_movie, track, static_cast<uint32_t>(start), &index, mode, &found, &number) == M4OK &&
+      number != 0) {
+    *nextSample = number > preroll ? number - preroll : 1;
+    DropPending(pending);
+  }
+  M4_DeleteSample(found);
+  return true;
+}
+
+void CPlmDemuxer::PartAt(PlayedSpan& span, uint32_t timeScale, int64_t ms) {
+  const auto at = static_cast<unsigned __int128>(ms < 0 ? 0 : ms) * timeScale / 1000;
+  span.current = 0;
+  span.jumped = false;
+  for (size_t i = 1; i < span.parts.size(); ++i)
+    if (span.parts[i].at <= at) span.current = i;
 }
 
 PlmPlacement CPlmDemuxer::LastPlacement(uint32_t track) const {
@@ -296,7 +335,8 @@ PlmPlacement CPlmDemuxer::LastPlacement(uint32_t track) const {
 
 uint32_t CPlmDemuxer::TrackEndMs(uint32_t track, const PlayedSpan& span) const {
   // With an edit the movie's duration is no longer where either track's media ends.
-  if (!m_audioPlayed.edited && !m_videoPlayed.edited) return static_cast<uint32_t>(GetDuration());
+  auto moved = [](const PlayedSpan& s) { return s.edited || s.parts[0].at != 0; };
+  if (!moved(m_audioPlayed) && !moved(m_videoPlayed)) return static_cast<uint32_t>(GetDuration());
   return ToMilliseconds(track, static_cast<uint32_t>(std::min<uint64_t>(span.trackEnd, UINT32_MAX)));
 }
 
@@ -610,6 +650,7 @@ int CPlmDemuxer::GetVideoSample(uint8_t* buffer, uint32_t* length, uint32_t* sta
   }
   if (!holding) start = end, first = next;
   m_videoPlaced = Place(m_videoPlayed, m_video.timeScale, first, next);
+  NextPart(track, m_videoPlayed, &m_video.nextSample, m_pendingVideo, next, 0, &end);
   *startMs = start;
   *endMs = end;
   return 1;
@@ -656,9 +697,13 @@ int CPlmDemuxer::GetAudioSample(uint8_t* buffer, uint32_t* length, uint32_t* sta
       if (!ReadSample(track, m_audio.nextSample++, m_pendingAudio) || !m_pendingAudio->data) break;
       end = ToMilliseconds(track, m_pendingAudio->decodingTime);
       next = m_pendingAudio->decodingTime;
+      // A run keeps to one played part.
+      if (next >= m_audioPlayed.part().end) break;
     }
   }
   m_audioPlaced = Place(m_audioPlayed, m_audio.timeScale, first, next);
+  // The frame before a part's start is decoded too: its overlap completes the first frame played.
+  NextPart(track, m_audioPlayed, &m_audio.nextSample, m_pendingAudio, next, 1, &end);
   *length = written;
   // Very low frame rates hold the pictures longer than their times say; the sound waits with them.
   uint32_t offset = m_video.frameRate == 2 ? 2500 : m_video.frameRate == 1 ? 3500 : 0;
@@ -728,6 +773,7 @@ HRESULT CPlmDemuxer::SetPosition(int64_t ms) {
         position = ToMilliseconds(m_video.trackNumber, sample.decodingTime);
       M4_Free(sample.data);
       m_video.reset = 1;
+      PartAt(m_videoPlayed, m_video.timeScale, position);
     }
   }
   if (m_audio.trackNumber) {
@@ -736,12 +782,18 @@ HRESULT CPlmDemuxer::SetPosition(int64_t ms) {
     if (SetPosition4Audio(position) == S_OK) {
       audioPlaced = true;
       m_audio.reset = 1;
+      PartAt(m_audioPlayed, m_audio.timeScale, position);
     }
   }
   if (tried && !videoPlaced && !audioPlaced) return E_FAIL;
   m_firstAudio = 1;
   m_videoSeekSample = m_keepSeekTargets && videoPlaced ? m_video.nextSample : 0;
   m_audioSeekSample = m_keepSeekTargets && audioPlaced ? m_audio.nextSample : 0;
+  m_videoSeekPart = m_videoPlayed.current;
+  m_audioSeekPart = m_audioPlayed.current;
+  // The streams count their times from the asked position.
+  if (videoPlaced) m_videoPlayed.since = ms * 10000;
+  if (audioPlaced) m_audioPlayed.since = ms * 10000;
   return S_OK;
 }
 
@@ -750,10 +802,14 @@ void CPlmDemuxer::RestartTrack(uint32_t track) {
   if (track == m_video.trackNumber && m_videoSeekSample) {
     m_video.nextSample = m_videoSeekSample;
     m_video.reset = 1;
+    m_videoPlayed.current = m_videoSeekPart;
+    m_videoPlayed.jumped = false;
     m_videoSeekSample = 0;
   } else if (track == m_audio.trackNumber && m_audioSeekSample) {
     m_audio.nextSample = m_audioSeekSample;
     m_audio.reset = 1;
+    m_audioPlayed.current = m_audioSeekPart;
+    m_audioPlayed.jumped = false;
     m_firstAudio = 1;
     m_audioSeekSample = 0;
   }

@@ -3,6 +3,7 @@
 // start and end times in milliseconds, one sample read ahead per track.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "aac_info.h"
 #include "objbase.h"
@@ -51,21 +52,32 @@ struct DemuxVideoInfo {
 // Where a delivered sample (or run of audio samples) lies against the part of its track that the
 // edit list plays, in 100-ns units.
 struct PlmPlacement {
-  int64_t start = 0;     // the sample's start from the played part's start (negative: before it)
+  int64_t start = 0;     // where the sample's start is shown on the movie's time line (negative: before it)
+  int64_t partAt = 0;    // where the part it belongs to is shown (an empty edit before it delays it)
+  int64_t since = 0;     // where the track was last positioned on that line (0 until a seek)
   int64_t length = 0;    // the sample's own time
   int64_t keepFrom = 0;  // the part of that time inside the played part, from the sample's start
   int64_t keepTo = 0;
   // The played part starts after the sample's start or ends before its decoded end (which may
   // run past its time: the last frame of sound decodes whole).
   bool cut = false;
+  // The sample is the first the track delivers of an edit it jumped to: its time follows from
+  // where that edit is shown, not from the samples before it.
+  bool jump = false;
 };
 
-// The part of a track that its edit list plays, on the time line of the track's sample times.
+// The parts of a track that its edit list plays, on the time line of the track's sample times.
 struct PlayedSpan {
-  bool edited = false;  // the edit list leaves out some of the media
-  uint64_t start = 0;
-  uint64_t end = UINT64_MAX;
+  // The edit list leaves out some of the media, or plays it in more than one part.
+  bool edited = false;
+  // At least one once set: without a list, the whole media shown from 0.
+  std::vector<PlayedEdit> parts{PlayedEdit()};
+  size_t current = 0;     // the part being delivered
+  bool jumped = false;    // the next sample delivered is the first of the current part
+  int64_t since = 0;      // where the last seek put the track, in 100-ns units
+  uint64_t shift = 0;     // where the first sample starts on the sample time line
   uint64_t trackEnd = 0;  // where the last sample ends
+  const PlayedEdit& part() const { return parts[current]; }
 };
 
 class CPlmDemuxer {
@@ -138,7 +150,14 @@ class CPlmDemuxer {
   bool SampleIsSync(const SampleRecord* sample, const uint8_t* delivered, uint32_t length) const;
   void SetPlayedSpan(uint32_t track, PlayedSpan* span, uint64_t* durationMs);
   // The placement of samples from `first` to `next` (sample times) of a track.
-  static PlmPlacement Place(const PlayedSpan& span, uint32_t timeScale, uint64_t first, uint64_t next);
+  static PlmPlacement Place(PlayedSpan& span, uint32_t timeScale, uint64_t first, uint64_t next);
+  // When a delivery reaching `next` ends the current part and another follows, the track goes on
+  // at that part's start (`preroll` samples earlier, a video track from the key frame before it);
+  // the end of the delivery becomes the part's end. False when the track goes on as it is.
+  bool NextPart(uint32_t track, PlayedSpan& span, uint32_t* nextSample, SampleRecord* pending, uint64_t next,
+                uint32_t preroll, uint32_t* endMs);
+  // The part of the span shown at `ms`, after a seek.
+  static void PartAt(PlayedSpan& span, uint32_t timeScale, int64_t ms);
   // Where the track's last sample ends, in ms.
   uint32_t TrackEndMs(uint32_t track, const PlayedSpan& span) const;
   HRESULT SetPosition4Video(int64_t ms, uint32_t* shownAt);
@@ -162,6 +181,8 @@ class CPlmDemuxer {
   bool m_keepSeekTargets = false;
   uint32_t m_videoSeekSample = 0;
   uint32_t m_audioSeekSample = 0;
+  size_t m_videoSeekPart = 0;
+  size_t m_audioSeekPart = 0;
   PlayedSpan m_audioPlayed;
   PlayedSpan m_videoPlayed;
   PlmPlacement m_audioPlaced;

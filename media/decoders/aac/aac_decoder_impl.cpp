@@ -89,6 +89,8 @@ HRESULT CAACDecoderImpl::Initialize() {
   if (!m_inputFormat || m_inputFormatLength == 0) return E_POINTER;
   closeDecoders();
   m_firstSample = true;
+  m_heldBack = false;
+  m_setUp = true;
   if (framePath()) {
     m_frameDecoder = openDecoder();
     return m_frameDecoder ? S_OK : E_POINTER;
@@ -117,16 +119,19 @@ HRESULT CAACDecoderImpl::UnInitialize() {
   return S_OK;
 }
 
+// FAAD2 gives nothing for the first frame after its set-up. That frame still lasts as long as the
+// others (its sound is the encoder's start, nearly silent): once the next frame tells how long a
+// frame is, it is played as silence, so that the sound keeps its length and its times.
 // With a kept span, each frame's sound is placed on the input's time line (in samples from its
-// start) and only what lies inside the span is kept. FAAD2 gives nothing for the first frame
-// after its set-up: that frame's time passes all the same, and is counted once the next frame
-// tells how long a frame is.
+// start) and only what lies inside the span is kept.
 bool CAACDecoderImpl::decodeFrames(NeAACDecHandle decoder, const BYTE* input, uint32_t length, BYTE* output,
                                    uint32_t capacity, uint32_t* produced) {
   uint32_t consumed = 0;
   *produced = 0;
   int64_t at = 0;
-  bool heldBack = false;
+  // A frame held back at the end of the last input lies just before this one.
+  bool heldBack = m_heldBack, carried = m_heldBack;
+  m_heldBack = false;
   m_keptStart = -1;
   while (consumed < length) {
     NeAACDecFrameInfo info{};
@@ -134,27 +139,42 @@ bool CAACDecoderImpl::decodeFrames(NeAACDecHandle decoder, const BYTE* input, ui
     if (info.error != 0 || info.bytesconsumed > length - consumed || (!pcm && info.samples != 0)) return false;
     const uint32_t channels = info.channels ? info.channels : 1;
     const int64_t count = info.samples / channels;
-    int64_t from = 0, to = count;
-    if (m_spanned && info.samplerate != 0) {
-      if (count == 0) heldBack = true;
-      else if (heldBack) at += count, heldBack = false;
+    if (count == 0 && m_setUp) heldBack = true, carried = false;
+    m_setUp = false;
+    // The part of `count` samples at `at` to keep.
+    auto kept = [&](int64_t* from, int64_t* to) {
+      *from = 0, *to = count;
+      if (!m_spanned || info.samplerate == 0) return;
       auto samples = [&info](LONGLONG t) {
         return t < 0 ? -1 : static_cast<int64_t>(((unsigned __int128)t * info.samplerate + 5000000) / 10000000);
       };
-      from = std::clamp<int64_t>(samples(m_keepFrom) - at, 0, count);
-      to = std::clamp<int64_t>(samples(m_keepTo) - at, from, count);
-      if (to > from && m_keptStart < 0)
-        m_keptStart = static_cast<LONGLONG>(((unsigned __int128)(at + from) * 10000000 + info.samplerate / 2) /
+      *from = std::clamp<int64_t>(samples(m_keepFrom) - at, 0, count);
+      *to = std::clamp<int64_t>(samples(m_keepTo) - at, *from, count);
+      if (*to > *from && m_keptStart < 0)
+        m_keptStart = static_cast<LONGLONG>(((unsigned __int128)(at + *from) * 10000000 + info.samplerate / 2) /
                                             info.samplerate);
+    };
+    int64_t silentFrom = 0, silentTo = 0;
+    if (heldBack && count > 0) {
+      heldBack = false;
+      if (carried) at -= count;
+      kept(&silentFrom, &silentTo);
       at += count;
     }
+    int64_t from = 0, to = 0;
+    kept(&from, &to);
+    at += count;
+    const uint64_t silence = uint64_t(silentTo - silentFrom) * channels * 2;
     const uint64_t bytes = uint64_t(to - from) * channels * 2;
-    if (bytes > capacity - *produced) break;  // the buffer is full: keep what is in it
+    if (silence + bytes > capacity - *produced) break;  // the buffer is full: keep what is in it
+    if (silence) std::memset(output + *produced, 0, silence);
+    *produced += static_cast<uint32_t>(silence);
     if (bytes) CodecPort_MemCopy(output + *produced, static_cast<BYTE*>(pcm) + from * channels * 2, static_cast<uint32_t>(bytes));
     *produced += static_cast<uint32_t>(bytes);
     if (info.bytesconsumed == 0) break;
     consumed += static_cast<uint32_t>(info.bytesconsumed);
   }
+  m_heldBack = heldBack;
   return true;
 }
 
@@ -177,6 +197,8 @@ HRESULT CAACDecoderImpl::Decode(const BYTE* input, uint32_t inputLength, BYTE* o
         NeAACDecClose(m_frameDecoder);
         m_frameDecoder = openDecoder();
         m_keptStart = -1;
+        m_heldBack = false;
+        m_setUp = true;
         *outputLength = 0;
         return S_OK;
       }

@@ -60,6 +60,10 @@ class CAACDecoderImpl : public CDecoderImpl {
   bool m_spanned = false;
   LONGLONG m_keepFrom = 0, m_keepTo = 0;
   LONGLONG m_keptStart = 0;
+  // The decoder's first frame gave no sound and no frame has followed it yet.
+  bool m_heldBack = false;
+  // No frame has been decoded since the decoder was set up.
+  bool m_setUp = true;
   int m_path = 0;
   mp4AudioSpecificConfig m_streamInfo{};  // the buffer path's reading of the configuration
   NeAACDecHandle m_bufferDecoder = nullptr;

@@ -6,6 +6,7 @@
 #include "codec_port_layer.h"
 #include "decoder_filter.h"
 #include "format_bytes.h"
+#include "conversion_plan.h"
 #include "img_conv.h"
 
 using namespace format_bytes;
@@ -13,7 +14,7 @@ using namespace format_bytes;
 namespace {
 
 constexpr uint32_t kPlanar420 = 15, kRgb565 = 5;
-constexpr int32_t kMirrorHorizontally = 4, kMirrorVertically = 5;
+constexpr int32_t kMirrorVertically = 5;
 
 bool SameDescriptor(const ImgConvDescriptor& a, const ImgConvDescriptor& b) {
   return a.format == b.format && a.width == b.width && a.height == b.height;
@@ -21,21 +22,20 @@ bool SameDescriptor(const ImgConvDescriptor& a, const ImgConvDescriptor& b) {
 
 }  // namespace
 
-int32_t CKeptConverter::Convert(const ImgConvDescriptor& source, const ImgConvDescriptor& target,
-                                int32_t orientation, const ImgConvBuffer& from, const ImgConvBuffer& to) {
-  if (!m_handle || !SameDescriptor(source, m_source) || !SameDescriptor(target, m_target) ||
-      orientation != m_orientation) {
+int32_t CKeptConverter::Convert(const ImgConvDescriptor& source, const ImgConvDescriptor& target, int32_t flags,
+                                const ImgConvBuffer& from, const ImgConvBuffer& to) {
+  if (!m_handle || !SameDescriptor(source, m_source) || !SameDescriptor(target, m_target) || flags != m_flags) {
     Release();
-    const ImgConvOptions options{1, orientation, 3, 0, 0, 0, 0};
+    const ImgConvOptions options{1, 0, 3, 0, 0, 0, 0};
     ++m_plans;
-    const int32_t code = ImgConv_Create(&source, &target, &options, &m_handle);
+    const int32_t code = ImgConv_CreateFlagged(&source, &target, &options, flags, &m_handle);
     if (code != kImgConvOk) {
       Release();
       return code;
     }
     m_source = source;
     m_target = target;
-    m_orientation = orientation;
+    m_flags = flags;
   }
   return ImgConv_Convert(m_handle, &from, &to);
 }
@@ -43,7 +43,7 @@ int32_t CKeptConverter::Convert(const ImgConvDescriptor& source, const ImgConvDe
 void CKeptConverter::Release() {
   if (m_handle) ImgConv_Destroy(m_handle);
   m_handle = nullptr;
-  m_orientation = -1;
+  m_flags = -1;
 }
 
 CVideoCodecImpl::~CVideoCodecImpl() {
@@ -172,29 +172,25 @@ bool CVideoCodecImpl::allocatePicture() {
   return true;
 }
 
-int32_t CVideoCodecImpl::MirroredOrientation(int degrees) {
-  switch (Orientation(degrees)) {
-    case 0: return kMirrorVertically;
-    case 3: return kMirrorHorizontally;  // both mirrors, then the vertical one again
-    default: return -1;
-  }
-}
+// The planner applies its mirrors on the target's axes after any transpose, so the output's
+// vertical mirror is the turn's flags with the one down the columns flipped.
+int32_t CVideoCodecImpl::MirroredFlags(int degrees) { return ImgConv_RotationCode(Orientation(degrees)) ^ imgconv::kMirrorV; }
 
 int32_t CVideoCodecImpl::ConvertPicture(const DecodedPictureInfo& info, int width, int height, uint8_t* into,
-                                        int32_t orientation) {
+                                        int32_t flags) {
   const ImgConvDescriptor source{kPlanar420, info.width, info.height, 0};
   const ImgConvDescriptor target{kRgb565, uint32_t(width), uint32_t(height), 0};
   const ImgConvBuffer from{info.y, int32_t(info.lumaStride), info.u, int32_t(info.chromaStride),
                            info.v, int32_t(info.chromaStride)};
   const ImgConvBuffer to{into, width * 2, nullptr, 0, nullptr, 0};
-  return m_turn.Convert(source, target, orientation, from, to);
+  return m_turn.Convert(source, target, flags, from, to);
 }
 
 int32_t CVideoCodecImpl::CopyToOutput(BYTE* output, int width, int height) {
   const ImgConvDescriptor picture{kRgb565, uint32_t(width), uint32_t(height), 0};
   const ImgConvBuffer from{m_picture, width * 2, nullptr, 0, nullptr, 0};
   const ImgConvBuffer to{output, width * 2, nullptr, 0, nullptr, 0};
-  return m_mirror.Convert(picture, picture, kMirrorVertically, from, to);
+  return m_mirror.Convert(picture, picture, ImgConv_RotationCode(kMirrorVertically), from, to);
 }
 
 HRESULT CVideoCodecImpl::ShowPicture(const DecodedPictureInfo& info, uint32_t recordKey, BYTE* output,
@@ -213,13 +209,15 @@ HRESULT CVideoCodecImpl::ShowPicture(const DecodedPictureInfo& info, uint32_t re
     // The picture size changed after Initialize.
     if (!allocatePicture() || bytes > m_pictureBytes) return E_OUTOFMEMORY;
   }
-  // Not turned nor scaled, the picture and its mirror are one pass of the converter straight into
-  // the output: each pixel lands where the two passes put it.
-  const int32_t mirrored = MirroredOrientation(m_rotation);
-  if (mirrored >= 0 && info.width == uint32_t(width) && info.height == uint32_t(height)) {
+  // Not scaled, the picture and its mirror are one pass of the converter straight into the output:
+  // each pixel lands where the two passes put it.
+  const int32_t mirrored = MirroredFlags(m_rotation);
+  const bool turned = (mirrored & imgconv::kTranspose) != 0;
+  const uint32_t across = turned ? uint32_t(height) : uint32_t(width), down = turned ? uint32_t(width) : uint32_t(height);
+  if (info.width == across && info.height == down) {
     ConvertPicture(info, width, height, output, mirrored);
   } else {
-    ConvertPicture(info, width, height, m_picture, Orientation(m_rotation));
+    ConvertPicture(info, width, height, m_picture, ImgConv_RotationCode(Orientation(m_rotation)));
     CopyToOutput(output, width, height);
   }
   *length = static_cast<uint32_t>(bytes);

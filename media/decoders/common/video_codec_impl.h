@@ -19,7 +19,8 @@ class CKeptConverter {
   CKeptConverter& operator=(const CKeptConverter&) = delete;
   ~CKeptConverter() { Release(); }
 
-  int32_t Convert(const ImgConvDescriptor& source, const ImgConvDescriptor& target, int32_t orientation,
+  // `flags`: the planner's orientation flags (ImgConv_CreateFlagged).
+  int32_t Convert(const ImgConvDescriptor& source, const ImgConvDescriptor& target, int32_t flags,
                   const ImgConvBuffer& from, const ImgConvBuffer& to);
   void Release();
   // Conversions planned so far, for checking that a converter is kept.
@@ -29,7 +30,7 @@ class CKeptConverter {
   ImgConvHandle* m_handle = nullptr;
   ImgConvDescriptor m_source{};
   ImgConvDescriptor m_target{};
-  int32_t m_orientation = -1;
+  int32_t m_flags = -1;
   uint32_t m_plans = 0;
 };
 
@@ -60,9 +61,9 @@ class CVideoCodecImpl : public CVideoDecoderImpl {
 
   // The converter's orientation for a rotation in degrees.
   static int32_t Orientation(int degrees);
-  // The one orientation that gives the picture at a rotation already mirrored vertically, as the
-  // output is; -1 when the rotation turns the picture (two passes then).
-  static int32_t MirroredOrientation(int degrees);
+  // The planner's orientation flags of the one pass that gives the picture at a rotation already
+  // mirrored vertically, as the output is.
+  static int32_t MirroredFlags(int degrees);
 
   // Conversions planned so far by the turning and the mirroring converter.
   uint32_t ConverterPlans() const { return m_turn.plans() + m_mirror.plans(); }
@@ -97,7 +98,7 @@ class CVideoCodecImpl : public CVideoDecoderImpl {
   // The size pictures are converted to: the picture size, or the negotiated output size when
   // the two differ, so that nothing is written past the negotiated buffer.
   void targetSize(int* width, int* height) const;
-  int32_t ConvertPicture(const DecodedPictureInfo& info, int width, int height, uint8_t* into, int32_t orientation);
+  int32_t ConvertPicture(const DecodedPictureInfo& info, int width, int height, uint8_t* into, int32_t flags);
   int32_t CopyToOutput(BYTE* output, int width, int height);
 
   uint8_t* m_inputFormat = nullptr;

@@ -42,6 +42,12 @@ int32_t ImgConv_RotationCode(int32_t orientation) {
 
 int32_t ImgConv_Create(const ImgConvDescriptor* source, const ImgConvDescriptor* target,
                        const ImgConvOptions* options, ImgConvHandle** handle) {
+    return ImgConv_CreateFlagged(source, target, options, options ? ImgConv_RotationCode(options->orientation) : 0,
+                                 handle);
+}
+
+int32_t ImgConv_CreateFlagged(const ImgConvDescriptor* source, const ImgConvDescriptor* target,
+                              const ImgConvOptions* options, int32_t flags, ImgConvHandle** handle) {
     if (source == nullptr || target == nullptr || options == nullptr || handle == nullptr) {
         if (handle != nullptr) *handle = nullptr;
         return kImgConvNullArgument;
@@ -51,7 +57,7 @@ int32_t ImgConv_Create(const ImgConvDescriptor* source, const ImgConvDescriptor*
     const ImgConvDescriptor dst{ImgConv_FormatWord(target->format), target->width, target->height, 0};
     int32_t words[kOptionWords] = {};
     words[kOptQuality] = options->quality;
-    words[kOptOrientation] = ImgConv_RotationCode(options->orientation);
+    words[kOptOrientation] = flags & (kTranspose | kMirrorH | kMirrorV);
     words[kOptTier] = options->tier;
     words[kOptFit] = options->fit;
     words[kOptBrightness] = options->brightness;

@@ -53,6 +53,11 @@ uint32_t ImgConv_FormatWord(uint32_t code);
 int32_t ImgConv_RotationCode(int32_t orientation);
 int32_t ImgConv_Create(const ImgConvDescriptor* source, const ImgConvDescriptor* target,
                        const ImgConvOptions* options, ImgConvHandle** handle);
+// ImgConv_Create with the orientation given as the planner's flags (OrientationFlag: a transpose and
+// the two mirrors) in place of the option's number: every combination, also a quarter turn that is
+// mirrored as well, which no orientation number names.
+int32_t ImgConv_CreateFlagged(const ImgConvDescriptor* source, const ImgConvDescriptor* target,
+                              const ImgConvOptions* options, int32_t flags, ImgConvHandle** handle);
 int32_t ImgConv_CreateRotated(const ImgConvDescriptor* source, const ImgConvDescriptor* target,
                               int32_t orientation, ImgConvHandle** handle);
 int32_t ImgConv_Convert(ImgConvHandle* handle, const ImgConvBuffer* source, const ImgConvBuffer* target);

@@ -239,7 +239,9 @@ __attribute__((target("avx2"))) inline __m256i Component16(__m256i e, __m256i o,
 
 // Sixteen pixels of a row a step: luma bytes split into even and odd pixels, each pixel's sums from its luma
 // multiple and the chroma words of its pair (cu, cv: one per pair, already looked up).
-template <bool kDown>
+// With kStream the pixels go straight to memory (`out` 32-byte aligned): a picture written once is not read back
+// by the conversion, and bypassing the cache spares reading each target line before it is overwritten.
+template <bool kDown, bool kStream = false>
 __attribute__((target("avx2"))) void BlockRowAvx2(const BlockArithmetic& a, const uint8_t* luma, const uint32_t* cu,
                                                   const uint32_t* cv, int32_t count, uint16_t* out) {
     const __m128i split = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
@@ -267,23 +269,55 @@ __attribute__((target("avx2"))) void BlockRowAvx2(const BlockArithmetic& a, cons
         pixel = _mm256_or_si256(pixel, Component16<kDown>(_mm256_add_epi32(le, u), _mm256_add_epi32(lo, u),
                                                           shift[2], zero[2], top[2], down[2], base[2]));
         // Each 128-bit half holds eight pixels in order: the low half pixels 0-7, the high half 8-15.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixel);
+        if (kStream) _mm256_stream_si256(reinterpret_cast<__m256i*>(out + x), pixel);
+        else _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixel);
     }
 }
 
-// The block path over tiles of eight rows by up to 64 columns: each pair of rows converted sixteen pixels a step
-// (the pixels past the last whole sixteen through `pixel`, the table form), then the tile stored row by row when
-// the target runs along the rows, or turned eight by eight when it runs down the columns (a quarter turn).
+// The block path: each pair of rows converted sixteen pixels a step (the pixels past the last whole sixteen through
+// `pixel`, the table form). A target that runs along the rows takes the pairs straight; otherwise they go into tiles
+// of 32 rows by up to 64 columns, stored row by row backwards when the target runs the other way along the rows
+// (mirrored), or turned eight by eight when it runs down the columns (a quarter turn).
 template <bool kDown, typename Pixel>
 __attribute__((target("avx2"))) void BlockTilesAvx2(const BlockArithmetic& a, int32_t width, int32_t height,
                                                     const uint8_t* luma, intptr_t lumaStride, const uint8_t* u,
                                                     intptr_t uStride, const uint8_t* v, intptr_t vStride,
                                                     uint8_t* out, intptr_t alongX, intptr_t alongY,
                                                     const Pixel& pixel) {
-    constexpr int32_t kRows = 8, kCols = 64;
+    // 32 rows: a quarter turn then writes each target line 64 bytes at a time.
+    constexpr int32_t kRows = 32, kCols = 64;
     alignas(32) uint16_t tile[kRows][kCols];
     alignas(32) uint32_t cu[kCols / 2], cv[kCols / 2];
     auto store = [](uint8_t* p, uint16_t value) { std::memcpy(p, &value, 2); };
+    auto chroma = [&](int32_t y, int32_t x0, int32_t cols) {
+        const uint8_t* uRow = u + y / 2 * uStride + x0 / 2;
+        const uint8_t* vRow = v + y / 2 * vStride + x0 / 2;
+        for (int32_t k = 0; k < cols / 2; ++k) {
+            cu[k] = a.u[uRow[k]];
+            cv[k] = a.v[vRow[k]];
+        }
+    };
+    if (alongX == 2) {
+        // The target runs along the rows: each pair of rows goes straight into it, no tile between.
+        for (int32_t y = 0; y < height; y += 2) {
+            for (int32_t x0 = 0; x0 < width; x0 += kCols) {
+                const int32_t cols = std::min(kCols, width - x0), wide = cols & ~15;
+                chroma(y, x0, cols);
+                for (int32_t i = 0; i < 2; ++i) {
+                    const uint8_t* l = luma + (y + i) * lumaStride + x0;
+                    uint8_t* row = out + x0 * 2 + (y + i) * alongY;
+                    auto* pixels = reinterpret_cast<uint16_t*>(row);
+                    if ((reinterpret_cast<uintptr_t>(row) & 31) == 0)
+                        BlockRowAvx2<kDown, true>(a, l, cu, cv, wide, pixels);
+                    else
+                        BlockRowAvx2<kDown>(a, l, cu, cv, wide, pixels);
+                    for (int32_t x = wide; x < cols; ++x) store(row + x * 2, pixel(l[x] * a.lumaStep, cu[x / 2], cv[x / 2]));
+                }
+            }
+        }
+        _mm_sfence();
+        return;
+    }
     for (int32_t y0 = 0; y0 < height; y0 += kRows) {
         const int32_t rows = std::min(kRows, height - y0);
         for (int32_t x0 = 0; x0 < width; x0 += kCols) {
@@ -291,12 +325,7 @@ __attribute__((target("avx2"))) void BlockTilesAvx2(const BlockArithmetic& a, in
             for (int32_t i = 0; i < rows; i += 2) {
                 const uint8_t* l0 = luma + (y0 + i) * lumaStride + x0;
                 const uint8_t* l1 = l0 + lumaStride;
-                const uint8_t* uRow = u + (y0 + i) / 2 * uStride + x0 / 2;
-                const uint8_t* vRow = v + (y0 + i) / 2 * vStride + x0 / 2;
-                for (int32_t k = 0; k < cols / 2; ++k) {
-                    cu[k] = a.u[uRow[k]];
-                    cv[k] = a.v[vRow[k]];
-                }
+                chroma(y0 + i, x0, cols);
                 BlockRowAvx2<kDown>(a, l0, cu, cv, wide, tile[i]);
                 BlockRowAvx2<kDown>(a, l1, cu, cv, wide, tile[i + 1]);
                 for (int32_t x = wide; x < cols; ++x) {
@@ -305,31 +334,51 @@ __attribute__((target("avx2"))) void BlockTilesAvx2(const BlockArithmetic& a, in
                 }
             }
             uint8_t* corner = out + x0 * alongX + y0 * alongY;
-            if (alongX == 2) {
-                for (int32_t i = 0; i < rows; ++i) std::memcpy(corner + i * alongY, tile[i], size_t(cols) * 2);
+            const __m128i backwards = _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+            if (alongX == -2) {
+                // Mirrored rows: eight pixels at a time stored backwards, from the lowest address of the eight.
+                const int32_t eights = cols & ~7;
+                for (int32_t i = 0; i < rows; ++i) {
+                    uint8_t* row = corner + i * alongY;
+                    for (int32_t x = 0; x < eights; x += 8)
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(row - (x + 7) * 2),
+                                         _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(&tile[i][x])),
+                                                          backwards));
+                    for (int32_t x = eights; x < cols; ++x) store(row - x * 2, tile[i][x]);
+                }
                 continue;
             }
             // Turned eight by eight when the target's columns run one pixel apart, either way; the eight pixels of
-            // a column stored backwards from its lowest address when they run towards lower addresses.
-            const int32_t turned = rows == kRows && (alongY == 2 || alongY == -2) ? cols & ~7 : 0;
-            const __m128i backwards = _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+            // a column stored backwards from its lowest address when they run towards lower addresses. The blocks
+            // down a tile's column are stored one after another, so each target line is written whole, and
+            // straight to memory when the lines allow it.
+            const bool down = alongY == 2, up = alongY == -2;
+            const int32_t blocks = down || up ? rows / 8 : 0, turned = blocks ? cols & ~7 : 0;
+            const uint8_t* lowest = corner + (up ? 7 * alongY : 0);
+            const bool streamed = (reinterpret_cast<uintptr_t>(lowest) & 15) == 0 && (alongX & 15) == 0;
             for (int32_t x = 0; x < turned; x += 8) {
-                __m128i r[8];
-                for (int i = 0; i < 8; ++i) r[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(&tile[i][x]));
-                Transpose8x8(r);
-                if (alongY == 2) {
-                    for (int j = 0; j < 8; ++j)
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(corner + (x + j) * alongX), r[j]);
-                } else {
-                    for (int j = 0; j < 8; ++j)
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(corner + (x + j) * alongX + 7 * alongY),
-                                         _mm_shuffle_epi8(r[j], backwards));
+                __m128i r[kRows / 8][8];
+                for (int32_t b = 0; b < blocks; ++b) {
+                    for (int i = 0; i < 8; ++i)
+                        r[b][i] = _mm_load_si128(reinterpret_cast<const __m128i*>(&tile[b * 8 + i][x]));
+                    Transpose8x8(r[b]);
+                }
+                for (int j = 0; j < 8; ++j) {
+                    uint8_t* line = corner + (x + j) * alongX;
+                    for (int32_t b = 0; b < blocks; ++b) {
+                        const __m128i pixels = down ? r[b][j] : _mm_shuffle_epi8(r[b][j], backwards);
+                        auto* at = reinterpret_cast<__m128i*>(line + (down ? b * 16 : (b * 8 + 7) * alongY));
+                        if (streamed) _mm_stream_si128(at, pixels);
+                        else _mm_storeu_si128(at, pixels);
+                    }
                 }
             }
-            for (int32_t x = turned; x < cols; ++x)
-                for (int32_t i = 0; i < rows; ++i) store(corner + x * alongX + i * alongY, tile[i][x]);
+            for (int32_t x = 0; x < cols; ++x)
+                for (int32_t i = x < turned ? blocks * 8 : 0; i < rows; ++i)
+                    store(corner + x * alongX + i * alongY, tile[i][x]);
         }
     }
+    _mm_sfence();
 }
 #endif
 

@@ -106,6 +106,47 @@ class PlmPlayer : public ::testing::Test {
     std::string log = hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG);
     return static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
   }
+  // The pictures the video renderer showed, in order: each one's stream time and CRC.
+  struct Shown {
+    long long start;
+    std::string crc;
+  };
+  std::vector<Shown> shownPictures() {
+    std::istringstream log(hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG));
+    std::vector<Shown> all;
+    for (std::string line; std::getline(log, line);) {
+      std::istringstream fields(line);
+      long long number = 0;
+      Shown s{};
+      fields >> number >> s.start >> s.crc;
+      all.push_back(s);
+    }
+    return all;
+  }
+  // A file of the build's edit-list fixtures installed as "\My Storage\<name>.plm"; its handset path.
+  std::string fixture(const std::string& name) {
+    EXPECT_TRUE(hs_test::install(PLM_EDIT_FIXTURE_DIR "/" + name + ".m4a", "\\My Storage\\" + name + ".plm"));
+    return "\\My Storage\\" + name + ".plm";
+  }
+  // Opens and plays `url` to its end without an error, then waits for `pictures` pictures (a
+  // play end follows the clock: on a loaded machine the last ones may still be on their way).
+  void playWhole(const std::string& url, size_t pictureCount) {
+    ASSERT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_OK);
+    duration = player->GetDuration();
+    ASSERT_EQ(player->Play(), GMVX_OK);
+    ASSERT_TRUE(waitFor(GMVX_EVENT_PLAY_END, 15000));
+    EXPECT_EQ(count(GMVX_EVENT_ERROR), 0u);
+    hs_test::waitFor([&] { return pictures() >= pictureCount; }, 5000);
+  }
+  // The renderers' output and the client's events go; the next play starts them anew.
+  void forgetPlay() {
+    player->CloseMediaFile();
+    std::remove((root + "/" HS_VIDEO_RENDERER_LOG).c_str());
+    std::remove((root + "/" HS_AUDIO_RENDERER_FILE).c_str());
+    std::lock_guard<std::mutex> g(lock);
+    seen.clear();
+  }
+
   // The number of coded pictures, and the largest, in the file made by `media`.
   std::pair<size_t, size_t> videoPackets(const std::string& name) {
     std::string out;
@@ -342,17 +383,10 @@ TEST_F(PlmPlayer, ACutClipPlaysWhatItsEditListsPlay) {
 
   const size_t shown = videoPackets("cut").first - 2;
   hs_test::waitFor([&] { return pictures() >= shown; }, 5000);
-  std::istringstream log(hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG));
-  std::vector<long long> times;
-  for (std::string line; std::getline(log, line);) {
-    std::istringstream fields(line);
-    long long number = 0, start = 0;
-    fields >> number >> start;
-    times.push_back(start);
-  }
+  const std::vector<Shown> times = shownPictures();
   ASSERT_EQ(times.size(), shown);
-  EXPECT_EQ(times.front(), 0) << "the picture at the edit's start, at time 0";
-  EXPECT_NEAR(static_cast<double>(times.back()), (shown - 1) * 2000000.0, 10000.0);
+  EXPECT_EQ(times.front().start, 0) << "the picture at the edit's start, at time 0";
+  EXPECT_NEAR(static_cast<double>(times.back().start), (shown - 1) * 2000000.0, 10000.0);
 
   Wave sound = played();
   ASSERT_EQ(sound.pcm.size(), expected.pcm.size());
@@ -381,6 +415,108 @@ TEST_F(PlmPlayer, ASeekInACutClipStartsTheSoundWithThePicture) {
   ASSERT_EQ(sound.rate, 22050u);
   const double seconds = static_cast<double>(sound.pcm.size()) / sound.channels / sound.rate;
   EXPECT_NEAR(seconds, soundMs / 1000.0 - 1.6, 1024.0 / 22050);
+}
+
+// The edit-list fixtures: a 2.5 s clip at 5 pictures a second, its sound at 22050 Hz decoded by
+// faad into two channels, which leaves out the first frame (1024 samples a channel).
+constexpr size_t kClipPictures = 13, kFrame = 1024 * 2;
+constexpr long long kPictureTime = 2000000;
+Wave fixtureSound(const char* name) { return readWave(std::string(PLM_EDIT_FIXTURE_DIR "/") + name + ".wav"); }
+// faad's decode of a fixture's whole sound as the player plays it: the first frame as silence.
+Wave wholeSound(const char* name) {
+  Wave sound = fixtureSound(name);
+  EXPECT_EQ(sound.channels, 2);
+  sound.pcm.insert(sound.pcm.begin(), kFrame, 0);
+  return sound;
+}
+// The sound of `sound` from faad's sample `from` on, `count` a channel; empty when it has fewer.
+std::vector<int16_t> soundPart(const Wave& sound, size_t from, size_t count) {
+  from *= sound.channels, count *= sound.channels;
+  if (from + count > sound.pcm.size()) return {};
+  return std::vector<int16_t>(sound.pcm.begin() + static_cast<long>(from), sound.pcm.begin() + static_cast<long>(from + count));
+}
+
+// An empty edit first (ffmpeg's -itsoffset 0.5): every picture is shown 0.5 s later than its
+// time, and the client hears the track's delay in its duration. The sound's edit plays all of its
+// media, priming included, so the frame FAAD2 gives no sound for is played as silence.
+TEST_F(PlmPlayer, AnEmptyEditShowsTheTrackThatMuchLater) {
+  model("LGE");
+  const std::string url = fixture("delayed");
+  const Wave expected = wholeSound("clip");
+  create();
+  playWhole(url, kClipPictures);
+  EXPECT_NEAR(duration, 2999.0, 2.0) << "the sound's 453 ms empty edit and its 2546 ms";
+
+  const std::vector<Shown> shown = shownPictures();
+  ASSERT_EQ(shown.size(), kClipPictures);
+  for (size_t i = 0; i < shown.size(); ++i)
+    EXPECT_NEAR(static_cast<double>(shown[i].start), 5000000.0 + i * kPictureTime, 10000.0) << i;
+  Wave sound = played();
+  ASSERT_EQ(sound.pcm.size(), expected.pcm.size());
+  EXPECT_TRUE(sound.pcm == expected.pcm);
+}
+
+// Edit lists of two parts (0-1.0 s of the media, then 1.6-2.4 s): each track plays its parts one
+// after the other. The video's second part starts two pictures after a key frame: those are
+// decoded, not shown, and the pictures from 1.6 s follow the first part's at 1.0 s. The sound is
+// faad's decode of the two parts, to the sample.
+TEST_F(PlmPlayer, EditsAfterTheFirstPlayTheirPartsInTurn) {
+  model("LGE");
+  const std::string clip = fixture("clip"), parts = fixture("parts");
+  const Wave decoded = fixtureSound("clip");
+  std::vector<int16_t> expected = soundPart(decoded, 0, 22050), second = soundPart(decoded, 35280, 17640);
+  ASSERT_FALSE(expected.empty());
+  ASSERT_FALSE(second.empty());
+  expected.insert(expected.end(), second.begin(), second.end());
+  create();
+  // The clip as it is, for its pictures.
+  playWhole(clip, kClipPictures);
+  const std::vector<Shown> whole = shownPictures();
+  ASSERT_EQ(whole.size(), kClipPictures);
+  forgetPlay();
+
+  playWhole(parts, 9);
+  EXPECT_EQ(duration, 1800u);
+  const std::vector<Shown> shown = shownPictures();
+  ASSERT_EQ(shown.size(), 9u);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_NEAR(static_cast<double>(shown[i].start), static_cast<double>(i * kPictureTime), 10000.0) << i;
+    EXPECT_EQ(shown[i].crc, whole[i < 5 ? i : i + 3].crc) << i;
+  }
+  Wave sound = played();
+  ASSERT_EQ(sound.pcm.size(), expected.size());
+  EXPECT_TRUE(sound.pcm == expected);
+
+  // A seek to 0.8 s (the player seeks at most to a second before the end): the reader's next key
+  // frame, the clip's picture at 1.0 s, lies in the second part's lead-in, so the second part
+  // plays whole, from 0.2 s after the play starts, its sound with it.
+  forgetPlay();
+  ASSERT_EQ(player->AsyncOpenFile(parts.c_str()), GMVX_OK);
+  ASSERT_EQ(player->SetPosition(800), GMVX_OK);
+  ASSERT_EQ(player->Play(), GMVX_OK);
+  ASSERT_TRUE(waitFor(GMVX_EVENT_PLAY_END, 15000));
+  hs_test::waitFor([&] { return pictures() >= 4; }, 5000);
+  const std::vector<Shown> after = shownPictures();
+  ASSERT_EQ(after.size(), 4u);
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_NEAR(static_cast<double>(after[i].start), static_cast<double>((i + 1) * kPictureTime), 10000.0) << i;
+    EXPECT_EQ(after[i].crc, whole[i + 8].crc) << i;
+  }
+  const Wave rest = played();
+  EXPECT_NEAR(static_cast<double>(rest.pcm.size()) / rest.channels / rest.rate, 0.8, 1024.0 / 22050);
+}
+
+// A file without an edit list plays all of its sound: the first frame, which FAAD2 gives no sound
+// for, as silence before faad's decode.
+TEST_F(PlmPlayer, WithoutAnEditTheFirstFrameSoundsAsSilence) {
+  model("LGE");
+  const std::string url = fixture("plain");
+  const Wave expected = wholeSound("plain");
+  create();
+  playWhole(url, 0);
+  Wave sound = played();
+  ASSERT_EQ(sound.pcm.size(), expected.pcm.size());
+  EXPECT_TRUE(sound.pcm == expected.pcm);
 }
 
 // H.264 video with AAC audio on a handset without the H.264 decoder: the build

@@ -54,6 +54,8 @@ class CPlmSourceStream : public CSourceStream, public CSourceSeeking {
   BYTE m_bDiscontinuity = 0;
   // The next sample is the first since the stream (re)started.
   bool m_bFirstSample = true;
+  // Where stream time 0 lies on the movie's time line, once the first sample has set it.
+  REFERENCE_TIME m_rtBase = 0;
   REFERENCE_TIME m_rtCurrentPosition = 0;
   REFERENCE_TIME m_rtSampleTime = 0;
   REFERENCE_TIME m_rtMediaStart = 0, m_rtMediaEnd = 0;

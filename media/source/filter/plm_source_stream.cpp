@@ -64,9 +64,18 @@ HRESULT CPlmSourceStream::FillBuffer(IMediaSample* sample) {
   REFERENCE_TIME start, end;
   {
     CAutoLock shared(&m_cSharedState);
-    // A stream that starts before the part its edit list plays starts that much before time 0,
-    // so that the played part starts at 0.
-    if (m_bFirstSample) m_rtSampleTime = std::min<REFERENCE_TIME>(placed.start, 0);
+    // Stream times count from where the track was positioned. A stream that starts before the
+    // part its edit list plays starts that much before the part; a part shown later than that
+    // position (after an empty edit) starts that much later. A jump to another part starts where
+    // that part is shown.
+    if (m_bFirstSample) {
+      const REFERENCE_TIME first = std::min<REFERENCE_TIME>(placed.start - placed.partAt, 0) +
+                                   std::max<REFERENCE_TIME>(placed.partAt - placed.since, 0);
+      m_rtBase = placed.start - first;
+      m_rtSampleTime = first;
+    } else if (placed.jump) {
+      m_rtSampleTime = placed.start - m_rtBase;
+    }
     m_bFirstSample = false;
     REFERENCE_TIME duration = m_rtMediaEnd - m_rtMediaStart;
     m_rtSampleStart = start = m_rtSampleTime;

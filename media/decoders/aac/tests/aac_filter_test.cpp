@@ -229,8 +229,9 @@ TEST_F(AacFrame, TransformReportsEveryOutputSample) {
     EXPECT_EQ(reports.blocks, static_cast<int>(i + 1));
     EXPECT_EQ(reports.position, 40 * static_cast<int>(i + 1));
     EXPECT_TRUE(reports.sync);
-    // FAAD2 gives nothing for the first frame, then 1024 stereo samples a frame.
-    EXPECT_EQ(reports.lastLength, i == 0 ? 0 : 4096);
+    // FAAD2 gives nothing for the first frame, then 1024 stereo samples a frame; the first frame
+    // is played as silence with the second.
+    EXPECT_EQ(reports.lastLength, i == 0 ? 0 : i == 1 ? 8192 : 4096);
     in->Release();
     out->Release();
   }
@@ -275,7 +276,8 @@ TEST(AacPaths, FramesOfOneSampleComeOutAsOneBlockInOrder) {
     Path single(mode, inputFormat(2, 88200, s.config));
     std::vector<Bytes> pcm(5);
     for (size_t i = 0; i < 5; ++i) ASSERT_EQ(single.decode(s.frames[i], &pcm[i]), S_OK);
-    EXPECT_EQ(pcm[1].size(), 4096u);
+    // The silent first frame comes with the second.
+    EXPECT_EQ(pcm[1].size(), 8192u);
     Path joined(mode, inputFormat(2, 88200, s.config));
     Bytes out;
     ASSERT_EQ(joined.decode(s.frames[0], &out), S_OK);
@@ -303,7 +305,7 @@ TEST(AacPaths, AFailingFrameKeepsWhatCameBeforeIt) {
     Bytes out;
     ASSERT_EQ(buffer.decode(s.frames[0], &out), S_OK);
     EXPECT_EQ(buffer.decode(join({s.frames[1], bad}), &out), S_OK);
-    EXPECT_EQ(out.size(), 4096u);
+    EXPECT_EQ(out.size(), 8192u) << "the silent first frame and the second";
     EXPECT_EQ(buffer.decode(bad, &out), E_FAIL);  // nothing decoded: the sample fails
   }
 }
@@ -376,6 +378,10 @@ TEST_P(AacPlayback, RendersWhatFaadDecodes) {
   Stream s = loadStream(c.name, c.adts);
   Wave expected = readWave(fixture(c.reference));
   ASSERT_FALSE(expected.pcm.empty());
+  // faad leaves out the first frame, which its decoder gives no sound for; the filter plays that
+  // frame as silence, so the sound keeps its length and its times (a frame decodes to twice its
+  // samples when the decoder doubles the rate for SBR).
+  expected.pcm.insert(expected.pcm.begin(), size_t{1024} * expected.rate / s.rate * expected.channels, 0);
 
   HMODULE module = LoadLibraryW(u"\\VARN\\lib\\gmvx_aacdecf.dll");
   ASSERT_NE(module, nullptr);

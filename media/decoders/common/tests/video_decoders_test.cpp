@@ -404,10 +404,10 @@ TEST(VideoConverters, ASizeChangeMidStreamKeepsThePicturesRight) {
   }
 }
 
-// At 0 and 180 degrees a picture of the output's size is neither turned nor scaled: the decoder
-// converts it and mirrors it in one pass, and every output is the picture the two passes (the
-// turn, then the vertical mirror) give of the engine's decode.
-TEST(VideoConverters, UnturnedPicturesInOnePassAreTheTwoPassesPictures) {
+// A picture that fills the output without scaling, at any of the four rotations, is converted,
+// turned and mirrored in one pass, and every output is the picture the two passes (the turn,
+// then the vertical mirror) give of the engine's decode.
+TEST(VideoConverters, PicturesInOnePassAreTheTwoPassesPictures) {
   Stream s = loadStream("h264.mp4");
   ASSERT_GE(s.units.size(), 10u);
   void* engine = H264Dec_Create();
@@ -416,19 +416,22 @@ TEST(VideoConverters, UnturnedPicturesInOnePassAreTheTwoPassesPictures) {
   ASSERT_EQ(H264Dec_GetOption(engine, H264DEC_OPT_PICTURE_INFO, &info), uint32_t{H264DEC_OK});
   AccessUnitRecord config{nullptr, 0, s.config.data(), static_cast<uint32_t>(s.config.size()), 0, 1};
   H264Dec_Decode(engine, &config);
-  const int rotations[2] = {180, 0};
-  std::unique_ptr<CVideoCodecImpl> decoders[2];
+  // Each rotation, turned or not, without scaling.
+  const int rotations[4] = {180, 0, 90, 270};
+  std::unique_ptr<CVideoCodecImpl> decoders[4];
   for (size_t i = 0; i < 10; ++i) {
     AccessUnitRecord unit{nullptr, 0, s.units[i].data(), static_cast<uint32_t>(s.units[i].size()), 0, 0};
     for (int call = 0; call < 3 && H264Dec_Decode(engine, &unit) == H264DEC_NO_PICTURE; ++call) {
     }
     ASSERT_EQ(info->presence, 1u);
-    const int width = static_cast<int>(info->width), height = static_cast<int>(info->height);
-    for (int r = 0; r < 2; ++r) {
+    for (int r = 0; r < 4; ++r) {
+      const bool quarter = rotations[r] == 90 || rotations[r] == 270;
+      const int width = static_cast<int>(quarter ? info->height : info->width);
+      const int height = static_cast<int>(quarter ? info->width : info->height);
       SCOPED_TRACE(rotations[r]);
       std::unique_ptr<CVideoCodecImpl>& decoder = decoders[r];
       if (!decoder) {
-        // The output at the stream's own size.
+        // The output at the stream's own size, turned.
         decoder.reset(new CH264DecoderImpl);
         const Bytes format = videoFormat("h264", s.config, width, height);
         ASSERT_EQ(decoder->SetInputFormat(format.data(), static_cast<uint32_t>(format.size())), S_OK);
@@ -437,7 +440,8 @@ TEST(VideoConverters, UnturnedPicturesInOnePassAreTheTwoPassesPictures) {
         ASSERT_EQ(decoder->Initialize(), S_OK);
       }
       Bytes turned(size_t(width) * height * 2), expected(turned.size());
-      const ImgConvDescriptor source{15, info->width, info->height, 0}, picture{5, info->width, info->height, 0};
+      const ImgConvDescriptor source{15, info->width, info->height, 0};
+      const ImgConvDescriptor picture{5, uint32_t(width), uint32_t(height), 0};
       const ImgConvBuffer yuv{info->y, int32_t(info->lumaStride), info->u, int32_t(info->chromaStride),
                               info->v, int32_t(info->chromaStride)};
       const ImgConvBuffer middle{turned.data(), width * 2, nullptr, 0, nullptr, 0};

@@ -248,13 +248,14 @@ TEST(ConversionRun, CacheModeFourTurnsInBandsOf64Rows) {
     EXPECT_NE(std::count(pictures[0].begin(), pictures[0].end(), 0), static_cast<long>(pictures[0].size()));
 }
 
-// 4:2:0 at unity into a 16-bit target, as it is and turned a quarter either way (the decoders' block path), equals the
-// planner's table form pixel for pixel for every 16-bit layout, with and without picture adjustments, on sizes
-// whose rows and columns do not fill whole groups of sixteen pixels or tiles of eight rows.
+// 4:2:0 at unity into a 16-bit target in each of the eight orientations the planner's flags give (the decoders' block
+// path: as it is, mirrored either way, turned a quarter and mirrored either way), equals the planner's table form
+// pixel for pixel for every 16-bit layout, with and without picture adjustments, on sizes whose rows and columns do
+// not fill whole groups of sixteen pixels, blocks of eight rows or tiles of thirty-two.
 TEST(ConversionRun, BlockPathEqualsTheTableForm) {
     const uint32_t targets[] = {5, 6, 17, 31, 32, 0x15000345};
     const int32_t adjustments[][3] = {{0, 0, 0}, {40, -70, 90}, {-128, 128, -128}, {128, 30, 0}};
-    const int32_t sw = 44, sh = 36;
+    const int32_t sw = 44, sh = 76;
     std::vector<uint8_t> planes(sw * sh * 3 / 2);
     for (size_t i = 0; i < planes.size(); ++i) planes[i] = static_cast<uint8_t>(i * 113 + i / 7);
     const uint8_t* y = planes.data();
@@ -262,14 +263,14 @@ TEST(ConversionRun, BlockPathEqualsTheTableForm) {
     const uint8_t* v = u + sw * sh / 4;
     for (uint32_t target : targets) {
         for (const auto& adjust : adjustments) {
-            for (int orientation : {0, 1, 2}) {
-                const bool turned = orientation != 0;
+            for (int32_t flags = 0; flags < 8; ++flags) {
+                const bool turned = (flags & kTranspose) != 0;
                 const int32_t dw = turned ? sh : sw, dh = turned ? sw : sh;
                 const ImgConvDescriptor src{15, sw, sh, 0}, dst{target, static_cast<uint32_t>(dw),
                                                                 static_cast<uint32_t>(dh), 0};
-                const ImgConvOptions options{1, orientation, 3, 0, adjust[0], adjust[1], adjust[2]};
+                const ImgConvOptions options{1, 0, 3, 0, adjust[0], adjust[1], adjust[2]};
                 ImgConvHandle* handle = nullptr;
-                ASSERT_EQ(ImgConv_Create(&src, &dst, &options, &handle), kImgConvOk);
+                ASSERT_EQ(ImgConv_CreateFlagged(&src, &dst, &options, flags, &handle), kImgConvOk);
                 const ConversionRoutine& r = *handle->routine1;
                 ASSERT_EQ(r.kernel.kind, kBlockRoutine);
                 std::vector<uint16_t> out(dw * dh, 0);
@@ -285,14 +286,15 @@ TEST(ConversionRun, BlockPathEqualsTheTableForm) {
                                  u[row / 2 * (sw / 2) + col / 2], v[row / 2 * (sw / 2) + col / 2], rgb);
                         uint32_t word = 0;
                         for (int c = 0; c < 3; ++c) word |= static_cast<uint32_t>(rgb[c]) << r.kernel.dstMasks.shift[c];
-                        // A quarter turn clockwise (2) or anticlockwise (1).
-                        const size_t at = orientation == 2   ? size_t(col) * dw + (sh - 1 - row)
-                                          : orientation == 1 ? size_t(sw - 1 - col) * dw + row
-                                                             : size_t(row) * dw + col;
+                        // Transposed, then mirrored on the target's axes.
+                        int32_t x = turned ? row : col, yAt = turned ? col : row;
+                        if (flags & kMirrorH) x = dw - 1 - x;
+                        if (flags & kMirrorV) yAt = dh - 1 - yAt;
+                        const size_t at = size_t(yAt) * dw + x;
                         if (out[at] != static_cast<uint16_t>(word)) ++mismatches;
                     }
                 }
-                EXPECT_EQ(mismatches, 0) << std::hex << target << std::dec << " orientation " << orientation
+                EXPECT_EQ(mismatches, 0) << std::hex << target << std::dec << " flags " << flags
                                          << " adjustments " << adjust[0] << " " << adjust[1] << " " << adjust[2];
                 ImgConv_Destroy(handle);
             }
