@@ -209,6 +209,49 @@ TEST_F(ClassTest, AttributesChangeAfterDefinition) {
     EXPECT_EQ(Run("delete knob.callback"), "true");  // no longer permanent
 }
 
+// Objects that define the same properties alike, as every object of a tag does, keep their own values, and a
+// change of one object's attributes leaves the others' as they were, whichever changes first.
+TEST_F(ClassTest, PropertiesDefinedAlikeOnManyObjectsStayEachObjects) {
+    const char* names[] = {"dial0", "dial1", "dial2"};
+    for (const char* name : names) {
+        JSObject* obj = js_define_object(cx, global, name, &gadgetClass, nullptr, JSPROP_ENUMERATE);
+        ASSERT_NE(obj, nullptr);
+        ASSERT_TRUE(js_set_private(cx, obj, new Gadget{0, ""}));
+        for (int8 tiny : {int8(2), int8(3)}) {
+            const char* property = tiny == 2 ? "callback" : "label";
+            ASSERT_TRUE(js_define_property_with_tiny_id(cx, obj, property, tiny, JSVAL_VOID, nullptr, nullptr,
+                                                        JSPROP_ENUMERATE | JSPROP_PERMANENT));
+        }
+    }
+    EXPECT_EQ(Run("dial0.label = 'a'; dial1.label = 'b'; dial0.callback = 'f'; "
+                  "dial0.label + dial1.label + dial2.label + dial0.callback + dial1.callback"),
+              "abundefinedfundefined");
+    jsval v = JSVAL_VOID;
+    ASSERT_TRUE(js_get_property(cx, global, "dial1", &v));
+    JSBool found = JS_FALSE;
+    ASSERT_TRUE(js_set_property_attributes(cx, JSVAL_TO_OBJECT(v), "label",
+                                           JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT, &found));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(Run("dial0.label = 'c'; dial1.label = 'd'; dial2.label = 'e'; dial0.label + dial1.label + dial2.label"),
+              "cbe");
+    for (const char* name : {"dial0", "dial2"}) {
+        uintN attrs = 0;
+        ASSERT_TRUE(js_get_property(cx, global, name, &v));
+        ASSERT_TRUE(js_get_property_attributes(cx, JSVAL_TO_OBJECT(v), "label", &attrs, &found));
+        EXPECT_EQ(attrs, unsigned(JSPROP_ENUMERATE | JSPROP_PERMANENT)) << name;
+    }
+    EXPECT_EQ(Run("dial2.callback = 'x'; dial0.callback = 'y'; dial0.callback + dial2.callback + dial0.label"), "yxc");
+    // A later object defined alike starts empty and writable.
+    JSObject* late = js_define_object(cx, global, "dial3", &gadgetClass, nullptr, JSPROP_ENUMERATE);
+    ASSERT_NE(late, nullptr);
+    ASSERT_TRUE(js_set_private(cx, late, new Gadget{0, ""}));
+    ASSERT_TRUE(js_define_property_with_tiny_id(cx, late, "label", 3, JSVAL_VOID, nullptr, nullptr,
+                                                JSPROP_ENUMERATE | JSPROP_PERMANENT));
+    EXPECT_EQ(Run("var before = String(dial3.label); dial3.label = 'z'; before + dial3.label + dial1.label"),
+              "undefinedzb");
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(ClassTest, EachWidgetContextHasItsOwnGlobal) {
     EXPECT_EQ(Run("var shared = new Gadget('one'); shared.count = 1; typeof shared"), "object");
     EXPECT_EQ(Run("typeof shared", "other.js", cx2), "undefined");

@@ -17,10 +17,11 @@ TEST(EnginePacking, AccessorDescriptionsRoundTrip) {
         bool hasTinyId;
         unsigned attrs;
         int pair;
+        bool shared;
     } cases[] = {
-        {0, false, 0, 0},          {-128, true, 0xFF, AccessorInfo::kMaxPairs - 1},
-        {-1, false, 0x80, 1},      {127, true, 0x01, 0x800},
-        {0, true, 0x40, 0},        {-1, true, 0xFF, AccessorInfo::kMaxPairs - 1},
+        {0, false, 0, 0, false},     {-128, true, 0xFF, AccessorInfo::kMaxPairs - 1, true},
+        {-1, false, 0x80, 1, true},  {127, true, 0x01, 0x800, false},
+        {0, true, 0x40, 0, true},    {-1, true, 0xFF, AccessorInfo::kMaxPairs - 1, false},
     };
     for (const Case& c : cases) {
         AccessorInfo info;
@@ -28,6 +29,7 @@ TEST(EnginePacking, AccessorDescriptionsRoundTrip) {
         info.hasTinyId = c.hasTinyId;
         info.attrs = c.attrs;
         info.pair = c.pair;
+        info.shared = c.shared;
         int32_t word = info.pack();
         EXPECT_GE(word, 0) << int(c.tinyid);  // an int32 slot value, never negative
         AccessorInfo back = AccessorInfo::unpack(word);
@@ -35,6 +37,7 @@ TEST(EnginePacking, AccessorDescriptionsRoundTrip) {
         EXPECT_EQ(back.hasTinyId, c.hasTinyId) << word;
         EXPECT_EQ(back.attrs, c.attrs) << word;
         EXPECT_EQ(back.pair, c.pair) << word;
+        EXPECT_EQ(back.shared, c.shared) << word;
     }
 }
 

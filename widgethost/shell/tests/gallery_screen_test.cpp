@@ -15,19 +15,8 @@
 
 namespace {
 
-class GalleryOnTheScreen : public ::testing::Test {
+class GalleryOnTheScreen : public WidgetHostTest {
  protected:
-  void SetUp() override {
-    root = hs_test::makeRoot();
-    out = root + "/host.out";
-  }
-  // The manager the host brought up goes too, even when a check failed midway.
-  void TearDown() override {
-    programs.endAll();
-    endManager();
-  }
-  HANDLE startHost(const std::u16string& args) { return startWidgetHost(programs, args, out); }
-  bool printed(const std::string& line) { return hs_test::waitForLine(out, line, 20000); }
   // Presses and releases a key, and waits for the line its press prints.
   bool press(const std::string& key, const std::string& line) {
     return hs_test::ctl("key press " + key) == 0 && printed(line) && hs_test::ctl("key release " + key) == 0;
@@ -46,29 +35,13 @@ class GalleryOnTheScreen : public ::testing::Test {
     }, 20000);
     return point;
   }
-  // Takes screenshots until the condition holds on one; false (the last one kept) when the time is up.
   bool screenUntil(const std::function<bool(const hs_test::RgbImage&)>& ok) {
-    std::string file = root + "/shot.png";
-    hs_test::RgbImage shot;
-    bool held = hs_test::waitFor([&] {
-      if (hs_test::ctl("screenshot '" + file + "'") != 0 || !hs_test::readPng(file, shot)) return false;
-      return ok(shot);
-    }, 20000);
-    if (!held) hs_test::writePng(root + "/differing.png", shot);
-    return held;
+    return ::screenUntil(root + "/shot.png", root + "/differing.png", ok);
   }
-
-  std::string root;
-  std::string out;
-  hs_test::Programs programs;
 };
 
 TEST_F(GalleryOnTheScreen, PageKeysTouchesAndScrolling) {
-  const std::string src = GALLERY_SOURCE;
-  ASSERT_EQ(hs_test::run("mkdir -p '" + root + "/p' && cp '" + src + "'/* '" + root + "/p/' && cp -r '" +
-                         GALLERY_IMAGES + "' '" + root + "/p/images'"),
-            0);
-  ASSERT_TRUE(packWidget(root + "/p", "gallery.widget", {}, "main.xml page.xml main.js widget.manifest images"));
+  ASSERT_TRUE(packTestWidget(root, GALLERY_SOURCE, GALLERY_IMAGES, "gallery.widget"));
   HANDLE host = startHost(u"VARN_NORMAL_ /My Storage/gallery.widget");
   ASSERT_NE(host, nullptr);
   ASSERT_TRUE(printed("gallery started, title sized")) << hs_test::readFile(out);

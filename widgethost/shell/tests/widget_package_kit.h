@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "handset_testkit.h"
+#include "screen_image.h"
 #include "windows.h"
 
 // Writes `files` (name, text) into `dir`, zips them and whatever else `also` names there (folders whole) into
@@ -30,6 +32,15 @@ inline bool packWidget(const std::string& dir, const std::string& name,
   if (!also.empty()) entries += " " + also;
   return hs_test::run("cd '" + dir + "' && zip -q -X -D -r '" + name + "'" + entries) == 0 &&
          hs_test::install(dir + "/" + name, "\\My Storage\\" + name);
+}
+
+// Packs a test widget of widgethost/tests/widgets (its main.xml, page.xml, main.js and manifest from `source`, the
+// pictures made at build time in `images` as its "images" folder) as `name`, installed as for packWidget.
+inline bool packTestWidget(const std::string& root, const std::string& source, const std::string& images,
+                           const std::string& name) {
+  return hs_test::run("mkdir -p '" + root + "/p' && cp '" + source + "'/* '" + root + "/p/' && cp -r '" + images +
+                      "' '" + root + "/p/images'") == 0 &&
+         packWidget(root + "/p", name, {}, "main.xml page.xml main.js widget.manifest images");
 }
 
 // Starts the widget host with the arguments, its standard output (where a widget's print goes) into the file.
@@ -64,3 +75,36 @@ inline HANDLE startHostWithOutput(hs_test::Programs& programs, const std::u16str
   close(saved);
   return host;
 }
+
+// Takes screenshots into `file` until the condition holds on one; false when the time is up, the last one then
+// written to `kept`.
+inline bool screenUntil(const std::string& file, const std::string& kept,
+                        const std::function<bool(const hs_test::RgbImage&)>& ok) {
+  hs_test::RgbImage shot;
+  bool held = hs_test::waitFor([&] {
+    if (hs_test::ctl("screenshot '" + file + "'") != 0 || !hs_test::readPng(file, shot)) return false;
+    return ok(shot);
+  }, 20000);
+  if (!held) hs_test::writePng(kept, shot);
+  return held;
+}
+
+// A test of the widget host on a fresh handset: the host's output goes to "host.out" in the root, and the host and
+// the manager it brought up end with the test, even when a check failed midway.
+class WidgetHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = hs_test::makeRoot();
+    out = root + "/host.out";
+  }
+  void TearDown() override {
+    programs.endAll();
+    endManager();
+  }
+  HANDLE startHost(const std::u16string& args) { return startWidgetHost(programs, args, out); }
+  bool printed(const std::string& line) { return hs_test::waitForLine(out, line, 20000); }
+
+  std::string root;
+  std::string out;
+  hs_test::Programs programs;
+};

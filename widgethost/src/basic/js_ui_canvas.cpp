@@ -19,6 +19,8 @@ enum CanvasProperty {
     kName, kX, kY, kWidth, kHeight, kVisible, kFocusable, kEnable, kClipX, kClipY, kClipWidth, kClipHeight,
     kTranslateX, kTranslateY, kOnFocused, kOnKeyEvent, kOnTouchEvent
 };
+// The first eight are the common rows every component tag starts its table with.
+static_assert(kEnable == 7 && kClipX == 8, "the canvas's own properties follow the common ones");
 
 extern const JsuiTag kCanvasTag;
 const char kNoCanvas[] = "xlwc_canvas not eixst";
@@ -452,14 +454,7 @@ JSClass g_canvasClass = {"canvas",         JSCLASS_HAS_PRIVATE | JSCLASS_NEW_RES
 
 constexpr uint8 kPlain = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 JSPropertySpec g_properties[] = {
-    {"name", kName, kPlain, nullptr, nullptr},
-    {"x", kX, kPlain, nullptr, nullptr},
-    {"y", kY, kPlain, nullptr, nullptr},
-    {"width", kWidth, kPlain, nullptr, nullptr},
-    {"height", kHeight, kPlain, nullptr, nullptr},
-    {"visible", kVisible, kPlain, nullptr, nullptr},
-    {"focusable", kFocusable, kPlain, nullptr, nullptr},
-    {"enable", kEnable, kPlain, nullptr, nullptr},
+    JSUI_COMMON_PROPERTIES,
     {"clipX", kClipX, kPlain, nullptr, nullptr},
     {"clipY", kClipY, kPlain, nullptr, nullptr},
     {"clipWidth", kClipWidth, kPlain, nullptr, nullptr},
@@ -489,25 +484,17 @@ JSFunctionSpec g_functions[] = {
 };
 
 const JsuiAttribute kAttributes[] = {
-    {"x", kJsuiInt, kJsuiNoDefault, 0, nullptr},
-    {"y", kJsuiInt, kJsuiNoDefault, 0, nullptr},
-    {"width", kJsuiInt, kJsuiNoDefault, 0, nullptr},
-    {"height", kJsuiInt, kJsuiNoDefault, 0, nullptr},
-    {"visible", kJsuiBool, kJsuiDefaultBool, 1, nullptr},
-    {"focusable", kJsuiBool, kJsuiDefaultBool, 1, nullptr},
-    {"enable", kJsuiBool, kJsuiDefaultBool, 1, nullptr},
+    JSUI_COMMON_ATTRIBUTES,
     {"clipX", kJsuiInt, kJsuiDefaultInt, 0, nullptr},
     {"clipY", kJsuiInt, kJsuiDefaultInt, 0, nullptr},
     {"clipWidth", kJsuiInt, kJsuiDefaultInt, -1, nullptr},
     {"clipHeight", kJsuiInt, kJsuiDefaultInt, -1, nullptr},
     {"translateX", kJsuiInt, kJsuiDefaultInt, 0, nullptr},
     {"translateY", kJsuiInt, kJsuiDefaultInt, 0, nullptr},
-    {"onFocused", kJsuiString, kJsuiNoDefault, 0, nullptr},
-    {"onKeyEvent", kJsuiString, kJsuiNoDefault, 0, nullptr},
-    {"onTouchEvent", kJsuiString, kJsuiNoDefault, 0, nullptr},
+    JSUI_HANDLER_ATTRIBUTES,
 };
 
-const JsuiHandler kHandlers[] = {{6, "onFocused"}, {kEventKey, "onKeyEvent"}, {kEventTouch, "onTouchEvent"}, {0, nullptr}};
+const JsuiHandler kHandlers[] = {JSUI_HANDLERS, {0, nullptr}};
 
 const JsuiTag kCanvasTag = {"canvas",      "..\\..\\src\\basic\\JsUiCanvas",
                             "Canvas",      &g_canvasClass,

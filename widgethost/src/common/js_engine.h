@@ -28,6 +28,7 @@
 #include <jsfriendapi.h>
 #pragma GCC diagnostic pop
 
+#include <array>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -49,6 +50,7 @@ namespace varnjs_engine {
 constexpr uint32_t kPrivateSlot = 0;
 constexpr uint32_t kStoreSlot = 1;    // per-object values of emulated properties
 constexpr uint32_t kContextSlot = 2;  // globals only: the 1.7 context using the global
+constexpr uint32_t kSharedSlot = 3;   // globals only: the accessor pairs the objects made in it share
 constexpr uint32_t kObjectSlots = 2;
 
 // The engine class made for one 1.7 class record.
@@ -154,6 +156,22 @@ struct JSRuntime {
     // (pins hold nothing else that is not a GC thing), so it lives by the pins' rules; a rooted one lives until
     // its root goes.
     std::unordered_set<double*> doubles;
+    // The accessor pairs every object of a global that defines the same hooked property alike shares, by their
+    // description (name, tiny id, attributes, hooks); the index is the pair's place in each global's table.
+    std::unordered_map<std::string, int> sharedKinds;
+    struct RecentKind {
+        const char* pointer = nullptr;
+        int32_t word = 0;
+        int kind = -1;
+        std::string text;
+    };
+    std::array<RecentKind, 256> recentKinds;  // the kinds of the names last asked for, by their pointers
+    struct RecentName {
+        const char* pointer = nullptr;
+        std::string text;
+        ::JSString* atom = nullptr;  // traced
+    };
+    std::array<RecentName, 256> recentNames;  // the atoms of the narrow names last turned into ids, by pointer
     size_t doubleSweepAt = 0;
     int scriptDepth = 0;
     int nativeDepth = 0;
@@ -278,6 +296,15 @@ constexpr size_t kAccessorInfoSlot = 0;   // an accessor getter: its AccessorInf
 constexpr size_t kAccessorValueSlot = 1;  // an accessor getter on an object of the engine's own classes: the value
 constexpr size_t kSetterGetterSlot = 0;   // an accessor setter: its getter
 
+// ---- Functions shared by the objects of a global (js_engine_properties.cpp). ----
+
+// The place of the functions of a description in every global's table.
+int SharedKind(v17::JSRuntime* rt, std::string description);
+// The current global's function at the place; null when it has none yet.
+::JSObject* SharedFunction(::JSContext* mcx, int place);
+// Keeps the function at the place of the current global's table; false when the global keeps no table.
+bool KeepSharedFunction(::JSContext* mcx, int place, JS::HandleObject fun);
+
 // ---- Calls into 1.7 code (js_engine_natives.cpp). ----
 
 // The end of a hook or native: one that succeeds while leaving an exception behind has handled it, so it is
@@ -301,9 +328,11 @@ bool IsLayerAccessor(const JS::PropertyDescriptor& desc);
 AccessorInfo AccessorInfoOf(::JSObject* getter);
 // Defines a property the way 1.7 did: the object's class getter and setter are used where none is given, and
 // any hook makes the property go through it.
+// A property defined by its narrow name on an object of a layer class shares its accessor pair with the other
+// objects of the global that define it alike.
 v17::JSBool DefineById(v17::JSContext* cx, JS::HandleObject obj, JS::HandleId id, v17::jsval value,
                        v17::JSPropertyOp getter, v17::JSPropertyOp setter, unsigned attrs, bool hasTinyId,
-                       int8_t tinyid);
+                       int8_t tinyid, const char* name = nullptr);
 
 // The property id of a narrow name, a wide name or an index, made in the context's realm; every by-name
 // forwarder goes through one of these.

@@ -13,13 +13,15 @@ struct AccessorInfo {
     bool hasTinyId = false;  // else the hooks receive the property's name
     unsigned attrs = 0;      // the 1.7 attributes, all within one byte
     int pair = 0;            // index of the getter and setter hooks in the runtime's pair table
+    bool shared = false;     // the getter serves this property on every object of its global that defines it
 
-    // The int32 word: tiny id in bits 0-7, attributes in 8-15, pair index in 16-27, has-tiny-id in bit 28;
-    // bits 29-31 stay clear, so the word is never negative.
+    // The int32 word: tiny id in bits 0-7, attributes in 8-15, pair index in 16-27, has-tiny-id in bit 28,
+    // shared in bit 29; bits 30-31 stay clear, so the word is never negative.
     static constexpr int kAttrsShift = 8;
     static constexpr int kPairShift = 16;
     static constexpr int kPairBits = 12;
     static constexpr int kHasTinyIdShift = kPairShift + kPairBits;
+    static constexpr int kSharedShift = kHasTinyIdShift + 1;
     static constexpr uint32_t kByte = 0xFF;
     static constexpr uint32_t kPairMask = (1u << kPairBits) - 1;
     // Hook pairs a runtime can name.
@@ -27,7 +29,8 @@ struct AccessorInfo {
 
     int32_t pack() const {
         return int32_t(uint32_t(uint8_t(tinyid)) | (uint32_t(attrs) & kByte) << kAttrsShift |
-                       (uint32_t(pair) & kPairMask) << kPairShift | uint32_t(hasTinyId) << kHasTinyIdShift);
+                       (uint32_t(pair) & kPairMask) << kPairShift | uint32_t(hasTinyId) << kHasTinyIdShift |
+                       uint32_t(shared) << kSharedShift);
     }
     static AccessorInfo unpack(int32_t word) {
         uint32_t w = uint32_t(word);
@@ -36,6 +39,7 @@ struct AccessorInfo {
         info.attrs = (w >> kAttrsShift) & kByte;
         info.pair = int((w >> kPairShift) & kPairMask);
         info.hasTinyId = ((w >> kHasTinyIdShift) & 1) != 0;
+        info.shared = ((w >> kSharedShift) & 1) != 0;
         return info;
     }
 };

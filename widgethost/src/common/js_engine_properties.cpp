@@ -1,7 +1,10 @@
 // Script engine layer: properties. The engine has no class-wide property hooks and no tiny ids, so a property
 // that goes through 1.7 hooks becomes an accessor pair made here: its getter carries the property's description
-// (AccessorInfo) and the value the hooks see and store lives in the object's value store. Also the property and
-// element forwarders, by narrow name, wide name or index.
+// (AccessorInfo) and the value the hooks see and store lives in the object's value store. A page makes hundreds
+// of objects of a few classes, each defining the same properties: since the getter of an object of a layer class
+// keeps nothing of the object, every object of a global that defines a property alike (name, tiny id, attributes,
+// hooks) shares one accessor pair, kept in the global's table; changing the attributes of one object's property
+// gives it a pair of its own first. Also the property and element forwarders, by narrow name, wide name or index.
 #include "js_engine.h"
 
 #include <cstdio>
@@ -109,6 +112,26 @@ int InternOpPair(v17::JSRuntime* rt, v17::JSPropertyOp getter, v17::JSPropertyOp
     return index;
 }
 
+// The shared kind of an accessor pair by its property's name and description word. Names come from binding
+// tables (the same pointers again and again), so the runtime's small table by pointer answers first; the name's
+// text is compared too, as a caller may pass the same buffer with another name.
+int AccessorKind(v17::JSRuntime* rt, const char* name, int32_t word) {
+    auto& r = rt->recentKinds[(reinterpret_cast<uintptr_t>(name) >> 3 ^ uint32_t(word) * 2654435761u) %
+                              rt->recentKinds.size()];
+    if (r.pointer == name && r.word == word && r.text == name) return r.kind;
+    std::string text(name);
+    // Names a script makes up could grow the table without end: past a bound, new descriptions share nothing.
+    constexpr size_t kMaxKinds = 8192;
+    std::string description = text + '\0' + std::to_string(word);
+    if (rt->sharedKinds.size() >= kMaxKinds && !rt->sharedKinds.count(description)) return -1;
+    int kind = SharedKind(rt, std::move(description));
+    r.pointer = name;
+    r.word = word;
+    r.kind = kind;
+    r.text = std::move(text);
+    return kind;
+}
+
 ::JSFunction* NewAccessorFunction(::JSContext* mcx, JSNative native, unsigned nargs, JS::HandleId id) {
     if (id.isInt()) {
         char name[16];
@@ -196,8 +219,17 @@ v17::JSBool SetAttrsById(v17::JSContext* cx, JS::HandleObject obj, JS::HandleId 
         AccessorInfo info = AccessorInfoOf(getter);
         info.attrs = (info.attrs & (v17::kPropShared | v17::kPropIndex)) |
                      (attrs & ~(v17::kPropShared | v17::kPropIndex | v17::kPropGetter | v17::kPropSetter));
-        js::SetFunctionNativeReserved(getter, kAccessorInfoSlot, JS::Int32Value(info.pack()));
         JS::RootedObject setter(mcx, desc->hasSetter() ? desc->setter() : nullptr);
+        if (info.shared) {
+            // The other objects keep the shared pair: this property gets its own (its stored value is found by
+            // the same name).
+            ::JSFunction* own = NewAccessorFunction(mcx, AccessorGet, 0, id);
+            if (!own) return Fail(cx);
+            getter = JS_GetFunctionObject(own);
+            setter = nullptr;
+            info.shared = false;
+        }
+        js::SetFunctionNativeReserved(getter, kAccessorInfoSlot, JS::Int32Value(info.pack()));
         return DefineAccessor(mcx, holder, id, getter, info.attrs, setter) ? v17::kTrue : Fail(cx);
     }
     if (desc->isAccessorDescriptor()) return v17::kFalse;
@@ -297,7 +329,7 @@ AccessorInfo AccessorInfoOf(::JSObject* getter) {
 
 v17::JSBool DefineById(v17::JSContext* cx, JS::HandleObject obj, JS::HandleId id, v17::jsval value,
                        v17::JSPropertyOp getter, v17::JSPropertyOp setter, unsigned attrs, bool hasTinyId,
-                       int8_t tinyid) {
+                       int8_t tinyid, const char* name) {
     ::JSContext* mcx = cx->rt->mcx;
     if (attrs & (v17::kPropGetter | v17::kPropSetter)) {
         // Script functions given as getter and setter objects.
@@ -316,22 +348,98 @@ v17::JSBool DefineById(v17::JSContext* cx, JS::HandleObject obj, JS::HandleId id
     }
     int pair = InternOpPair(cx->rt, getter, setter);
     if (pair < 0) return v17::kFalse;
-    ::JSFunction* fun = NewAccessorFunction(mcx, AccessorGet, 0, id);
-    if (!fun) return Fail(cx);
-    JS::RootedObject getterObj(mcx, JS_GetFunctionObject(fun));
     AccessorInfo info;
     info.tinyid = tinyid;
     info.hasTinyId = hasTinyId;
     info.attrs = attrs;
     info.pair = pair;
-    js::SetFunctionNativeReserved(getterObj, kAccessorInfoSlot, JS::Int32Value(info.pack()));
-    if (!(attrs & v17::kPropShared) && !StoreSet(mcx, obj, getterObj, v)) return Fail(cx);
-    return DefineAccessor(mcx, obj, id, getterObj, attrs, nullptr) ? v17::kTrue : Fail(cx);
+    // Values in the object's store: the pair keeps nothing of the object and can serve its global's others.
+    info.shared = name && EngineClassOf(obj) && !(attrs & v17::kPropShared);
+    int place = info.shared ? AccessorKind(cx->rt, name, info.pack()) : -1;
+    if (place < 0) info.shared = false;
+    place = place < 0 ? -1 : 2 * place;
+    JS::RootedObject getterObj(mcx, place >= 0 ? SharedFunction(mcx, place) : nullptr);
+    JS::RootedObject setterObj(mcx, getterObj && !(attrs & v17::kPropReadonly) ? SharedFunction(mcx, place + 1)
+                                                                               : nullptr);
+    if (!getterObj || (!(attrs & v17::kPropReadonly) && !setterObj)) {
+        ::JSFunction* fun = NewAccessorFunction(mcx, AccessorGet, 0, id);
+        if (!fun) return Fail(cx);
+        getterObj = JS_GetFunctionObject(fun);
+        js::SetFunctionNativeReserved(getterObj, kAccessorInfoSlot, JS::Int32Value(info.pack()));
+        setterObj = nullptr;
+        if (place >= 0) {
+            if (!(attrs & v17::kPropReadonly)) {
+                ::JSFunction* set = NewAccessorFunction(mcx, AccessorSet, 1, id);
+                if (!set) return Fail(cx);
+                setterObj = JS_GetFunctionObject(set);
+                js::SetFunctionNativeReserved(setterObj, kSetterGetterSlot, JS::ObjectValue(*getterObj));
+            }
+            // A pair the global cannot keep still serves this property.
+            if (!KeepSharedFunction(mcx, place, getterObj) ||
+                (setterObj && !KeepSharedFunction(mcx, place + 1, setterObj)))
+                JS_ClearPendingException(mcx);
+        }
+    }
+    // An object without a value store yet reads undefined for every property: nothing to store.
+    bool stores = !(attrs & v17::kPropShared) &&
+                  !(v.isUndefined() && EngineClassOf(obj) && !JS::GetReservedSlot(obj, kStoreSlot).isObject());
+    if (stores && !StoreSet(mcx, obj, getterObj, v)) return Fail(cx);
+    return DefineAccessor(mcx, obj, id, getterObj, attrs, setterObj) ? v17::kTrue : Fail(cx);
 }
 
+int SharedKind(v17::JSRuntime* rt, std::string description) {
+    int next = int(rt->sharedKinds.size());
+    return rt->sharedKinds.try_emplace(std::move(description), next).first->second;
+}
+
+namespace {
+
+// The current global's table of shared functions, made when asked to; null when the global has no slot for one.
+::JSObject* SharedTable(::JSContext* mcx, bool make) {
+    JS::RootedObject global(mcx, JS::CurrentGlobalOrNull(mcx));
+    if (!global || JSCLASS_RESERVED_SLOTS(JS::GetClass(global)) <= kSharedSlot) return nullptr;
+    JS::Value kept = JS::GetReservedSlot(global, kSharedSlot);
+    if (kept.isObject()) return &kept.toObject();
+    if (!make) return nullptr;
+    ::JSObject* table = JS_NewPlainObject(mcx);
+    if (table) JS::SetReservedSlot(global, kSharedSlot, JS::ObjectValue(*table));
+    return table;
+}
+
+}  // namespace
+
+::JSObject* SharedFunction(::JSContext* mcx, int place) {
+    JS::RootedObject table(mcx, SharedTable(mcx, false));
+    JS::RootedValue v(mcx);
+    if (!table || !JS_GetElement(mcx, table, uint32_t(place), &v)) return nullptr;
+    return v.isObject() ? &v.toObject() : nullptr;
+}
+
+bool KeepSharedFunction(::JSContext* mcx, int place, JS::HandleObject fun) {
+    JS::RootedObject table(mcx, SharedTable(mcx, true));
+    return table && JS_DefineElement(mcx, table, uint32_t(place), fun, 0);
+}
+
+// Bindings name properties from their tables, the same pointers again and again: the runtime keeps the atoms of
+// the names last asked for by pointer (and text, as a buffer may be reused for another name).
 bool NameToId(::JSContext* mcx, const char* name, JS::MutableHandleId id) {
-    JS::RootedString atom(mcx, JS_AtomizeStringN(mcx, name, std::strlen(name)));
-    return atom && JS_StringToId(mcx, atom, id);
+    size_t length = std::strlen(name);
+    v17::JSRuntime* rt = CurrentRuntime();
+    v17::JSRuntime::RecentName* recent =
+        rt ? &rt->recentNames[(reinterpret_cast<uintptr_t>(name) >> 3) % rt->recentNames.size()] : nullptr;
+    if (recent && recent->atom && recent->pointer == name && recent->text.size() == length &&
+        std::memcmp(recent->text.data(), name, length) == 0) {
+        JS::RootedString atom(mcx, recent->atom);
+        return JS_StringToId(mcx, atom, id);
+    }
+    JS::RootedString atom(mcx, JS_AtomizeStringN(mcx, name, length));
+    if (!atom) return false;
+    if (recent) {
+        recent->pointer = name;
+        recent->text.assign(name, length);
+        recent->atom = atom;
+    }
+    return JS_StringToId(mcx, atom, id);
 }
 
 bool UCNameToId(::JSContext* mcx, const char16_t* name, size_t len, JS::MutableHandleId id) {
@@ -385,7 +493,7 @@ JSBool js_define_const_doubles(JSContext* cx, JSObject* obj, JSPropertySpec* ps)
 
 JSBool js_define_property(JSContext* cx, JSObject* obj, const char* name, jsval value, JSPropertyOp getter,
                           JSPropertyOp setter, uintN attrs) {
-    VARNJS_BY_ID(cx, obj, (cx, name), DefineById(cx, target, named.id, value, getter, setter, attrs, false, 0));
+    VARNJS_BY_ID(cx, obj, (cx, name), DefineById(cx, target, named.id, value, getter, setter, attrs, false, 0, name));
 }
 
 JSBool js_get_property_attributes(JSContext* cx, JSObject* obj, const char* name, uintN* attrsp, JSBool* foundp) {
@@ -403,7 +511,8 @@ JSBool js_set_property_attributes(JSContext* cx, JSObject* obj, const char* name
 
 JSBool js_define_property_with_tiny_id(JSContext* cx, JSObject* obj, const char* name, int8 tinyid, jsval value,
                                        JSPropertyOp getter, JSPropertyOp setter, uintN attrs) {
-    VARNJS_BY_ID(cx, obj, (cx, name), DefineById(cx, target, named.id, value, getter, setter, attrs, true, tinyid));
+    VARNJS_BY_ID(cx, obj, (cx, name),
+                 DefineById(cx, target, named.id, value, getter, setter, attrs, true, tinyid, name));
 }
 
 JSBool js_alias_property(JSContext* cx, JSObject* obj, const char* name, const char* alias) {

@@ -90,6 +90,8 @@ void TraceRoots(JSTracer* trc, void* data) {
     for (JS::Value& v : rt->pins) JS::TraceRoot(trc, &v, "layer pin");
     for (::JSScript*& s : rt->scripts) JS::TraceRoot(trc, &s, "compiled script");
     for (::JSString*& s : rt->interned) JS::TraceRoot(trc, &s, "interned string");
+    for (auto& name : rt->recentNames)
+        if (name.atom) JS::TraceRoot(trc, &name.atom, "recent name");
     for (v17::JSIdArray* ida : rt->idArrays) {
         for (v17::jsint i = 0; i < ida->length; i++) {
             JS::TraceRoot(trc, reinterpret_cast<jsid*>(&ida->vector[i]), "id array");
