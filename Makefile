@@ -37,13 +37,13 @@ build: bootstrap
 run: build
 	@./scripts/run-handset $(BUILD)
 
-# The sanitizer tree is clang's, with libFuzzer for the fuzz targets, built by Ninja; a tree left by another
-# compiler or generator is made anew.
+# The sanitizer tree is clang's, with libFuzzer for the fuzz targets, built by Ninja in batches of sources
+# (cmake/unity.cmake); a tree left by another compiler or generator is made anew.
 test-build: bootstrap
 	@grep -qs 'CMAKE_GENERATOR:INTERNAL=Ninja' $(TEST_BUILD)/CMakeCache.txt && \
 		grep -qs 'CMAKE_CXX_COMPILER:.*clang++' $(TEST_BUILD)/CMakeCache.txt || rm -rf $(TEST_BUILD)
 	@cmake -G Ninja -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVARN_SANITIZE=ON \
-		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_UNITY_BUILD=ON >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(TEST_BUILD_JOBS)
 
 test: test-build
