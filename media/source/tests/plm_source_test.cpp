@@ -294,7 +294,9 @@ class PlmSource : public ::testing::TestWithParam<const char*> {
     return copy;
   }
   // Connects a recording sink to every pin and runs the graph.
-  void run() {
+  // `gate` is the first pin's gate from the start (see `SinkPin::letThrough`): set once the graph runs, the
+  // source may have delivered the whole file already.
+  void run(int gate = -1) {
     ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, 1, IID_IGraphBuilder, reinterpret_cast<void**>(&graph)),
               S_OK);
     graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
@@ -304,6 +306,7 @@ class PlmSource : public ::testing::TestWithParam<const char*> {
     for (int i = 0; i < filter->GetPinCount(); ++i) {
       Sink* sink = counted(new Sink);
       sinks.push_back(sink);
+      if (i == 0) sink->m_pin->letThrough(gate);
       ASSERT_EQ(graph->AddFilter(sink, i == 0 ? u"sink 0" : u"sink 1"), S_OK);
       ASSERT_EQ(graph->ConnectDirect(filter->GetPin(i), sink->m_pin, nullptr), S_OK);
     }
@@ -466,9 +469,8 @@ INSTANTIATE_TEST_SUITE_P(Files, PlmSource,
 TEST_F(PlmSource, APausedSeekRestartsAtThePositionEvenWhenThePinReadOnBeforeTheFlush) {
   open("video_only.plm", 2);
   const Expectation& e = expectation;
-  run();
+  run(0);
   SinkPin* pin = sinks[0]->m_pin;
-  pin->letThrough(0);
   ASSERT_TRUE(hs_test::waitFor([&] { return pin->holding(); }, 30000));
   ASSERT_EQ(control->Pause(), S_OK);
   ASSERT_EQ(filter->SetPosition(e.seek), S_OK);

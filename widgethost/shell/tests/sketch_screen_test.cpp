@@ -17,14 +17,15 @@ namespace {
 
 // Areas of the page (below the handset's indicator) and how many of their pixels may differ from the expected
 // picture by more than kTolerance in a channel: glyph edges smoothed by ImageMagick fall up to about a third of a
-// pixel from the handset's. The wrong count ("9" or "11") differs in 36 or more pixels of its text.
+// pixel from the handset's. The wrong count ("9" or "11") differs in 36 or more pixels of its text. The canvas's
+// first two columns are the skin's border of its image-label look, not what the script drew.
 constexpr int kTolerance = 64;
 struct Area {
   const char* what;
   int x, y, w, h, allowed;
 };
 constexpr Area kAreas[] = {
-    {"canvas", 20, 80, 440, 300, 8},  {"count", 20, 420, 200, 60, 28}, {"faded text", 260, 420, 200, 60, 28},
+    {"canvas", 22, 80, 438, 300, 8},  {"count", 20, 420, 200, 60, 28}, {"faded text", 260, 420, 200, 60, 28},
     {"above", 0, 60, 480, 20, 0},     {"beside", 0, 80, 20, 400, 0},  {"right", 460, 80, 20, 400, 0},
     {"between", 20, 380, 440, 40, 0}, {"between texts", 220, 420, 40, 60, 0}, {"below", 0, 480, 480, 320, 0},
 };

@@ -15,6 +15,7 @@ import struct
 import subprocess
 
 W, H = 480, 800
+INSET = 2
 FONT = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf"
 
 screen = [[(255, 255, 255)] * W for _ in range(H)]
@@ -109,8 +110,10 @@ class Canvas:
             self.fill_rect(dx + 2 * qx, dy + 2 * qy, 2 * qw, 2 * qh, colour)
 
     def show(self):
+        # The canvas is an image label: the default skin's image-label look sets its picture INSET pixels in from
+        # the left edge, over the look's border, and the label's bounds cut the picture's last INSET columns.
         for yy in range(self.h):
-            screen[self.y + yy][self.x:self.x + self.w] = self.px[yy]
+            screen[self.y + yy][self.x + INSET:self.x + self.w] = self.px[yy][:self.w - INSET]
 
 
 def lround(v):
