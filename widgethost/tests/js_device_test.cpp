@@ -224,8 +224,12 @@ TEST_F(DeviceScript, PortalBrowserTakesWebPagesOnly) {
   EXPECT_TRUE(hs_test::waitFor(
       [&] { return ctlOut("shell opened").find("http://portal.mrx.example/a?b=1") != std::string::npos; }, 10000))
       << ctlOut("shell opened");
-  if (HWND browser = FindWindowW(u"PortalView", u"KOLI")) PostMessageW(browser, WM_CLOSE, 0, 0);
-  hs_test::waitFor([] { return FindWindowW(u"PortalView", u"KOLI") == nullptr; }, 5000);
+  // The browser is closed once its window is up: left running it would hold the test's output open after the
+  // test ends.
+  HWND browser = nullptr;
+  ASSERT_TRUE(hs_test::waitFor([&] { return (browser = FindWindowW(u"PortalView", u"KOLI")) != nullptr; }, 10000));
+  PostMessageW(browser, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(hs_test::waitFor([] { return FindWindowW(u"PortalView", u"KOLI") == nullptr; }, 10000));
 }
 
 TEST_F(DeviceScript, DebugLinesNameTheNativeAndKeepSecretsOut) {
