@@ -1,6 +1,6 @@
 // The video decoder filters turning 100-frame clips (ffmpeg-made, a key frame every 25 frames)
 // into RGB565 pictures of a 480 x 800 canvas without scaling (see Shape): every access unit through the filter's Transform (decode, conversion and the vertical mirror into
-// the output sample), against libavcodec and libswscale in this process doing the same decode
+// the output sample), against libavcodec and libswscale in this process doing the same decode, turn
 // and conversion. One thread each: the filter decodes on the streaming thread.
 #include <benchmark/benchmark.h>
 
@@ -30,6 +30,8 @@ constexpr LONG kPictureBytes = kWidth * kHeight * 2;
 // The two ways a clip fills the canvas (the benchmarks' argument): a 480 x 800 clip at rotation
 // 180 (converted as it stands), and an 800 x 480 clip at the handset's usual rotation of 90
 // (turned a quarter onto the canvas). Neither is scaled.
+// The peer turns a quarter the way ffmpeg does for a rotated stream: its transpose filter turns
+// the decoded planes, and the format conversion runs on the turned picture.
 struct Shape {
   int width, height, rotation;
 };
@@ -171,6 +173,19 @@ void filterRun(benchmark::State& state, Codec codec) {
   state.counters["pictures"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kAvgIterations);
 }
 
+// A plane turned a quarter clockwise into a tightly packed h x w plane, in 8 x 8 blocks as the
+// transpose filter goes, so reads and writes both stay within a few cache lines; the planes here
+// are multiples of 8 on both sides.
+void turnClockwise(const uint8_t* src, int srcStride, int w, int h, uint8_t* dst) {
+  for (int by = 0; by < h; by += 8)
+    for (int bx = 0; bx < w; bx += 8) {
+      const uint8_t* in = src + static_cast<ptrdiff_t>(by) * srcStride + bx;
+      uint8_t* out = dst + static_cast<size_t>(bx) * h + (h - 8 - by);
+      for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y) out[static_cast<size_t>(x) * h + (7 - y)] = in[y * srcStride + x];
+    }
+}
+
 void libavRun(benchmark::State& state, Codec codec) {
   const Shape& shape = kShapes[state.range(0)];
   const Clip& clip = theClip(codec, static_cast<int>(state.range(0)));
@@ -183,7 +198,11 @@ void libavRun(benchmark::State& state, Codec codec) {
   AVFrame* frame = av_frame_alloc();
   std::vector<uint8_t> rgb(kPictureBytes);
   uint8_t* target[1] = {rgb.data()};
-  const int targetStride[1] = {shape.width * 2};
+  const bool turned = shape.rotation == 90 || shape.rotation == 270;
+  // The converted picture: the canvas's size when the planes are turned first.
+  const int outWidth = turned ? shape.height : shape.width, outHeight = turned ? shape.width : shape.height;
+  const int targetStride[1] = {outWidth * 2};
+  std::vector<uint8_t> turnedPlanes(turned ? static_cast<size_t>(shape.width) * shape.height * 3 / 2 : 0);
   long pictures = 0;
   for (auto _ : state) {
     AVCodecContext* ctx = avcodec_alloc_context3(decoder);
@@ -197,12 +216,26 @@ void libavRun(benchmark::State& state, Codec codec) {
       state.SkipWithError("cannot open the decoder");
       break;
     }
-    // The conversion ffmpeg's format filter sets up: bicubic flags, the same size, no turn.
-    SwsContext* sws = sws_getContext(shape.width, shape.height, AV_PIX_FMT_YUV420P, shape.width, shape.height,
+    // The conversion ffmpeg's format filter sets up: bicubic flags, the same size.
+    SwsContext* sws = sws_getContext(outWidth, outHeight, AV_PIX_FMT_YUV420P, outWidth, outHeight,
                                      AV_PIX_FMT_RGB565LE, SWS_BICUBIC, nullptr, nullptr, nullptr);
     auto drain = [&] {
       while (avcodec_receive_frame(ctx, frame) == 0) {
-        sws_scale(sws, frame->data, frame->linesize, 0, shape.height, target, targetStride);
+        if (turned) {
+          uint8_t* planes[3];
+          int strides[3];
+          uint8_t* at = turnedPlanes.data();
+          for (int i = 0; i < 3; ++i) {
+            const int w = i ? shape.width / 2 : shape.width, h = i ? shape.height / 2 : shape.height;
+            turnClockwise(frame->data[i], frame->linesize[i], w, h, at);
+            planes[i] = at;
+            strides[i] = h;
+            at += static_cast<size_t>(w) * h;
+          }
+          sws_scale(sws, planes, strides, 0, outHeight, target, targetStride);
+        } else {
+          sws_scale(sws, frame->data, frame->linesize, 0, outHeight, target, targetStride);
+        }
         benchmark::DoNotOptimize(rgb.data());
         ++pictures;
         av_frame_unref(frame);
