@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "behavior.h"
+#include "t_check_box.h"
 #include "class_table.h"
 #include "component_reader.h"
 #include "object_ref.h"
@@ -757,4 +758,73 @@ TEST_F(ComponentTrees, TextFieldReader) {
   EXPECT_FALSE(shows->isShowsModeOnSoftkeyComp());
   EXPECT_EQ(shows->getCursorPosition(), 2);  // 3 lies inside the two-byte character: its start
   EXPECT_FALSE(plain->isShowsModeOnSoftkey());
+}
+
+TEST_F(ComponentTrees, CheckBoxAndRadioButtonReaders) {
+  skin_test::put("toggles.res", skin_test::fixture("toggles.res"));
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("toggles.res", 0, 2));
+  auto id = [](int local) { return skin_format::makeId(27, local); };
+  TObjectRef<TComponent> root(owner->getComponent(id(1), false));
+  ASSERT_FALSE(root.isNull());
+  auto byTag = [&](int tag) { return root->findComponentByTag(tag); };
+
+  // Without their own ids: the SOFT2 mode for the box, SELECT for the button, empty texts and no labels.
+  auto* bare = dynamic_cast<TCheckBox*>(byTag(1));
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->getClass(), TCheckBox::staticClass());
+  EXPECT_EQ(bare->getTriggerMode(), TCheckBox::TRIGGER_SOFT2);
+  EXPECT_STREQ(bare->getSoftkeyText(true).c_str(), "");
+  EXPECT_STREQ(bare->getSoftkeyText(false).c_str(), "");
+  EXPECT_EQ(bare->getSoftkeyComponent(true), nullptr);
+  EXPECT_EQ(bare->getSoftkeyComponent(false), nullptr);
+  EXPECT_FALSE(bare->isChecked());
+  EXPECT_TRUE(bare->isSoftkeyEnabled());
+  auto* plain = dynamic_cast<TRadioButton*>(byTag(2));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->getTriggerMode(), TCheckBox::TRIGGER_SELECT);
+  EXPECT_STREQ(plain->getSoftkeyText().c_str(), "");
+  EXPECT_EQ(plain->getSoftkeyComponent(), nullptr);
+
+  // The label id after the image-label id is passed over; the check pair is what an unchecked box offers, the
+  // un-check pair what a checked one offers; a missing image still makes a label; both wear the background.
+  auto* full = dynamic_cast<TCheckBox*>(byTag(3));
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(full->getTextPosition(), 116);
+  EXPECT_STREQ(full->getText().c_str(), "");
+  EXPECT_TRUE(full->isChecked());
+  EXPECT_EQ(full->getTriggerMode(), TCheckBox::TRIGGER_SOFT1);
+  EXPECT_STREQ(full->getSoftkeyText(false).c_str(), "On");
+  EXPECT_STREQ(full->getSoftkeyText(true).c_str(), "Off");
+  auto* offLabel = dynamic_cast<TImageLabel*>(full->getSoftkeyComponent(true));
+  auto* onLabel = dynamic_cast<TImageLabel*>(full->getSoftkeyComponent(false));
+  ASSERT_NE(offLabel, nullptr);
+  ASSERT_NE(onLabel, nullptr);
+  EXPECT_NE(offLabel->getImage(true), nullptr);
+  EXPECT_EQ(onLabel->getImage(true), nullptr);
+  for (TImageLabel* label : {offLabel, onLabel}) {
+    EXPECT_EQ(label->getAlignment(), 18);
+    EXPECT_NE(label->getBackground(TComponent::BG_NORMAL), nullptr);
+  }
+  EXPECT_EQ(offLabel->getBackground(TComponent::BG_NORMAL), onLabel->getBackground(TComponent::BG_NORMAL));
+
+  // A radio button makes no label for a missing image, and one for a present image.
+  auto* picked = dynamic_cast<TRadioButton*>(byTag(4));
+  ASSERT_NE(picked, nullptr);
+  EXPECT_TRUE(picked->isSelected());
+  EXPECT_EQ(picked->getTriggerMode(), TCheckBox::TRIGGER_SOFT2);
+  EXPECT_STREQ(picked->getSoftkeyText().c_str(), "Pick");
+  EXPECT_EQ(picked->getSoftkeyComponent(), nullptr);
+  auto* pictured = dynamic_cast<TRadioButton*>(byTag(5));
+  ASSERT_NE(pictured, nullptr);
+  auto* label = dynamic_cast<TImageLabel*>(pictured->getSoftkeyComponent());
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getAlignment(), 18);
+  EXPECT_NE(label->getBackground(TComponent::BG_NORMAL), nullptr);
+
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->createComponentReader(27)->getClass(), StdReaderCheckBox::staticClass());
+  EXPECT_EQ(file->createComponentReader(28)->getClass(), StdReaderRadioButton::staticClass());
+  EXPECT_TRUE(file->createComponentReader(28)->isKindOf(StdReaderImageLabel::staticClass()));
 }

@@ -299,6 +299,22 @@ pack("bars", {"package": 10, "images": [{"id": 1, "file": "a3x2.png"}, {"id": 2,
         {"class": 74, "flags": 7, "properties": [[10, ["int32", 4]]]}]},
     {"id": 2, "class": 74, "flags": 7,
      "properties": [[10, ["int32", 5]], [74000, ["int8", 200], ["image", 1], ["image", 2]]]}]})
+# Check boxes and radio buttons (package 27): a check box and a radio button without their own ids; a check box
+# with a label id after an image-label id, every id of its level and a check label whose image is missing; radio
+# buttons with a missing and a present label image.
+pack("toggles", {"package": 27, "images": [{"id": 1, "file": "a3x2.png"}], "components": [
+    {"id": 1, "class": 1, "flags": 1, "children": [
+        {"class": 27, "flags": 7, "properties": [[10, ["int32", 1]]]},
+        {"class": 28, "flags": 7, "properties": [[10, ["int32", 2]]]},
+        {"class": 27, "flags": 7,
+         "properties": [[10, ["int32", 3]], [25002, ["int32", 116]], [10000, ["int32", 0]], [27005, ["text", "On"]],
+                        [27000, ["bool", 1]], [27001, ["int8", 0]], [27002, ["image", 1]], [27003, ["text", "Off"]],
+                        [27004, ["image", 99]], [27006, ["background", 1, 1, 1, 1, 1]]]},
+        {"class": 28, "flags": 7,
+         "properties": [[10, ["int32", 4]], [28003, ["text", "Pick"]], [28002, ["image", 99]], [28001, ["int8", 2]],
+                        [28000, ["bool", 1]]]},
+        {"class": 28, "flags": 7,
+         "properties": [[10, ["int32", 5]], [28002, ["image", 1]], [28004, ["background", 1, 1, 1, 1, 1]]]}]}]})
 # An application's screen file (package 7, compact records): a window with a code-10 child (read by the reader class
 # the manager registers), an image label with the bound delegate and one restyled by the file's own style record,
 # and a code-3 record read by the soft-key pane's reader class.
@@ -317,4 +333,4 @@ fields = packer.Packer({"package": 1}, out)
 with open(os.path.join(out, "style_fields.bin"), "wb") as f:
     f.write(b"".join(fields.field(x) for x in style_fields))
 with open(os.path.join(out, "manifest.txt"), "w") as f:
-    f.write("skin_a skin_a2 skin_b skin_c skin_c2 three tree screens widgets_b spin_tab bars\n")
+    f.write("skin_a skin_a2 skin_b skin_c skin_c2 three tree screens widgets_b spin_tab bars toggles\n")
