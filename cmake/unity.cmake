@@ -93,12 +93,15 @@ set(VARN_UNITY_ALONE
   widgethost/port/varn/platform/wp_store_devices.cpp
   widgethost/shell/tests/host_test.cpp
   widgethost/shell/tests/widget_screen_test.cpp
+  widgethost/src/basic/js_ui_button.cpp
   widgethost/src/basic/js_ui_canvas.cpp
+  widgethost/src/basic/js_ui_checkbox.cpp
   widgethost/src/basic/js_ui_component.cpp
   widgethost/src/basic/js_ui_frame.cpp
   widgethost/src/basic/js_ui_image.cpp
   widgethost/src/basic/js_ui_list_item.cpp
   widgethost/src/basic/js_ui_listbox.cpp
+  widgethost/src/basic/js_ui_radiobutton.cpp
   widgethost/src/basic/js_ui_timer.cpp
   widgethost/src/basic/js_ui_util.cpp
   widgethost/src/basic/js_ui_widget.cpp

@@ -258,6 +258,19 @@ JsuiRecord* jsui_record_of(JSContext* cx, JSObject* obj, const JsuiTag& tag) {
     return obj ? static_cast<JsuiRecord*>(js_get_instance_private(cx, obj, tag.jsClass, nullptr)) : nullptr;
 }
 
+JsuiRecord* jsui_record_with_component(JSContext* cx, JSObject* obj, const JsuiTag& tag) {
+    JsuiRecord* r = jsui_record_of(cx, obj, tag);
+    if (!r) {
+        jsui_fail(tag, JS_ERR_NULLPOINTER, "getting private fail..", __LINE__);
+        return nullptr;
+    }
+    if (!r->obj) {
+        jsui_fail(tag, JS_ERR_NOTEXIST, tag.noComponent, __LINE__);
+        return nullptr;
+    }
+    return r;
+}
+
 JSBool jsui_fail(const JsuiTag& tag, int code, const char* message, int line) {
     widget_set_error(code, message, tag.module, line);
     return JS_FALSE;

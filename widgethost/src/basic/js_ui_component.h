@@ -184,6 +184,9 @@ void jsui_finalize(JSContext* cx, JSObject* obj);
 // ---- Records, reports and values. ----
 // The record of an object of the tag's class; null for any other object.
 JsuiRecord* jsui_record_of(JSContext* cx, JSObject* obj, const JsuiTag& tag);
+// The record of an object of the tag's class that has its component; null (reported: no record, code 2 "getting
+// private fail.."; no component, code 12 with the tag's message) otherwise.
+JsuiRecord* jsui_record_with_component(JSContext* cx, JSObject* obj, const JsuiTag& tag);
 // Records the error with the tag's module; JS_FALSE.
 JSBool jsui_fail(const JsuiTag& tag, int code, const char* message, int line);
 // Integral numbers (an integer, or a double with an integral value in range) give true.

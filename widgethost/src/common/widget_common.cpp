@@ -7,13 +7,16 @@
 #include <cstring>
 
 #include "js_ui_animator.h"
+#include "js_ui_button.h"
 #include "js_ui_canvas.h"
+#include "js_ui_checkbox.h"
 #include "js_ui_frame.h"
 #include "js_ui_image.h"
 #include "js_ui_list_item.h"
 #include "js_ui_listbox.h"
 #include "js_ui_maintitle.h"
 #include "js_ui_menubar.h"
+#include "js_ui_radiobutton.h"
 #include "js_ui_simple_listbox.h"
 #include "js_ui_simple_listitem.h"
 #include "js_ui_subtitle.h"
@@ -349,6 +352,9 @@ int widget_register_ui_module(void) {
         JsUiImage_register,
         JsUiTimer_register,
         JsUiCanvas_register,
+        JsUiButton_register,
+        JsUiCheckbox_register,
+        JsUiRadiobutton_register,
         JsUiMaintitle_register,
         JsUiSubtitle_register,
         JsUiMenubar_register,

@@ -23,16 +23,7 @@ void jsui_items_replace(JsuiItemList* items, const char* text) {
 }
 
 JsuiRecord* jsui_items_record(JSContext* cx, JSObject* obj, const JsuiTag& tag) {
-    JsuiRecord* r = jsui_record_of(cx, obj, tag);
-    if (!r) {
-        jsui_fail(tag, JS_ERR_NULLPOINTER, "getting private fail..", __LINE__);
-        return nullptr;
-    }
-    if (!r->obj) {
-        jsui_fail(tag, JS_ERR_NOTEXIST, tag.noComponent, __LINE__);
-        return nullptr;
-    }
-    return r;
+    return jsui_record_with_component(cx, obj, tag);
 }
 
 namespace {
