@@ -9,6 +9,7 @@
 #include "t_label_ex.h"
 #include "t_list.h"
 #include "t_menu.h"
+#include "t_message_box.h"
 #include "t_media.h"
 #include "t_menubar.h"
 #include "t_progress_bar.h"
@@ -58,6 +59,7 @@ int initClassTable() {
   registerClass(TLabel::staticClass());
   registerClass(TList::staticClass());
   registerClass(TMenu::staticClass());
+  registerClass(TMessageBox::staticClass());
   registerClass(TProgressBar::staticClass());
   registerClass(TRadioButton::staticClass());
   registerClass(TScrollBar::staticClass());
