@@ -16,6 +16,7 @@
 #include "t_label_ex.h"
 #include "t_list.h"
 #include "t_menu.h"
+#include "t_message_box.h"
 #include "t_media.h"
 #include "t_menubar.h"
 #include "t_scroll_bar.h"
@@ -346,6 +347,45 @@ TComponent* StdReaderDialog::readProperties(TResourceFileReader* file, TComponen
       default: break;
     }
   });
+  return component;
+}
+
+// ---- message boxes -----------------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderMessageBox, StdReaderDialog)
+
+TComponent* StdReaderMessageBox::read(TResourceFileReader* file) { return makeAndRead<TMessageBox>(this, file); }
+
+TComponent* StdReaderMessageBox::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderDialog::readProperties(file, component)) return nullptr;
+  auto* box = static_cast<TMessageBox*>(component);
+  TString message, first, second;
+  TObjectRef<TImage> image;
+  int position = -1;
+  readLevel(file, 50000, [&](int id) {
+    switch (id) {
+      case 50000: file->readText(message); break;
+      case 50001: image = file->readImageRef(); break;
+      case 50002: box->setType(file->readInt8()); break;
+      case 50003: position = file->readInt32(); break;
+      case 50004: box->setTextAlignment(file->readInt8()); break;
+      case 50005: file->readText(first); break;
+      case 50006: file->readText(second); break;
+      case 50007: {
+        TString sub;
+        box->setSubText(file->readText(sub));
+        break;
+      }
+      default: break;
+    }
+  });
+  if (first.length() > 0) box->setPartText(TMessageBox::PART_BUTTON1, first);
+  if (second.length() > 0) box->setPartText(TMessageBox::PART_BUTTON2, second);
+  if (message.length() > 0) box->setText(message);
+  if (auto* part = static_cast<TImageLabel*>(box->getPart(TMessageBox::PART_MESSAGE))) {
+    if (!image.isNull()) part->setImage(image.get(), true, false);
+    if (position > 0) part->setTextPosition(position);
+  }
   return component;
 }
 
@@ -823,6 +863,7 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 25: return new StdReaderImageLabel();
     case 26: return new StdReaderButton();
     case 29: return new StdReaderSpin();
+    case 50: return new StdReaderMessageBox();
     case 51: return new StdReaderStandardDialog();
     case 53: return new StdReaderProgressBar();
     case 72: return new StdReaderSubTitle();

@@ -102,6 +102,16 @@ class StdReaderMenu : public StdReaderDialog {
   static TMenu* findSubmenu(TMenu* menu, int id, TBackground* background);
 };
 
+// Type code 50: a message box (the dialog level first): the type, alignment and second text at once; the button
+// texts, the message text and the message part's image and text position after the level, over the parts the type
+// built.
+class StdReaderMessageBox : public StdReaderDialog {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
 // Type code 51: a standard input dialog (the dialog level first; no level of its own). Made by type code only: its
 // class is not registered by name.
 class StdReaderStandardDialog : public StdReaderDialog {

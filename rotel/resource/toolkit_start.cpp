@@ -120,6 +120,7 @@ const TClass* const* readerClassRecords(int* count) {
                                           StdReaderFrame::staticClass(),
                                           StdReaderImageLabel::staticClass(),  StdReaderLabel::staticClass(),
                                           StdReaderList::staticClass(),        StdReaderMenu::staticClass(),
+                                          StdReaderMessageBox::staticClass(),
                                           StdReaderProgressBar::staticClass(),
                                           StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass(),
                                           StdReaderSlider::staticClass(),

@@ -18,6 +18,7 @@
 #include "t_label_ex.h"
 #include "t_list.h"
 #include "t_menu.h"
+#include "t_message_box.h"
 #include "t_menubar.h"
 #include "t_media.h"
 #include "t_scroll_bar.h"
@@ -522,6 +523,43 @@ TEST_F(ComponentTrees, MenuReaderBuildsTheItemTree) {
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader->createComponentReader(22)->getClass(), StdReaderMenu::staticClass());
   EXPECT_TRUE(reader->createComponentReader(22)->isKindOf(StdReaderDialog::staticClass()));
+}
+
+TEST_F(ComponentTrees, MessageBoxReaderSetsTheTypeAtOnceAndTextsAfterTheLevel) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  auto boxOf = [&](int local) {
+    TObjectRef<TComponent> record(owner->getComponent(id(local), false));
+    TObjectRef<TMessageBox> box(dynamic_cast<TMessageBox*>(record.get()));
+    return box;
+  };
+  TObjectRef<TMessageBox> box = boxOf(50);
+  ASSERT_FALSE(box.isNull());
+  EXPECT_EQ(box->getType(), 2);
+  EXPECT_STREQ(box->getText().c_str(), "Sure?");
+  EXPECT_STREQ(box->getPartText(3).c_str(), "\xC8\xAE\xC0\xCE");
+  EXPECT_STREQ(box->getPartText(4).c_str(), "\xC3\xEB\xBC\xD2");
+  // Every id: an empty button text leaves the type's own; the image and the text position reach the message part.
+  box = boxOf(49);
+  ASSERT_FALSE(box.isNull());
+  EXPECT_EQ(box->getType(), 4);
+  EXPECT_STREQ(box->getPartText(3).c_str(), "Go");
+  EXPECT_STREQ(box->getPartText(4).c_str(), "\xC3\xEB\xBC\xD2");
+  EXPECT_EQ(box->getTextAlignment(), 17);
+  EXPECT_STREQ(box->getSubText().c_str(), "small");
+  auto* message = static_cast<TImageLabel*>(box->getPart(1));
+  EXPECT_NE(message->getImage(true), nullptr);
+  EXPECT_EQ(message->getTextPosition(), 200);
+  // A missing image and a position of 0 leave the part as the box made it.
+  box = boxOf(48);
+  ASSERT_FALSE(box.isNull());
+  message = static_cast<TImageLabel*>(box->getPart(1));
+  EXPECT_EQ(message->getImage(true), nullptr);
+  EXPECT_EQ(message->getTextPosition(), TObjectRef<TImageLabel>(new TImageLabel())->getTextPosition());
+  EXPECT_STREQ(box->getText().c_str(), "x");
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->createComponentReader(50)->getClass(), StdReaderMessageBox::staticClass());
 }
 
 TEST_F(ComponentTrees, StandardDialogReaderAppliesTheDialogLevelAndNamesNoCaller) {

@@ -242,6 +242,16 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                   {"id": 34, "class": 14, "flags": 0x2007, "properties": [[14004, ["int8", 4]], [14005, ["int8", 2]]]},
                   {"id": 35, "class": 14, "flags": 0x807,
                    "properties": [[14000, ["text", "ab가"]], [14007, ["int16", 3]]]},
+                  # Message boxes: the text before the type in the record (the type applies at once, the text after
+                  # the level); every id of the level (button texts, image, text position); a missing image and a
+                  # text position of 0, which leave the message part as it was.
+                  {"id": 50, "class": 50, "flags": 7, "properties": [[50000, ["text", "Sure?"]], [50002, ["int8", 2]]]},
+                  {"id": 49, "class": 50, "flags": 7,
+                   "properties": [[50002, ["int8", 4]], [50005, ["text", "Go"]], [50006, ["text", ""]],
+                                  [50001, ["image", 1]], [50003, ["int32", 200]], [50004, ["int8", 17]],
+                                  [50007, ["text", "small"]]]},
+                  {"id": 48, "class": 50, "flags": 7,
+                   "properties": [[50001, ["image", 99]], [50003, ["int32", 0]], [50000, ["text", "x"]]]},
                   # A standard dialog: the window, frame and dialog levels, a child in the content pane beside the
                   # editor and the grid.
                   {"id": 51, "class": 51, "flags": 0x80007,
