@@ -9,6 +9,7 @@
 #include "boxed_values.h"
 #include "resource_file_reader.h"
 #include "t_background.h"
+#include "t_check_box.h"
 #include "t_container.h"
 #include "t_frame.h"
 #include "t_image.h"
@@ -522,6 +523,82 @@ TComponent* StdReaderButton::readProperties(TResourceFileReader* file, TComponen
   return component;
 }
 
+// ---- check boxes and radio buttons -------------------------------------------------------------------------------
+
+namespace {
+// A soft-key label of a toggle: centred both ways, with the record's background (or none) as its normal look.
+void dressToggleLabel(TImageLabel* label, TBackground* background) {
+  label->setAlignment(18);
+  label->setBackground(background, TComponent::BG_NORMAL);
+}
+}  // namespace
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderCheckBox, StdReaderImageLabel)
+
+TComponent* StdReaderCheckBox::read(TResourceFileReader* file) { return makeAndRead<TCheckBox>(this, file); }
+
+TComponent* StdReaderCheckBox::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderImageLabel::readProperties(file, component)) return nullptr;
+  auto* box = static_cast<TCheckBox*>(component);
+  int mode = TCheckBox::TRIGGER_SOFT2;
+  TString uncheckText, checkText;
+  TObjectRef<TImageLabel> uncheckLabel, checkLabel;
+  TObjectRef<TBackground> background;
+  readLevel(file, 27000, [&](int id) {
+    switch (id) {
+      case 27000: box->setChecked(file->readBool()); break;
+      case 27001: mode = file->readInt8(); break;
+      case 27002:
+      case 27004: {
+        // A label is made also when its image is missing.
+        TObjectRef<TImage> image(file->readImageRef());
+        (id == 27002 ? uncheckLabel : checkLabel) = new TImageLabel(image.get());
+        break;
+      }
+      case 27003: file->readText(uncheckText); break;
+      case 27005: file->readText(checkText); break;
+      case 27006: background = file->readBackground(); break;
+      default: break;
+    }
+  });
+  if (!uncheckLabel.isNull()) dressToggleLabel(uncheckLabel.get(), background.get());
+  if (!checkLabel.isNull()) dressToggleLabel(checkLabel.get(), background.get());
+  // The un-check pair is what a checked box offers, the check pair what an unchecked one offers.
+  box->setSoftkeyInfo(mode, uncheckText, checkText, uncheckLabel.get(), checkLabel.get());
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderRadioButton, StdReaderImageLabel)
+
+TComponent* StdReaderRadioButton::read(TResourceFileReader* file) { return makeAndRead<TRadioButton>(this, file); }
+
+TComponent* StdReaderRadioButton::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderImageLabel::readProperties(file, component)) return nullptr;
+  auto* button = static_cast<TRadioButton*>(component);
+  int mode = TCheckBox::TRIGGER_SELECT;
+  TString text;
+  TObjectRef<TImageLabel> label;
+  TObjectRef<TBackground> background;
+  readLevel(file, 28000, [&](int id) {
+    switch (id) {
+      case 28000: button->setSelected(file->readBool()); break;
+      case 28001: mode = file->readInt8(); break;
+      case 28002: {
+        // No label without an image.
+        TObjectRef<TImage> image(file->readImageRef());
+        if (!image.isNull()) label = new TImageLabel(image.get());
+        break;
+      }
+      case 28003: file->readText(text); break;
+      case 28004: background = file->readBackground(); break;
+      default: break;
+    }
+  });
+  if (!label.isNull()) dressToggleLabel(label.get(), background.get());
+  button->setSoftkeyInfo(mode, text, label.get());
+  return component;
+}
+
 // ---- scroll bars -------------------------------------------------------------------------------------------------
 
 JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderScrollBar, TComponentReader)
@@ -862,6 +939,8 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 22: return new StdReaderMenu();
     case 25: return new StdReaderImageLabel();
     case 26: return new StdReaderButton();
+    case 27: return new StdReaderCheckBox();
+    case 28: return new StdReaderRadioButton();
     case 29: return new StdReaderSpin();
     case 50: return new StdReaderMessageBox();
     case 51: return new StdReaderStandardDialog();

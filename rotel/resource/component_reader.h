@@ -146,6 +146,24 @@ class StdReaderButton : public StdReaderImageLabel {
   TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
 };
 
+// Type code 27: a check box (the image-label level first); its trigger mode, soft-key texts and labels are applied
+// after its level.
+class StdReaderCheckBox : public StdReaderImageLabel {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 28: a radio button (the image-label level first); its trigger mode, soft-key text and label are applied
+// after its level.
+class StdReaderRadioButton : public StdReaderImageLabel {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
 // Type code 11: a scroll bar, read at the base level only (it has no ids of its own).
 class StdReaderScrollBar : public TComponentReader {
   ROTEL_READER_CLASS()

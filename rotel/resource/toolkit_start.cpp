@@ -14,6 +14,7 @@
 #include "jeppl_memory.h"
 #include "jeppl_system.h"
 #include "mrxs_ui_button.h"
+#include "mrxs_ui_check_box.h"
 #include "mrxs_ui_frame.h"
 #include "mrxs_ui_label_ex.h"
 #include "mrxs_ui_list.h"
@@ -87,11 +88,13 @@ const Binding kMrxsBindings[] = {
 const TClass* const* uiClassRecords(int* count) {
   static const TClass* const records[] = {MrxsUiSoftkeyPane::staticClass(),
                                           MrxsUiWindow::staticClass(), MrxsUiButton::staticClass(),
+                                          MrxsUiCheckBox::staticClass(),
                                           MrxsUiDialog::staticClass(),
                                           MrxsUiFrame::staticClass(),
                                           MrxsUiImageLabel::staticClass(), MrxsUiLabel::staticClass(),
                                           MrxsUiList::staticClass(),           MrxsUiMenu::staticClass(),
                                           MrxsUiProgressBar::staticClass(),
+                                          MrxsUiRadioButton::staticClass(),
                                           MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass(),
                                           MrxsUiSlider::staticClass(),
                                           MrxsUiSpin::staticClass(),           MrxsUiStandardDialog::staticClass(),
@@ -116,12 +119,14 @@ const TClass* classNamed(const char* name) {
 const TClass* const* readerClassRecords(int* count) {
   static const TClass* const records[] = {StdReaderSoftkeyPane::staticClass(), StdReaderWindow::staticClass(),
                                           StdReaderButton::staticClass(),
+                                          StdReaderCheckBox::staticClass(),
                                           StdReaderDialog::staticClass(),
                                           StdReaderFrame::staticClass(),
                                           StdReaderImageLabel::staticClass(),  StdReaderLabel::staticClass(),
                                           StdReaderList::staticClass(),        StdReaderMenu::staticClass(),
                                           StdReaderMessageBox::staticClass(),
                                           StdReaderProgressBar::staticClass(),
+                                          StdReaderRadioButton::staticClass(),
                                           StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass(),
                                           StdReaderSlider::staticClass(),
                                           StdReaderSpin::staticClass(),        StdReaderTab::staticClass(),
