@@ -15,6 +15,7 @@
 #include "jeppl_system.h"
 #include "mrxs_ui_button.h"
 #include "mrxs_ui_check_box.h"
+#include "mrxs_ui_message_box.h"
 #include "mrxs_ui_frame.h"
 #include "mrxs_ui_label_ex.h"
 #include "mrxs_ui_list.h"
@@ -93,6 +94,7 @@ const TClass* const* uiClassRecords(int* count) {
                                           MrxsUiFrame::staticClass(),
                                           MrxsUiImageLabel::staticClass(), MrxsUiLabel::staticClass(),
                                           MrxsUiList::staticClass(),           MrxsUiMenu::staticClass(),
+                                          MrxsUiMessageBox::staticClass(),
                                           MrxsUiProgressBar::staticClass(),
                                           MrxsUiRadioButton::staticClass(),
                                           MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass(),

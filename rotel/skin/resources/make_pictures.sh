@@ -160,3 +160,9 @@ toggle_radio() {
 toggle_radio radio_button '#3A6EA5' '#3A6EA5'
 toggle_radio radio_button_focused '#1F3F66' '#1F3F66'
 toggle_radio radio_button_disabled '#B0B0B0' '#B0B0B0'
+# The message box's busy animation: three frames of a row of three dots, one of them lit in turn.
+for i in 0 1 2; do
+  lit=$((8 + i * 20))
+  convert -size 64x16 xc:none -fill '#B8C8DA' -draw 'circle 8,8 8,3 circle 28,8 28,3 circle 48,8 48,3' \
+      -fill '#3A6EA5' -draw "circle $lit,8 $lit,2" -strip "PNG32:$out/busy_$i.png"
+done
