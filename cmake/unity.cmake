@@ -126,6 +126,7 @@ set(VARN_UNITY_ALONE
   widgethost/src/extend/common/js_ui_animator.cpp
   widgethost/src/extend/common/js_ui_maintitle.cpp
   widgethost/src/extend/common/js_ui_menubar.cpp
+  widgethost/src/extend/common/js_ui_popup.cpp
   widgethost/src/extend/common/js_ui_simple_listbox.cpp
   widgethost/src/extend/common/js_ui_simple_listitem.cpp
   widgethost/src/extend/common/js_ui_spin.cpp

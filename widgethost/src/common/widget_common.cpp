@@ -14,6 +14,7 @@
 #include "js_ui_listbox.h"
 #include "js_ui_maintitle.h"
 #include "js_ui_menubar.h"
+#include "js_ui_popup.h"
 #include "js_ui_simple_listbox.h"
 #include "js_ui_simple_listitem.h"
 #include "js_ui_subtitle.h"
@@ -356,6 +357,7 @@ int widget_register_ui_module(void) {
         JsUiTab_register,
         JsUiSimpleListbox_register,
         JsUiSimpleListitem_register,
+        JsUiPopup_register,
         JsUiAnimator_register,
     };
     for (auto registrar : registrars)
