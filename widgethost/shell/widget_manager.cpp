@@ -391,6 +391,8 @@ int TWidgetManager::showPopup(TComponent* component) {
   TApplication* app = application();
   TWindowStack* stack = app ? app->getWindowStack(0) : nullptr;
   if (!stack || stack->indexOf(dialog) >= 0) return 0;
+  // A popup shown while the widget starts comes before the host screen: the host window goes below it first.
+  if (m_screen) m_screen->pushHostWindow();
   dialog->open(stack, true);
   return 1;
 }
