@@ -115,8 +115,7 @@ TMessageBoxPinField::TMessageBoxPinField(TMessageBox* box) : m_box(box) {
 bool TMessageBoxPinField::handleKeyEvent(TEvent* event) {
   TObject::DispatchScope hold(this);
   bool answer = TTextField::handleKeyEvent(event);
-  if (m_box && m_box->getPart(TMessageBox::PART_PIN) == this && getText().length() >= getMaxLength() &&
-      m_box->isCloseOnComplete())
+  if (m_box && getText().length() >= getMaxLength() && m_box->isCloseOnComplete())
     m_box->close();
   return answer;
 }
@@ -164,6 +163,7 @@ void TMessageBox::init(int type) {
 
 TMessageBox::~TMessageBox() {
   if (m_mrecord && !m_mrecord->animation.isNull()) m_mrecord->animation->stop();
+  if (m_mrecord && !m_mrecord->pin.isNull()) m_mrecord->pin->forgetBox();
   delete m_mrecord;
   m_mrecord = nullptr;
 }
@@ -199,7 +199,10 @@ void TMessageBox::setType(int type) {
   pane->removeAll();
   if (r.message.isNull()) r.message = newTextPart();
   if (!r.message.isNull()) pane->add(r.message.get());
-  if (type >= 9) addPart(pane, r.pin, new TMessageBoxPinField(this));
+  if (type >= 9) {
+    if (!r.pin.isNull()) r.pin->forgetBox();
+    addPart(pane, r.pin, new TMessageBoxPinField(this));
+  }
   int buttons = getButtonCount();
   const char* first = (type == 5 || type == 6 || type == 10) ? kCancel : type == 3 ? kYes : type == 4 ? kDelete : kOk;
   const char* second = type == 3 ? kNo : kCancel;

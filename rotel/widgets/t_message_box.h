@@ -45,9 +45,11 @@ class TMessageBoxPinField : public TTextField {
  public:
   explicit TMessageBoxPinField(TMessageBox* box);
   bool handleKeyEvent(TEvent* event) override;
+  // The box lets go of the field (a new type, or its end): the field closes nothing afterwards.
+  void forgetBox() { m_box = nullptr; }
 
  private:
-  TMessageBox* m_box;  // the box owns the field: never dangling while the field is its part
+  TMessageBox* m_box;
 };
 
 class TMessageBox : public TDialog {

@@ -164,7 +164,7 @@ TEST_F(PopupScript, AnswersReachOnButtonSelected) {
   ASSERT_EQ(g_stack->getTopWindow(), ask);
   check({{"ask.show()", "true"}});
   EXPECT_EQ(g_shown, 2) << "each show asks the host";
-  ask->focusButton(TMessageBox::PART_BUTTON2);
+  EXPECT_EQ(ask->getFocusedButton(), TMessageBox::PART_BUTTON2) << "shown with the second button focused";
   tap(g_stack->getTopWindow(), JEP_KEY_SELECT);
   EXPECT_EQ(heard(), "ask CANCEL");
   // CHECK_YESNO: the first button with the box ticked answers OK and true.

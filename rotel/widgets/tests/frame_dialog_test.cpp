@@ -1121,6 +1121,18 @@ TEST_F(Box, PinFieldTakesFourDigitsAndCloses) {
   EXPECT_FALSE(open());
   EXPECT_EQ(closedWith(), TMessageBox::RESULT_NONE);
   EXPECT_EQ(text(pin->getText()), "1234");
+  // A field left over from an earlier build of the box closes nothing.
+  show(11);
+  TObjectRef<TTextField> old(static_cast<TTextField*>(box->getPart(8)));
+  box->setType(11);
+  EXPECT_NE(box->getPart(8), old.get());
+  for (const char* d = "1234"; *d; ++d) {
+    TEvent e = key(TEvent::KEY_PRESSED, static_cast<JepKeyValue>(*d));
+    old->handleKeyEvent(&e);
+    e = key(TEvent::KEY_RELEASED, static_cast<JepKeyValue>(*d));
+    old->handleKeyEvent(&e);
+  }
+  EXPECT_TRUE(open());
   // Without the close-when-complete flag the full field stays open.
   show(9);
   box->setCloseOnComplete(false);
