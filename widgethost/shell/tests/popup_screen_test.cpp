@@ -1,7 +1,7 @@
 // The widget host with the test widget "popup" (widgethost/tests/widgets/popup, zipped here) on a fresh handset: the
 // question the widget shows at its start stands centred with "확인" and "취소" over the dimmed page (the expected
 // picture); RIGHT then SELECT answers "CANCEL"; the PIN box that follows takes four digits from the keys and the
-// widget prints them.
+// widget prints them. The widget prints the keys its boxes hear.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,13 +42,19 @@ TEST_F(PopupOnTheScreen, ConfirmAnswersCancelAndThePinBoxTakesFourDigits) {
 
   EXPECT_TRUE(screenShows("confirm")) << "the screen is in " << root;
 
-  // The first button has the focus: RIGHT moves it to "취소", SELECT answers.
-  ASSERT_TRUE(press("right"));
+  // The first button has the focus: RIGHT moves it to "취소" (again until the box hears it, as the picture may show
+  // before the effect's last tick), SELECT answers.
+  ASSERT_TRUE(hs_test::waitFor([&] { return press("right") && hs_test::waitForLine(out, "key ask PRESS RIGHT", 3000); },
+                               20000))
+      << hs_test::readFile(out);
   ASSERT_TRUE(press("select"));
   ASSERT_TRUE(printed("onButtonSelected ask CANCEL")) << hs_test::readFile(out);
 
-  // The PIN box: four digits close it and reach the handler.
-  for (const char* digit : {"1", "9", "8", "4"}) ASSERT_TRUE(press(digit));
+  // The PIN box: four digits close it and reach the handler. Keys are dropped while its opening effect runs: the
+  // first digit goes again until the box hears it.
+  ASSERT_TRUE(hs_test::waitFor([&] { return press("1") && hs_test::waitForLine(out, "key pin PRESS 1", 3000); }, 20000))
+      << hs_test::readFile(out);
+  for (const char* digit : {"9", "8", "4"}) ASSERT_TRUE(press(digit));
   EXPECT_TRUE(printed("onButtonSelected pin 1984")) << hs_test::readFile(out);
 
   ASSERT_TRUE(press("end"));
