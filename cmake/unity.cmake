@@ -99,6 +99,8 @@ set(VARN_UNITY_ALONE
   widgethost/src/basic/js_ui_image.cpp
   widgethost/src/basic/js_ui_list_item.cpp
   widgethost/src/basic/js_ui_listbox.cpp
+  widgethost/src/basic/js_ui_progressbar.cpp
+  widgethost/src/basic/js_ui_slider.cpp
   widgethost/src/basic/js_ui_timer.cpp
   widgethost/src/basic/js_ui_util.cpp
   widgethost/src/basic/js_ui_widget.cpp

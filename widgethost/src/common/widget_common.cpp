@@ -14,8 +14,10 @@
 #include "js_ui_listbox.h"
 #include "js_ui_maintitle.h"
 #include "js_ui_menubar.h"
+#include "js_ui_progressbar.h"
 #include "js_ui_simple_listbox.h"
 #include "js_ui_simple_listitem.h"
+#include "js_ui_slider.h"
 #include "js_ui_subtitle.h"
 #include "js_ui_spin.h"
 #include "js_ui_tab.h"
@@ -349,6 +351,8 @@ int widget_register_ui_module(void) {
         JsUiImage_register,
         JsUiTimer_register,
         JsUiCanvas_register,
+        JsUiSlider_register,
+        JsUiProgressbar_register,
         JsUiMaintitle_register,
         JsUiSubtitle_register,
         JsUiMenubar_register,
