@@ -16,15 +16,6 @@ namespace {
 
 class ValuesOnTheScreen : public WidgetHostTest {
  protected:
-  // Whether the screen comes to match the expected picture; that screen is kept as "<name>-differing.png" when not.
-  bool screenShows(const std::string& name) {
-    hs_test::RgbImage expected;
-    bool known = hs_test::readPng(std::string(EXPECTED_DIR) + "/" + name + ".png", expected);
-    const int allowed = expected.width * expected.height / 4000;
-    return ::screenUntil(root + "/shot.png", root + "/" + name + "-differing.png", [&](const hs_test::RgbImage& s) {
-      return known && hs_test::countDifferingPixels(s, expected, 24) <= allowed;
-    });
-  }
   // The values of the "onValueChanged" lines printed so far.
   std::vector<int> changes() {
     std::vector<int> values;
@@ -46,7 +37,7 @@ TEST_F(ValuesOnTheScreen, SliderSwipeRaisesRisingValues) {
   ASSERT_TRUE(printed("values started 0 30")) << hs_test::readFile(out);
 
   // The slider at its minimum, the thumb at its left end; the bar a third filled with the widget's picture.
-  EXPECT_TRUE(screenShows("start")) << "the screen is in " << root;
+  EXPECT_TRUE(screenShows(EXPECTED_DIR, "start")) << "the screen is in " << root;
 
   // Along the slider (x 40-440 at y 200-260) from the thumb to the right end, in steps shorter than the thumb so
   // that the finger stays on it: the value rises with the thumb and reaches the maximum at the end.
@@ -55,7 +46,7 @@ TEST_F(ValuesOnTheScreen, SliderSwipeRaisesRisingValues) {
   std::vector<int> values = changes();
   EXPECT_GE(values.size(), 3u) << hs_test::readFile(out);
   for (size_t i = 1; i < values.size(); ++i) EXPECT_GT(values[i], values[i - 1]) << hs_test::readFile(out);
-  EXPECT_TRUE(screenShows("full")) << "the screen is in " << root;
+  EXPECT_TRUE(screenShows(EXPECTED_DIR, "full")) << "the screen is in " << root;
 
   // The End key's release closes the widget and the program.
   ASSERT_TRUE(hs_test::ctl("key press end") == 0 && hs_test::ctl("key release end") == 0);

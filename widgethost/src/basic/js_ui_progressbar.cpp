@@ -16,20 +16,6 @@
 
 namespace {
 
-// The bar of the object's record; null after reporting (no record, or a record without its bar).
-JsuiRecord* barRecord(JSContext* cx, JSObject* obj, const JsuiTag& tag) {
-    JsuiRecord* r = jsui_record_of(cx, obj, tag);
-    if (!r) {
-        jsui_fail(tag, JS_ERR_NULLPOINTER, "getting private fail..", __LINE__);
-        return nullptr;
-    }
-    if (!r->obj) {
-        jsui_fail(tag, JS_ERR_NOTEXIST, tag.noComponent, __LINE__);
-        return nullptr;
-    }
-    return r;
-}
-
 // Bounds and flags taken as they come: a value of the property's kind is applied, any other is only stored.
 JSBool setCommon(JSContext* cx, const JsuiTag& tag, JsuiRecord* r, int which, jsval* vp) {
     int n = 0;
@@ -104,7 +90,7 @@ JSBool jsui_value_bar_get(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
     if (!bar || !JSVAL_IS_INT(id)) return JS_TRUE;
     int which = JSVAL_TO_INT(id);
     if (which < 1 || which > kJsuiBarValue) return JS_TRUE;
-    JsuiRecord* r = barRecord(cx, obj, *bar->tag);
+    JsuiRecord* r = jsui_live_record(cx, obj, *bar->tag);
     if (!r) return JS_FALSE;
     if (which < kJsuiBarMinValue) return jsui_get_common(cx, *bar->tag, r, JsuiCommonProperty(which - 1), vp);
     auto* progress = static_cast<TProgressBar*>(r->obj);
@@ -126,7 +112,7 @@ JSBool jsui_value_bar_set(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
     for (int i = 0; i < bar.imageCount; i++)
         if (bar.images[i].tinyId == which) image = &bar.images[i];
     if ((which < 1 || which > kJsuiBarValue) && !image) return JS_TRUE;
-    JsuiRecord* r = barRecord(cx, obj, tag);
+    JsuiRecord* r = jsui_live_record(cx, obj, tag);
     if (!r) return JS_FALSE;
     if (image) return setImage(cx, tag, r, *image, vp);
     if (which < kJsuiBarMinValue) return setCommon(cx, tag, r, which, vp);
@@ -191,9 +177,7 @@ JSPropertySpec g_properties[] = {
     {"barImage", kBarImage, kPlain, nullptr, nullptr},
     {"disableBgImage", kDisableBgImage, kPlain, nullptr, nullptr},
     {"disableBarImage", kDisableBarImage, kPlain, nullptr, nullptr},
-    {"onFocused", kOnFocused, kPlain, nullptr, nullptr},
-    {"onKeyEvent", kOnKeyEvent, kPlain, nullptr, nullptr},
-    {"onTouchEvent", kOnTouchEvent, kPlain, nullptr, nullptr},
+    JSUI_HANDLER_PROPERTIES(kOnFocused),
     {nullptr, 0, 0, nullptr, nullptr},
 };
 

@@ -52,9 +52,7 @@ JSPropertySpec g_properties[] = {
     {"disableBgImage", kDisableBgImage, kPlain, nullptr, nullptr},
     {"disableBarImage", kDisableBarImage, kPlain, nullptr, nullptr},
     {"disableThumbImage", kDisableThumbImage, kPlain, nullptr, nullptr},
-    {"onFocused", kOnFocused, kPlain, nullptr, nullptr},
-    {"onKeyEvent", kOnKeyEvent, kPlain, nullptr, nullptr},
-    {"onTouchEvent", kOnTouchEvent, kPlain, nullptr, nullptr},
+    JSUI_HANDLER_PROPERTIES(kOnFocused),
     {"onValueChanged", kOnValueChanged, kPlain, nullptr, nullptr},
     {nullptr, 0, 0, nullptr, nullptr},
 };
