@@ -29,13 +29,6 @@ class ValueBarScript : public ScriptHost {
     if (!TPlugUiManager::getCurrentUiSet()) ASSERT_EQ(initUiSet(), 1);
     ASSERT_TRUE(hs_test::install(std::string(UI_IMAGE_DIR) + "/pic.png", "\\My Storage\\script\\pic.png"));
   }
-  TComponent* componentOf(const std::string& name) {
-    jsval v = JSVAL_VOID;
-    js_get_property(instance_->context->jsContext, instance_->context->globalObject, name.c_str(), &v);
-    if (!JSVAL_IS_OBJECT(v) || JSVAL_IS_NULL(v)) return nullptr;
-    auto* r = static_cast<JsuiRecord*>(js_get_private(instance_->context->jsContext, JSVAL_TO_OBJECT(v)));
-    return r ? r->obj : nullptr;
-  }
   // The global name of an object the tag's script constructor made without a name.
   std::string make(const char* tag) {
     WidgetContext* context = instance_->context;
