@@ -15,6 +15,8 @@
 #include "t_scroll_pane.h"
 #include "t_slider.h"
 #include "t_sliding_tab.h"
+#include "t_search_field.h"
+#include "t_text_area.h"
 #include "t_text_field.h"
 #include "t_softkey_pane.h"
 #include "t_spin.h"
@@ -63,7 +65,9 @@ int initClassTable() {
   registerClass(TSpin::staticClass());
   registerClass(TStandardDialog::staticClass());
   registerClass(TTab::staticClass());
+  registerClass(TTextArea::staticClass());
   registerClass(TTextField::staticClass());
+  registerClass(TSearchField::staticClass());
   registerClass(TSubTitle::staticClass());
   registerClass(TTitle::staticClass());
   registerClass(TMenubar::staticClass());
