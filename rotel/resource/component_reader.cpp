@@ -20,11 +20,13 @@
 #include "t_menubar.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
+#include "t_search_field.h"
 #include "t_slider.h"
 #include "t_sliding_tab.h"
 #include "t_softkey_pane.h"
 #include "t_spin.h"
 #include "t_tab.h"
+#include "t_text_area.h"
 #include "t_title.h"
 #include "t_standard_dialog.h"
 #include "t_text_field.h"
@@ -564,6 +566,28 @@ TComponent* StdReaderTextField::readProperties(TResourceFileReader* file, TCompo
   return component;
 }
 
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderTextArea, StdReaderTextField)
+
+TComponent* StdReaderTextArea::read(TResourceFileReader* file) { return makeAndRead<TTextArea>(this, file); }
+
+TComponent* StdReaderTextArea::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderTextField::readProperties(file, component)) return nullptr;
+  auto* area = static_cast<TTextArea*>(component);
+  area->setScrollBarAlwaysVisible(getFlags() & 0x200000);
+  area->setScrollBarEnabled(getFlags() & 0x400000);
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderSearchField, StdReaderTextField)
+
+TComponent* StdReaderSearchField::read(TResourceFileReader* file) { return makeAndRead<TSearchField>(this, file); }
+
+TComponent* StdReaderSearchField::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderTextField::readProperties(file, component)) return nullptr;
+  readLevel(file, 71000, [](int) {});
+  return component;
+}
+
 // ---- scroll panes ------------------------------------------------------------------------------------------------
 
 JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderScrollPane, TContainerReader)
@@ -823,12 +847,14 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 25: return new StdReaderImageLabel();
     case 26: return new StdReaderButton();
     case 29: return new StdReaderSpin();
+    case 30: return new StdReaderTextArea();
     case 51: return new StdReaderStandardDialog();
     case 53: return new StdReaderProgressBar();
     case 72: return new StdReaderSubTitle();
     case 73: return new StdReaderTitle();
     case 74: return new StdReaderMenubar();
     case 54: return new StdReaderSlider();
+    case 71: return new StdReaderSearchField();
     case 77: return new StdReaderTab();
     case 100: return new StdReaderLabelEx();
     case 101: return new StdReaderSlidingTab();

@@ -167,6 +167,23 @@ class StdReaderTextField : public TComponentReader {
   TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
 };
 
+// Type code 30: a text area, read as a text field; bits 21 (scroll bar always visible) and 22 (scroll bar
+// enabled) after that level. It has no ids of its own.
+class StdReaderTextArea : public StdReaderTextField {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 71: a search field, read as a text field, then a level whose ids are all passed over.
+class StdReaderSearchField : public StdReaderTextField {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
 // Type codes 3 and 12: a scroll pane (the container level first; ids 12000-12999 for both codes).
 class StdReaderScrollPane : public TContainerReader {
   ROTEL_READER_CLASS()

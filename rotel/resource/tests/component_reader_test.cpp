@@ -22,10 +22,12 @@
 #include "t_media.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
+#include "t_search_field.h"
 #include "t_slider.h"
 #include "t_sliding_tab.h"
 #include "t_spin.h"
 #include "t_tab.h"
+#include "t_text_area.h"
 #include "t_title.h"
 #include "t_standard_dialog.h"
 #include "t_text_field.h"
@@ -757,4 +759,42 @@ TEST_F(ComponentTrees, TextFieldReader) {
   EXPECT_FALSE(shows->isShowsModeOnSoftkeyComp());
   EXPECT_EQ(shows->getCursorPosition(), 2);  // 3 lies inside the two-byte character: its start
   EXPECT_FALSE(plain->isShowsModeOnSoftkey());
+}
+
+TEST_F(ComponentTrees, TextAreaAndSearchFieldReaders) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  // Bits 21 and 22 after the text-field level (read-only, bit 15, reached it), which keeps the line break.
+  TObjectRef<TComponent> read(owner->getComponent(id(70), false));
+  auto* area = dynamic_cast<TTextArea*>(read.get());
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->getClass(), TTextArea::staticClass());
+  EXPECT_TRUE(area->isScrollBarAlwaysVisible());
+  EXPECT_TRUE(area->isScrollBarEnabled());
+  EXPECT_TRUE(area->isReadOnly());
+  EXPECT_STREQ(area->getText().c_str(), "one\ntwo");
+  EXPECT_EQ(area->getMaxLength(), 300);
+  // Neither bit: the scroll bar is off and never visible.
+  TObjectRef<TComponent> plainRead(owner->getComponent(id(71), false));
+  auto* plain = dynamic_cast<TTextArea*>(plainRead.get());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->isScrollBarAlwaysVisible());
+  EXPECT_FALSE(plain->isScrollBarEnabled());
+  plain->showScrollBar(true);
+  EXPECT_FALSE(plain->isScrollBarVisible());
+  EXPECT_STREQ(plain->getHintText().c_str(), "memo");
+  EXPECT_EQ(plain->getMaxLength(), 1024);
+  // The search field's own ids are passed over: the text-field ids before them hold.
+  TObjectRef<TComponent> searchRead(owner->getComponent(id(72), false));
+  auto* search = dynamic_cast<TSearchField*>(searchRead.get());
+  ASSERT_NE(search, nullptr);
+  EXPECT_STREQ(search->getText().c_str(), "find");
+  EXPECT_EQ(search->getMaxLength(), 16);
+  EXPECT_EQ(search->getUseType(), 0);
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->createComponentReader(30)->getClass(), StdReaderTextArea::staticClass());
+  EXPECT_TRUE(file->createComponentReader(30)->isKindOf(StdReaderTextField::staticClass()));
+  EXPECT_EQ(file->createComponentReader(71)->getClass(), StdReaderSearchField::staticClass());
+  EXPECT_TRUE(file->createComponentReader(71)->isKindOf(StdReaderTextField::staticClass()));
 }

@@ -242,6 +242,13 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                   {"id": 34, "class": 14, "flags": 0x2007, "properties": [[14004, ["int8", 4]], [14005, ["int8", 2]]]},
                   {"id": 35, "class": 14, "flags": 0x807,
                    "properties": [[14000, ["text", "ab가"]], [14007, ["int16", 3]]]},
+                  # Text areas: bits 21 and 22 with text-field ids only; neither bit. A search field whose own
+                  # ids (no payload) are passed over after its text-field ids.
+                  {"id": 70, "class": 30, "flags": 0x608007,
+                   "properties": [[14000, ["text", "one\ntwo"]], [14006, ["int16", 300]]]},
+                  {"id": 71, "class": 30, "flags": 7, "properties": [[14001, ["text", "memo"]]]},
+                  {"id": 72, "class": 71, "flags": 7,
+                   "properties": [[14000, ["text", "find"]], [14006, ["int16", 16]], [71000], [71004]]},
                   # A standard dialog: the window, frame and dialog levels, a child in the content pane beside the
                   # editor and the grid.
                   {"id": 51, "class": 51, "flags": 0x80007,
