@@ -26,6 +26,7 @@
 #include "mrxs_ui_spin.h"
 #include "mrxs_ui_title.h"
 #include "mrxs_ui_standard_dialog.h"
+#include "mrxs_ui_text_area.h"
 #include "mrxs_ui_text_field.h"
 #include "mrxs_ui_window.h"
 #include "resource_reader.h"
@@ -95,7 +96,8 @@ const TClass* const* uiClassRecords(int* count) {
                                           MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass(),
                                           MrxsUiSlider::staticClass(),
                                           MrxsUiSpin::staticClass(),           MrxsUiStandardDialog::staticClass(),
-                                          MrxsUiTab::staticClass(),            MrxsUiTextField::staticClass(),
+                                          MrxsUiTab::staticClass(),            MrxsUiTextArea::staticClass(),
+                                          MrxsUiTextField::staticClass(),      MrxsUiSearchField::staticClass(),
                                           MrxsUiSubTitle::staticClass(), MrxsUiTitle::staticClass(),
                                           MrxsUiMenubar::staticClass(),
                                           MrxsUiLabelEx::staticClass(), MrxsUiSlidingTab::staticClass()};

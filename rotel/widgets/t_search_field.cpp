@@ -6,7 +6,13 @@ JEP_IMPLEMENT_INSTANCE_CLASS(TSearchField, TTextField)
 TSearchField::TSearchField() = default;
 TSearchField::~TSearchField() = default;
 
-void TSearchField::setUseType(int type) { m_useType = type; }
+// The skin widens the margin for the button of use type 1, so a change lays the field out again.
+void TSearchField::setUseType(int type) {
+  if (m_useType == type) return;
+  m_useType = type;
+  setLayoutNeeded(true);
+  repaint();
+}
 int TSearchField::getUseType() const { return m_useType; }
 bool TSearchField::isSubmitPressed() const { return m_submitPressed; }
 
