@@ -99,6 +99,8 @@ set(VARN_UNITY_ALONE
   widgethost/src/basic/js_ui_image.cpp
   widgethost/src/basic/js_ui_list_item.cpp
   widgethost/src/basic/js_ui_listbox.cpp
+  widgethost/src/basic/js_ui_text_entry.cpp
+  widgethost/src/basic/js_ui_textarea.cpp
   widgethost/src/basic/js_ui_timer.cpp
   widgethost/src/basic/js_ui_util.cpp
   widgethost/src/basic/js_ui_widget.cpp
@@ -131,6 +133,7 @@ set(VARN_UNITY_ALONE
   widgethost/src/extend/common/js_ui_spin.cpp
   widgethost/src/extend/common/js_ui_subtitle.cpp
   widgethost/src/extend/common/js_ui_tab.cpp
+  widgethost/src/extend/common/js_ui_text_field_ex.cpp
   widgethost/src/extend/common/js_ui_ximage.cpp
 )
 

@@ -12,17 +12,17 @@
 namespace {
 
 // Keeps what the reader gives only when it gives something.
-void keepImage(TResourceFileReader* reader, TObjectRef<TImage>& into) {
+void keepSearchImage(TResourceFileReader* reader, TObjectRef<TImage>& into) {
   TObjectRef<TImage> read(reader->readImageRef());
   if (!read.isNull()) into = read.get();
 }
 
-int widthOf(TImage* image) { return image ? image->getWidth() : 0; }
+int searchImageWidth(TImage* image) { return image ? image->getWidth() : 0; }
 
 // ceil(a / b) for a positive b.
-int ceilDiv(int a, int b) { return a >= 0 ? (a + b - 1) / b : -(-a / b); }
+int areaCeilDiv(int a, int b) { return a >= 0 ? (a + b - 1) / b : -(-a / b); }
 
-const char kNewlineKey[] = "textarea.newline";
+const char kAreaNewlineKey[] = "textarea.newline";
 
 }  // namespace
 
@@ -131,7 +131,7 @@ bool MrxsUiTextArea::paint(TComponent* component, CJepGraphics* g) {
         height = lineHeight();
       }
       TString newline;
-      if (area->getTextProperty(kNewlineKey, newline) && newline == TString("add")) {
+      if (area->getTextProperty(kAreaNewlineKey, newline) && newline == TString("add")) {
         // The caret stands at the start of the empty line the model does not lay out.
         k.setX(0);
         top += lineHeight() + m_lineGap;
@@ -180,7 +180,7 @@ int MrxsUiTextArea::containsPoint(TComponent* component, const CJepPoint& point)
   // A skin without a line pitch still counts lines of one pixel rather than dividing by nothing.
   int p = std::max(1, lineHeight() + m_lineGap);
   int y = point.y, x = point.x;
-  int visible = ceilDiv(fb.getHeight() - m.top - m.bottom, p);
+  int visible = areaCeilDiv(fb.getHeight() - m.top - m.bottom, p);
   int n = model->getLineCount();
   int scrolled = area->getScrollY() / p;
   int line;
@@ -191,7 +191,7 @@ int MrxsUiTextArea::containsPoint(TComponent* component, const CJepPoint& point)
     line = visible - 1 + scrolled;
   } else {
     if (visible > n && y > n * p) return len;
-    line = ceilDiv(y, p) - 1 + scrolled;
+    line = areaCeilDiv(y, p) - 1 + scrolled;
   }
   if (n <= 0) return len;
   line = std::max(0, std::min(line, n - 1));
@@ -229,11 +229,11 @@ JEP_IMPLEMENT_CLASS(MrxsUiSearchField, MrxsUiTextField)
 
 bool MrxsUiSearchField::readSkin(TResourceFileReader* reader) {
   if (!MrxsUiTextField::readSkin(reader)) return false;
-  keepImage(reader, m_icon);
-  keepImage(reader, m_submit);
-  keepImage(reader, m_submitPressed);
-  keepImage(reader, m_iconDisabled);
-  keepImage(reader, m_submitDisabled);
+  keepSearchImage(reader, m_icon);
+  keepSearchImage(reader, m_submit);
+  keepSearchImage(reader, m_submitPressed);
+  keepSearchImage(reader, m_iconDisabled);
+  keepSearchImage(reader, m_submitDisabled);
   m_iconInset = reader->readInt32();
   m_submitInset = reader->readInt32();
   return true;
@@ -278,8 +278,8 @@ TMargin MrxsUiSearchField::marginFor(TComponent* component) {
   if (!field || field->getUseType() != 1) return m;
   TImage *icon = nullptr, *button = nullptr;
   chooseImages(field, &icon, &button);
-  if (widthOf(icon) > m.left) m.left += widthOf(icon) + 5;
-  if (widthOf(button) > m.right) m.right += widthOf(button) + 5;
+  if (searchImageWidth(icon) > m.left) m.left += searchImageWidth(icon) + 5;
+  if (searchImageWidth(button) > m.right) m.right += searchImageWidth(button) + 5;
   return m;
 }
 

@@ -15,16 +15,16 @@ JEP_IMPLEMENT_INSTANCE_CLASS(TTextArea, TTextField)
 namespace {
 
 enum : uint32_t {
-  kBarAlwaysVisible = 1u << 0,
-  kBarEnabled = 1u << 1,
-  kBarShown = 1u << 16,
-  kBarDragged = 1u << 17,
+  kAreaBarAlwaysVisible = 1u << 0,
+  kAreaBarEnabled = 1u << 1,
+  kAreaBarShown = 1u << 16,
+  kAreaBarDragged = 1u << 17,
 };
 
-constexpr int kImeTextKey = 258;
-constexpr char kOutlineMargin[] = "scrollPane.outlineMargin";
+constexpr int kAreaImeTextKey = 258;
+constexpr char kAreaOutlineMargin[] = "scrollPane.outlineMargin";
 
-int intProperty(TComponentUi* ui, int id, int fallback) {
+int areaSkinInt(TComponentUi* ui, int id, int fallback) {
   auto* value = ui ? static_cast<int*>(ui->getProperty(id)) : nullptr;
   return value ? *value : fallback;
 }
@@ -34,7 +34,7 @@ int intProperty(TComponentUi* ui, int id, int fallback) {
 struct TTextArea::ScrollRecord {
   TObjectRef<TScrollBar> bar;
   int offset = 0;
-  uint32_t flags = kBarEnabled;
+  uint32_t flags = kAreaBarEnabled;
 };
 
 TTextArea::TTextArea() : m_scroll(new ScrollRecord()) {
@@ -66,24 +66,24 @@ TScrollBar* TTextArea::getScrollBar() {
 }
 
 void TTextArea::setScrollBarEnabled(bool on) {
-  m_scroll->flags = on ? (m_scroll->flags | kBarEnabled) : (m_scroll->flags & ~kBarEnabled);
+  m_scroll->flags = on ? (m_scroll->flags | kAreaBarEnabled) : (m_scroll->flags & ~kAreaBarEnabled);
 }
-bool TTextArea::isScrollBarEnabled() const { return (m_scroll->flags & kBarEnabled) != 0; }
+bool TTextArea::isScrollBarEnabled() const { return (m_scroll->flags & kAreaBarEnabled) != 0; }
 void TTextArea::setScrollBarAlwaysVisible(bool on) {
-  m_scroll->flags = on ? (m_scroll->flags | kBarAlwaysVisible) : (m_scroll->flags & ~kBarAlwaysVisible);
+  m_scroll->flags = on ? (m_scroll->flags | kAreaBarAlwaysVisible) : (m_scroll->flags & ~kAreaBarAlwaysVisible);
 }
-bool TTextArea::isScrollBarAlwaysVisible() const { return (m_scroll->flags & kBarAlwaysVisible) != 0; }
+bool TTextArea::isScrollBarAlwaysVisible() const { return (m_scroll->flags & kAreaBarAlwaysVisible) != 0; }
 bool TTextArea::isScrollBarVisible() const {
-  return isScrollBarEnabled() && (m_scroll->flags & (kBarAlwaysVisible | kBarShown)) != 0;
+  return isScrollBarEnabled() && (m_scroll->flags & (kAreaBarAlwaysVisible | kAreaBarShown)) != 0;
 }
-bool TTextArea::isScrollBarDragged() const { return (m_scroll->flags & kBarDragged) != 0; }
+bool TTextArea::isScrollBarDragged() const { return (m_scroll->flags & kAreaBarDragged) != 0; }
 
 void TTextArea::showScrollBar(bool show) {
   if (!isScrollBarEnabled()) {
-    m_scroll->flags &= ~kBarShown;
+    m_scroll->flags &= ~kAreaBarShown;
     return;
   }
-  m_scroll->flags = show ? (m_scroll->flags | kBarShown) : (m_scroll->flags & ~kBarShown);
+  m_scroll->flags = show ? (m_scroll->flags | kAreaBarShown) : (m_scroll->flags & ~kAreaBarShown);
   if (show != isScrollBarAlwaysVisible()) setLayoutNeeded(true);
 }
 
@@ -170,7 +170,7 @@ bool TTextArea::handleKeyEvent(TEvent* event) {
   TEventNestingGuard guard(getEventNesting());
   if (handleBehaviorEvent(event)) return true;
   if (event->getType() != TEvent::KEY_EVENT) return false;
-  if (event->getKeyValue() == kImeTextKey) {
+  if (event->getKeyValue() == kAreaImeTextKey) {
     bool result = handleImeTextEvent(event);
     setSizeChanged(true, false);
     setLayoutNeeded(true);
@@ -303,11 +303,11 @@ bool TTextArea::scrollBarTouch(TEvent* event) {
     repaint();
   }
   if (kind == TEvent::TOUCH_DOWN) {
-    m_scroll->flags |= kBarDragged;
+    m_scroll->flags |= kAreaBarDragged;
     if (!isPressed()) setPressed(true, true);
     captureTouch();
   } else if (kind == TEvent::TOUCH_UP) {
-    m_scroll->flags &= ~kBarDragged;
+    m_scroll->flags &= ~kAreaBarDragged;
     if (isPressed()) setPressed(false, true);
     releaseTouch();
   }
@@ -382,10 +382,10 @@ bool TTextArea::validate() {
       vertical = m->top + m->bottom;
       horizontal = m->left + m->right;
     }
-    barWidth = intProperty(ui, PROP_BAR_WIDTH, 0);
-    gapBefore = intProperty(ui, PROP_BAR_GAP_BEFORE, 0);
-    gapAfter = intProperty(ui, PROP_BAR_GAP_AFTER, 0);
-    if (lineGap < 0) lineGap = intProperty(ui, PROP_LINE_GAP, 0);
+    barWidth = areaSkinInt(ui, PROP_BAR_WIDTH, 0);
+    gapBefore = areaSkinInt(ui, PROP_BAR_GAP_BEFORE, 0);
+    gapAfter = areaSkinInt(ui, PROP_BAR_GAP_AFTER, 0);
+    if (lineGap < 0) lineGap = areaSkinInt(ui, PROP_LINE_GAP, 0);
   }
   TTextModel* model = getTextModel();
   if (!model) return false;
@@ -406,9 +406,9 @@ bool TTextArea::validate() {
   int wanted = t + vertical;
   if (wanted == height) return false;
   TString mark;
-  bool applied = getTextProperty(kOutlineMargin, mark) && mark == TString("applied");
+  bool applied = getTextProperty(kAreaOutlineMargin, mark) && mark == TString("applied");
   setBounds(bounds.getX(), bounds.getY(), bounds.getWidth(), wanted);
-  if (applied) putText(kOutlineMargin, "applied");
+  if (applied) putText(kAreaOutlineMargin, "applied");
   setLayoutNeeded(true);
   fireEvent(JEP_EV_SIZE_CHANGED, 0);
   repaint();

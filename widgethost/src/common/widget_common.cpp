@@ -20,6 +20,8 @@
 #include "js_ui_spin.h"
 #include "js_ui_tab.h"
 #include "js_ui_text.h"
+#include "js_ui_text_field_ex.h"
+#include "js_ui_textarea.h"
 #include "js_ui_timer.h"
 #include "js_ui_widget.h"
 #include "js_ui_window.h"
@@ -346,6 +348,7 @@ int widget_register_ui_module(void) {
         JsUiListbox_register,
         JsUiListItem_register,
         JsUiText_register,
+        JsUiTextarea_register,
         JsUiImage_register,
         JsUiTimer_register,
         JsUiCanvas_register,
@@ -353,6 +356,7 @@ int widget_register_ui_module(void) {
         JsUiSubtitle_register,
         JsUiMenubar_register,
         JsUiSpin_register,
+        JsUiTextFieldEx_register,
         JsUiTab_register,
         JsUiSimpleListbox_register,
         JsUiSimpleListitem_register,
