@@ -3,6 +3,7 @@
 
 #include "component_ui.h"
 #include "object_ref.h"
+#include "t_combo_box.h"
 #include "t_frame.h"
 #include "t_label.h"
 #include "t_label_ex.h"
@@ -50,6 +51,7 @@ int initClassTable() {
   registerClass(TContainer::staticClass());
   registerClass(TWindow::staticClass());
   registerClass(TButton::staticClass());
+  registerClass(TComboBox::staticClass());
   registerClass(TDialog::staticClass());
   registerClass(TFrame::staticClass());
   registerClass(TImageLabel::staticClass());
