@@ -9,6 +9,7 @@
 #include "boxed_values.h"
 #include "resource_file_reader.h"
 #include "t_background.h"
+#include "t_combo_box.h"
 #include "t_container.h"
 #include "t_frame.h"
 #include "t_image.h"
@@ -92,17 +93,22 @@ TComponent* makeAndRead(TComponentReader* reader, TResourceFileReader* file) {
   return c;
 }
 
-// A count byte, then that many strings, each handed to `add` in file order. A count beyond the record ends at
-// the record's end: each string takes at least its length word, and a string cut short is not added.
+// That many strings, each handed to `add` in file order. A count beyond the record ends at the record's end: each
+// string takes at least its length word, and a string cut short is not added.
 template <class Add>
-void readStringList(TResourceFileReader* file, Add add) {
-  int count = file->readInt8();
-  for (int i = 0; i < count && !file->isDamaged(); ++i) {
+void readStrings(TResourceFileReader* file, uint32_t count, Add add) {
+  for (uint32_t i = 0; i < count && !file->isDamaged(); ++i) {
     TString text;
     file->readText(text);
     if (file->isDamaged()) break;
     add(text);
   }
+}
+
+// A count byte, then that many strings.
+template <class Add>
+void readStringList(TResourceFileReader* file, Add add) {
+  readStrings(file, static_cast<uint8_t>(file->readInt8()), add);
 }
 
 }  // namespace
@@ -689,6 +695,30 @@ TComponent* StdReaderSubTitle::readProperties(TResourceFileReader* file, TCompon
   return component;
 }
 
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderComboBox, TContainerReader)
+
+TComponent* StdReaderComboBox::read(TResourceFileReader* file) { return makeAndRead<TComboBox>(this, file); }
+
+TComponent* StdReaderComboBox::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TContainerReader::readProperties(file, component)) return nullptr;
+  auto* box = static_cast<TComboBox*>(component);
+  readLevel(file, 52000, [&](int id) {
+    switch (id) {
+      // Applied in file order: before the items it finds nothing to select.
+      case 52000: box->setSelectedIndex(file->readInt16()); break;
+      case 52001: {
+        // A 32-bit count: taken unsigned, bounded by the record like any other list.
+        auto count = static_cast<uint32_t>(file->readInt32());
+        if (!file->isDamaged()) readStrings(file, count, [&](const TString& item) { box->addItem(item); });
+        break;
+      }
+      case 52002: box->setItemStyle(file->readInt16()); break;
+      default: break;
+    }
+  });
+  return component;
+}
+
 JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderMenubar, TRootClass)
 
 TComponent* StdReaderMenubar::read(TResourceFileReader* file) { return makeAndRead<TMenubar>(this, file); }
@@ -824,6 +854,7 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 26: return new StdReaderButton();
     case 29: return new StdReaderSpin();
     case 51: return new StdReaderStandardDialog();
+    case 52: return new StdReaderComboBox();
     case 53: return new StdReaderProgressBar();
     case 72: return new StdReaderSubTitle();
     case 73: return new StdReaderTitle();

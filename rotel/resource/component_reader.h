@@ -234,6 +234,15 @@ class StdReaderSubTitle : public TContainerReader {
   TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
 };
 
+// Type code 52: a combo box, read as a container (it refuses children), then its selected index, items and item
+// style in file order.
+class StdReaderComboBox : public TContainerReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
 // Type code 74: a menu bar (bit 11 the extra button, its buttons' image pairs).
 class StdReaderMenubar : public TComponentReader {
   ROTEL_READER_CLASS()

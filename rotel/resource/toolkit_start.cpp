@@ -116,6 +116,7 @@ const TClass* classNamed(const char* name) {
 const TClass* const* readerClassRecords(int* count) {
   static const TClass* const records[] = {StdReaderSoftkeyPane::staticClass(), StdReaderWindow::staticClass(),
                                           StdReaderButton::staticClass(),
+                                          StdReaderComboBox::staticClass(),
                                           StdReaderDialog::staticClass(),
                                           StdReaderFrame::staticClass(),
                                           StdReaderImageLabel::staticClass(),  StdReaderLabel::staticClass(),

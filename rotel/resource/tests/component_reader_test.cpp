@@ -12,6 +12,7 @@
 #include "skin_test_kit.h"
 #include "style_probe_ui.h"
 #include "t_background.h"
+#include "t_combo_box.h"
 #include "t_container.h"
 #include "t_frame.h"
 #include "t_label.h"
@@ -757,4 +758,42 @@ TEST_F(ComponentTrees, TextFieldReader) {
   EXPECT_FALSE(shows->isShowsModeOnSoftkeyComp());
   EXPECT_EQ(shows->getCursorPosition(), 2);  // 3 lies inside the two-byte character: its start
   EXPECT_FALSE(plain->isShowsModeOnSoftkey());
+}
+
+TEST_F(ComponentTrees, ComboBoxReader) {
+  skin_test::put("combo.res", skin_test::fixture("combo.res"));
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("combo.res", 0, 2));
+  auto id = [](int local) { return skin_format::makeId(12, local); };
+  TObjectRef<TComponent> root(owner->getComponent(id(1), false));
+  ASSERT_FALSE(root.isNull());
+
+  // 52001's strings in order, 52002 style 1 (the list's arrow), 52000 after the items selecting the third; the
+  // child record is refused, so the box keeps its own three children.
+  auto* after = dynamic_cast<TComboBox*>(root->findComponentByTag(1));
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->getClass(), TComboBox::staticClass());
+  ASSERT_EQ(after->getItemCount(), 3);
+  EXPECT_STREQ(after->getList()->getItemText(1).c_str(), "Green");
+  EXPECT_EQ(after->getItemStyle(), 1);
+  EXPECT_EQ(after->getList()->getItemStyle(), TList::STYLE_ARROW);
+  EXPECT_EQ(after->getSelectedIndex(), 2);
+  EXPECT_STREQ(after->getEditField()->getText().c_str(), "Blue");
+  EXPECT_EQ(after->getComponentCount(), 3);
+  EXPECT_EQ(root->findComponentByTag(11), nullptr);
+  // 52000 before the items finds none to select; a style of 7 is ignored.
+  auto* before = dynamic_cast<TComboBox*>(root->findComponentByTag(2));
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->getItemCount(), 2);
+  EXPECT_EQ(before->getSelectedIndex(), -1);
+  EXPECT_STREQ(before->getEditField()->getText().c_str(), "");
+  EXPECT_EQ(before->getItemStyle(), 2);
+
+  // A count of 2^31 reads no string past the record, and the damaged record is refused.
+  EXPECT_TRUE(TObjectRef<TComponent>(owner->getComponent(id(2), false)).isNull());
+
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->createComponentReader(52)->getClass(), StdReaderComboBox::staticClass());
+  EXPECT_TRUE(file->createComponentReader(52)->isKindOf(TContainerReader::staticClass()));
 }

@@ -299,6 +299,18 @@ pack("bars", {"package": 10, "images": [{"id": 1, "file": "a3x2.png"}, {"id": 2,
         {"class": 74, "flags": 7, "properties": [[10, ["int32", 4]]]}]},
     {"id": 2, "class": 74, "flags": 7,
      "properties": [[10, ["int32", 5]], [74000, ["int8", 200], ["image", 1], ["image", 2]]]}]})
+# Combo boxes (package 12): 52000 after the items selects, 52002 style 1, a child record the box refuses; 52000
+# before the items finds nothing to select; alone, a string count of 2^31 that runs beyond the record.
+pack("combo", {"package": 12, "components": [
+    {"id": 1, "class": 1, "flags": 1, "children": [
+        {"class": 52, "flags": 7,
+         "properties": [[10, ["int32", 1]], [52001, ["int32", 3], ["text", "Red"], ["text", "Green"], ["text", "Blue"]],
+                        [52002, ["int16", 1]], [52000, ["int16", 2]]],
+         "children": [{"class": 10, "flags": 1, "properties": [[10, ["int32", 11]]]}]},
+        {"class": 52, "flags": 7,
+         "properties": [[10, ["int32", 2]], [52000, ["int16", 1]], [52001, ["int32", 2], ["text", "A"], ["text", "B"]],
+                        [52002, ["int16", 7]]]}]},
+    {"id": 2, "class": 52, "flags": 7, "properties": [[52001, ["int32", -2147483648], ["text", "Only"]]]}]})
 # An application's screen file (package 7, compact records): a window with a code-10 child (read by the reader class
 # the manager registers), an image label with the bound delegate and one restyled by the file's own style record,
 # and a code-3 record read by the soft-key pane's reader class.
@@ -317,4 +329,4 @@ fields = packer.Packer({"package": 1}, out)
 with open(os.path.join(out, "style_fields.bin"), "wb") as f:
     f.write(b"".join(fields.field(x) for x in style_fields))
 with open(os.path.join(out, "manifest.txt"), "w") as f:
-    f.write("skin_a skin_a2 skin_b skin_c skin_c2 three tree screens widgets_b spin_tab bars\n")
+    f.write("skin_a skin_a2 skin_b skin_c skin_c2 three tree screens widgets_b spin_tab bars combo\n")
