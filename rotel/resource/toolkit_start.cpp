@@ -14,6 +14,7 @@
 #include "jeppl_memory.h"
 #include "jeppl_system.h"
 #include "mrxs_ui_button.h"
+#include "mrxs_ui_combo_box.h"
 #include "mrxs_ui_frame.h"
 #include "mrxs_ui_label_ex.h"
 #include "mrxs_ui_list.h"
@@ -87,6 +88,7 @@ const Binding kMrxsBindings[] = {
 const TClass* const* uiClassRecords(int* count) {
   static const TClass* const records[] = {MrxsUiSoftkeyPane::staticClass(),
                                           MrxsUiWindow::staticClass(), MrxsUiButton::staticClass(),
+                                          MrxsUiComboBox::staticClass(),
                                           MrxsUiDialog::staticClass(),
                                           MrxsUiFrame::staticClass(),
                                           MrxsUiImageLabel::staticClass(), MrxsUiLabel::staticClass(),

@@ -142,3 +142,8 @@ convert -size 60x80 xc:none -fill '#D6E4F5' \
     -draw "text 6,3 '1' text 26,3 '2' text 46,3 '3' text 6,23 '4' text 26,23 '5' text 46,23 '6'" \
     -draw "text 6,43 '7' text 26,43 '8' text 46,43 '9' text 6,65 '*' text 26,63 '0' text 46,63 '#'" \
     -strip "PNG32:$out/dialog_key_hints.png"
+# Combo boxes: the arrow beside the field, a triangle pointing down on a clear ground, white on a blue disc while the
+# box is active.
+convert -size 24x24 xc:none -fill '#3A6EA5' -draw 'polygon 6,9 18,9 12,16' -strip "PNG32:$out/combo_arrow.png"
+convert -size 24x24 xc:none -fill '#3A6EA5' -draw 'circle 11.5,11.5 11.5,1' -fill '#FFFFFF' \
+    -draw 'polygon 6,9 18,9 12,16' -strip "PNG32:$out/combo_arrow_active.png"
