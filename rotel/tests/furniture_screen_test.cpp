@@ -174,8 +174,8 @@ TEST_F(FurnitureOnTheScreen, MenuTreeOpensAboveTheSoftKeysAndReportsTheLeafTappe
   programs.endAll();
 }
 
-// Combo boxes (the "combo" screen): a tap on the fruit box's field opens its list below it; a tap on an item shows
-// the item in the field and reports event 64. The colour box at the bottom of a scroll pane scrolls the pane to
+// Combo boxes (the "combo" screen): a tap on the fruit box's field opens its list below it; a drag on the list
+// selects nothing; a tap on an item shows the item in the field and reports event 64. The colour box at the bottom of a scroll pane scrolls the pane to
 // show its list on the opening tap's release and back when a tap on its row closes it.
 TEST_F(FurnitureOnTheScreen, ComboBoxOpensBelowItsFieldAndInsideAScrollPane) {
   ASSERT_TRUE(startPeer(u"combo"));
@@ -184,6 +184,10 @@ TEST_F(FurnitureOnTheScreen, ComboBoxOpensBelowItsFieldAndInsideAScrollPane) {
   ASSERT_EQ(hs_test::ctl("touch tap 60 87"), 0);
   expectPicture("combo_open.png", &shot);
   ASSERT_FALSE(HasFailure());
+  // A drag down the list ends with a release on an item that selects nothing: the list springs back, still open.
+  ASSERT_EQ(hs_test::ctl("touch swipe 60 110 60 190 400 16"), 0);
+  expectPicture("combo_open.png", &shot);
+  EXPECT_EQ(hs_test::readFile(root + "/events").find("64 "), std::string::npos);
   ASSERT_EQ(hs_test::ctl("touch tap 60 177"), 0);
   EXPECT_TRUE(logged("64 400 Cherry")) << hs_test::readFile(root + "/events");
   expectPicture("combo_chosen.png", &shot);
