@@ -93,12 +93,19 @@ set(VARN_UNITY_ALONE
   widgethost/port/varn/platform/wp_store_devices.cpp
   widgethost/shell/tests/host_test.cpp
   widgethost/shell/tests/widget_screen_test.cpp
+  widgethost/src/basic/js_ui_button.cpp
   widgethost/src/basic/js_ui_canvas.cpp
+  widgethost/src/basic/js_ui_checkbox.cpp
   widgethost/src/basic/js_ui_component.cpp
   widgethost/src/basic/js_ui_frame.cpp
   widgethost/src/basic/js_ui_image.cpp
   widgethost/src/basic/js_ui_list_item.cpp
   widgethost/src/basic/js_ui_listbox.cpp
+  widgethost/src/basic/js_ui_progressbar.cpp
+  widgethost/src/basic/js_ui_radiobutton.cpp
+  widgethost/src/basic/js_ui_slider.cpp
+  widgethost/src/basic/js_ui_text_entry.cpp
+  widgethost/src/basic/js_ui_textarea.cpp
   widgethost/src/basic/js_ui_timer.cpp
   widgethost/src/basic/js_ui_util.cpp
   widgethost/src/basic/js_ui_widget.cpp
@@ -126,11 +133,13 @@ set(VARN_UNITY_ALONE
   widgethost/src/extend/common/js_ui_animator.cpp
   widgethost/src/extend/common/js_ui_maintitle.cpp
   widgethost/src/extend/common/js_ui_menubar.cpp
+  widgethost/src/extend/common/js_ui_popup.cpp
   widgethost/src/extend/common/js_ui_simple_listbox.cpp
   widgethost/src/extend/common/js_ui_simple_listitem.cpp
   widgethost/src/extend/common/js_ui_spin.cpp
   widgethost/src/extend/common/js_ui_subtitle.cpp
   widgethost/src/extend/common/js_ui_tab.cpp
+  widgethost/src/extend/common/js_ui_text_field_ex.cpp
   widgethost/src/extend/common/js_ui_ximage.cpp
 )
 

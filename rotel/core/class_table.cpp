@@ -3,11 +3,14 @@
 
 #include "component_ui.h"
 #include "object_ref.h"
+#include "t_check_box.h"
+#include "t_combo_box.h"
 #include "t_frame.h"
 #include "t_label.h"
 #include "t_label_ex.h"
 #include "t_list.h"
 #include "t_menu.h"
+#include "t_message_box.h"
 #include "t_media.h"
 #include "t_menubar.h"
 #include "t_progress_bar.h"
@@ -15,6 +18,8 @@
 #include "t_scroll_pane.h"
 #include "t_slider.h"
 #include "t_sliding_tab.h"
+#include "t_search_field.h"
+#include "t_text_area.h"
 #include "t_text_field.h"
 #include "t_softkey_pane.h"
 #include "t_spin.h"
@@ -50,20 +55,26 @@ int initClassTable() {
   registerClass(TContainer::staticClass());
   registerClass(TWindow::staticClass());
   registerClass(TButton::staticClass());
+  registerClass(TCheckBox::staticClass());
+  registerClass(TComboBox::staticClass());
   registerClass(TDialog::staticClass());
   registerClass(TFrame::staticClass());
   registerClass(TImageLabel::staticClass());
   registerClass(TLabel::staticClass());
   registerClass(TList::staticClass());
   registerClass(TMenu::staticClass());
+  registerClass(TMessageBox::staticClass());
   registerClass(TProgressBar::staticClass());
+  registerClass(TRadioButton::staticClass());
   registerClass(TScrollBar::staticClass());
   registerClass(TScrollPane::staticClass());
   registerClass(TSlider::staticClass());
   registerClass(TSpin::staticClass());
   registerClass(TStandardDialog::staticClass());
   registerClass(TTab::staticClass());
+  registerClass(TTextArea::staticClass());
   registerClass(TTextField::staticClass());
+  registerClass(TSearchField::staticClass());
   registerClass(TSubTitle::staticClass());
   registerClass(TTitle::staticClass());
   registerClass(TMenubar::staticClass());

@@ -9,6 +9,8 @@
 #include "boxed_values.h"
 #include "resource_file_reader.h"
 #include "t_background.h"
+#include "t_check_box.h"
+#include "t_combo_box.h"
 #include "t_container.h"
 #include "t_frame.h"
 #include "t_image.h"
@@ -16,15 +18,18 @@
 #include "t_label_ex.h"
 #include "t_list.h"
 #include "t_menu.h"
+#include "t_message_box.h"
 #include "t_media.h"
 #include "t_menubar.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
+#include "t_search_field.h"
 #include "t_slider.h"
 #include "t_sliding_tab.h"
 #include "t_softkey_pane.h"
 #include "t_spin.h"
 #include "t_tab.h"
+#include "t_text_area.h"
 #include "t_title.h"
 #include "t_standard_dialog.h"
 #include "t_text_field.h"
@@ -92,17 +97,22 @@ TComponent* makeAndRead(TComponentReader* reader, TResourceFileReader* file) {
   return c;
 }
 
-// A count byte, then that many strings, each handed to `add` in file order. A count beyond the record ends at
-// the record's end: each string takes at least its length word, and a string cut short is not added.
+// That many strings, each handed to `add` in file order. A count beyond the record ends at the record's end: each
+// string takes at least its length word, and a string cut short is not added.
 template <class Add>
-void readStringList(TResourceFileReader* file, Add add) {
-  int count = file->readInt8();
-  for (int i = 0; i < count && !file->isDamaged(); ++i) {
+void readStrings(TResourceFileReader* file, uint32_t count, Add add) {
+  for (uint32_t i = 0; i < count && !file->isDamaged(); ++i) {
     TString text;
     file->readText(text);
     if (file->isDamaged()) break;
     add(text);
   }
+}
+
+// A count byte, then that many strings.
+template <class Add>
+void readStringList(TResourceFileReader* file, Add add) {
+  readStrings(file, static_cast<uint8_t>(file->readInt8()), add);
 }
 
 }  // namespace
@@ -349,6 +359,45 @@ TComponent* StdReaderDialog::readProperties(TResourceFileReader* file, TComponen
   return component;
 }
 
+// ---- message boxes -----------------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderMessageBox, StdReaderDialog)
+
+TComponent* StdReaderMessageBox::read(TResourceFileReader* file) { return makeAndRead<TMessageBox>(this, file); }
+
+TComponent* StdReaderMessageBox::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderDialog::readProperties(file, component)) return nullptr;
+  auto* box = static_cast<TMessageBox*>(component);
+  TString message, first, second;
+  TObjectRef<TImage> image;
+  int position = -1;
+  readLevel(file, 50000, [&](int id) {
+    switch (id) {
+      case 50000: file->readText(message); break;
+      case 50001: image = file->readImageRef(); break;
+      case 50002: box->setType(file->readInt8()); break;
+      case 50003: position = file->readInt32(); break;
+      case 50004: box->setTextAlignment(file->readInt8()); break;
+      case 50005: file->readText(first); break;
+      case 50006: file->readText(second); break;
+      case 50007: {
+        TString sub;
+        box->setSubText(file->readText(sub));
+        break;
+      }
+      default: break;
+    }
+  });
+  if (first.length() > 0) box->setPartText(TMessageBox::PART_BUTTON1, first);
+  if (second.length() > 0) box->setPartText(TMessageBox::PART_BUTTON2, second);
+  if (message.length() > 0) box->setText(message);
+  if (auto* part = static_cast<TImageLabel*>(box->getPart(TMessageBox::PART_MESSAGE))) {
+    if (!image.isNull()) part->setImage(image.get(), true, false);
+    if (position > 0) part->setTextPosition(position);
+  }
+  return component;
+}
+
 // ---- standard dialogs --------------------------------------------------------------------------------------------
 
 JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderStandardDialog, StdReaderDialog)
@@ -482,6 +531,82 @@ TComponent* StdReaderButton::readProperties(TResourceFileReader* file, TComponen
   return component;
 }
 
+// ---- check boxes and radio buttons -------------------------------------------------------------------------------
+
+namespace {
+// A soft-key label of a toggle: centred both ways, with the record's background (or none) as its normal look.
+void dressToggleLabel(TImageLabel* label, TBackground* background) {
+  label->setAlignment(18);
+  label->setBackground(background, TComponent::BG_NORMAL);
+}
+}  // namespace
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderCheckBox, StdReaderImageLabel)
+
+TComponent* StdReaderCheckBox::read(TResourceFileReader* file) { return makeAndRead<TCheckBox>(this, file); }
+
+TComponent* StdReaderCheckBox::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderImageLabel::readProperties(file, component)) return nullptr;
+  auto* box = static_cast<TCheckBox*>(component);
+  int mode = TCheckBox::TRIGGER_SOFT2;
+  TString uncheckText, checkText;
+  TObjectRef<TImageLabel> uncheckLabel, checkLabel;
+  TObjectRef<TBackground> background;
+  readLevel(file, 27000, [&](int id) {
+    switch (id) {
+      case 27000: box->setChecked(file->readBool()); break;
+      case 27001: mode = file->readInt8(); break;
+      case 27002:
+      case 27004: {
+        // A label is made also when its image is missing.
+        TObjectRef<TImage> image(file->readImageRef());
+        (id == 27002 ? uncheckLabel : checkLabel) = new TImageLabel(image.get());
+        break;
+      }
+      case 27003: file->readText(uncheckText); break;
+      case 27005: file->readText(checkText); break;
+      case 27006: background = file->readBackground(); break;
+      default: break;
+    }
+  });
+  if (!uncheckLabel.isNull()) dressToggleLabel(uncheckLabel.get(), background.get());
+  if (!checkLabel.isNull()) dressToggleLabel(checkLabel.get(), background.get());
+  // The un-check pair is what a checked box offers, the check pair what an unchecked one offers.
+  box->setSoftkeyInfo(mode, uncheckText, checkText, uncheckLabel.get(), checkLabel.get());
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderRadioButton, StdReaderImageLabel)
+
+TComponent* StdReaderRadioButton::read(TResourceFileReader* file) { return makeAndRead<TRadioButton>(this, file); }
+
+TComponent* StdReaderRadioButton::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderImageLabel::readProperties(file, component)) return nullptr;
+  auto* button = static_cast<TRadioButton*>(component);
+  int mode = TCheckBox::TRIGGER_SELECT;
+  TString text;
+  TObjectRef<TImageLabel> label;
+  TObjectRef<TBackground> background;
+  readLevel(file, 28000, [&](int id) {
+    switch (id) {
+      case 28000: button->setSelected(file->readBool()); break;
+      case 28001: mode = file->readInt8(); break;
+      case 28002: {
+        // No label without an image.
+        TObjectRef<TImage> image(file->readImageRef());
+        if (!image.isNull()) label = new TImageLabel(image.get());
+        break;
+      }
+      case 28003: file->readText(text); break;
+      case 28004: background = file->readBackground(); break;
+      default: break;
+    }
+  });
+  if (!label.isNull()) dressToggleLabel(label.get(), background.get());
+  button->setSoftkeyInfo(mode, text, label.get());
+  return component;
+}
+
 // ---- scroll bars -------------------------------------------------------------------------------------------------
 
 JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderScrollBar, TComponentReader)
@@ -561,6 +686,28 @@ TComponent* StdReaderTextField::readProperties(TResourceFileReader* file, TCompo
   }
   field->setCursorPosition(cursor >= kept.length() ? kept.length() : at);
   field->setPasswordMode(flags & 0x2000, true);
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderTextArea, StdReaderTextField)
+
+TComponent* StdReaderTextArea::read(TResourceFileReader* file) { return makeAndRead<TTextArea>(this, file); }
+
+TComponent* StdReaderTextArea::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderTextField::readProperties(file, component)) return nullptr;
+  auto* area = static_cast<TTextArea*>(component);
+  area->setScrollBarAlwaysVisible(getFlags() & 0x200000);
+  area->setScrollBarEnabled(getFlags() & 0x400000);
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderSearchField, StdReaderTextField)
+
+TComponent* StdReaderSearchField::read(TResourceFileReader* file) { return makeAndRead<TSearchField>(this, file); }
+
+TComponent* StdReaderSearchField::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderTextField::readProperties(file, component)) return nullptr;
+  readLevel(file, 71000, [](int) {});
   return component;
 }
 
@@ -686,6 +833,30 @@ TComponent* StdReaderSubTitle::read(TResourceFileReader* file) { return makeAndR
 TComponent* StdReaderSubTitle::readProperties(TResourceFileReader* file, TComponent* component) {
   if (!TContainerReader::readProperties(file, component)) return nullptr;
   readLevel(file, 72000, [](int) {});
+  return component;
+}
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderComboBox, TContainerReader)
+
+TComponent* StdReaderComboBox::read(TResourceFileReader* file) { return makeAndRead<TComboBox>(this, file); }
+
+TComponent* StdReaderComboBox::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TContainerReader::readProperties(file, component)) return nullptr;
+  auto* box = static_cast<TComboBox*>(component);
+  readLevel(file, 52000, [&](int id) {
+    switch (id) {
+      // Applied in file order: before the items it finds nothing to select.
+      case 52000: box->setSelectedIndex(file->readInt16()); break;
+      case 52001: {
+        // A 32-bit count: taken unsigned, bounded by the record like any other list.
+        auto count = static_cast<uint32_t>(file->readInt32());
+        if (!file->isDamaged()) readStrings(file, count, [&](const TString& item) { box->addItem(item); });
+        break;
+      }
+      case 52002: box->setItemStyle(file->readInt16()); break;
+      default: break;
+    }
+  });
   return component;
 }
 
@@ -822,13 +993,19 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 22: return new StdReaderMenu();
     case 25: return new StdReaderImageLabel();
     case 26: return new StdReaderButton();
+    case 27: return new StdReaderCheckBox();
+    case 28: return new StdReaderRadioButton();
     case 29: return new StdReaderSpin();
+    case 30: return new StdReaderTextArea();
+    case 50: return new StdReaderMessageBox();
     case 51: return new StdReaderStandardDialog();
+    case 52: return new StdReaderComboBox();
     case 53: return new StdReaderProgressBar();
     case 72: return new StdReaderSubTitle();
     case 73: return new StdReaderTitle();
     case 74: return new StdReaderMenubar();
     case 54: return new StdReaderSlider();
+    case 71: return new StdReaderSearchField();
     case 77: return new StdReaderTab();
     case 100: return new StdReaderLabelEx();
     case 101: return new StdReaderSlidingTab();

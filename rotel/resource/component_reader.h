@@ -102,6 +102,16 @@ class StdReaderMenu : public StdReaderDialog {
   static TMenu* findSubmenu(TMenu* menu, int id, TBackground* background);
 };
 
+// Type code 50: a message box (the dialog level first): the type, alignment and second text at once; the button
+// texts, the message text and the message part's image and text position after the level, over the parts the type
+// built.
+class StdReaderMessageBox : public StdReaderDialog {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
 // Type code 51: a standard input dialog (the dialog level first; no level of its own). Made by type code only: its
 // class is not registered by name.
 class StdReaderStandardDialog : public StdReaderDialog {
@@ -136,6 +146,24 @@ class StdReaderButton : public StdReaderImageLabel {
   TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
 };
 
+// Type code 27: a check box (the image-label level first); its trigger mode, soft-key texts and labels are applied
+// after its level.
+class StdReaderCheckBox : public StdReaderImageLabel {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 28: a radio button (the image-label level first); its trigger mode, soft-key text and label are applied
+// after its level.
+class StdReaderRadioButton : public StdReaderImageLabel {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
 // Type code 11: a scroll bar, read at the base level only (it has no ids of its own).
 class StdReaderScrollBar : public TComponentReader {
   ROTEL_READER_CLASS()
@@ -161,6 +189,23 @@ class StdReaderSlider : public StdReaderProgressBar {
 // Type code 14: a text field: its flags, texts, alignments, modes and lengths; the text, the cursor and password
 // mode after the level.
 class StdReaderTextField : public TComponentReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 30: a text area, read as a text field; bits 21 (scroll bar always visible) and 22 (scroll bar
+// enabled) after that level. It has no ids of its own.
+class StdReaderTextArea : public StdReaderTextField {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 71: a search field, read as a text field, then a level whose ids are all passed over.
+class StdReaderSearchField : public StdReaderTextField {
   ROTEL_READER_CLASS()
 
   TComponent* read(TResourceFileReader* file) override;
@@ -228,6 +273,15 @@ class StdReaderTitle : public StdReaderImageLabel {
 // Type code 72: a sub-title, read as a container (its children go into it), then a level whose ids are all passed
 // over.
 class StdReaderSubTitle : public TContainerReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
+// Type code 52: a combo box, read as a container (it refuses children), then its selected index, items and item
+// style in file order.
+class StdReaderComboBox : public TContainerReader {
   ROTEL_READER_CLASS()
 
   TComponent* read(TResourceFileReader* file) override;

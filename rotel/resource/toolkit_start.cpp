@@ -14,6 +14,9 @@
 #include "jeppl_memory.h"
 #include "jeppl_system.h"
 #include "mrxs_ui_button.h"
+#include "mrxs_ui_check_box.h"
+#include "mrxs_ui_message_box.h"
+#include "mrxs_ui_combo_box.h"
 #include "mrxs_ui_frame.h"
 #include "mrxs_ui_label_ex.h"
 #include "mrxs_ui_list.h"
@@ -26,6 +29,7 @@
 #include "mrxs_ui_spin.h"
 #include "mrxs_ui_title.h"
 #include "mrxs_ui_standard_dialog.h"
+#include "mrxs_ui_text_area.h"
 #include "mrxs_ui_text_field.h"
 #include "mrxs_ui_window.h"
 #include "resource_reader.h"
@@ -87,15 +91,20 @@ const Binding kMrxsBindings[] = {
 const TClass* const* uiClassRecords(int* count) {
   static const TClass* const records[] = {MrxsUiSoftkeyPane::staticClass(),
                                           MrxsUiWindow::staticClass(), MrxsUiButton::staticClass(),
+                                          MrxsUiCheckBox::staticClass(),
+                                          MrxsUiComboBox::staticClass(),
                                           MrxsUiDialog::staticClass(),
                                           MrxsUiFrame::staticClass(),
                                           MrxsUiImageLabel::staticClass(), MrxsUiLabel::staticClass(),
                                           MrxsUiList::staticClass(),           MrxsUiMenu::staticClass(),
+                                          MrxsUiMessageBox::staticClass(),
                                           MrxsUiProgressBar::staticClass(),
+                                          MrxsUiRadioButton::staticClass(),
                                           MrxsUiScrollBar::staticClass(), MrxsUiScrollPane::staticClass(),
                                           MrxsUiSlider::staticClass(),
                                           MrxsUiSpin::staticClass(),           MrxsUiStandardDialog::staticClass(),
-                                          MrxsUiTab::staticClass(),            MrxsUiTextField::staticClass(),
+                                          MrxsUiTab::staticClass(),            MrxsUiTextArea::staticClass(),
+                                          MrxsUiTextField::staticClass(),      MrxsUiSearchField::staticClass(),
                                           MrxsUiSubTitle::staticClass(), MrxsUiTitle::staticClass(),
                                           MrxsUiMenubar::staticClass(),
                                           MrxsUiLabelEx::staticClass(), MrxsUiSlidingTab::staticClass()};
@@ -116,15 +125,20 @@ const TClass* classNamed(const char* name) {
 const TClass* const* readerClassRecords(int* count) {
   static const TClass* const records[] = {StdReaderSoftkeyPane::staticClass(), StdReaderWindow::staticClass(),
                                           StdReaderButton::staticClass(),
+                                          StdReaderCheckBox::staticClass(),
+                                          StdReaderComboBox::staticClass(),
                                           StdReaderDialog::staticClass(),
                                           StdReaderFrame::staticClass(),
                                           StdReaderImageLabel::staticClass(),  StdReaderLabel::staticClass(),
                                           StdReaderList::staticClass(),        StdReaderMenu::staticClass(),
+                                          StdReaderMessageBox::staticClass(),
                                           StdReaderProgressBar::staticClass(),
+                                          StdReaderRadioButton::staticClass(),
                                           StdReaderScrollBar::staticClass(),   StdReaderScrollPane::staticClass(),
                                           StdReaderSlider::staticClass(),
                                           StdReaderSpin::staticClass(),        StdReaderTab::staticClass(),
-                                          StdReaderTextField::staticClass(),
+                                          StdReaderTextArea::staticClass(),
+                                          StdReaderTextField::staticClass(),   StdReaderSearchField::staticClass(),
                                           StdReaderSubTitle::staticClass(), StdReaderTitle::staticClass(),
                                           StdReaderMenubar::staticClass(),
                                           StdReaderLabelEx::staticClass(),     StdReaderSlidingTab::staticClass(),

@@ -100,11 +100,13 @@ TBackground* MrxsUiTextField::getBackground(TComponent* c) {
   return m_disabled.get();
 }
 
+TMargin MrxsUiTextField::marginFor(TComponent*) { return m_margin; }
+
 bool MrxsUiTextField::layout(TComponent* component) {
   auto* field = dynamic_cast<TTextField*>(component);
   TTextModel* model = field ? field->getTextModel() : nullptr;
   if (!model) return true;
-  const TMargin& m = m_margin;
+  const TMargin m = marginFor(field);
   TRectangle fb = field->getBounds();
   TRectangle r(fb.getX() + m.left, fb.getY() + m.top, fb.getWidth() - (m.left + m.right + 3),
                fb.getHeight() - (m.top + m.bottom));
@@ -178,14 +180,39 @@ TColor MrxsUiTextField::textColour(TTextField* field) {
   return m_disabledColour;
 }
 
+bool MrxsUiTextField::caretWanted(TTextField* field) {
+  bool live = field->isFocusable() && field->isEnabled();
+  return live && (field->isFocused() || field->isAlwaysShowCursor()) && field->isInPlaceEditing() &&
+         field->isCursorVisible() && !field->isReadOnly();
+}
+
+void MrxsUiTextField::paintFrame(TTextField* field, CJepGraphics* g) {
+  g->setColor(field->isFocusable() && field->isFocused() ? m_focusedFrameColour : m_frameColour);
+  TComponentUi::paint(field, g);
+}
+
+void MrxsUiTextField::paintHint(TTextField* field, CJepGraphics* g, const TRectangle& b, const TMargin& m) {
+  TString hint = field->getHintText();
+  TTextModel* model = field->getTextModel();
+  if (m_font.isNull() || !model || !model->text().isEmpty() || hint.isEmpty()) return;
+  int hw = m_font->getStringWidth(hint.c_str(), hint.length()), hh = m_font->getHeight();
+  int ha = field->getHintAlignment();
+  int x = (ha & 2) ? b.getX() + (b.getWidth() - hw) / 2 : (ha & 4) ? b.getX() + b.getWidth() - hw - m.left : b.getX();
+  int y = (ha & 16) ? b.getY() + (b.getHeight() - hh) / 2
+          : (ha & 32) ? b.getY() + b.getHeight() - hh - m.top
+                      : b.getY() + m.top;
+  g->setFont(m_font.get());
+  g->setColor(m_colours[HINT]);
+  g->drawString(CJepPoint(x, y), hint.c_str(), hint.length());
+}
+
 bool MrxsUiTextField::paint(TComponent* component, CJepGraphics* g) {
   auto* field = dynamic_cast<TTextField*>(component);
   TTextModel* model = field ? field->getTextModel() : nullptr;
   if (!model || !g) return false;
-  g->setColor(field->isFocusable() && field->isFocused() ? m_focusedFrameColour : m_frameColour);
-  TComponentUi::paint(component, g);
+  paintFrame(field, g);
   if (m_font.isNull()) return false;
-  const TMargin& m = m_margin;
+  const TMargin m = marginFor(field);
   TRectangle fb = field->getBounds();
   TRectangle old = g->getClip(), outer;
   if (!outer.intersection(old, fb)) return false;
@@ -213,22 +240,8 @@ bool MrxsUiTextField::paint(TComponent* component, CJepGraphics* g) {
   }
   g->setClip(inner);
   if (TFont* font = model->getFontAt(0)) g->setFont(font);
-  TString hint = field->getHintText();
-  if (model->text().isEmpty() && !hint.isEmpty()) {
-    int hw = m_font->getStringWidth(hint.c_str(), hint.length()), hh = m_font->getHeight();
-    int ha = field->getHintAlignment();
-    int x = (ha & 2) ? b.getX() + (b.getWidth() - hw) / 2 : (ha & 4) ? b.getX() + b.getWidth() - hw - m.left : b.getX();
-    int y = (ha & 16) ? b.getY() + (b.getHeight() - hh) / 2
-            : (ha & 32) ? b.getY() + b.getHeight() - hh - m.top
-                        : b.getY() + m.top;
-    g->setFont(m_font.get());
-    g->setColor(m_colours[HINT]);
-    g->drawString(CJepPoint(x, y), hint.c_str(), hint.length());
-  }
-  bool live = field->isFocusable() && field->isEnabled();
-  bool caretWanted = live && (field->isFocused() || field->isAlwaysShowCursor()) && field->isInPlaceEditing() &&
-                     field->isCursorVisible() && !field->isReadOnly();
-  if (caretWanted) {
+  paintHint(field, g, b, m);
+  if (caretWanted(field)) {
     TRectangle k = model->getCharRect(field->getCursorPosition());
     k.setY(model->getLineTop(0));
     k.setHeight(model->getLineHeight(0));
@@ -262,7 +275,7 @@ int MrxsUiTextField::containsPoint(TComponent* component, const CJepPoint& point
   int len = text.length();
   if (len == 0) return 0;
   if (m_font.isNull()) return len;
-  const TMargin& m = m_margin;
+  const TMargin m = marginFor(field);
   TRectangle fb = field->getBounds();
   int tw = m_font->getStringWidth(text.c_str(), len);
   TRectangle area(m.left, m.top, fb.getWidth() - m.left - m.right, fb.getHeight() - m.top - m.bottom);

@@ -51,9 +51,22 @@ class MrxsUiTextField : public MrxsUi {
   TFont* font() const { return m_font.get(); }
   const TMargin& margin() const { return m_margin; }
 
+ protected:
+  // The text margin the component is laid out and painted with: the skin's, unless a subclass widens it for a
+  // component (kept on nothing shared, so that other components of the delegate keep theirs).
+  virtual TMargin marginFor(TComponent* component);
+  TColor textColour(TTextField* field);
+  // The frame colour by focus and the background.
+  void paintFrame(TTextField* field, CJepGraphics* g);
+  // The hint of an empty field inside the model bounds b.
+  void paintHint(TTextField* field, CJepGraphics* g, const TRectangle& b, const TMargin& m);
+  // Whether the caret is drawn now: a live field, focused or always showing it, edited in place, caret on.
+  bool caretWanted(TTextField* field);
+  TColor caretColour() const { return m_caretColour; }
+  int lineHeight() const { return m_lineHeight; }
+
  private:
   enum { TEXT = 0, FOCUSED_TEXT = 2, READ_ONLY_TEXT = 4, HINT = 6 };
-  TColor textColour(TTextField* field);
 
   TColor m_colours[8];
   TColor m_disabledColour;

@@ -20,6 +20,7 @@
 #include "t_background.h"
 #include "t_container.h"
 #include "t_frame.h"
+#include "t_message_box.h"
 #include "t_scroll_pane.h"
 #include "t_softkey_pane.h"
 #include "t_window.h"
@@ -67,17 +68,6 @@ TContainer* coloured(int x, int y, int w, int h, uint32_t rgb) {
   c->setBackground(bg.get(), 1);
   return c;
 }
-
-// A stand-in for the message box, a dialog subclass: the composition under an opening pop-up finds the dialog
-// class by its name and applies to the windows deriving from it.
-class TMessageBox : public TDialog {
- public:
-  static const TClass* staticClass();
-  static TObject* createInstance();
-  const TClass* getClass() const override;
-  bool isKindOf(const TClass* cls) const override;
-};
-JEP_IMPLEMENT_INSTANCE_CLASS(TMessageBox, TDialog)
 
 class Runner : public ::testing::Test {
  protected:
@@ -272,6 +262,40 @@ TEST(EffectPlace, AScrollPaneAddsItsOwnScrollOffset) {
 // A pop-up opening a window derived from the dialog class composes its background first: the window below, then
 // the dim layer over the whole screen, kept as the run's background, so the dialog zooms in over the dimmed window.
 // A plain dialog and a plain window keep the runner's own background pass.
+// A message box opened with its pop-up effect tells its owner it is open only when the effect has ended.
+TEST_F(Runner, MessageBoxOpenedWithItsEffectReportsOpenAtTheEnd) {
+  class Opened : public TNotificationHandler {
+   public:
+    int opened = 0;
+    bool handleEvent(TEvent* e) override {
+      opened += e->getComponentEventType() == TMessageBox::EV_OPENED;
+      return false;
+    }
+  } heard;
+  TObjectRef<TMessageBox> box(new TMessageBox(2));
+  box->setBounds(60, 60, 100, 80);
+  box->getContentPane()->setBounds(0, 0, 100, 80);
+  box->setComponentUi(plainUi(), true);
+  box->setNotificationHandler(&heard);
+  box->open(stack, true);
+  EXPECT_EQ(stack->getTopWindow(), box.get());
+  EXPECT_EQ(heard.opened, 0);
+  runner = box->getAnimator();
+  ASSERT_NE(runner, nullptr);
+  runner->onTimer(nullptr);
+  EXPECT_EQ(heard.opened, 0) << "the effect still runs";
+  EXPECT_GT(runToEnd(), 0);
+  EXPECT_EQ(heard.opened, 1);
+  stack->pop(nullptr, true);
+  box->setNotificationHandler(nullptr);
+  // Without the effect: open at once.
+  box->setNotificationHandler(&heard);
+  box->open(stack, false);
+  EXPECT_EQ(heard.opened, 2);
+  stack->pop(nullptr, true);
+  box->setNotificationHandler(nullptr);
+}
+
 TEST_F(Runner, PopupOfADialogComposesTheDimmedWindowBelow) {
   bool madeTable = findClass("TWindow") == nullptr;
   if (madeTable) {

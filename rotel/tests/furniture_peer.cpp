@@ -13,15 +13,23 @@
 // sub-menu of "Recent" 11 and "Other" 12), "Save" (2) and "Quit" (3). The root menu notes "menu 1 at X Y W H" when
 // it is painted at a new place, and the frame's handler notes "chosen ID" for a row chosen by key and "tapped ID" for
 // a row tapped.
+//
+// Started with "combo", it pushes a window with a combo box of four fruits (tag 400) at (20, 20) and, at (0, 300), a
+// scroll pane 200 high whose last child is a combo box of three colours (tag 401) at (20, 160), its bottom 10 pixels
+// above the pane's. It notes "64 TAG TEXT" with the field's text for each item selected and "pane y N" each time the
+// pane's scroll position changes.
 #include <string>
 
 #include "internal.h"
 #include "peer_kit.h"
 #include "t_application.h"
+#include "t_combo_box.h"
 #include "t_frame.h"
 #include "t_label.h"
 #include "t_menu.h"
+#include "t_scroll_pane.h"
 #include "t_slider.h"
+#include "t_text_field.h"
 #include "t_window_stack.h"
 #include "toolkit_start.h"
 #include "app_component_manager.h"
@@ -167,6 +175,59 @@ class FileListener : public TNotificationHandler {
 
 FileListener g_fileListener;
 
+// The combo boxes' selections, with the text their fields show.
+class ComboListener : public TNotificationHandler {
+ public:
+  bool noteSelection(TEvent* e) {
+    auto* box = dynamic_cast<TComboBox*>(e->getComponent());
+    if (box) note("64 " + std::to_string(box->getTag()) + " " + box->getEditField()->getText().c_str());
+    return false;
+  }
+  const TEventMapEntry* getEventMap() override {
+    using H = bool (TNotificationHandler::*)(TEvent*);
+    static const TEventMapEntry map[] = {
+        {static_cast<H>(&ComboListener::noteSelection), 400, 401, TComboBox::EV_ITEM_SELECTED}, {nullptr, 0, 0, 0}};
+    return map;
+  }
+};
+
+ComboListener g_comboListener;
+
+// A scroll pane that notes each new scroll position.
+class NotingPane : public TScrollPane {
+ public:
+  void setScrollPosition(const CJepPoint& position) override {
+    bool moved = position.y != getScrollPosition().y;
+    TScrollPane::setScrollPosition(position);
+    if (moved) note("pane y " + std::to_string(getScrollPosition().y));
+  }
+};
+
+TComboBox* comboOf(int tag, int x, int y, std::initializer_list<const char*> items) {
+  auto* box = new TComboBox();
+  box->setTag(tag);
+  box->setFocusable(true);
+  box->setBounds(x, y, 200, 30);
+  for (const char* item : items) box->addItem(TString(item));
+  return box;
+}
+
+void pushCombos(TWindowStack* stack) {
+  auto* window = new TWindow();
+  window->setCoveringIndicator(false);
+  window->setNotificationHandler(&g_comboListener);
+  window->add(comboOf(400, 20, 20, {"Apple", "Banana", "Cherry", "Damson"}));
+  auto* pane = new NotingPane();
+  pane->setFocusable(true);
+  pane->setBounds(0, 300, 480, 200);
+  auto* above = new TLabel(TString("Colours"));
+  above->setBounds(20, 10, 200, 30);
+  pane->add(above);
+  pane->add(comboOf(401, 20, 160, {"Red", "Green", "Blue"}));
+  window->add(pane);
+  stack->push(window, nullptr);
+}
+
 
 class PeerApp : public peer_kit::NotingApp {
  public:
@@ -175,6 +236,11 @@ class PeerApp : public peer_kit::NotingApp {
     TApplication::setTouchMode(true);
     if (g_mode == "file" || g_mode == "compact") {
       startFromFile(g_mode == "compact");
+      return;
+    }
+    if (g_mode == "combo") {
+      pushCombos(getWindowStack(0));
+      note("started");
       return;
     }
     auto* frame = new TFrame(TString("Furniture"));

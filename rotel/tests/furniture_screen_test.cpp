@@ -3,7 +3,8 @@
 // matches the expected picture; a tap on the left soft key opens a dialog that closes itself, after which the
 // frame shows as before; a slider dragged by a swipe reports its values rising to the maximum. A window read from a
 // screen file shows its focused button's soft keys, hears the left soft key, opens a second window from the file
-// by its behaviour and closes it with CLEAR; the same screen from its compact record looks the same.
+// by its behaviour and closes it with CLEAR; the same screen from its compact record looks the same. Combo boxes
+// open their lists below their fields, one inside a scroll pane that scrolls to show it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -170,5 +171,33 @@ TEST_F(FurnitureOnTheScreen, MenuTreeOpensAboveTheSoftKeysAndReportsTheLeafTappe
   ASSERT_EQ(hs_test::ctl("key tap select"), 0);
   EXPECT_TRUE(logged("chosen 11")) << hs_test::readFile(root + "/events");
   expectPicture("frame.png", &shot);
+  programs.endAll();
+}
+
+// Combo boxes (the "combo" screen): a tap on the fruit box's field opens its list below it; a drag on the list
+// selects nothing; a tap on an item shows the item in the field and reports event 64. The colour box at the bottom of a scroll pane scrolls the pane to
+// show its list on the opening tap's release and back when a tap on its row closes it.
+TEST_F(FurnitureOnTheScreen, ComboBoxOpensBelowItsFieldAndInsideAScrollPane) {
+  ASSERT_TRUE(startPeer(u"combo"));
+  hs_test::RgbImage shot;
+  // The content starts below the 52-pixel indicator strip: the fruit box's row at 72-101, its rows of 30 below.
+  ASSERT_EQ(hs_test::ctl("touch tap 60 87"), 0);
+  expectPicture("combo_open.png", &shot);
+  ASSERT_FALSE(HasFailure());
+  // A drag down the list ends with a release on an item that selects nothing: the list springs back, still open.
+  ASSERT_EQ(hs_test::ctl("touch swipe 60 110 60 190 400 16"), 0);
+  expectPicture("combo_open.png", &shot);
+  EXPECT_EQ(hs_test::readFile(root + "/events").find("64 "), std::string::npos);
+  ASSERT_EQ(hs_test::ctl("touch tap 60 177"), 0);
+  EXPECT_TRUE(logged("64 400 Cherry")) << hs_test::readFile(root + "/events");
+  expectPicture("combo_chosen.png", &shot);
+  // The colour box's row at 512-541 on the screen: open, its list would end 110 pixels below the pane.
+  ASSERT_EQ(hs_test::ctl("touch tap 60 527"), 0);
+  ASSERT_TRUE(logged("pane y 110")) << hs_test::readFile(root + "/events");
+  expectPicture("combo_pane_open.png", &shot);
+  // Its row, now 110 pixels higher, closes it and the pane scrolls back.
+  ASSERT_EQ(hs_test::ctl("touch tap 60 417"), 0);
+  EXPECT_TRUE(logged("pane y 0")) << hs_test::readFile(root + "/events");
+  expectPicture("combo_chosen.png", &shot);
   programs.endAll();
 }

@@ -9,6 +9,7 @@
 #include "t_application.h"
 #include "t_container.h"
 #include "t_event.h"
+#include "t_frame.h"
 #include "t_window_stack.h"
 #include "varn_graphics.h"
 #include "widget_package.h"
@@ -374,9 +375,26 @@ int TWidgetManager::onPlayerCommand(WidgetInstance* widget, const char* command,
     if (!isOpenablePackage(path)) return 0;
     std::string own(path);  // the widget that sent it may be closed on the way
     return openWidget(own.c_str(), reinterpret_cast<const char*>(b));
+  } else if (std::strcmp(command, "SHOW_POPUP") == 0) {
+    return showPopup(reinterpret_cast<TComponent*>(a));
   }
-  // "SHOW_POPUP" and "SHOW_LOADER" come with the host screen's dialogs.
+  // "SHOW_LOADER" comes with the host screen's dialogs.
   return 0;
+}
+
+int TWidgetManager::showPopup(TComponent* component) {
+  // Only dialogs open as popups (the popup and picker tags send theirs); a box already on a stack stays where it is.
+  if (!component) return 0;
+  const TClass* dialogClass = TDialog::staticClass();
+  if (component->getClass() != dialogClass && !component->isKindOf(dialogClass)) return 0;
+  auto* dialog = static_cast<TDialog*>(component);
+  TApplication* app = application();
+  TWindowStack* stack = app ? app->getWindowStack(0) : nullptr;
+  if (!stack || stack->indexOf(dialog) >= 0) return 0;
+  // A popup shown while the widget starts comes before the host screen: the host window goes below it first.
+  if (m_screen) m_screen->pushHostWindow();
+  dialog->open(stack, true);
+  return 1;
 }
 
 TWidgetManager* getWidgetManager() {

@@ -76,6 +76,9 @@ class TWidgetManager : public ITimer {
   TTimer* getRetryTimer() const { return m_timer.get(); }
   // The host commands a widget sends with no target.
   int onPlayerCommand(WidgetInstance* widget, const char* command, intptr_t a, intptr_t b);
+  // "SHOW_POPUP": a dialog not yet on the host's stack opens there with its effect, above the host window (pushed
+  // first when the widget shows it while it starts); 1 when it was opened.
+  int showPopup(TComponent* component);
 
  private:
   int openNewWidget(const char* path, const char* argument);

@@ -36,13 +36,6 @@ class BarScript : public ScriptHost {
     for (const char* name : kPictures)
       ASSERT_TRUE(hs_test::install(std::string(UI_IMAGE_DIR) + "/pic.png", std::string("\\My Storage\\script\\") + name));
   }
-  TComponent* componentOf(const std::string& name) {
-    jsval v = JSVAL_VOID;
-    js_get_property(instance_->context->jsContext, instance_->context->globalObject, name.c_str(), &v);
-    if (!JSVAL_IS_OBJECT(v) || JSVAL_IS_NULL(v)) return nullptr;
-    auto* r = static_cast<JsuiRecord*>(js_get_private(instance_->context->jsContext, JSVAL_TO_OBJECT(v)));
-    return r ? r->obj : nullptr;
-  }
   // A free object of the tag made by its script constructor under the name.
   void make(const char* tag, const char* name) {
     WidgetContext* context = instance_->context;

@@ -13,6 +13,7 @@
 
 #include "net_loop.h"
 #include "platform_loop.h"
+#include "js_ui_component.h"
 #include "t_component.h"
 #include "varn_fs.h"
 #include "widget_common.h"
@@ -87,6 +88,15 @@ class ScriptHost : public ::testing::Test {
     std::string folder = root_ + "/fs" + native;
     std::filesystem::create_directories(folder);
     return folder;
+  }
+  // The component of the UI object the global of that name holds; null for anything else.
+  TComponent* componentOf(const std::string& name) {
+    JSContext* cx = instance_->context->jsContext;
+    jsval v = JSVAL_VOID;
+    js_get_property(cx, instance_->context->globalObject, name.c_str(), &v);
+    if (!JSVAL_IS_OBJECT(v) || JSVAL_IS_NULL(v)) return nullptr;
+    auto* r = static_cast<JsuiRecord*>(js_get_private(cx, JSVAL_TO_OBJECT(v)));
+    return r ? r->obj : nullptr;
   }
   // The error record as "code message".
   static std::string error() {

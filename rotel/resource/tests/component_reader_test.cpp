@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "behavior.h"
+#include "t_check_box.h"
 #include "class_table.h"
 #include "component_reader.h"
 #include "object_ref.h"
@@ -12,20 +13,24 @@
 #include "skin_test_kit.h"
 #include "style_probe_ui.h"
 #include "t_background.h"
+#include "t_combo_box.h"
 #include "t_container.h"
 #include "t_frame.h"
 #include "t_label.h"
 #include "t_label_ex.h"
 #include "t_list.h"
 #include "t_menu.h"
+#include "t_message_box.h"
 #include "t_menubar.h"
 #include "t_media.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
+#include "t_search_field.h"
 #include "t_slider.h"
 #include "t_sliding_tab.h"
 #include "t_spin.h"
 #include "t_tab.h"
+#include "t_text_area.h"
 #include "t_title.h"
 #include "t_standard_dialog.h"
 #include "t_text_field.h"
@@ -524,6 +529,43 @@ TEST_F(ComponentTrees, MenuReaderBuildsTheItemTree) {
   EXPECT_TRUE(reader->createComponentReader(22)->isKindOf(StdReaderDialog::staticClass()));
 }
 
+TEST_F(ComponentTrees, MessageBoxReaderSetsTheTypeAtOnceAndTextsAfterTheLevel) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  auto boxOf = [&](int local) {
+    TObjectRef<TComponent> record(owner->getComponent(id(local), false));
+    TObjectRef<TMessageBox> box(dynamic_cast<TMessageBox*>(record.get()));
+    return box;
+  };
+  TObjectRef<TMessageBox> box = boxOf(50);
+  ASSERT_FALSE(box.isNull());
+  EXPECT_EQ(box->getType(), 2);
+  EXPECT_STREQ(box->getText().c_str(), "Sure?");
+  EXPECT_STREQ(box->getPartText(3).c_str(), "\xC8\xAE\xC0\xCE");
+  EXPECT_STREQ(box->getPartText(4).c_str(), "\xC3\xEB\xBC\xD2");
+  // Every id: an empty button text leaves the type's own; the image and the text position reach the message part.
+  box = boxOf(49);
+  ASSERT_FALSE(box.isNull());
+  EXPECT_EQ(box->getType(), 4);
+  EXPECT_STREQ(box->getPartText(3).c_str(), "Go");
+  EXPECT_STREQ(box->getPartText(4).c_str(), "\xC3\xEB\xBC\xD2");
+  EXPECT_EQ(box->getTextAlignment(), 17);
+  EXPECT_STREQ(box->getSubText().c_str(), "small");
+  auto* message = static_cast<TImageLabel*>(box->getPart(1));
+  EXPECT_NE(message->getImage(true), nullptr);
+  EXPECT_EQ(message->getTextPosition(), 200);
+  // A missing image and a position of 0 leave the part as the box made it.
+  box = boxOf(48);
+  ASSERT_FALSE(box.isNull());
+  message = static_cast<TImageLabel*>(box->getPart(1));
+  EXPECT_EQ(message->getImage(true), nullptr);
+  EXPECT_EQ(message->getTextPosition(), TObjectRef<TImageLabel>(new TImageLabel())->getTextPosition());
+  EXPECT_STREQ(box->getText().c_str(), "x");
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->createComponentReader(50)->getClass(), StdReaderMessageBox::staticClass());
+}
+
 TEST_F(ComponentTrees, StandardDialogReaderAppliesTheDialogLevelAndNamesNoCaller) {
   TObjectRef<TResourceReader> owner(new TResourceReader());
   ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
@@ -757,4 +799,149 @@ TEST_F(ComponentTrees, TextFieldReader) {
   EXPECT_FALSE(shows->isShowsModeOnSoftkeyComp());
   EXPECT_EQ(shows->getCursorPosition(), 2);  // 3 lies inside the two-byte character: its start
   EXPECT_FALSE(plain->isShowsModeOnSoftkey());
+}
+
+TEST_F(ComponentTrees, CheckBoxAndRadioButtonReaders) {
+  skin_test::put("toggles.res", skin_test::fixture("toggles.res"));
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("toggles.res", 0, 2));
+  auto id = [](int local) { return skin_format::makeId(27, local); };
+  TObjectRef<TComponent> root(owner->getComponent(id(1), false));
+  ASSERT_FALSE(root.isNull());
+  auto byTag = [&](int tag) { return root->findComponentByTag(tag); };
+
+  // Without their own ids: the SOFT2 mode for the box, SELECT for the button, empty texts and no labels.
+  auto* bare = dynamic_cast<TCheckBox*>(byTag(1));
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->getClass(), TCheckBox::staticClass());
+  EXPECT_EQ(bare->getTriggerMode(), TCheckBox::TRIGGER_SOFT2);
+  EXPECT_STREQ(bare->getSoftkeyText(true).c_str(), "");
+  EXPECT_STREQ(bare->getSoftkeyText(false).c_str(), "");
+  EXPECT_EQ(bare->getSoftkeyComponent(true), nullptr);
+  EXPECT_EQ(bare->getSoftkeyComponent(false), nullptr);
+  EXPECT_FALSE(bare->isChecked());
+  EXPECT_TRUE(bare->isSoftkeyEnabled());
+  auto* plain = dynamic_cast<TRadioButton*>(byTag(2));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->getTriggerMode(), TCheckBox::TRIGGER_SELECT);
+  EXPECT_STREQ(plain->getSoftkeyText().c_str(), "");
+  EXPECT_EQ(plain->getSoftkeyComponent(), nullptr);
+
+  // The label id after the image-label id is passed over; the check pair is what an unchecked box offers, the
+  // un-check pair what a checked one offers; a missing image still makes a label; both wear the background.
+  auto* full = dynamic_cast<TCheckBox*>(byTag(3));
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(full->getTextPosition(), 116);
+  EXPECT_STREQ(full->getText().c_str(), "");
+  EXPECT_TRUE(full->isChecked());
+  EXPECT_EQ(full->getTriggerMode(), TCheckBox::TRIGGER_SOFT1);
+  EXPECT_STREQ(full->getSoftkeyText(false).c_str(), "On");
+  EXPECT_STREQ(full->getSoftkeyText(true).c_str(), "Off");
+  auto* offLabel = dynamic_cast<TImageLabel*>(full->getSoftkeyComponent(true));
+  auto* onLabel = dynamic_cast<TImageLabel*>(full->getSoftkeyComponent(false));
+  ASSERT_NE(offLabel, nullptr);
+  ASSERT_NE(onLabel, nullptr);
+  EXPECT_NE(offLabel->getImage(true), nullptr);
+  EXPECT_EQ(onLabel->getImage(true), nullptr);
+  for (TImageLabel* label : {offLabel, onLabel}) {
+    EXPECT_EQ(label->getAlignment(), 18);
+    EXPECT_NE(label->getBackground(TComponent::BG_NORMAL), nullptr);
+  }
+  EXPECT_EQ(offLabel->getBackground(TComponent::BG_NORMAL), onLabel->getBackground(TComponent::BG_NORMAL));
+
+  // A radio button makes no label for a missing image, and one for a present image.
+  auto* picked = dynamic_cast<TRadioButton*>(byTag(4));
+  ASSERT_NE(picked, nullptr);
+  EXPECT_TRUE(picked->isSelected());
+  EXPECT_EQ(picked->getTriggerMode(), TCheckBox::TRIGGER_SOFT2);
+  EXPECT_STREQ(picked->getSoftkeyText().c_str(), "Pick");
+  EXPECT_EQ(picked->getSoftkeyComponent(), nullptr);
+  auto* pictured = dynamic_cast<TRadioButton*>(byTag(5));
+  ASSERT_NE(pictured, nullptr);
+  auto* label = dynamic_cast<TImageLabel*>(pictured->getSoftkeyComponent());
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getAlignment(), 18);
+  EXPECT_NE(label->getBackground(TComponent::BG_NORMAL), nullptr);
+
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->createComponentReader(27)->getClass(), StdReaderCheckBox::staticClass());
+  EXPECT_EQ(file->createComponentReader(28)->getClass(), StdReaderRadioButton::staticClass());
+  EXPECT_TRUE(file->createComponentReader(28)->isKindOf(StdReaderImageLabel::staticClass()));
+}
+
+TEST_F(ComponentTrees, TextAreaAndSearchFieldReaders) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  // Bits 21 and 22 after the text-field level (read-only, bit 15, reached it), which keeps the line break.
+  TObjectRef<TComponent> read(owner->getComponent(id(70), false));
+  auto* area = dynamic_cast<TTextArea*>(read.get());
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->getClass(), TTextArea::staticClass());
+  EXPECT_TRUE(area->isScrollBarAlwaysVisible());
+  EXPECT_TRUE(area->isScrollBarEnabled());
+  EXPECT_TRUE(area->isReadOnly());
+  EXPECT_STREQ(area->getText().c_str(), "one\ntwo");
+  EXPECT_EQ(area->getMaxLength(), 300);
+  // Neither bit: the scroll bar is off and never visible.
+  TObjectRef<TComponent> plainRead(owner->getComponent(id(71), false));
+  auto* plain = dynamic_cast<TTextArea*>(plainRead.get());
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->isScrollBarAlwaysVisible());
+  EXPECT_FALSE(plain->isScrollBarEnabled());
+  plain->showScrollBar(true);
+  EXPECT_FALSE(plain->isScrollBarVisible());
+  EXPECT_STREQ(plain->getHintText().c_str(), "memo");
+  EXPECT_EQ(plain->getMaxLength(), 1024);
+  // The search field's own ids are passed over: the text-field ids before them hold.
+  TObjectRef<TComponent> searchRead(owner->getComponent(id(72), false));
+  auto* search = dynamic_cast<TSearchField*>(searchRead.get());
+  ASSERT_NE(search, nullptr);
+  EXPECT_STREQ(search->getText().c_str(), "find");
+  EXPECT_EQ(search->getMaxLength(), 16);
+  EXPECT_EQ(search->getUseType(), 0);
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->createComponentReader(30)->getClass(), StdReaderTextArea::staticClass());
+  EXPECT_TRUE(file->createComponentReader(30)->isKindOf(StdReaderTextField::staticClass()));
+  EXPECT_EQ(file->createComponentReader(71)->getClass(), StdReaderSearchField::staticClass());
+  EXPECT_TRUE(file->createComponentReader(71)->isKindOf(StdReaderTextField::staticClass()));
+}
+
+TEST_F(ComponentTrees, ComboBoxReader) {
+  skin_test::put("combo.res", skin_test::fixture("combo.res"));
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("combo.res", 0, 2));
+  auto id = [](int local) { return skin_format::makeId(12, local); };
+  TObjectRef<TComponent> root(owner->getComponent(id(1), false));
+  ASSERT_FALSE(root.isNull());
+
+  // 52001's strings in order, 52002 style 1 (the list's arrow), 52000 after the items selecting the third; the
+  // child record is refused, so the box keeps its own three children.
+  auto* after = dynamic_cast<TComboBox*>(root->findComponentByTag(1));
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->getClass(), TComboBox::staticClass());
+  ASSERT_EQ(after->getItemCount(), 3);
+  EXPECT_STREQ(after->getList()->getItemText(1).c_str(), "Green");
+  EXPECT_EQ(after->getItemStyle(), 1);
+  EXPECT_EQ(after->getList()->getItemStyle(), TList::STYLE_ARROW);
+  EXPECT_EQ(after->getSelectedIndex(), 2);
+  EXPECT_STREQ(after->getEditField()->getText().c_str(), "Blue");
+  EXPECT_EQ(after->getComponentCount(), 3);
+  EXPECT_EQ(root->findComponentByTag(11), nullptr);
+  // 52000 before the items finds none to select; a style of 7 is ignored.
+  auto* before = dynamic_cast<TComboBox*>(root->findComponentByTag(2));
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->getItemCount(), 2);
+  EXPECT_EQ(before->getSelectedIndex(), -1);
+  EXPECT_STREQ(before->getEditField()->getText().c_str(), "");
+  EXPECT_EQ(before->getItemStyle(), 2);
+
+  // A count of 2^31 reads no string past the record, and the damaged record is refused.
+  EXPECT_TRUE(TObjectRef<TComponent>(owner->getComponent(id(2), false)).isNull());
+
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->createComponentReader(52)->getClass(), StdReaderComboBox::staticClass());
+  EXPECT_TRUE(file->createComponentReader(52)->isKindOf(TContainerReader::staticClass()));
 }

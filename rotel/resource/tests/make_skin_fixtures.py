@@ -242,6 +242,23 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                   {"id": 34, "class": 14, "flags": 0x2007, "properties": [[14004, ["int8", 4]], [14005, ["int8", 2]]]},
                   {"id": 35, "class": 14, "flags": 0x807,
                    "properties": [[14000, ["text", "ab가"]], [14007, ["int16", 3]]]},
+                  # Message boxes: the text before the type in the record (the type applies at once, the text after
+                  # the level); every id of the level (button texts, image, text position); a missing image and a
+                  # text position of 0, which leave the message part as it was.
+                  {"id": 50, "class": 50, "flags": 7, "properties": [[50000, ["text", "Sure?"]], [50002, ["int8", 2]]]},
+                  {"id": 49, "class": 50, "flags": 7,
+                   "properties": [[50002, ["int8", 4]], [50005, ["text", "Go"]], [50006, ["text", ""]],
+                                  [50001, ["image", 1]], [50003, ["int32", 200]], [50004, ["int8", 17]],
+                                  [50007, ["text", "small"]]]},
+                  {"id": 48, "class": 50, "flags": 7,
+                   "properties": [[50001, ["image", 99]], [50003, ["int32", 0]], [50000, ["text", "x"]]]},
+                  # Text areas: bits 21 and 22 with text-field ids only; neither bit. A search field whose own
+                  # ids (no payload) are passed over after its text-field ids.
+                  {"id": 70, "class": 30, "flags": 0x608007,
+                   "properties": [[14000, ["text", "one\ntwo"]], [14006, ["int16", 300]]]},
+                  {"id": 71, "class": 30, "flags": 7, "properties": [[14001, ["text", "memo"]]]},
+                  {"id": 72, "class": 71, "flags": 7,
+                   "properties": [[14000, ["text", "find"]], [14006, ["int16", 16]], [71000], [71004]]},
                   # A standard dialog: the window, frame and dialog levels, a child in the content pane beside the
                   # editor and the grid.
                   {"id": 51, "class": 51, "flags": 0x80007,
@@ -299,6 +316,34 @@ pack("bars", {"package": 10, "images": [{"id": 1, "file": "a3x2.png"}, {"id": 2,
         {"class": 74, "flags": 7, "properties": [[10, ["int32", 4]]]}]},
     {"id": 2, "class": 74, "flags": 7,
      "properties": [[10, ["int32", 5]], [74000, ["int8", 200], ["image", 1], ["image", 2]]]}]})
+# Check boxes and radio buttons (package 27): a check box and a radio button without their own ids; a check box
+# with a label id after an image-label id, every id of its level and a check label whose image is missing; radio
+# buttons with a missing and a present label image.
+pack("toggles", {"package": 27, "images": [{"id": 1, "file": "a3x2.png"}], "components": [
+    {"id": 1, "class": 1, "flags": 1, "children": [
+        {"class": 27, "flags": 7, "properties": [[10, ["int32", 1]]]},
+        {"class": 28, "flags": 7, "properties": [[10, ["int32", 2]]]},
+        {"class": 27, "flags": 7,
+         "properties": [[10, ["int32", 3]], [25002, ["int32", 116]], [10000, ["int32", 0]], [27005, ["text", "On"]],
+                        [27000, ["bool", 1]], [27001, ["int8", 0]], [27002, ["image", 1]], [27003, ["text", "Off"]],
+                        [27004, ["image", 99]], [27006, ["background", 1, 1, 1, 1, 1]]]},
+        {"class": 28, "flags": 7,
+         "properties": [[10, ["int32", 4]], [28003, ["text", "Pick"]], [28002, ["image", 99]], [28001, ["int8", 2]],
+                        [28000, ["bool", 1]]]},
+        {"class": 28, "flags": 7,
+         "properties": [[10, ["int32", 5]], [28002, ["image", 1]], [28004, ["background", 1, 1, 1, 1, 1]]]}]}]})
+# Combo boxes (package 12): 52000 after the items selects, 52002 style 1, a child record the box refuses; 52000
+# before the items finds nothing to select; alone, a string count of 2^31 that runs beyond the record.
+pack("combo", {"package": 12, "components": [
+    {"id": 1, "class": 1, "flags": 1, "children": [
+        {"class": 52, "flags": 7,
+         "properties": [[10, ["int32", 1]], [52001, ["int32", 3], ["text", "Red"], ["text", "Green"], ["text", "Blue"]],
+                        [52002, ["int16", 1]], [52000, ["int16", 2]]],
+         "children": [{"class": 10, "flags": 1, "properties": [[10, ["int32", 11]]]}]},
+        {"class": 52, "flags": 7,
+         "properties": [[10, ["int32", 2]], [52000, ["int16", 1]], [52001, ["int32", 2], ["text", "A"], ["text", "B"]],
+                        [52002, ["int16", 7]]]}]},
+    {"id": 2, "class": 52, "flags": 7, "properties": [[52001, ["int32", -2147483648], ["text", "Only"]]]}]})
 # An application's screen file (package 7, compact records): a window with a code-10 child (read by the reader class
 # the manager registers), an image label with the bound delegate and one restyled by the file's own style record,
 # and a code-3 record read by the soft-key pane's reader class.
@@ -317,4 +362,5 @@ fields = packer.Packer({"package": 1}, out)
 with open(os.path.join(out, "style_fields.bin"), "wb") as f:
     f.write(b"".join(fields.field(x) for x in style_fields))
 with open(os.path.join(out, "manifest.txt"), "w") as f:
-    f.write("skin_a skin_a2 skin_b skin_c skin_c2 three tree screens widgets_b spin_tab bars\n")
+    f.write("skin_a skin_a2 skin_b skin_c skin_c2 three tree screens widgets_b spin_tab bars toggles\n")
+    f.write("skin_a skin_a2 skin_b skin_c skin_c2 three tree screens widgets_b spin_tab bars combo\n")

@@ -142,3 +142,32 @@ convert -size 60x80 xc:none -fill '#D6E4F5' \
     -draw "text 6,3 '1' text 26,3 '2' text 46,3 '3' text 6,23 '4' text 26,23 '5' text 46,23 '6'" \
     -draw "text 6,43 '7' text 26,43 '8' text 46,43 '9' text 6,65 '*' text 26,63 '0' text 46,63 '#'" \
     -strip "PNG32:$out/dialog_key_hints.png"
+# Check boxes and radio buttons: two 20-pixel frames side by side, the unchecked look on the left, the checked one
+# on the right; a white box with a blue edge, a darker edge and mark while focused or pressed, grey when disabled.
+toggle_check() {
+  convert -size 40x20 xc:none -fill white -stroke "$2" -strokewidth 1.5 -draw 'roundrectangle 3,3 16,16 2,2' \
+      -draw 'roundrectangle 23,3 36,16 2,2' -fill none -stroke "$3" -strokewidth 2.5 \
+      -draw 'line 26,10 29,13' -draw 'line 29,13 34,6' -strip "PNG32:$out/$1.png"
+}
+toggle_check check_box '#3A6EA5' '#3A6EA5'
+toggle_check check_box_focused '#1F3F66' '#1F3F66'
+toggle_check check_box_disabled '#B0B0B0' '#B0B0B0'
+toggle_radio() {
+  convert -size 40x20 xc:none -fill white -stroke "$2" -strokewidth 1.5 -draw 'circle 9.5,9.5 9.5,2.5' \
+      -draw 'circle 29.5,9.5 29.5,2.5' -fill "$3" -stroke none -draw 'circle 29.5,9.5 29.5,5.5' \
+      -strip "PNG32:$out/$1.png"
+}
+toggle_radio radio_button '#3A6EA5' '#3A6EA5'
+toggle_radio radio_button_focused '#1F3F66' '#1F3F66'
+toggle_radio radio_button_disabled '#B0B0B0' '#B0B0B0'
+# The message box's busy animation: three frames of a row of three dots, one of them lit in turn.
+for i in 0 1 2; do
+  lit=$((8 + i * 20))
+  convert -size 64x16 xc:none -fill '#B8C8DA' -draw 'circle 8,8 8,3 circle 28,8 28,3 circle 48,8 48,3' \
+      -fill '#3A6EA5' -draw "circle $lit,8 $lit,2" -strip "PNG32:$out/busy_$i.png"
+done
+# Combo boxes: the arrow beside the field, a triangle pointing down on a clear ground, white on a blue disc while the
+# box is active.
+convert -size 24x24 xc:none -fill '#3A6EA5' -draw 'polygon 6,9 18,9 12,16' -strip "PNG32:$out/combo_arrow.png"
+convert -size 24x24 xc:none -fill '#3A6EA5' -draw 'circle 11.5,11.5 11.5,1' -fill '#FFFFFF' \
+    -draw 'polygon 6,9 18,9 12,16' -strip "PNG32:$out/combo_arrow_active.png"

@@ -12,6 +12,7 @@
 #include "mrxs_ui_frame.h"
 #include "mrxs_ui_menu.h"
 #include "mrxs_ui_menubar.h"
+#include "mrxs_ui_message_box.h"
 #include "mrxs_ui_progress.h"
 #include "mrxs_ui_softkey_pane.h"
 #include "mrxs_ui_title.h"
@@ -26,6 +27,7 @@
 #include "t_label.h"
 #include "t_list.h"
 #include "t_menu.h"
+#include "t_message_box.h"
 #include "t_slider.h"
 #include "t_softkey_pane.h"
 #include "t_standard_dialog.h"
@@ -704,4 +706,98 @@ TEST_F(Furniture, StandardDialogPlacesItsPartsAndFillsThePage) {
   expectRect(button(0)->getImageBounds(), 0, 0, 60, 80);
   expectRect(button(1)->getImageBounds(), 0, 80, 60, 80);
   dialog->close();
+}
+
+// ---- message boxes -----------------------------------------------------------------------------------------------
+
+// The message box's default record on a 480 x 800 screen: its values, the two part skins and three busy frames
+// read inline; a two-button box in its default place with the message taking the room the buttons leave.
+TEST_F(Furniture, MessageBoxRecordAndItsDefaultPlace) {
+  std::vector<unsigned char> file = SkinInMemory::bytesOf(DEFAULT_SKIN);
+  SkinInMemory skin;
+  ASSERT_TRUE(skin.open(file));
+  TObjectRef<MrxsUiMessageBox> ui(new MrxsUiMessageBox());
+  ASSERT_NE(skin.reader->getComponentUi(0x400032, false, ui.get()), nullptr);
+  struct Int {
+    int id, value;
+  } ints[] = {{MrxsUiMessageBox::kButtonHeight, 44},   {MrxsUiMessageBox::kTwoButtonWidth, 140},
+              {MrxsUiMessageBox::kOneButtonWidth, 160}, {MrxsUiMessageBox::kButtonGap, 20},
+              {MrxsUiMessageBox::kBottomReserve, 10},   {MrxsUiMessageBox::kMessageLineHeight, 24},
+              {MrxsUiMessageBox::kIndicatorWidth, 300}, {MrxsUiMessageBox::kCheckBoxHeight, 40},
+              {MrxsUiMessageBox::kCheckBoxX, 10}};
+  for (const Int& c : ints) EXPECT_EQ(*static_cast<int*>(ui->getProperty(c.id)), c.value) << c.id;
+  expectRect(*static_cast<TRectangle*>(ui->getProperty(MrxsUiDialog::kDialogRect)), 40, 300, 400, 200);
+  EXPECT_EQ(ui->animationImageCount(), 3);
+  ASSERT_NE(ui->buttonSkin(), nullptr);
+  EXPECT_NE(ui->buttonSkin()->font(), nullptr) << "the button record was read";
+  ASSERT_NE(ui->checkBoxSkin(), nullptr);
+  EXPECT_NE(ui->checkBoxSkin()->strip(MrxsUiToggleBox::NORMAL), nullptr) << "the check box record was read";
+  EXPECT_EQ(ui->getProperty(MrxsUiMessageBox::kButtonSkin) != nullptr, true);
+  EXPECT_EQ(ui->getProperty(50018), nullptr);
+
+  start(480, 800, 32);
+  TObjectRef<TMessageBox> box(new TMessageBox(2));
+  box->setText(TString("Sure?"));
+  box->setComponentUi(ui.get(), true);
+  box->open(stack, false);
+  EXPECT_TRUE(ui->layout(box.get()));
+  expectRect(box->getBounds(), 40, 300, 400, 200);
+  // Content 388 x 160 under the 28-pixel title inside the 6-pixel body margin; buttons 44 high at its bottom.
+  expectRect(box->getContentPane()->getBounds(), 6, 34, 388, 160);
+  expectRect(box->getPart(3)->getBounds(), 44, 116, 140, 44);
+  expectRect(box->getPart(4)->getBounds(), 204, 116, 140, 44);
+  EXPECT_EQ(box->getPart(3)->getComponentUi(), ui->buttonSkin());
+  expectRect(box->getPart(1)->getBounds(), 0, 0, 388, 160 - 44 - 10);
+  // A busy box fills its animation from the skin once.
+  box->setType(6);
+  ui->layout(box.get());
+  ui->layout(box.get());
+  auto* animation = static_cast<TContainer*>(box->getPart(6));
+  ASSERT_EQ(animation->getComponentCount(), 3);
+  EXPECT_FALSE(animation->getComponent(0)->isVisible());
+  EXPECT_FALSE(animation->getComponent(0)->isFocusable());
+  // A check box box: the check box strip above the buttons, with the check box skin.
+  box->setType(8);
+  ui->layout(box.get());
+  EXPECT_EQ(box->getPart(7)->getComponentUi(), ui->checkBoxSkin());
+  TRectangle check = box->getPart(7)->getBounds();
+  EXPECT_EQ(check.getX(), 10);
+  EXPECT_EQ(check.getHeight(), 40);
+  EXPECT_EQ(check.getY(), 120);
+  EXPECT_EQ(box->getPart(3)->getBounds().getY(), 160 - 40 - 44);
+  stack->pop(nullptr, true);
+}
+
+// The worked values: the message takes the spare height, a box too small grows around its centre, two wide
+// buttons are kept inside the content.
+TEST_F(Furniture, MessageBoxStretchesGrowsAndFitsItsButtons) {
+  start(480, 800, 32);
+  struct Case {
+    int lineHeight;   // one line of message text
+    int box[4];       // the box afterwards
+    int message;      // the message's height afterwards
+  } cases[] = {{40, {0, 300, 200, 200}, 160}, {220, {0, 270, 200, 260}, 220}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lineHeight);
+    TObjectRef<MrxsUiMessageBox> ui(new MrxsUiMessageBox());
+    int buttonHeight = 30, reserve = 10, width = 120, gap = 10;
+    ui->assignProperty(MrxsUiMessageBox::kButtonHeight, &buttonHeight);
+    ui->assignProperty(MrxsUiMessageBox::kBottomReserve, &reserve);
+    ui->assignProperty(MrxsUiMessageBox::kTwoButtonWidth, &width);
+    ui->assignProperty(MrxsUiMessageBox::kButtonGap, &gap);
+    ui->assignProperty(MrxsUiMessageBox::kMessageLineHeight, &c.lineHeight);
+    TObjectRef<TMessageBox> box(new TMessageBox(2));
+    box->setCentered(false);
+    box->setText(TString("M"));
+    box->setBounds(0, 300, 200, 200);
+    box->setComponentUi(ui.get(), true);
+    box->open(stack, false);
+    ui->layout(box.get());
+    expectRect(box->getBounds(), c.box[0], c.box[1], c.box[2], c.box[3]);
+    EXPECT_EQ(box->getPart(1)->getBounds().getHeight(), c.message);
+    // Two 120-wide buttons with a gap of 10 in a 200-wide content: both kept inside, 90 wide.
+    expectRect(box->getPart(3)->getBounds(), 5, c.box[3] - 30, 90, 30);
+    expectRect(box->getPart(4)->getBounds(), 105, c.box[3] - 30, 90, 30);
+    stack->pop(nullptr, true);
+  }
 }

@@ -12,6 +12,7 @@
 #include "component_ui.h"
 #include "handset_testkit.h"
 #include "jep_graphics.h"
+#include "main_window.h"
 #include "object_ref.h"
 #include "platform_pump.h"
 #include "sized_image.h"
@@ -21,6 +22,8 @@
 #include "t_label.h"
 #include "t_list.h"
 #include "t_menu.h"
+#include "t_message_box.h"
+#include "t_check_box.h"
 #include "t_slider.h"
 #include "t_standard_dialog.h"
 #include "t_text_field.h"
@@ -924,4 +927,277 @@ TEST_F(SymbolDialog, Soft2AsksTheFieldForTheNextModeOrItsRememberedOne) {
   // Without a caller SOFT2 is taken and does nothing.
   TObjectRef<TStandardDialog> alone(new TStandardDialog());
   EXPECT_TRUE(press(alone.get(), JEP_KEY_SOFT2));
+}
+
+// ---- message boxes -----------------------------------------------------------------------------------------------
+
+namespace {
+std::string text(const TString& t) { return t.c_str() ? t.c_str() : ""; }
+
+// A message box on the stack with its buttons laid out by hand (no skin): in the content pane at (0, 0), button 1 at
+// (10, 100, 60, 30), button 2 at (100, 100, 60, 30), the check box at (10, 140, 100, 30).
+class Box : public OnStack {
+ protected:
+  void show(int type) {
+    box = new TMessageBox(type);
+    box->setBounds(0, 0, 200, 200);
+    box->getContentPane()->setBounds(0, 0, 200, 200);
+    int places[][4] = {{10, 100, 60, 30}, {100, 100, 60, 30}, {10, 140, 100, 30}};
+    int parts[] = {TMessageBox::PART_BUTTON1, TMessageBox::PART_BUTTON2, TMessageBox::PART_CHECKBOX};
+    for (int i = 0; i < 3; ++i)
+      if (TComponent* c = box->getPart(parts[i])) c->setBounds(places[i][0], places[i][1], places[i][2], places[i][3]);
+    box->setNotificationHandler(&log);
+    box->open(stack, false);
+    log.codes.clear();
+  }
+  void TearDown() override {
+    if (!box.isNull()) box->setNotificationHandler(nullptr);
+    box = nullptr;
+    TApplication::setTouchMode(true);
+    OnStack::TearDown();
+  }
+  bool press(JepKeyValue k) {
+    TEvent e = key(TEvent::KEY_PRESSED, k);
+    return box->handleKeyEvent(&e);
+  }
+  void tap(JepKeyValue k) {
+    press(k);
+    TEvent e = key(TEvent::KEY_RELEASED, k);
+    box->handleKeyEvent(&e);
+  }
+  void typeDigits(const char* digits) {
+    for (const char* d = digits; *d; ++d) tap(static_cast<JepKeyValue>(*d));
+  }
+  bool touchAt(int kind, int x, int y) {
+    TEvent e = touch(kind, x, y);
+    return box->handleTouchEvent(&e);
+  }
+  bool open() { return stack->getTopWindow() == box.get(); }
+  // The event 160 reports, -1 when none came.
+  int closedWith() {
+    auto at = std::find(log.codes.begin(), log.codes.end(), TMessageBox::EV_CLOSED);
+    return at == log.codes.end() ? -1 : box->getResult();
+  }
+
+  TObjectRef<TMessageBox> box;
+  Log log;
+};
+}  // namespace
+
+TEST_F(Box, TypesBuildTheirPartsAndButtons) {
+  const char* ok = "\xC8\xAE\xC0\xCE";
+  const char* cancel = "\xC3\xEB\xBC\xD2";
+  struct Case {
+    int type;
+    int buttons;
+    const char* first;
+    const char* second;
+    bool check;
+    bool pin;
+  } cases[] = {
+      {0, 0, "", "", false, false},
+      {1, 1, ok, "", false, false},
+      {2, 2, ok, cancel, false, false},
+      {3, 2, "\xBF\xB9", "\xBE\xC6\xB4\xCF\xBF\xE4", false, false},
+      {4, 2, "\xBB\xE8\xC1\xA6", cancel, false, false},
+      {5, 1, cancel, "", false, false},
+      {6, 1, cancel, "", false, false},
+      {7, 1, ok, "", true, false},
+      {8, 2, ok, cancel, true, false},
+      {9, 0, "", "", false, true},
+      {10, 1, cancel, "", false, true},
+      {11, 2, ok, cancel, false, true},
+  };
+  TObjectRef<TMessageBox> made(new TMessageBox());
+  for (const Case& c : cases) {
+    made->setType(c.type);
+    SCOPED_TRACE(c.type);
+    EXPECT_EQ(made->getType(), c.type);
+    EXPECT_EQ(made->getButtonCount(), c.buttons);
+    EXPECT_EQ(text(made->getPartText(3)), c.first);
+    EXPECT_EQ(text(made->getPartText(4)), c.second);
+    EXPECT_EQ(made->getPart(7) != nullptr, c.check);
+    EXPECT_EQ(made->getPart(8) != nullptr, c.pin);
+    EXPECT_NE(made->getPart(1), nullptr);
+    EXPECT_NE(made->getPart(5), nullptr);
+    EXPECT_NE(made->getPart(6), nullptr);
+    EXPECT_EQ(made->getPart(2), nullptr) << "no second text until one is set";
+  }
+  // Out of range: nothing changes.
+  made->setType(3);
+  for (int bad : {12, -1}) {
+    made->setType(bad);
+    EXPECT_EQ(made->getType(), 3);
+    EXPECT_NE(made->getPart(4), nullptr);
+  }
+  // A part left over from an earlier type is no part.
+  made->setType(2);
+  made->setType(1);
+  EXPECT_EQ(made->getPart(4), nullptr);
+  EXPECT_FALSE(made->setPartText(4, TString("x")));
+  EXPECT_TRUE(made->setPartText(5, TString("x")));
+  EXPECT_EQ(text(made->getPartText(5)), "");
+  // The second text stays across types, added after the animation; the check box text and state.
+  made->setSubText(TString("sub"));
+  made->setType(8);
+  TContainer* pane = made->getContentPane();
+  EXPECT_EQ(pane->getComponentIndex(made->getPart(2)), pane->getComponentIndex(made->getPart(6)) + 1);
+  EXPECT_EQ(text(made->getSubText()), "sub");
+  EXPECT_TRUE(made->setCheckText("again"));
+  EXPECT_EQ(text(made->getPartText(7)), "again");
+  EXPECT_FALSE(made->isChecked());
+  made->setType(1);
+  EXPECT_FALSE(made->setCheckText("x"));
+  EXPECT_EQ(made->getTextAlignment(), 18);
+  made->setText(TString("message"));
+  EXPECT_EQ(text(made->getText()), "message");
+  // The three-argument form: title, then type, then message.
+  TObjectRef<TMessageBox> titled(new TMessageBox(3, TString("asked"), TString("title")));
+  EXPECT_EQ(titled->getType(), 3);
+  EXPECT_EQ(text(titled->getText()), "asked");
+  EXPECT_EQ(text(titled->getTitle()), "title");
+  EXPECT_TRUE(titled->isCentered());
+  EXPECT_FALSE(titled->isAutoSize());
+  EXPECT_FALSE(titled->isAutoClose());
+}
+
+TEST_F(Box, KeysChooseAndClose) {
+  TApplication::setTouchMode(false);
+  // Type 3: SELECT on the second button answers No; CLEAR closes with no answer.
+  show(3);
+  EXPECT_EQ(log.codes, std::vector<int>());
+  ASSERT_TRUE(box->focusButton(4));
+  EXPECT_EQ(box->getFocusedButton(), 4);
+  EXPECT_TRUE(press(JEP_KEY_SELECT));
+  EXPECT_FALSE(open());
+  EXPECT_EQ(closedWith(), TMessageBox::RESULT_NO);
+  show(3);
+  EXPECT_EQ(box->getResult(), TMessageBox::RESULT_NONE) << "showing again forgets the last answer";
+  EXPECT_TRUE(press(JEP_KEY_CLEAR));
+  EXPECT_EQ(closedWith(), TMessageBox::RESULT_NONE);
+  // Types 7 and 8: DOWN from the first button reaches the check box, UP comes back; SELECT on the check box
+  // leaves the box open.
+  for (int type : {7, 8}) {
+    SCOPED_TRACE(type);
+    show(type);
+    ASSERT_TRUE(box->focusButton(3));
+    EXPECT_TRUE(press(JEP_KEY_DOWN));
+    EXPECT_EQ(box->getContentPane()->getFocusedComponent(), box->getPart(7));
+    EXPECT_EQ(box->getFocusedButton(), -1);
+    press(JEP_KEY_SELECT);
+    EXPECT_TRUE(open());
+    EXPECT_TRUE(press(JEP_KEY_UP));
+    EXPECT_EQ(box->getFocusedButton(), 3);
+    press(JEP_KEY_SELECT);
+    EXPECT_EQ(closedWith(), TMessageBox::RESULT_OK);
+  }
+  // The last window of a stack that keeps it: the box does not close by key.
+  show(1);
+  stack->setLastWindowClosable(false);
+  stack->removeAllWindows();
+  stack->push(box.get(), nullptr);
+  log.codes.clear();
+  EXPECT_FALSE(press(JEP_KEY_CLEAR));
+  EXPECT_TRUE(open());
+  stack->setLastWindowClosable(true);
+}
+
+TEST_F(Box, PinFieldTakesFourDigitsAndCloses) {
+  TApplication::setTouchMode(false);
+  // Digits reach the field through the platform's input method, which needs the program's window.
+  setMainWindowHandle(hs_test::plainWindow(u"box-main", u"main"));
+  show(11);
+  TTextField* pin = static_cast<TTextField*>(box->getPart(8));
+  ASSERT_NE(pin, nullptr);
+  EXPECT_EQ(pin->getMaxLength(), 4);
+  pin->requestFocus(0);
+  typeDigits("12");
+  EXPECT_EQ(text(pin->getText()), "12");
+  // CLEAR with digits in the field deletes one and leaves the box open.
+  tap(JEP_KEY_CLEAR);
+  EXPECT_EQ(text(pin->getText()), "1");
+  EXPECT_TRUE(open());
+  typeDigits("234");
+  EXPECT_FALSE(open());
+  EXPECT_EQ(closedWith(), TMessageBox::RESULT_NONE);
+  EXPECT_EQ(text(pin->getText()), "1234");
+  // A field left over from an earlier build of the box closes nothing.
+  show(11);
+  TObjectRef<TTextField> old(static_cast<TTextField*>(box->getPart(8)));
+  box->setType(11);
+  EXPECT_NE(box->getPart(8), old.get());
+  for (const char* d = "1234"; *d; ++d) {
+    TEvent e = key(TEvent::KEY_PRESSED, static_cast<JepKeyValue>(*d));
+    old->handleKeyEvent(&e);
+    e = key(TEvent::KEY_RELEASED, static_cast<JepKeyValue>(*d));
+    old->handleKeyEvent(&e);
+  }
+  EXPECT_TRUE(open());
+  // Without the close-when-complete flag the full field stays open.
+  show(9);
+  box->setCloseOnComplete(false);
+  box->getPart(8)->requestFocus(0);
+  typeDigits("1234");
+  EXPECT_TRUE(open());
+  setMainWindowHandle(nullptr);
+}
+
+TEST_F(Box, TouchesPressReleaseAndTheCheckBox) {
+  TApplication::setTouchMode(true);
+  show(2);
+  // Pressed on the first button, released off it: event 10, still open, the button no longer pressed.
+  EXPECT_TRUE(touchAt(TEvent::TOUCH_DOWN, 20, 110));
+  EXPECT_TRUE(box->getPart(3)->isPressed());
+  EXPECT_FALSE(touchAt(TEvent::TOUCH_UP, 20, 180));
+  EXPECT_TRUE(open());
+  EXPECT_NE(std::find(log.codes.begin(), log.codes.end(), JEP_EV_RELEASED), log.codes.end());
+  EXPECT_FALSE(box->getPart(3)->isPressed());
+  // A press that hits no button: event 9.
+  log.codes.clear();
+  touchAt(TEvent::TOUCH_DOWN, 180, 10);
+  EXPECT_EQ(log.codes.front(), JEP_EV_PRESSED);
+  // A release without a press is not handled.
+  EXPECT_FALSE(touchAt(TEvent::TOUCH_UP, 20, 110));
+  // Pressed and released on the second button: Cancel.
+  EXPECT_TRUE(touchAt(TEvent::TOUCH_DOWN, 110, 110));
+  EXPECT_TRUE(touchAt(TEvent::TOUCH_UP, 110, 110));
+  EXPECT_EQ(closedWith(), TMessageBox::RESULT_CANCEL);
+  // The check box takes its own touches; shown again, it starts unchecked.
+  show(8);
+  auto* check = static_cast<TCheckBox*>(box->getPart(7));
+  check->setChecked(true);
+  EXPECT_TRUE(box->isChecked());
+  stack->pop(nullptr, true);
+  box->open(stack, false);
+  EXPECT_FALSE(box->isChecked());
+  touchAt(TEvent::TOUCH_DOWN, 20, 150);
+  touchAt(TEvent::TOUCH_UP, 20, 150);
+  EXPECT_TRUE(open());
+  EXPECT_TRUE(box->isChecked());
+}
+
+TEST_F(Box, AnimationFlipsItsFramesWhileATypeSixBoxIsOpen) {
+  show(6);
+  auto* animation = static_cast<TMessageBoxAnimation*>(box->getPart(6));
+  ASSERT_NE(animation, nullptr);
+  EXPECT_FALSE(animation->addImage(nullptr));
+  TObjectRef<TImage> picture(new Sized(4, 4));
+  EXPECT_TRUE(animation->addImage(picture.get()));
+  EXPECT_TRUE(animation->addImage(picture.get()));
+  EXPECT_FALSE(animation->getComponent(0)->isVisible());
+  // Opened without effect: event 161 at once, and the frames turn.
+  EXPECT_EQ(std::count(log.codes.begin(), log.codes.end(), TMessageBox::EV_OPENED), 0) << "cleared by show";
+  stack->pop(nullptr, true);
+  log.codes.clear();
+  box->open(stack, false);
+  EXPECT_EQ(std::count(log.codes.begin(), log.codes.end(), TMessageBox::EV_OPENED), 1);
+  EXPECT_EQ(log.codes.back(), TMessageBox::EV_OPENED);
+  ASSERT_TRUE(animation->isRunning());
+  ASSERT_TRUE(pumpUntil([&] { return animation->getFrameIndex() == 1; }));
+  stack->pop(nullptr, true);
+  EXPECT_FALSE(animation->isRunning());
+  // An empty animation stops at its first tick.
+  TObjectRef<TMessageBoxAnimation> empty(new TMessageBoxAnimation());
+  empty->start();
+  ASSERT_TRUE(pumpUntil([&] { return !empty->isRunning(); }));
 }

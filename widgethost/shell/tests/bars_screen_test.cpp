@@ -5,7 +5,6 @@
 // "onButtonSelected" with 2.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "handset_testkit.h"
@@ -15,53 +14,21 @@
 
 namespace {
 
-class BarsOnTheScreen : public ::testing::Test {
+class BarsOnTheScreen : public WidgetHostTest {
  protected:
-  void SetUp() override {
-    root = hs_test::makeRoot();
-    out = root + "/host.out";
-  }
-  // The manager the host brought up goes too, even when a check failed midway.
-  void TearDown() override {
-    programs.endAll();
-    endManager();
-  }
-  bool printed(const std::string& line) { return hs_test::waitForLine(out, line, 20000); }
   bool press(const std::string& key) {
     return hs_test::ctl("key press " + key) == 0 && hs_test::ctl("key release " + key) == 0;
   }
-  // Takes screenshots until one matches the expected picture; false (that screen kept as "<name>-differing.png")
-  // when the time is up.
-  bool screenShows(const std::string& name) {
-    hs_test::RgbImage expected;
-    bool known = hs_test::readPng(std::string(EXPECTED_DIR) + "/" + name + ".png", expected);
-    const int allowed = expected.width * expected.height / 4000;
-    std::string file = root + "/shot.png";
-    hs_test::RgbImage shot;
-    bool held = hs_test::waitFor([&] {
-      if (hs_test::ctl("screenshot '" + file + "'") != 0 || !hs_test::readPng(file, shot)) return false;
-      return known && hs_test::countDifferingPixels(shot, expected, 24) <= allowed;
-    }, known ? 20000 : 2000);
-    if (!held) hs_test::writePng(root + "/" + name + "-differing.png", shot);
-    return held;
-  }
-
-  std::string root;
-  std::string out;
-  hs_test::Programs programs;
 };
 
 TEST_F(BarsOnTheScreen, TitleSpinTabAndMenubar) {
-  ASSERT_EQ(hs_test::run("mkdir -p '" + root + "/p' && cp '" + std::string(BARS_SOURCE) + "'/* '" + root +
-                         "/p/' && cp -r '" + BARS_IMAGES + "' '" + root + "/p/images'"),
-            0);
-  ASSERT_TRUE(packWidget(root + "/p", "bars.widget", {}, "main.xml page.xml main.js widget.manifest images"));
-  HANDLE host = startWidgetHost(programs, u"VARN_NORMAL_ /My Storage/bars.widget", out);
+  ASSERT_TRUE(packTestWidget(root, BARS_SOURCE, BARS_IMAGES, "bars.widget"));
+  HANDLE host = startHost(u"VARN_NORMAL_ /My Storage/bars.widget");
   ASSERT_NE(host, nullptr);
   ASSERT_TRUE(printed("bars started, tab of 3")) << hs_test::readFile(out);
 
   // The title, the sub-title with its spin, the strip of three tabs (the first selected) and the menu bar.
-  EXPECT_TRUE(screenShows("strip")) << "the screen is in " << root;
+  EXPECT_TRUE(screenShows(EXPECTED_DIR, "strip")) << "the screen is in " << root;
 
   // RIGHT on the focused tab selects the second one.
   ASSERT_TRUE(press("right"));
@@ -70,7 +37,7 @@ TEST_F(BarsOnTheScreen, TitleSpinTabAndMenubar) {
   // Five items: the tab shows a spin in place of its strip, the new items' first selected.
   ASSERT_TRUE(press("5"));
   ASSERT_TRUE(printed("tab of 5")) << hs_test::readFile(out);
-  EXPECT_TRUE(screenShows("spin")) << "the screen is in " << root;
+  EXPECT_TRUE(screenShows(EXPECTED_DIR, "spin")) << "the screen is in " << root;
 
   // The spin's right arrow (the sub-title's spin spans x 140-340 at y 130-170) steps it to its second item.
   ASSERT_EQ(hs_test::ctl("touch tap 335 150"), 0);

@@ -11,6 +11,8 @@
 #include "handset_testkit.h"
 #include "player_application.h"
 #include "t_event.h"
+#include "t_message_box.h"
+#include "t_window_stack.h"
 #include "widget_manager.h"
 #include "widget_runtime.h"
 
@@ -181,6 +183,38 @@ TEST_F(ManagerTest, OpensSwitchesAndClosesWidgets) {
   EXPECT_TRUE(key(app, TEvent::KEY_RELEASED, JEP_KEY_END));  // lone: a press is made for it first
   EXPECT_EQ(ids(m), "");
   EXPECT_EQ(app->terminated, 1);
+  end(app);
+}
+
+// "SHOW_POPUP" opens a dialog on the host's stack once; anything but a dialog is refused.
+TEST_F(ManagerTest, ShowPopupOpensOnlyDialogsAndOnlyOnce) {
+  TestPlayer* app = makePlayer({"/w/a.widget"});
+  testing::internal::CaptureStdout();
+  app->start();
+  testing::internal::GetCapturedStdout();
+  TWidgetManager* m = app->getWidgetManager();
+  ASSERT_NE(m, nullptr);
+  TWindowStack* stack = app->getWindowStack(0);
+  ASSERT_NE(stack, nullptr);
+  TWindow* host = stack->getTopWindow();
+  auto show = [&](TComponent* c) {
+    return m->onPlayerCommand(nullptr, "SHOW_POPUP", reinterpret_cast<intptr_t>(c), 0);
+  };
+  TObjectRef<TMessageBox> box(new TMessageBox(2));
+  TObjectRef<TWindow> plain(new TWindow());
+  EXPECT_EQ(show(nullptr), 0);
+  EXPECT_EQ(show(plain.get()), 0);
+  EXPECT_EQ(stack->getTopWindow(), host);
+  EXPECT_EQ(show(box.get()), 1);
+  EXPECT_EQ(stack->getTopWindow(), box.get());
+  EXPECT_EQ(show(box.get()), 0) << "already shown";
+  EXPECT_EQ(stack->getTopWindow(), box.get());
+  EXPECT_EQ(stack->getWindow(stack->getWindow(2) ? 2 : 1), box.get()) << "pushed once";
+  // Closed, it may be shown again.
+  box->close();
+  EXPECT_EQ(stack->getTopWindow(), host);
+  EXPECT_EQ(show(box.get()), 1);
+  box->close();
   end(app);
 }
 

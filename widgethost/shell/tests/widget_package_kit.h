@@ -63,17 +63,9 @@ inline void endManager() {
   EXPECT_TRUE(hs_test::waitFor([] { return FindWindowW(u"VARNAPPMGR", u"AppMgr") == nullptr; }, 10000));
 }
 
-// Starts the host program with the arguments, its standard output (where the widget's print goes) into `out`.
+// The same as startWidgetHost, under the name some tests know it by.
 inline HANDLE startHostWithOutput(hs_test::Programs& programs, const std::u16string& args, const std::string& out) {
-  std::fflush(stdout);
-  int saved = dup(1);
-  int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  dup2(file, 1);
-  close(file);
-  HANDLE host = programs.start(u"\\VARN\\app\\m100s00302\\m100s00302.exe", args);
-  dup2(saved, 1);
-  close(saved);
-  return host;
+  return startWidgetHost(programs, args, out);
 }
 
 // Takes screenshots into `file` until the condition holds on one; false when the time is up, the last one then
@@ -103,6 +95,16 @@ class WidgetHostTest : public ::testing::Test {
   }
   HANDLE startHost(const std::u16string& args) { return startWidgetHost(programs, args, out); }
   bool printed(const std::string& line) { return hs_test::waitForLine(out, line, 20000); }
+  // Takes screenshots until one matches the expected picture "<dir>/<name>.png" (a pixel in 4000 may differ, each
+  // channel within 24); false when the time is up, that screen then kept as "<name>-differing.png" in the root.
+  bool screenShows(const std::string& dir, const std::string& name) {
+    hs_test::RgbImage expected;
+    bool known = hs_test::readPng(dir + "/" + name + ".png", expected);
+    const int allowed = expected.width * expected.height / 4000;
+    return screenUntil(root + "/shot.png", root + "/" + name + "-differing.png", [&](const hs_test::RgbImage& s) {
+      return known && hs_test::countDifferingPixels(s, expected, 24) <= allowed;
+    });
+  }
 
   std::string root;
   std::string out;

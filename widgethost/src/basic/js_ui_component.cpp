@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "component_ui.h"
 #include "js_ui_util.h"
 #include "t_application.h"
 #include "t_container.h"
@@ -256,6 +257,19 @@ void jsui_finalize(JSContext* cx, JSObject* obj) {
 
 JsuiRecord* jsui_record_of(JSContext* cx, JSObject* obj, const JsuiTag& tag) {
     return obj ? static_cast<JsuiRecord*>(js_get_instance_private(cx, obj, tag.jsClass, nullptr)) : nullptr;
+}
+
+JsuiRecord* jsui_live_record(JSContext* cx, JSObject* obj, const JsuiTag& tag) {
+    JsuiRecord* r = jsui_record_of(cx, obj, tag);
+    if (!r) {
+        jsui_fail(tag, JS_ERR_NULLPOINTER, "getting private fail..", __LINE__);
+        return nullptr;
+    }
+    if (!r->obj) {
+        jsui_fail(tag, tag.newerForm ? JS_ERR_NOTEXIST : JS_ERR_NULLPOINTER, tag.noComponent, __LINE__);
+        return nullptr;
+    }
+    return r;
 }
 
 JSBool jsui_fail(const JsuiTag& tag, int code, const char* message, int line) {
@@ -640,6 +654,63 @@ JSBool jsui_set_common(JSContext*, const JsuiTag& tag, JsuiRecord* record, JsuiC
     else if (which == kJsuiWidth) r.setWidth(n);
     else r.setHeight(n);
     c->setBounds(r);
+    return JS_TRUE;
+}
+
+JSBool jsui_get_bounds_and_flags(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
+    const JsuiTag* tag = jsui_tag_of(obj);
+    if (!tag || !JSVAL_IS_INT(id)) return JS_TRUE;
+    int which = JSVAL_TO_INT(id);
+    if (which < 1 || which > 7) return JS_TRUE;
+    JsuiRecord* r = jsui_live_record(cx, obj, *tag);
+    if (!r) return JS_FALSE;
+    return jsui_get_common(cx, *tag, r, JsuiCommonProperty(which - 1), vp);
+}
+
+JsuiRecord* jsui_strict_record(JSContext* cx, JSObject* obj, const JsuiTag& tag, int which, jsval v) {
+    JsuiRecord* r = jsui_live_record(cx, obj, tag);
+    if (!r) return nullptr;
+    if (which - 1 >= kJsuiVisible && which - 1 <= kJsuiEnabled && !JSVAL_IS_BOOLEAN(v)) {
+        jsui_fail(tag, JS_ERR_INVALIDPARAM, "invalid parameter", __LINE__);
+        return nullptr;
+    }
+    return r;
+}
+
+// ---- Fonts and text colours. ----
+
+TFont* jsui_look_font(const JsuiTag& tag, TComponent* component, int id) {
+    TComponentUi* look = component ? component->getComponentUi() : nullptr;
+    auto* font = look ? dynamic_cast<TFont*>(static_cast<IObject*>(look->getProperty(id))) : nullptr;
+    if (!font) widget_set_error(JS_ERR_NOTSUPPORT, "Fail to get Font data", tag.module, __LINE__);
+    return font;
+}
+
+TFont* jsui_font_with_part(JSContext* cx, const JsuiTag& tag, TFont* current, int part, jsval* vp,
+                           const char* sizeMessage) {
+    TString face = current->getFontName();
+    int size = current->getFontSizeEx(), style = current->getFontStyle();
+    if (part == 1) {
+        if (!jsui_int_value(*vp, &size)) {
+            jsui_fail(tag, JS_ERR_INVALIDPARAM, sizeMessage, __LINE__);
+            return nullptr;
+        }
+    } else {
+        const char* text = jsui_getCString(cx, vp);
+        if (!text) return nullptr;
+        if (part == 0) face = TString(text);
+        else style = jsui_parseFontStyle(text);
+    }
+    TFont* font = new TFont(face.c_str(), size, FontStyle(style), 0);
+    if (!font) jsui_fail(tag, JS_ERR_NULLPOINTER, "Fail to make new TFont", __LINE__);
+    return font;
+}
+
+JSBool jsui_set_colours(const JsuiTag& tag, TComponent* component, const int* ids, int count, jsval* vp) {
+    int value = 0;
+    if (!jsui_int_value(*vp, &value)) return jsui_fail(tag, JS_ERR_INVALIDPARAM, "invalid parameter", __LINE__);
+    TColor colour(static_cast<uint32_t>(value));
+    for (int i = 0; i < count; i++) jsui_setUiProperty(component, ids[i], &colour);
     return JS_TRUE;
 }
 

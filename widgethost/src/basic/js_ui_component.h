@@ -10,6 +10,7 @@
 
 #include "js_api.h"
 #include "orbxml.h"
+#include "t_font.h"
 #include "t_component.h"
 #include "t_event.h"
 #include "widget_common.h"
@@ -184,6 +185,9 @@ void jsui_finalize(JSContext* cx, JSObject* obj);
 // ---- Records, reports and values. ----
 // The record of an object of the tag's class; null for any other object.
 JsuiRecord* jsui_record_of(JSContext* cx, JSObject* obj, const JsuiTag& tag);
+// The record with its component; null after reporting: code 2 "getting private fail.." without a record, the
+// tag's message without a component (code 12 in the newer form, else 2).
+JsuiRecord* jsui_live_record(JSContext* cx, JSObject* obj, const JsuiTag& tag);
 // Records the error with the tag's module; JS_FALSE.
 JSBool jsui_fail(const JsuiTag& tag, int code, const char* message, int line);
 // Integral numbers (an integer, or a double with an integral value in range) give true.
@@ -226,6 +230,27 @@ JSBool jsui_get_common(JSContext* cx, const JsuiTag& tag, JsuiRecord* record, Js
 // Checks the value's kind (code 4 with the message when wrong) and applies it to the component.
 JSBool jsui_set_common(JSContext* cx, const JsuiTag& tag, JsuiRecord* record, JsuiCommonProperty which, jsval* vp,
                        const char* message);
+// The class getter of the tags whose only live properties are the bounds and flags (ids 1-7).
+JSBool jsui_get_bounds_and_flags(JSContext* cx, JSObject* obj, jsval id, jsval* vp);
+// The first steps of the page bars' setters: the live record, and the flags (ids 5-7) taking booleans only (code 4
+// "invalid parameter"); null after reporting.
+JsuiRecord* jsui_strict_record(JSContext* cx, JSObject* obj, const JsuiTag& tag, int which, jsval v);
+// The rows of the handler properties every component tag has, from the tiny id `first` on.
+#define JSUI_HANDLER_PROPERTIES(first)                                                           \
+    {"onFocused", (first), JSPROP_ENUMERATE | JSPROP_PERMANENT, nullptr, nullptr},               \
+        {"onKeyEvent", (first) + 1, JSPROP_ENUMERATE | JSPROP_PERMANENT, nullptr, nullptr},      \
+        {"onTouchEvent", (first) + 2, JSPROP_ENUMERATE | JSPROP_PERMANENT, nullptr, nullptr}
+
+// ---- Fonts and text colours of a component's own look. ----
+// The font the component's look holds as the property; null with code 6 "Fail to get Font data" recorded.
+TFont* jsui_look_font(const JsuiTag& tag, TComponent* component, int id);
+// A new font of `current` with one part replaced by the value (0 the face, 1 the pixel size, 2 the style words; a
+// null text is taken, and left in *vp, as the empty text); null with the error recorded (code 4 with `sizeMessage` for a size that is no integral number, code 2 when it
+// cannot be made).
+TFont* jsui_font_with_part(JSContext* cx, const JsuiTag& tag, TFont* current, int part, jsval* vp,
+                           const char* sizeMessage);
+// A colour (an integral number, else code 4 "invalid parameter") set as each of the look's properties `ids`.
+JSBool jsui_set_colours(const JsuiTag& tag, TComponent* component, const int* ids, int count, jsval* vp);
 
 // ---- Background properties of the tags with a background-image flag. ----
 // "bgImage": a non-empty file name sets the flag and the normal background's picture (a missing file leaves the

@@ -7,19 +7,27 @@
 #include <cstring>
 
 #include "js_ui_animator.h"
+#include "js_ui_button.h"
 #include "js_ui_canvas.h"
+#include "js_ui_checkbox.h"
 #include "js_ui_frame.h"
 #include "js_ui_image.h"
 #include "js_ui_list_item.h"
 #include "js_ui_listbox.h"
 #include "js_ui_maintitle.h"
 #include "js_ui_menubar.h"
+#include "js_ui_radiobutton.h"
+#include "js_ui_popup.h"
+#include "js_ui_progressbar.h"
 #include "js_ui_simple_listbox.h"
 #include "js_ui_simple_listitem.h"
+#include "js_ui_slider.h"
 #include "js_ui_subtitle.h"
 #include "js_ui_spin.h"
 #include "js_ui_tab.h"
 #include "js_ui_text.h"
+#include "js_ui_text_field_ex.h"
+#include "js_ui_textarea.h"
 #include "js_ui_timer.h"
 #include "js_ui_widget.h"
 #include "js_ui_window.h"
@@ -346,16 +354,24 @@ int widget_register_ui_module(void) {
         JsUiListbox_register,
         JsUiListItem_register,
         JsUiText_register,
+        JsUiTextarea_register,
         JsUiImage_register,
         JsUiTimer_register,
         JsUiCanvas_register,
+        JsUiButton_register,
+        JsUiCheckbox_register,
+        JsUiRadiobutton_register,
+        JsUiSlider_register,
+        JsUiProgressbar_register,
         JsUiMaintitle_register,
         JsUiSubtitle_register,
         JsUiMenubar_register,
         JsUiSpin_register,
+        JsUiTextFieldEx_register,
         JsUiTab_register,
         JsUiSimpleListbox_register,
         JsUiSimpleListitem_register,
+        JsUiPopup_register,
         JsUiAnimator_register,
     };
     for (auto registrar : registrars)

@@ -22,30 +22,19 @@ void jsui_items_replace(JsuiItemList* items, const char* text) {
     }
 }
 
-JsuiRecord* jsui_items_record(JSContext* cx, JSObject* obj, const JsuiTag& tag) {
-    JsuiRecord* r = jsui_record_of(cx, obj, tag);
-    if (!r) {
-        jsui_fail(tag, JS_ERR_NULLPOINTER, "getting private fail..", __LINE__);
-        return nullptr;
-    }
-    if (!r->obj) {
-        jsui_fail(tag, JS_ERR_NOTEXIST, tag.noComponent, __LINE__);
-        return nullptr;
-    }
-    return r;
-}
-
 namespace {
 JsuiItemList* itemsOf(JsuiRecord* r) { return r ? dynamic_cast<JsuiItemList*>(r->obj) : nullptr; }
 }  // namespace
 
-JSBool jsui_items_get(JSContext* cx, JSObject* obj, const JsuiTag& tag, jsval id, jsval* vp) {
-    if (!JSVAL_IS_INT(id)) return JS_TRUE;
+JSBool jsui_items_get(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
+    const JsuiTag* found = jsui_tag_of(obj);
+    if (!found || !JSVAL_IS_INT(id)) return JS_TRUE;
+    const JsuiTag& tag = *found;
     int which = JSVAL_TO_INT(id);
     bool live = (which >= kJsuiItemsX && which <= kJsuiItemsEnable) || which == kJsuiItemsSelectedIndex ||
                 which == kJsuiItemsTraversable;
     if (!live) return JS_TRUE;
-    JsuiRecord* r = jsui_items_record(cx, obj, tag);
+    JsuiRecord* r = jsui_live_record(cx, obj, tag);
     if (!r) return JS_FALSE;
     if (which <= kJsuiItemsEnable) return jsui_get_common(cx, tag, r, JsuiCommonProperty(which - kJsuiItemsX), vp);
     JsuiItemList* items = itemsOf(r);
@@ -85,24 +74,11 @@ TComponentUi* jsui_items_own_look(TComponent* component) {
     return own.get();  // the component holds it now
 }
 
-TFont* jsui_items_font_part(JSContext* cx, const JsuiTag& tag, TFont* current, int part, jsval* vp) {
-    TString face = current->getFontName();
-    int size = current->getFontSizeEx(), style = current->getFontStyle();
-    if (part == 1) {
-        if (!jsui_int_value(*vp, &size)) {
-            jsui_fail(tag, JS_ERR_INVALIDPARAM, "vp is not String", __LINE__);
-            return nullptr;
-        }
-    } else {
-        jsval copy = *vp;
-        const char* text = jsui_getCString(cx, &copy);
-        if (!text) return nullptr;
-        if (part == 0) face = TString(text);
-        else style = jsui_parseFontStyle(text);
-    }
-    TFont* font = new TFont(face.c_str(), size, FontStyle(style), 0);
-    if (!font) jsui_fail(tag, JS_ERR_NULLPOINTER, "Fail to make new TFont", __LINE__);
-    return font;
+TFont* jsui_items_font_part(JSContext* cx, const JsuiTag& tag, TComponent* component, int id, int part, jsval v,
+                            bool* noFont) {
+    TFont* current = jsui_look_font(tag, component, id);
+    *noFont = !current;
+    return current ? jsui_font_with_part(cx, tag, current, part, &v, "vp is not String") : nullptr;
 }
 
 const char* jsui_items_image_text(JSContext* cx, jsval* vp) {

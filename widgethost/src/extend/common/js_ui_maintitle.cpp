@@ -42,16 +42,6 @@ public:
 
 TComponent* makeMaintitle(JsuiRecord* record) { return new MaintitleComponent(record); }
 
-JSBool getProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
-    if (!JSVAL_IS_INT(id)) return JS_TRUE;
-    int which = JSVAL_TO_INT(id);
-    if (which < kX || which > kEnable) return JS_TRUE;
-    JsuiRecord* r = jsui_record_of(cx, obj, kMaintitleTag);
-    if (!r) return jsui_fail(kMaintitleTag, JS_ERR_NULLPOINTER, "getting private fail..", __LINE__);
-    if (!r->obj) return jsui_fail(kMaintitleTag, JS_ERR_NULLPOINTER, "xlwc_maintitle->obj is null", __LINE__);
-    return jsui_get_common(cx, kMaintitleTag, r, JsuiCommonProperty(which - kX), vp);
-}
-
 JSBool setButtonImage(JSContext* cx, JsuiRecord* r, int id, jsval* vp) {
     const char* name = jsui_getCString(cx, vp);
     if (!name) return JS_FALSE;
@@ -74,37 +64,13 @@ JSBool setCaption(JSContext* cx, JsuiRecord* r, int which, jsval* vp) {
 
 // One part of the title's font (face, style or pixel size) replaced, the others kept from the current font.
 JSBool setFontPart(JSContext* cx, JsuiRecord* r, int which, jsval* vp) {
-    const char* text = nullptr;
-    int size = 0;
-    if (which == kFontSize) {
-        if (!jsui_int_value(*vp, &size))
-            return jsui_fail(kMaintitleTag, JS_ERR_INVALIDPARAM, "invalid parameter", __LINE__);
-        *vp = INT_TO_JSVAL(size);
-    } else {
-        text = jsui_getCString(cx, vp);
-        if (!text) return JS_FALSE;
-    }
-    TComponentUi* ui = r->obj->getComponentUi();
-    TFont* current = ui ? dynamic_cast<TFont*>(static_cast<IObject*>(ui->getProperty(kFontProperty))) : nullptr;
-    if (!current) {
-        widget_set_error(JS_ERR_NOTSUPPORT, "Fail to get Font data", kMaintitleTag.module, __LINE__);
-        return JS_TRUE;
-    }
-    TString face = which == kFont ? TString(text) : current->getFontName();
-    int pixels = which == kFontSize ? size : current->getFontSizeEx();
-    int style = which == kFontStyle ? jsui_parseFontStyle(text) : current->getFontStyle();
-    TObjectRef<TFont> font(new TFont(face.c_str(), pixels, FontStyle(style), 0));
-    if (font.isNull()) return jsui_fail(kMaintitleTag, JS_ERR_NULLPOINTER, "Fail to make new TFont", __LINE__);
+    TFont* current = jsui_look_font(kMaintitleTag, r->obj, kFontProperty);
+    if (!current) return JS_TRUE;
+    static const int kParts[] = {0, 2, 1};  // font, fontStyle, fontSize
+    TObjectRef<TFont> font(jsui_font_with_part(cx, kMaintitleTag, current, kParts[which - kFont], vp,
+                                               "invalid parameter"));
+    if (font.isNull()) return JS_FALSE;
     jsui_setUiProperty(r->obj, kFontProperty, static_cast<IObject*>(font.get()));
-    return JS_TRUE;
-}
-
-JSBool setFontColour(JsuiRecord* r, jsval* vp) {
-    int n = 0;
-    if (!jsui_int_value(*vp, &n)) return jsui_fail(kMaintitleTag, JS_ERR_INVALIDPARAM, "invalid parameter", __LINE__);
-    *vp = INT_TO_JSVAL(n);
-    TColor colour(static_cast<uint32_t>(n));
-    for (int id : kColourProperties) jsui_setUiProperty(r->obj, id, &colour);
     return JS_TRUE;
 }
 
@@ -112,12 +78,8 @@ JSBool setProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
     if (!JSVAL_IS_INT(id)) return JS_TRUE;
     int which = JSVAL_TO_INT(id);
     if (which == kName) return JS_TRUE;
-    JsuiRecord* r = jsui_record_of(cx, obj, kMaintitleTag);
-    if (!r) return jsui_fail(kMaintitleTag, JS_ERR_NULLPOINTER, "getting private fail..", __LINE__);
-    if (!r->obj) return jsui_fail(kMaintitleTag, JS_ERR_NULLPOINTER, "xlwc_maintitle->obj is null", __LINE__);
-    // The flags take booleans only.
-    if (which >= kVisible && which <= kEnable && !JSVAL_IS_BOOLEAN(*vp))
-        return jsui_fail(kMaintitleTag, JS_ERR_INVALIDPARAM, "invalid parameter", __LINE__);
+    JsuiRecord* r = jsui_strict_record(cx, obj, kMaintitleTag, which, *vp);
+    if (!r) return JS_FALSE;
     switch (which) {
         case kX: case kY: case kWidth: case kHeight: case kVisible: case kFocusable: case kEnable:
             return jsui_set_common(cx, kMaintitleTag, r, JsuiCommonProperty(which - kX), vp, "invalid parameter");
@@ -126,7 +88,7 @@ JSBool setProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
             return setButtonImage(cx, r, kButtonProperties[which - kButtonImage], vp);
         case kCaption: case kCaptionImage: return setCaption(cx, r, which, vp);
         case kFont: case kFontStyle: case kFontSize: return setFontPart(cx, r, which, vp);
-        case kFontColor: return setFontColour(r, vp);
+        case kFontColor: return jsui_set_colours(kMaintitleTag, r->obj, kColourProperties, 2, vp);
         case kOnFocused: case kOnKeyEvent: case kOnTouchEvent: case kOnButtonSelected:
             return jsui_check_handler(kMaintitleTag, *vp, "callback should be function");
         default: return JS_TRUE;
@@ -135,7 +97,7 @@ JSBool setProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
 
 JSClass g_maintitleClass = {"maintitle",      JSCLASS_HAS_PRIVATE | JSCLASS_NEW_RESOLVE,
                             js_property_stub, js_property_stub,
-                            getProperty,      setProperty,
+                            jsui_get_bounds_and_flags, setProperty,
                             js_enumerate_stub, js_resolve_stub,
                             js_convert_stub,  jsui_finalize,
                             JSCLASS_NO_OPTIONAL_MEMBERS};
@@ -152,9 +114,7 @@ JSPropertySpec g_properties[] = {
     {"fontStyle", kFontStyle, kPlain, nullptr, nullptr},
     {"fontSize", kFontSize, kPlain, nullptr, nullptr},
     {"fontColor", kFontColor, kPlain, nullptr, nullptr},
-    {"onFocused", kOnFocused, kPlain, nullptr, nullptr},
-    {"onKeyEvent", kOnKeyEvent, kPlain, nullptr, nullptr},
-    {"onTouchEvent", kOnTouchEvent, kPlain, nullptr, nullptr},
+    JSUI_HANDLER_PROPERTIES(kOnFocused),
     {"onButtonSelected", kOnButtonSelected, kPlain, nullptr, nullptr},
     {nullptr, 0, 0, nullptr, nullptr},
 };

@@ -54,20 +54,6 @@ public:
 
 TComponent* makeMenubar(JsuiRecord* record) { return new MenubarComponent(record); }
 
-MenubarRecord* recordOf(JSContext* cx, JSObject* obj) {
-    return static_cast<MenubarRecord*>(jsui_record_of(cx, obj, kMenubarTag));
-}
-
-JSBool getProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
-    if (!JSVAL_IS_INT(id)) return JS_TRUE;
-    int which = JSVAL_TO_INT(id);
-    if (which < kX || which > kEnable) return JS_TRUE;
-    MenubarRecord* r = recordOf(cx, obj);
-    if (!r) return jsui_fail(kMenubarTag, JS_ERR_NULLPOINTER, "getting private fail..", __LINE__);
-    if (!r->obj) return jsui_fail(kMenubarTag, JS_ERR_NULLPOINTER, "xlwc_menubar->obj is null", __LINE__);
-    return jsui_get_common(cx, kMenubarTag, r, JsuiCommonProperty(which - kX), vp);
-}
-
 // A picture of the widget as skin properties of the bar; the empty text or null gives the skin's back.
 JSBool setSkinPicture(JSContext* cx, MenubarRecord* r, const int* ids, int count, jsval* vp) {
     jsval text = *vp;  // null stays stored as null
@@ -144,12 +130,8 @@ JSBool setProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
     if (!JSVAL_IS_INT(id)) return JS_TRUE;
     int which = JSVAL_TO_INT(id);
     if (which < kX || which > kOnButtonSelected) return JS_TRUE;
-    MenubarRecord* r = recordOf(cx, obj);
-    if (!r) return jsui_fail(kMenubarTag, JS_ERR_NULLPOINTER, "getting private fail..", __LINE__);
-    if (!r->obj) return jsui_fail(kMenubarTag, JS_ERR_NULLPOINTER, "xlwc_menubar->obj is null", __LINE__);
-    // The flags take booleans only.
-    if (which >= kVisible && which <= kEnable && !JSVAL_IS_BOOLEAN(*vp))
-        return jsui_fail(kMenubarTag, JS_ERR_INVALIDPARAM, "invalid parameter", __LINE__);
+    auto* r = static_cast<MenubarRecord*>(jsui_strict_record(cx, obj, kMenubarTag, which, *vp));
+    if (!r) return JS_FALSE;
     switch (which) {
         case kBgImage: case kButtonBgImage: return setSkinPicture(cx, r, kBackgroundProperties, 2, vp);
         case kSeparatorImage: return setSkinPicture(cx, r, &kSeparatorProperty, 1, vp);
@@ -163,7 +145,7 @@ JSBool setProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
 
 JSClass g_menubarClass = {"menubar",        JSCLASS_HAS_PRIVATE | JSCLASS_NEW_RESOLVE,
                           js_property_stub, js_property_stub,
-                          getProperty,      setProperty,
+                          jsui_get_bounds_and_flags, setProperty,
                           js_enumerate_stub, js_resolve_stub,
                           js_convert_stub,  jsui_finalize,
                           JSCLASS_NO_OPTIONAL_MEMBERS};
@@ -176,9 +158,7 @@ JSPropertySpec g_properties[] = {
     {"separatorImage", kSeparatorImage, kPlain, nullptr, nullptr},
     {"buttonImages", kButtonImages, kPlain, nullptr, nullptr},
     {"selectedButtonImages", kSelectedButtonImages, kPlain, nullptr, nullptr},
-    {"onFocused", kOnFocused, kPlain, nullptr, nullptr},
-    {"onKeyEvent", kOnKeyEvent, kPlain, nullptr, nullptr},
-    {"onTouchEvent", kOnTouchEvent, kPlain, nullptr, nullptr},
+    JSUI_HANDLER_PROPERTIES(kOnFocused),
     {"onButtonSelected", kOnButtonSelected, kPlain, nullptr, nullptr},
     {nullptr, 0, 0, nullptr, nullptr},
 };

@@ -27,47 +27,25 @@ enum {
 
 extern const JsuiTag kSpinTag;
 
-class SpinComponent : public JsuiComponent<TSpin>, public JsuiItemList {
+// A held arrow let go (97) calls "onItemSelected" with the selected index; the steps (96, 98, 99) call nothing.
+class SpinComponent : public JsuiItemComponent<TSpin> {
 public:
-    explicit SpinComponent(JsuiRecord* record) : JsuiComponent<TSpin>(record) {}
+    explicit SpinComponent(JsuiRecord* record)
+        : JsuiItemComponent<TSpin>(record, TSpin::EV_ARROW_RELEASED, kEventItemSelected) {}
     int itemCount() override { return getItemCount(); }
     TString itemText(int index) override { return getItem(index); }
     bool insertItemText(int index, const TString& text) override { return insertItem(index, text); }
     bool removeItemIndex(int index) override { return removeItem(index); }
     void removeAllItems() override { removeAll(); }
-    int selectedItem() override { return getSelectedIndex(); }
-    bool selectItem(int index) override { return setSelectedIndex(index); }
-    bool isWrapping() override { return isTraversable(); }
-    void setWrapping(bool on) override { setTraversable(on); }
-
-    // A held arrow let go (97) calls "onItemSelected" with the selected index; the steps (96, 98, 99) call nothing.
-    bool fireComponentEvent(TEvent* event) override {
-        if (record() && event && event->getType() == TEvent::COMPONENT_EVENT &&
-            event->getComponentEventType() == TSpin::EV_ARROW_RELEASED) {
-            const void* block[2] = {record()->jsObject, reinterpret_cast<const void*>(event->getComponentEventParam())};
-            if (raiseEvent(kEventItemSelected, block) != 0) return true;
-            return TSpin::fireComponentEvent(event);
-        }
-        return JsuiComponent<TSpin>::fireComponentEvent(event);
-    }
 };
 
 TComponent* makeSpin(JsuiRecord* record) { return new SpinComponent(record); }
 
-JSBool getProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
-    return jsui_items_get(cx, obj, kSpinTag, id, vp);
-}
-
 JSBool setFontPart(JSContext* cx, JsuiRecord* r, int part, jsval* vp) {
     TComponent* spin = r->obj;
-    TComponentUi* look = spin->getComponentUi();
-    auto* current = look ? dynamic_cast<TFont*>(static_cast<IObject*>(look->getProperty(kSpinFont))) : nullptr;
-    if (!current) {
-        widget_set_error(JS_ERR_NOTSUPPORT, "Fail to get Font data", kSpinTag.module, __LINE__);
-        return JS_TRUE;
-    }
-    TObjectRef<TFont> font(jsui_items_font_part(cx, kSpinTag, current, part, vp));
-    if (font.isNull()) return JS_FALSE;
+    bool noFont = false;
+    TObjectRef<TFont> font(jsui_items_font_part(cx, kSpinTag, spin, kSpinFont, part, *vp, &noFont));
+    if (font.isNull()) return noFont ? JS_TRUE : JS_FALSE;
     jsui_setUiProperty(spin, kSpinFont, static_cast<IObject*>(font.get()));
     spin->setLayoutNeeded(true);
     return JS_TRUE;
@@ -77,7 +55,7 @@ JSBool setProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
     if (!JSVAL_IS_INT(id)) return JS_TRUE;
     int which = JSVAL_TO_INT(id);
     if (which < kJsuiItemsX || which > kJsuiItemsLast) return JS_TRUE;
-    JsuiRecord* r = jsui_items_record(cx, obj, kSpinTag);
+    JsuiRecord* r = jsui_live_record(cx, obj, kSpinTag);
     if (!r) return JS_FALSE;
     bool done = false;
     JSBool answer = jsui_items_set_common(cx, kSpinTag, r, which, vp, "spin callback should be function", &done);
@@ -122,12 +100,8 @@ JSBool setProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
         case kFontStyle: return setFontPart(cx, r, which - kFont, vp);
         case kFontColor:
         case kFocusedFontColor: {
-            int value = 0;
-            if (!jsui_int_value(*vp, &value))
-                return jsui_fail(kSpinTag, JS_ERR_INVALIDPARAM, "invalid parameter", __LINE__);
-            TColor colour(static_cast<uint32_t>(value));
-            jsui_setUiProperty(spin, which == kFontColor ? kSpinColour : kSpinFocusedColour, &colour);
-            return JS_TRUE;
+            const int id = which == kFontColor ? kSpinColour : kSpinFocusedColour;
+            return jsui_set_colours(kSpinTag, spin, &id, 1, vp);
         }
         default: return JS_TRUE;
     }
@@ -135,7 +109,7 @@ JSBool setProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
 
 JSClass g_spinClass = {"spin",            JSCLASS_HAS_PRIVATE | JSCLASS_NEW_RESOLVE,
                        js_property_stub,  js_property_stub,
-                       getProperty,       setProperty,
+                       jsui_items_get,    setProperty,
                        js_enumerate_stub, js_resolve_stub,
                        js_convert_stub,   jsui_finalize,
                        JSCLASS_NO_OPTIONAL_MEMBERS};
@@ -143,9 +117,7 @@ JSClass g_spinClass = {"spin",            JSCLASS_HAS_PRIVATE | JSCLASS_NEW_RESO
 constexpr uint8 kPlain = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 #define SPIN_PROPERTY(name, id) {name, id, kPlain, nullptr, nullptr}
 JSPropertySpec g_properties[] = {
-    JSUI_COMMON_PROPERTIES, SPIN_PROPERTY("items", kJsuiItemsItems),
-    SPIN_PROPERTY("selectedIndex", kJsuiItemsSelectedIndex), SPIN_PROPERTY("traversable", kJsuiItemsTraversable),
-    SPIN_PROPERTY("bgImage", kBgImage), SPIN_PROPERTY("focusedBgImage", kFocusedBgImage),
+    JSUI_ITEM_PROPERTIES, SPIN_PROPERTY("bgImage", kBgImage), SPIN_PROPERTY("focusedBgImage", kFocusedBgImage),
     SPIN_PROPERTY("leftArrowImage", kLeftArrowImage), SPIN_PROPERTY("selectedLeftArrowImage", kSelectedLeftArrowImage),
     SPIN_PROPERTY("rightArrowImage", kRightArrowImage),
     SPIN_PROPERTY("selectedRightArrowImage", kSelectedRightArrowImage), SPIN_PROPERTY("font", kFont),
@@ -160,19 +132,14 @@ JSPropertySpec g_properties[] = {
 JSFunctionSpec g_functions[] = {JSUI_ITEM_FUNCTIONS};
 
 const JsuiAttribute kAttributes[] = {
-    JSUI_COMMON_ATTRIBUTES,
-    {"items", kJsuiString, kJsuiDefaultNull, 0, nullptr},
-    {"selectedIndex", kJsuiInt, kJsuiDefaultInt, -1, nullptr},
-    {"traversable", kJsuiBool, kJsuiDefaultBool, 0, nullptr},
+    JSUI_ITEM_ATTRIBUTES,
     {"bgImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
     {"focusedBgImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
     {"leftArrowImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
     {"selectedLeftArrowImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
     {"rightArrowImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
     {"selectedRightArrowImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
-    {"font", kJsuiString, kJsuiDefaultString, 0, "DEFAULT"},
-    {"fontSize", kJsuiInt, kJsuiDefaultInt, 24, nullptr},
-    {"fontStyle", kJsuiString, kJsuiDefaultString, 0, "NORMAL"},
+    JSUI_ITEM_FONT_ATTRIBUTES,
     {"fontColor", kJsuiColor, kJsuiDefaultInt, 0, nullptr},
     {"focusedFontColor", kJsuiColor, kJsuiDefaultInt, 0, nullptr},
     JSUI_HANDLER_ATTRIBUTES,

@@ -15,26 +15,12 @@ extern const JsuiTag kSubtitleTag;
 
 TComponent* makeSubtitle(JsuiRecord* record) { return new JsuiComponent<TSubTitle>(record); }
 
-JSBool getProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
-    if (!JSVAL_IS_INT(id)) return JS_TRUE;
-    int which = JSVAL_TO_INT(id);
-    if (which < kX || which > kEnable) return JS_TRUE;
-    JsuiRecord* r = jsui_record_of(cx, obj, kSubtitleTag);
-    if (!r) return jsui_fail(kSubtitleTag, JS_ERR_NULLPOINTER, "getting private fail..", __LINE__);
-    if (!r->obj) return jsui_fail(kSubtitleTag, JS_ERR_NULLPOINTER, "xlwc_subtitle->obj is null", __LINE__);
-    return jsui_get_common(cx, kSubtitleTag, r, JsuiCommonProperty(which - kX), vp);
-}
-
 JSBool setProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
     if (!JSVAL_IS_INT(id)) return JS_TRUE;
     int which = JSVAL_TO_INT(id);
     if (which == kName) return JS_TRUE;
-    JsuiRecord* r = jsui_record_of(cx, obj, kSubtitleTag);
-    if (!r) return jsui_fail(kSubtitleTag, JS_ERR_NULLPOINTER, "getting private fail..", __LINE__);
-    if (!r->obj) return jsui_fail(kSubtitleTag, JS_ERR_NULLPOINTER, "xlwc_subtitle->obj is null", __LINE__);
-    // The flags take booleans only.
-    if (which >= kVisible && which <= kEnable && !JSVAL_IS_BOOLEAN(*vp))
-        return jsui_fail(kSubtitleTag, JS_ERR_INVALIDPARAM, "invalid parameter", __LINE__);
+    JsuiRecord* r = jsui_strict_record(cx, obj, kSubtitleTag, which, *vp);
+    if (!r) return JS_FALSE;
     if (which <= kEnable)
         return jsui_set_common(cx, kSubtitleTag, r, JsuiCommonProperty(which - kX), vp, "invalid parameter");
     if (which == kBgImage) return jsui_set_bar_background(cx, r, vp);
@@ -43,7 +29,7 @@ JSBool setProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
 
 JSClass g_subtitleClass = {"subtitle",       JSCLASS_HAS_PRIVATE | JSCLASS_NEW_RESOLVE,
                            js_property_stub, js_property_stub,
-                           getProperty,      setProperty,
+                           jsui_get_bounds_and_flags, setProperty,
                            js_enumerate_stub, js_resolve_stub,
                            js_convert_stub,  jsui_finalize,
                            JSCLASS_NO_OPTIONAL_MEMBERS};
@@ -52,9 +38,7 @@ constexpr uint8 kPlain = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 JSPropertySpec g_properties[] = {
     JSUI_COMMON_PROPERTIES,
     {"bgImage", kBgImage, kPlain, nullptr, nullptr},
-    {"onFocused", kBgImage + 1, kPlain, nullptr, nullptr},
-    {"onKeyEvent", kBgImage + 2, kPlain, nullptr, nullptr},
-    {"onTouchEvent", kBgImage + 3, kPlain, nullptr, nullptr},
+    JSUI_HANDLER_PROPERTIES(kBgImage + 1),
     {nullptr, 0, 0, nullptr, nullptr},
 };
 

@@ -33,29 +33,16 @@ enum {
 
 extern const JsuiTag kTabTag;
 
-class TabComponent : public JsuiComponent<TTab>, public JsuiItemList {
+// The selection changed (32) calls "onTabChanged" with the index; a confirmed tab (33) calls nothing.
+class TabComponent : public JsuiItemComponent<TTab> {
 public:
-    explicit TabComponent(JsuiRecord* record) : JsuiComponent<TTab>(record) {}
+    explicit TabComponent(JsuiRecord* record)
+        : JsuiItemComponent<TTab>(record, TTab::EV_TAB_CHANGED, kEventTabChanged) {}
     int itemCount() override { return getTabCount(); }
     TString itemText(int index) override { return getTabText(index); }
     bool insertItemText(int index, const TString& text) override { return insertTab(index, text); }
     bool removeItemIndex(int index) override { return removeTabAt(index); }
     void removeAllItems() override { removeAllTabs(); }
-    int selectedItem() override { return getSelectedIndex(); }
-    bool selectItem(int index) override { return setSelectedIndex(index); }
-    bool isWrapping() override { return isTraversable(); }
-    void setWrapping(bool on) override { setTraversable(on); }
-
-    // The selection changed (32) calls "onTabChanged" with the index; a confirmed tab (33) calls nothing.
-    bool fireComponentEvent(TEvent* event) override {
-        if (record() && event && event->getType() == TEvent::COMPONENT_EVENT &&
-            event->getComponentEventType() == TTab::EV_TAB_CHANGED) {
-            const void* block[2] = {record()->jsObject, reinterpret_cast<const void*>(event->getComponentEventParam())};
-            if (raiseEvent(kEventTabChanged, block) != 0) return true;
-            return TTab::fireComponentEvent(event);
-        }
-        return JsuiComponent<TTab>::fireComponentEvent(event);
-    }
 };
 
 TComponent* makeTab(JsuiRecord* record) { return new TabComponent(record); }
@@ -66,10 +53,6 @@ TComponentUi* spinLook(TComponent* tab) {
     auto* spin = look ? dynamic_cast<TComponentUi*>(static_cast<IObject*>(look->getProperty(kTabSpinSkin))) : nullptr;
     if (!spin) jsui_fail(kTabTag, JS_ERR_NULLPOINTER, "Fail to get Spin ui", __LINE__);
     return spin;
-}
-
-JSBool getProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
-    return jsui_items_get(cx, obj, kTabTag, id, vp);
 }
 
 JSBool setBackgroundImage(JSContext* cx, JsuiRecord* r, bool selected, jsval* vp) {
@@ -119,14 +102,9 @@ JSBool setArrowImage(JSContext* cx, JsuiRecord* r, int id, jsval* vp) {
 
 JSBool setFontPart(JSContext* cx, JsuiRecord* r, int part, jsval* vp) {
     TComponent* tab = r->obj;
-    TComponentUi* look = tab->getComponentUi();
-    auto* current = look ? dynamic_cast<TFont*>(static_cast<IObject*>(look->getProperty(kTabFont))) : nullptr;
-    if (!current) {
-        widget_set_error(JS_ERR_NOTSUPPORT, "Fail to get Font data", kTabTag.module, __LINE__);
-        return JS_TRUE;
-    }
-    TObjectRef<TFont> font(jsui_items_font_part(cx, kTabTag, current, part, vp));
-    if (font.isNull()) return JS_FALSE;
+    bool noFont = false;
+    TObjectRef<TFont> font(jsui_items_font_part(cx, kTabTag, tab, kTabFont, part, *vp, &noFont));
+    if (font.isNull()) return noFont ? JS_TRUE : JS_FALSE;
     jsui_setUiProperty(tab, kTabFont, static_cast<IObject*>(font.get()));
     jsui_setUiProperty(tab, kTabFocusedFont, static_cast<IObject*>(font.get()));
     TComponentUi* spin = spinLook(tab);
@@ -151,7 +129,7 @@ JSBool setProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
     if (!JSVAL_IS_INT(id)) return JS_TRUE;
     int which = JSVAL_TO_INT(id);
     if (which < kJsuiItemsX || which > kJsuiItemsLast) return JS_TRUE;
-    JsuiRecord* r = jsui_items_record(cx, obj, kTabTag);
+    JsuiRecord* r = jsui_live_record(cx, obj, kTabTag);
     if (!r) return JS_FALSE;
     bool done = false;
     JSBool answer = jsui_items_set_common(cx, kTabTag, r, which, vp, "tab callback should be function", &done);
@@ -184,7 +162,7 @@ JSBool setProperty(JSContext* cx, JSObject* obj, jsval id, jsval* vp) {
 
 JSClass g_tabClass = {"tab",             JSCLASS_HAS_PRIVATE | JSCLASS_NEW_RESOLVE,
                       js_property_stub,  js_property_stub,
-                      getProperty,       setProperty,
+                      jsui_items_get,    setProperty,
                       js_enumerate_stub, js_resolve_stub,
                       js_convert_stub,   jsui_finalize,
                       JSCLASS_NO_OPTIONAL_MEMBERS};
@@ -192,9 +170,7 @@ JSClass g_tabClass = {"tab",             JSCLASS_HAS_PRIVATE | JSCLASS_NEW_RESOL
 constexpr uint8 kPlain = JSPROP_ENUMERATE | JSPROP_PERMANENT;
 #define TAB_PROPERTY(name, id) {name, id, kPlain, nullptr, nullptr}
 JSPropertySpec g_properties[] = {
-    JSUI_COMMON_PROPERTIES, TAB_PROPERTY("items", kJsuiItemsItems),
-    TAB_PROPERTY("selectedIndex", kJsuiItemsSelectedIndex), TAB_PROPERTY("traversable", kJsuiItemsTraversable),
-    TAB_PROPERTY("bgImage", kBgImage), TAB_PROPERTY("selectedTabImage", kSelectedTabImage),
+    JSUI_ITEM_PROPERTIES, TAB_PROPERTY("bgImage", kBgImage), TAB_PROPERTY("selectedTabImage", kSelectedTabImage),
     TAB_PROPERTY("leftArrowImage", kLeftArrowImage), TAB_PROPERTY("focusedLeftArrowImage", kFocusedLeftArrowImage),
     TAB_PROPERTY("rightArrowImage", kRightArrowImage),
     TAB_PROPERTY("focusedRightArrowImage", kFocusedRightArrowImage), TAB_PROPERTY("font", kFont),
@@ -208,19 +184,14 @@ JSPropertySpec g_properties[] = {
 JSFunctionSpec g_functions[] = {JSUI_ITEM_FUNCTIONS};
 
 const JsuiAttribute kAttributes[] = {
-    JSUI_COMMON_ATTRIBUTES,
-    {"items", kJsuiString, kJsuiDefaultNull, 0, nullptr},
-    {"selectedIndex", kJsuiInt, kJsuiDefaultInt, -1, nullptr},
-    {"traversable", kJsuiBool, kJsuiDefaultBool, 0, nullptr},
+    JSUI_ITEM_ATTRIBUTES,
     {"bgImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
     {"selectedTabImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
     {"leftArrowImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
     {"focusedLeftArrowImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
     {"rightArrowImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
     {"focusedRightArrowImage", kJsuiString, kJsuiDefaultNull, 0, nullptr},
-    {"font", kJsuiString, kJsuiDefaultString, 0, "DEFAULT"},
-    {"fontSize", kJsuiInt, kJsuiDefaultInt, 24, nullptr},
-    {"fontStyle", kJsuiString, kJsuiDefaultString, 0, "NORMAL"},
+    JSUI_ITEM_FONT_ATTRIBUTES,
     {"fontColor", kJsuiColor, kJsuiDefaultInt, 0x617798, nullptr},
     {"focusedFontColor", kJsuiColor, kJsuiDefaultInt, 0xFFFFFF, nullptr},
     JSUI_HANDLER_ATTRIBUTES,
