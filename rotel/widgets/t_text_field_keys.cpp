@@ -607,6 +607,13 @@ int TTextField::characterStartAtOrBefore(int position) {
   int len = textLength();
   if (!model || position <= 0) return 0;
   if (position >= len) return len;
+  if (tflag(kPassword) && m_trecord->realText.length() == len) {
+    // The model shows one password character per byte: the real text's characters decide where one starts.
+    const TString& real = m_trecord->realText;
+    int start = 0;
+    for (int p = 0; p <= position; p += TTextModel::charSizeOf(real.c_str(), len, p)) start = p;
+    return start;
+  }
   int next = model->getNextCharPos(position);
   int start = model->getPrevCharPos(next);
   return start <= position ? start : model->getPrevCharPos(start);

@@ -235,6 +235,12 @@ TEST_F(TextField, PasswordForms) {
   EXPECT_FALSE(field->copy());
   EXPECT_FALSE(field->paste());
   EXPECT_EQ(text(), "1234");
+  // A text of the same length keeps the caret only on a start of one of its own characters: the masks are one a
+  // byte, and a caret left inside a double-byte character would split it with the next input.
+  field->setText("12");
+  field->setCursorPosition(1);
+  field->setText("\xB0\xA1");
+  EXPECT_EQ(field->getCursorPosition(), 0);
   // Device password: "SUCCESS" shows the handset's placeholder, anything else empties the field.
   field->setText("");
   field->setPasswordMode(true, true);

@@ -132,6 +132,8 @@ class TTextModel : public TObject {
   static bool insertString(TString& text, const char* insert, int position, int count, int maximum);
   static bool removeString(TString& text, int from, int to);
   static int removeCharBefore(TString& text, int position);
+  // Size of the character at pos of a separate string (a password field's real text), as the model counts them.
+  static int charSizeOf(const char* text, int length, int pos) { return charSizeIn(text, length, pos); }
 
  protected:
   // Size of the character at pos in these bytes: 2 for a lead byte followed by another byte, else 1.
