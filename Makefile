@@ -12,11 +12,12 @@ TSAN_BUILD ?= build-tsan
 # The test programs built into the ThreadSanitizer tree, and the tests of theirs that it runs.
 TSAN_TARGETS = wp_audio_test
 TSAN_TESTS = ^Media[.]
-# A few tests more than there are cores, at most five: tests waiting on the programs they started leave no core
-# idle, but past five sanitized tests at once the kernel's page-table work for their processes grows faster than
-# the wall time shrinks (8 cores: 5 jobs 5.8 min and 24 CPU-min, 10 jobs 5.3 min and 40 CPU-min). The suite
-# passes at twice the cores too.
-TEST_JOBS ?= $(shell j=$$(( $(JOBS) + 2 )); [ $$j -gt 5 ] && j=5; echo $$j)
+# A few tests more than there are cores, at most four: tests waiting on the programs they started leave no core
+# idle, but each page fault of a sanitized program costs more the more of them run at once (on a virtual machine
+# some 8 µs a fault at a load of 3, 50-70 µs at 20), so past four tests at once the CPU time grows faster than the
+# wall time shrinks (8 cores: 5 jobs 5.8 min and 24 CPU-min, 10 jobs 5.3 min and 40 CPU-min). The suite passes
+# at twice the cores too.
+TEST_JOBS ?= $(shell j=$$(( $(JOBS) + 2 )); [ $$j -gt 4 ] && j=4; echo $$j)
 # The sanitizer tree is compiled by at most five jobs for the same reason: on a shared machine every compile
 # takes longer in CPU time the more cores run at once, and the tree is a third of the suite's work.
 TEST_BUILD_JOBS ?= $(shell j=$(JOBS); [ $$j -gt 5 ] && j=5; echo $$j)
