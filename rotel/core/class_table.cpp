@@ -25,6 +25,7 @@
 #include "t_spin.h"
 #include "t_tab.h"
 #include "t_title.h"
+#include "t_wheel.h"
 #include "t_standard_dialog.h"
 #include "t_window.h"
 
@@ -81,6 +82,7 @@ int initClassTable() {
   registerClass(TLabelEx::staticClass());
   registerClass(TSlidingTab::staticClass());
   registerClass(TMedia::staticClass());
+  registerClass(TWheel::staticClass());
   return 1;
 }
 

@@ -33,6 +33,7 @@
 #include "t_title.h"
 #include "t_standard_dialog.h"
 #include "t_text_field.h"
+#include "t_wheel.h"
 #include "t_window.h"
 
 namespace {
@@ -882,6 +883,39 @@ TComponent* StdReaderMenubar::readProperties(TResourceFileReader* file, TCompone
   return component;
 }
 
+// ---- wheels ------------------------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderWheel, TRootClass)
+
+TComponent* StdReaderWheel::read(TResourceFileReader* file) { return makeAndRead<TWheel>(this, file); }
+
+TComponent* StdReaderWheel::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!TComponentReader::readProperties(file, component)) return nullptr;
+  auto* wheel = static_cast<TWheel*>(component);
+  readLevel(file, 79000, [&](int id) {
+    switch (id) {
+      case 79000: file->readInt8(); break;
+      case 79001: wheel->setRowCount(file->readInt8()); break;
+      case 79002: wheel->setTextAlignment(file->readInt16()); break;
+      case 79003: {
+        // Items are added only when read whole: a count past the record's end stops at its end.
+        int count = file->readInt8();
+        for (int i = 0; i < count && !file->isDamaged(); ++i) {
+          TString text, value;
+          file->readText(text);
+          file->readText(value);
+          bool enabled = file->readBool();
+          if (file->isDamaged()) break;
+          wheel->addItem(text, value, enabled);
+        }
+        break;
+      }
+      default: break;
+    }
+  });
+  return component;
+}
+
 // ---- extended labels, sliding tabs and media views ---------------------------------------------------------------
 
 JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderLabelEx, TRootClass)
@@ -1007,6 +1041,7 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 54: return new StdReaderSlider();
     case 71: return new StdReaderSearchField();
     case 77: return new StdReaderTab();
+    case 79: return new StdReaderWheel();
     case 100: return new StdReaderLabelEx();
     case 101: return new StdReaderSlidingTab();
     case 102: return new StdReaderMedia();

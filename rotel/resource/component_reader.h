@@ -296,6 +296,15 @@ class StdReaderMenubar : public TComponentReader {
   TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
 };
 
+// Type code 79: a wheel (its row count, text alignment and items; the orientation id is read and passed over, so
+// wheels from records stay vertical).
+class StdReaderWheel : public TComponentReader {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
 // Type code 100: an extended label (bit 11 multi-line, its text and inset box).
 class StdReaderLabelEx : public TComponentReader {
   ROTEL_READER_CLASS()

@@ -31,6 +31,7 @@
 #include "mrxs_ui_standard_dialog.h"
 #include "mrxs_ui_text_area.h"
 #include "mrxs_ui_text_field.h"
+#include "mrxs_ui_wheel.h"
 #include "mrxs_ui_window.h"
 #include "resource_reader.h"
 #include "type_id.h"
@@ -107,7 +108,8 @@ const TClass* const* uiClassRecords(int* count) {
                                           MrxsUiTextField::staticClass(),      MrxsUiSearchField::staticClass(),
                                           MrxsUiSubTitle::staticClass(), MrxsUiTitle::staticClass(),
                                           MrxsUiMenubar::staticClass(),
-                                          MrxsUiLabelEx::staticClass(), MrxsUiSlidingTab::staticClass()};
+                                          MrxsUiLabelEx::staticClass(), MrxsUiSlidingTab::staticClass(),
+                                          MrxsUiWheel::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
 }
@@ -142,7 +144,7 @@ const TClass* const* readerClassRecords(int* count) {
                                           StdReaderSubTitle::staticClass(), StdReaderTitle::staticClass(),
                                           StdReaderMenubar::staticClass(),
                                           StdReaderLabelEx::staticClass(),     StdReaderSlidingTab::staticClass(),
-                                          StdReaderMedia::staticClass()};
+                                          StdReaderMedia::staticClass(),       StdReaderWheel::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
 }

@@ -18,6 +18,10 @@
 // scroll pane 200 high whose last child is a combo box of three colours (tag 401) at (20, 160), its bottom 10 pixels
 // above the pane's. It notes "64 TAG TEXT" with the field's text for each item selected and "pane y N" each time the
 // pane's scroll position changes.
+//
+// Started with "wheel", it pushes a window with a cyclic wheel (tag 70) of 20 items "Row 0" to "Row 19", the odd
+// ones disabled, at (140, 100), 200 x 158 (five rows of 30 inside the skin's margin of 4). It notes "32 70 INDEX" for
+// each new selection and "33 70 INDEX enabled" (or "disabled") each time the selection comes to rest.
 #include <string>
 
 #include "internal.h"
@@ -30,6 +34,7 @@
 #include "t_scroll_pane.h"
 #include "t_slider.h"
 #include "t_text_field.h"
+#include "t_wheel.h"
 #include "t_window_stack.h"
 #include "toolkit_start.h"
 #include "app_component_manager.h"
@@ -228,6 +233,45 @@ void pushCombos(TWindowStack* stack) {
   stack->push(window, nullptr);
 }
 
+// The wheel's selections and rests.
+class WheelListener : public TNotificationHandler {
+ public:
+  bool noteSelection(TEvent* e) {
+    auto* wheel = dynamic_cast<TWheel*>(e->getComponent());
+    if (!wheel) return false;
+    int index = static_cast<int>(e->getComponentEventParam());
+    std::string line = std::to_string(e->getComponentEventType()) + " 70 " + std::to_string(index);
+    if (e->getComponentEventType() == TWheel::EV_SETTLED)
+      line += wheel->isItemEnabled(index) ? " enabled" : " disabled";
+    note(line);
+    return false;
+  }
+  const TEventMapEntry* getEventMap() override {
+    using H = bool (TNotificationHandler::*)(TEvent*);
+    static const TEventMapEntry map[] = {{static_cast<H>(&WheelListener::noteSelection), 70, 70, TWheel::EV_CHANGED},
+                                         {static_cast<H>(&WheelListener::noteSelection), 70, 70, TWheel::EV_SETTLED},
+                                         {nullptr, 0, 0, 0}};
+    return map;
+  }
+};
+
+WheelListener g_wheelListener;
+
+void pushWheel(TWindowStack* stack) {
+  auto* window = new TWindow();
+  window->setCoveringIndicator(false);
+  window->setNotificationHandler(&g_wheelListener);
+  auto* wheel = new TWheel();
+  wheel->setTag(70);
+  wheel->setFocusable(true);
+  wheel->setBounds(140, 100, 200, 158);
+  for (int i = 0; i < 20; ++i) {
+    std::string text = "Row " + std::to_string(i);
+    wheel->addItem(TString(text.c_str()), TString(std::to_string(i).c_str()), i % 2 == 0);
+  }
+  window->add(wheel);
+  stack->push(window, nullptr);
+}
 
 class PeerApp : public peer_kit::NotingApp {
  public:
@@ -240,6 +284,11 @@ class PeerApp : public peer_kit::NotingApp {
     }
     if (g_mode == "combo") {
       pushCombos(getWindowStack(0));
+      note("started");
+      return;
+    }
+    if (g_mode == "wheel") {
+      pushWheel(getWindowStack(0));
       note("started");
       return;
     }

@@ -4,7 +4,8 @@
 // frame shows as before; a slider dragged by a swipe reports its values rising to the maximum. A window read from a
 // screen file shows its focused button's soft keys, hears the left soft key, opens a second window from the file
 // by its behaviour and closes it with CLEAR; the same screen from its compact record looks the same. Combo boxes
-// open their lists below their fields, one inside a scroll pane that scrolls to show it.
+// open their lists below their fields, one inside a scroll pane that scrolls to show it. A wheel flung by a swipe
+// comes to rest on an enabled row.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -199,5 +200,28 @@ TEST_F(FurnitureOnTheScreen, ComboBoxOpensBelowItsFieldAndInsideAScrollPane) {
   ASSERT_EQ(hs_test::ctl("touch tap 60 417"), 0);
   EXPECT_TRUE(logged("pane y 0")) << hs_test::readFile(root + "/events");
   expectPicture("combo_chosen.png", &shot);
+  programs.endAll();
+}
+
+// The wheel (the "wheel" screen): at rest on its first row, the last rows wrapped round above it and the odd rows
+// greyed, the middle row marked. A quick swipe up flings the drum, which comes to rest on an enabled row with
+// event 33.
+TEST_F(FurnitureOnTheScreen, WheelFlungByASwipeRestsOnAnEnabledRow) {
+  ASSERT_TRUE(startPeer(u"wheel"));
+  hs_test::RgbImage shot;
+  expectPicture("wheel.png", &shot);
+  ASSERT_FALSE(HasFailure());
+  // The wheel spans 152-309 down the screen (the content starts below the 52-pixel indicator strip), 140-339
+  // across: 120 pixels up in 60 ms.
+  ASSERT_EQ(hs_test::ctl("touch swipe 240 290 240 170 60 6"), 0);
+  // Rests on a disabled row are followed by a turn to an enabled one and a new rest: the last rest counts.
+  auto lastRest = [&] {
+    std::string events = hs_test::readFile(root + "/events");
+    size_t at = events.rfind("\n33 70 ");
+    return at == std::string::npos ? std::string() : events.substr(at + 1, events.find('\n', at + 1) - at - 1);
+  };
+  EXPECT_TRUE(hs_test::waitFor([&] { return lastRest().find(" enabled") != std::string::npos; }, 20000))
+      << hs_test::readFile(root + "/events");
+  EXPECT_TRUE(noted("32 70 ")) << "the drum turned";
   programs.endAll();
 }

@@ -234,7 +234,7 @@ TEST_F(UiManager, BindByNameAndTeardownReleasesEverything) {
   TUiSet* set = new TUiSet("mrxs");
   EXPECT_TRUE(set->bind("TLabel", "TestUiA", true, 0x40000A));
   EXPECT_FALSE(set->bind("TLabel", "MrxsUiLabel", true, 0));  // not registered
-  EXPECT_FALSE(set->bind("TWheel", "TestUiA", true, 0));  // a class never registered by name
+  EXPECT_FALSE(set->bind("TUnknownWidget", "TestUiA", true, 0));  // a class never registered by name
   EXPECT_EQ(g_liveDelegates, 1);
   // Only the manager holds the set: destroying it releases set, bindings and delegates while the tables empty.
   ASSERT_TRUE(TPlugUiManager::registerUiSet(set));

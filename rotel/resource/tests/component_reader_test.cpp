@@ -32,6 +32,7 @@
 #include "t_tab.h"
 #include "t_text_area.h"
 #include "t_title.h"
+#include "t_wheel.h"
 #include "t_standard_dialog.h"
 #include "t_text_field.h"
 #include "t_window.h"
@@ -944,4 +945,45 @@ TEST_F(ComponentTrees, ComboBoxReader) {
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->createComponentReader(52)->getClass(), StdReaderComboBox::staticClass());
   EXPECT_TRUE(file->createComponentReader(52)->isKindOf(TContainerReader::staticClass()));
+}
+
+TEST_F(ComponentTrees, WheelReader) {
+  skin_test::put("wheel.res", skin_test::fixture("wheel.res"));
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("wheel.res", 0, 2));
+  auto id = [](int local) { return skin_format::makeId(79, local); };
+  TObjectRef<TComponent> root(owner->getComponent(id(1), false));
+  ASSERT_FALSE(root.isNull());
+
+  // 79000 = 1 is read and passed over: the wheel stays vertical. Three rows, alignment 4, the two items in order
+  // with their texts, values and flags.
+  auto* wheel = dynamic_cast<TWheel*>(root->findComponentByTag(1));
+  ASSERT_NE(wheel, nullptr);
+  EXPECT_EQ(wheel->getClass(), TWheel::staticClass());
+  EXPECT_EQ(wheel->isHorizontal(), 0);
+  EXPECT_EQ(wheel->getRowCount(), 3);
+  EXPECT_EQ(wheel->getTextAlignment(), 4);
+  ASSERT_EQ(wheel->getItemCount(), 2);
+  const char* expected[][2] = {{"Mon", "1"}, {"Tue", "2"}};
+  for (int i = 0; i < 2; ++i) {
+    TString text, value;
+    bool enabled = false;
+    ASSERT_TRUE(wheel->getItem(i, text, value, enabled));
+    EXPECT_STREQ(text.c_str(), expected[i][0]);
+    EXPECT_STREQ(value.c_str(), expected[i][1]);
+    EXPECT_EQ(enabled, i == 0);
+  }
+  // Without ids of its own: the defaults.
+  auto* plain = dynamic_cast<TWheel*>(root->findComponentByTag(2));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->getRowCount(), 5);
+  EXPECT_EQ(plain->getTextAlignment(), 2);
+  EXPECT_EQ(plain->getItemCount(), 0);
+
+  // An item count beyond the record stops at the record's end, and the damaged record is refused.
+  EXPECT_TRUE(TObjectRef<TComponent>(owner->getComponent(id(2), false)).isNull());
+
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->createComponentReader(79)->getClass(), StdReaderWheel::staticClass());
 }

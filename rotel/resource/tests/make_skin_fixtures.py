@@ -344,6 +344,20 @@ pack("combo", {"package": 12, "components": [
          "properties": [[10, ["int32", 2]], [52000, ["int16", 1]], [52001, ["int32", 2], ["text", "A"], ["text", "B"]],
                         [52002, ["int16", 7]]]}]},
     {"id": 2, "class": 52, "flags": 7, "properties": [[52001, ["int32", -2147483648], ["text", "Only"]]]}]})
+# Wheels (package 79): 79000 = 1 read and passed over (the wheel stays vertical), three rows, alignment 4 and two
+# items in order; alone, an item count beyond the record; a style record of the wheel's delegate.
+pack("wheel", {"package": 79, "images": [{"id": 1, "file": "a3x2.png"}], "components": [
+    {"id": 1, "class": 1, "flags": 1, "children": [
+        {"class": 79, "flags": 7,
+         "properties": [[10, ["int32", 1]], [79000, ["int8", 1]], [79001, ["int8", 3]], [79002, ["int16", 4]],
+                        [79003, ["int8", 2], ["text", "Mon"], ["text", "1"], ["bool", 1],
+                         ["text", "Tue"], ["text", "2"], ["bool", 0]]]},
+        {"class": 79, "flags": 7, "properties": [[10, ["int32", 2]]]}]},
+    {"id": 2, "class": 79, "flags": 7,
+     "properties": [[79003, ["int8", 200], ["text", "Only"], ["text", "1"], ["bool", 1]]]}],
+    "styles": [{"id": 3, "class": 79,
+                "fields": [["background", 1, 0, 0, 0, 0], ["image", 1], ["margin", 1, 2, 3, 4], ["font", 0],
+                           ["font", 0], ["color", "0x123456"], ["color", "0x654321"]]}]})
 # An application's screen file (package 7, compact records): a window with a code-10 child (read by the reader class
 # the manager registers), an image label with the bound delegate and one restyled by the file's own style record,
 # and a code-3 record read by the soft-key pane's reader class.

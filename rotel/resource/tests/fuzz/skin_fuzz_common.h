@@ -1,6 +1,7 @@
 // What the skin fuzz targets share: the handset and the toolkit started once (the real start: class table, "mrxs"
-// and its bindings), with the probe delegate bound to a built-in component class that is not registered yet, so
-// style records have a delegate that reads every field kind.
+// and its bindings), with the probe delegate bound to a built-in component class that is not registered yet (or, once
+// all are, to the media view, whose own delegate reads nothing), so style records have a delegate that reads every
+// field kind.
 #pragma once
 #include <cstdio>
 #include <cstdlib>
@@ -27,17 +28,23 @@ inline void start() {
     std::abort();
   }
   static TClass stand = {nullptr, nullptr};
-  // The wheel is never registered by name, so the last candidate always serves.
-  static const char* names[] = {"TLabel", "TList", "TButton", "TTitle", "TLabelEx", "TMedia", "TWheel"};
-  static const int codes[] = {10, 13, 26, 73, 100, 102, 79};
-  for (int i = 0; i < 7 && !probeCode(); ++i) {
+  const TClass* probed = nullptr;
+  static const char* names[] = {"TLabel", "TList", "TButton", "TTitle", "TLabelEx", "TMedia"};
+  static const int codes[] = {10, 13, 26, 73, 100, 102};
+  for (int i = 0; i < 6 && !probeCode(); ++i) {
     if (findClass(names[i])) continue;
     stand.name = names[i];
     registerClass(&stand);
     probeCode() = codes[i];
+    probed = &stand;
+  }
+  // Once every candidate is registered the media view serves: its own delegate reads no style record.
+  if (!probeCode()) {
+    probed = findClass("TMedia");
+    probeCode() = 102;
   }
   TUiSet* set = TPlugUiManager::getUiSet(TString("mrxs"));
-  if (!set || !probeCode() || !set->addUi(&stand, TStyleProbeUi::staticClass(), false, 0)) std::abort();
+  if (!set || !probed || !set->addUi(probed, TStyleProbeUi::staticClass(), false, 0)) std::abort();
 }
 
 }  // namespace skin_fuzz
