@@ -296,6 +296,14 @@ class StdReaderMenubar : public TComponentReader {
   TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
 };
 
+// Type code 76: a time picker, read as a dialog, then a level whose ids are all passed over.
+class StdReaderTimePicker : public StdReaderDialog {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
 // Type code 100: an extended label (bit 11 multi-line, its text and inset box).
 class StdReaderLabelEx : public TComponentReader {
   ROTEL_READER_CLASS()
