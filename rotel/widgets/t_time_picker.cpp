@@ -125,10 +125,13 @@ void TTimePicker::decreaseField() {
 // ---- ending and opening ------------------------------------------------------------------------------------------
 
 bool TTimePicker::finish(int code) {
+  TObject::DispatchScope hold(this);
   // The button lets go first: a picker shown again starts with both buttons up.
   releaseButtons();
+  TWindowStack* stack = getWindowStack();
   fireEvent(code, 0);
-  if (TWindowStack* stack = getWindowStack()) stack->pop(nullptr, false);
+  // A listener may have closed the picker already: the window below it stays.
+  if (stack && stack->getTopWindow() == this) stack->pop(nullptr, false);
   return true;
 }
 
