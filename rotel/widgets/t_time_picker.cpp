@@ -37,6 +37,8 @@ TTimePicker::TTimePicker() : m_samplePoint(0, 0) {
   if (pane && !m_cancel.isNull()) pane->add(m_cancel.get());
   for (TButton* b : {m_ok.get(), m_cancel.get()})
     if (b) b->setFocused(false);
+  // The skin places the picker and its buttons before its first paint.
+  setLayoutNeeded(true);
 }
 
 TTimePicker::~TTimePicker() {
@@ -142,6 +144,10 @@ void TTimePicker::releaseButtons() {
 
 void TTimePicker::open(TWindowStack* stack, bool withEffect) {
   TObject::DispatchScope hold(this);
+  // Placed by its skin each time it opens. The opening effect lays the picker out before anything paints it, so
+  // the look is taken from the skin now rather than at the first paint.
+  if (!getComponentUi()) setComponentUi(nullptr, true);
+  setLayoutNeeded(true);
   TDialog::open(stack, withEffect);
   if (!withEffect) return;
   TAnimator* animator = getAnimator();

@@ -46,6 +46,11 @@ class PartUi : public TComponentUi {
  public:
   int part = TTimePicker::PART_NONE;
   int containsPoint(TComponent*, const CJepPoint&) override { return part; }
+  bool layout(TComponent*) override {
+    ++layouts;
+    return true;
+  }
+  int layouts = 0;
 };
 
 int64_t g_now = 0;
@@ -323,4 +328,14 @@ TEST_F(TimePicker, ReleaseOnOkAfterPressingCancelRaisesNothing) {
   EXPECT_FALSE(picker->getOkButton()->isPressed());
   EXPECT_FALSE(touchOn(TTimePicker::PART_OK, TEvent::TOUCH_UP));
   EXPECT_TRUE(shown());
+}
+
+TEST_F(TimePicker, EachOpeningIsLaidOutByTheSkin) {
+  for (int opening = 1; opening <= 2; ++opening) {
+    picker->open(stack, false);
+    EXPECT_TRUE(picker->isLayoutNeeded());
+    stack->paint(stack->getScreenBounds(), false);
+    EXPECT_EQ(ui->layouts, opening);
+    picker->close();
+  }
 }
