@@ -140,6 +140,7 @@ set(VARN_UNITY_ALONE
   widgethost/src/extend/common/js_ui_subtitle.cpp
   widgethost/src/extend/common/js_ui_tab.cpp
   widgethost/src/extend/common/js_ui_text_field_ex.cpp
+  widgethost/src/extend/common/js_ui_time_picker.cpp
   widgethost/src/extend/common/js_ui_ximage.cpp
 )
 

@@ -24,6 +24,7 @@
 #include "t_softkey_pane.h"
 #include "t_spin.h"
 #include "t_tab.h"
+#include "t_time_picker.h"
 #include "t_title.h"
 #include "t_wheel.h"
 #include "t_standard_dialog.h"
@@ -79,6 +80,7 @@ int initClassTable() {
   registerClass(TSubTitle::staticClass());
   registerClass(TTitle::staticClass());
   registerClass(TMenubar::staticClass());
+  registerClass(TTimePicker::staticClass());
   registerClass(TLabelEx::staticClass());
   registerClass(TSlidingTab::staticClass());
   registerClass(TMedia::staticClass());

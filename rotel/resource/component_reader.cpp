@@ -34,6 +34,7 @@
 #include "t_standard_dialog.h"
 #include "t_text_field.h"
 #include "t_wheel.h"
+#include "t_time_picker.h"
 #include "t_window.h"
 
 namespace {
@@ -413,6 +414,18 @@ TComponent* StdReaderStandardDialog::readProperties(TResourceFileReader* file, T
   // never be freed, so a dialog read from a record has no caller until the text field that opens it names itself.
   TWindow* window = component->getWindow();
   if (window && window != component) component->put(TString("dialog.caller"), TObjectRef<IObject>(window));
+  return component;
+}
+
+// ---- time pickers ------------------------------------------------------------------------------------------------
+
+JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderTimePicker, StdReaderDialog)
+
+TComponent* StdReaderTimePicker::read(TResourceFileReader* file) { return makeAndRead<TTimePicker>(this, file); }
+
+TComponent* StdReaderTimePicker::readProperties(TResourceFileReader* file, TComponent* component) {
+  if (!StdReaderDialog::readProperties(file, component)) return nullptr;
+  readLevel(file, 76000, [](int) {});
   return component;
 }
 
@@ -1040,6 +1053,7 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 74: return new StdReaderMenubar();
     case 54: return new StdReaderSlider();
     case 71: return new StdReaderSearchField();
+    case 76: return new StdReaderTimePicker();
     case 77: return new StdReaderTab();
     case 79: return new StdReaderWheel();
     case 100: return new StdReaderLabelEx();

@@ -296,6 +296,14 @@ class StdReaderMenubar : public TComponentReader {
   TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
 };
 
+// Type code 76: a time picker, read as a dialog, then a level whose ids are all passed over.
+class StdReaderTimePicker : public StdReaderDialog {
+  ROTEL_READER_CLASS()
+
+  TComponent* read(TResourceFileReader* file) override;
+  TComponent* readProperties(TResourceFileReader* file, TComponent* component) override;
+};
+
 // Type code 79: a wheel (its row count, text alignment and items; the orientation id is read and passed over, so
 // wheels from records stay vertical).
 class StdReaderWheel : public TComponentReader {

@@ -31,6 +31,7 @@
 #include "mrxs_ui_standard_dialog.h"
 #include "mrxs_ui_text_area.h"
 #include "mrxs_ui_text_field.h"
+#include "mrxs_ui_time_picker.h"
 #include "mrxs_ui_wheel.h"
 #include "mrxs_ui_window.h"
 #include "resource_reader.h"
@@ -107,7 +108,7 @@ const TClass* const* uiClassRecords(int* count) {
                                           MrxsUiTab::staticClass(),            MrxsUiTextArea::staticClass(),
                                           MrxsUiTextField::staticClass(),      MrxsUiSearchField::staticClass(),
                                           MrxsUiSubTitle::staticClass(), MrxsUiTitle::staticClass(),
-                                          MrxsUiMenubar::staticClass(),
+                                          MrxsUiMenubar::staticClass(),        MrxsUiTimePicker::staticClass(),
                                           MrxsUiLabelEx::staticClass(), MrxsUiSlidingTab::staticClass(),
                                           MrxsUiWheel::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
@@ -142,7 +143,7 @@ const TClass* const* readerClassRecords(int* count) {
                                           StdReaderTextArea::staticClass(),
                                           StdReaderTextField::staticClass(),   StdReaderSearchField::staticClass(),
                                           StdReaderSubTitle::staticClass(), StdReaderTitle::staticClass(),
-                                          StdReaderMenubar::staticClass(),
+                                          StdReaderMenubar::staticClass(),     StdReaderTimePicker::staticClass(),
                                           StdReaderLabelEx::staticClass(),     StdReaderSlidingTab::staticClass(),
                                           StdReaderMedia::staticClass(),       StdReaderWheel::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "component_ui.h"
+#include "dialog_stack.h"
 #include "handset_testkit.h"
 #include "jeppl_system.h"
 #include "js_ui_component.h"
@@ -29,14 +30,6 @@
 namespace {
 
 using widget_test::ScriptHost;
-
-class QuietApp : public TApplication {
- public:
-  void terminate() override {}
-};
-
-TWindowStack* g_stack = nullptr;
-int g_shown = 0;
 
 const char kPage[] =
     "<window name=\"page\" x=\"0\" y=\"0\" width=\"240\" height=\"320\">"
@@ -70,30 +63,12 @@ class PopupScript : public ScriptHost {
     // A set made before the skin was in place stays unstyled: made again over it.
     if (TPlugUiManager::getCurrentUiSet()) finalizeUiSet();
     ASSERT_EQ(initUiSet(), 1);
-    app_ = new QuietApp();
-    app_->addRef();
-    g_stack = app_->getWindowStack(0);
-    base_ = new TWindow();
-    g_stack->push(base_.get(), nullptr);
-    g_shown = 0;
-    // The host's part: a dialog named by "SHOW_POPUP" goes on the stack.
-    widget_get_runtime()->onCommand = [](WidgetInstance*, const char*, const char* command, intptr_t a, intptr_t) {
-      if (std::string(command) != "SHOW_POPUP") return 0;
-      ++g_shown;
-      auto* box = dynamic_cast<TDialog*>(reinterpret_cast<TComponent*>(a));
-      if (!box || g_stack->indexOf(box) >= 0) return 0;
-      box->open(g_stack, false);
-      return 1;
-    };
+    host_.open();
     ASSERT_EQ(start(kScript, kPage), 0);
   }
   void TearDown() override {
-    widget_get_runtime()->onCommand = nullptr;
     stop();
-    base_ = nullptr;
-    app_->setExitWhenEmpty(true);
-    app_->release();
-    g_stack = nullptr;
+    host_.close();
     ScriptHost::TearDown();
   }
   TMessageBox* box(const char* name) {
@@ -117,8 +92,7 @@ class PopupScript : public ScriptHost {
   }
   std::string heard() { return eval("heard.join('|')"); }
 
-  QuietApp* app_ = nullptr;
-  TObjectRef<TWindow> base_;
+  widget_test::DialogStack host_;
 };
 
 }  // namespace
@@ -161,11 +135,11 @@ TEST_F(PopupScript, AnswersReachOnButtonSelected) {
   // CONFIRM with CANCEL focused: SELECT answers CANCEL.
   TMessageBox* ask = box("ask");
   check({{"ask.show()", "true"}});
-  ASSERT_EQ(g_stack->getTopWindow(), ask);
+  ASSERT_EQ(host_.stack()->getTopWindow(), ask);
   check({{"ask.show()", "true"}});
-  EXPECT_EQ(g_shown, 2) << "each show asks the host";
+  EXPECT_EQ(host_.shown(), 2) << "each show asks the host";
   EXPECT_EQ(ask->getFocusedButton(), TMessageBox::PART_BUTTON2) << "shown with the second button focused";
-  tap(g_stack->getTopWindow(), JEP_KEY_SELECT);
+  tap(host_.stack()->getTopWindow(), JEP_KEY_SELECT);
   EXPECT_EQ(heard(), "ask CANCEL");
   // CHECK_YESNO: the first button with the box ticked answers OK and true.
   TMessageBox* tick = box("tick");
@@ -183,14 +157,14 @@ TEST_F(PopupScript, AnswersReachOnButtonSelected) {
 TEST_F(PopupScript, PasswordAnswersTheDigitsOnceAndEmptiesTheField) {
   TMessageBox* pin = box("pin");
   check({{"pin.show()", "true"}});
-  ASSERT_EQ(g_stack->getTopWindow(), pin);
+  ASSERT_EQ(host_.stack()->getTopWindow(), pin);
   auto* field = dynamic_cast<TTextField*>(pin->getPart(TMessageBox::PART_PIN));
   ASSERT_NE(field, nullptr);
   // Digits reach the field through the platform's input method, which needs the program's window.
   setMainWindowHandle(hs_test::plainWindow(u"popup-main", u"main"));
   field->requestFocus(0);
   for (const char* d = "4711"; *d; ++d) tap(pin, static_cast<JepKeyValue>(*d));
-  EXPECT_NE(g_stack->getTopWindow(), pin) << "four digits close the box";
+  EXPECT_NE(host_.stack()->getTopWindow(), pin) << "four digits close the box";
   EXPECT_EQ(heard(), "pin 4711");
   EXPECT_STREQ(field->getText().c_str(), "") << "the PIN stays with the handler only";
   // Shown again, the field is empty and a close answers the empty PIN.
@@ -202,10 +176,10 @@ TEST_F(PopupScript, PasswordAnswersTheDigitsOnceAndEmptiesTheField) {
 TEST_F(PopupScript, AutoCloseTimeClosesTheBoxAfterItsTime) {
   auto shownAt = std::chrono::steady_clock::now();
   check({{"note.show()", "true"}});
-  ASSERT_EQ(g_stack->getTopWindow(), box("note"));
+  ASSERT_EQ(host_.stack()->getTopWindow(), box("note"));
   ASSERT_TRUE(widget_test::pumpUntil([&] { return heard() == "note NONE"; }, 20000));
   EXPECT_GE(std::chrono::steady_clock::now() - shownAt, std::chrono::milliseconds(1900));
-  EXPECT_EQ(g_stack->getTopWindow(), base_.get());
+  EXPECT_EQ(host_.stack()->getTopWindow(), host_.base());
   // 0 keeps a box open.
   check({{"note.autoCloseTime = 0; note.autoCloseTime", "0"}});
   EXPECT_FALSE(box("note")->isAutoClose());

@@ -35,6 +35,7 @@
 #include "t_wheel.h"
 #include "t_standard_dialog.h"
 #include "t_text_field.h"
+#include "t_time_picker.h"
 #include "t_window.h"
 #include "ui_set.h"
 
@@ -594,6 +595,31 @@ TEST_F(ComponentTrees, StandardDialogReaderAppliesTheDialogLevelAndNamesNoCaller
   TComponentReader* reader = file->createComponentReader(51);
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader->getClass(), StdReaderStandardDialog::staticClass());
+  EXPECT_TRUE(reader->isKindOf(StdReaderDialog::staticClass()));
+}
+
+TEST_F(ComponentTrees, TimePickerReaderAppliesTheDialogLevelAndPassesOverItsOwn) {
+  TObjectRef<TResourceReader> owner(new TResourceReader());
+  ASSERT_TRUE(owner->addFile("tree.res", 0, 2));
+  TObjectRef<TComponent> record(owner->getComponent(id(76), false));
+  auto* picker = dynamic_cast<TTimePicker*>(record.get());
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(picker->getClass(), TTimePicker::staticClass());
+  EXPECT_EQ(picker->getAutoCloseTime(), 700);
+  EXPECT_FALSE(picker->isCentered());
+  EXPECT_EQ(picker->getHour(), 12);
+  EXPECT_EQ(picker->getAmPm(), 0);
+  // Past its own level the stream is still in step: the child joins the content pane after the two buttons.
+  TContainer* pane = picker->getContentPane();
+  ASSERT_EQ(pane->getComponentCount(), 3);
+  EXPECT_EQ(pane->getComponent(0), picker->getOkButton());
+  EXPECT_EQ(pane->getComponent(2)->getTag(), 6);
+
+  TResourceFileReader* file = owner->findFile(id(0));
+  ASSERT_NE(file, nullptr);
+  TComponentReader* reader = file->createComponentReader(76);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->getClass(), StdReaderTimePicker::staticClass());
   EXPECT_TRUE(reader->isKindOf(StdReaderDialog::staticClass()));
 }
 

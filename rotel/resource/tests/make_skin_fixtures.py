@@ -264,7 +264,12 @@ pack("tree", {"package": 6, "images": [{"id": 1, "file": "a3x2.png"}], "texts": 
                   {"id": 51, "class": 51, "flags": 0x80007,
                    "properties": [[20000, ["text", "Symbols"]], [21000, ["int32", 900]], [21003, ["bool", 1]],
                                   [21004, ["bool", 0]], [21006, ["int8", 1]]],
-                   "children": [{"class": 10, "flags": 1, "properties": [[10, ["int32", 5]]]}]}],
+                   "children": [{"class": 10, "flags": 1, "properties": [[10, ["int32", 5]]]}]},
+                  # A time picker: dialog ids, then ids of its own level (no payload) passed over; its child
+                  # follows the two buttons in the content pane.
+                  {"id": 76, "class": 76, "flags": 7,
+                   "properties": [[21000, ["int32", 700]], [21002, ["bool", 0]], [76000], [76005]],
+                   "children": [{"class": 10, "flags": 1, "properties": [[10, ["int32", 6]]]}]}],
               "styles": [{"id": 2, "class": 2, "fields": style_fields}]})
 # Extended labels, sliding tabs and media views (package 8): bit 11 multi-line or repeat, a media size of one half;
 # alone, a title count beyond its record.

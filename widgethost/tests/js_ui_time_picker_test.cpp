@@ -1,0 +1,147 @@
+// The "timepicker" tag in the script test host, its picker shown on a window stack of the test as the host shows
+// it: the time the markup's assignment order leaves, "USERINPUT" over the saved values, "NOW" in local time, the
+// refused values, and "onButtonSelected" with its arguments from the OK and Cancel buttons.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "date_time.h"
+#include "dialog_stack.h"
+#include "handset_testkit.h"
+#include "js_ui_component.h"
+#include "script_host.h"
+#include "t_event.h"
+#include "t_time_picker.h"
+
+namespace {
+
+using widget_test::ScriptHost;
+
+const char kPage[] =
+    "<window name=\"page\" x=\"0\" y=\"0\" width=\"240\" height=\"320\">"
+    "<timepicker name=\"plain\" onButtonSelected=\"answered\"/>"
+    "<timepicker name=\"late\" selectedHour=\"13\" selectedMinute=\"5\"/>"
+    "<timepicker name=\"pm\" selectedHour=\"13\" selectedMinute=\"5\" selectedAmPm=\"PM\"/>"
+    "<timepicker name=\"user\" startTimeType=\"USERINPUT\" selectedMinute=\"45\"/>"
+    "<timepicker name=\"closing\" onButtonSelected=\"closeOnAnswer\"/></window>";
+
+const char kScript[] =
+    "var heard = [];"
+    "function answered(o, answer) { heard.push(o.name + ' ' + answer + ' ' + o.selectedHour + ':' +"
+    " o.selectedMinute + ' ' + o.selectedAmPm); }"
+    "function closeOnAnswer(o, answer) { heard.push(o.name + ' ' + answer); o.close(); }";
+
+class TimePickerScript : public ScriptHost {
+ protected:
+  void SetUp() override {
+    ScriptHost::SetUp();
+    host_.open();
+    ASSERT_EQ(start(kScript, kPage), 0);
+  }
+  void TearDown() override {
+    stop();
+    host_.close();
+    ScriptHost::TearDown();
+  }
+  TTimePicker* picker(const char* name) { return dynamic_cast<TTimePicker*>(componentOf(name)); }
+  std::string failure(const std::string& script) {
+    g_widgetError = WidgetError{};
+    std::string value = eval(script);
+    return value == "<failed>" ? error() : value;
+  }
+  TWindow* top() { return host_.stack()->getTopWindow(); }
+  static void press(TComponent* c, JepKeyValue key) {
+    TEvent e;
+    e.setKeyEvent(TEvent::KEY_PRESSED, key, 0);
+    c->handleKeyEvent(&e);
+    e.setKeyEvent(TEvent::KEY_RELEASED, key, 0);
+    c->handleKeyEvent(&e);
+  }
+  static std::string time(const char* name) {
+    return std::string(name) + ".selectedHour + ':' + " + name + ".selectedMinute + ' ' + " + name + ".selectedAmPm";
+  }
+  std::string heard() { return eval("heard.join('|')"); }
+
+  widget_test::DialogStack host_;
+};
+
+}  // namespace
+
+TEST_F(TimePickerScript, MarkupOrderDecidesTheOpeningTime) {
+  check({
+      // "NOW" first, then the defaults: 1:00 AM.
+      {time("plain"), "1:0 AM"},
+      {"plain.startTimeType", "NOW"},
+      // 13:05 moved back by the default "AM" assigned last.
+      {time("late"), "1:5 AM"},
+      {time("pm"), "1:5 PM"},
+      // "USERINPUT" during construction applies the saved values of the moment (all 0); the attributes follow.
+      {time("user"), "1:45 AM"},
+  });
+  TTimePicker* late = picker("late");
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(late->getHour(), 1);
+  EXPECT_EQ(late->getAmPm(), 0);
+  EXPECT_EQ(picker("pm")->getAmPm(), 1);
+  EXPECT_EQ(picker("pm")->getHour(), 1);
+}
+
+TEST_F(TimePickerScript, UserInputAppliesTheSavedValues) {
+  check({
+      {"plain.selectedHour = 21; plain.selectedMinute = 30; plain.startTimeType = 'USERINPUT'; " + time("plain"),
+       "9:30 PM"},
+      // The saved half of the day goes first, the saved 9 after it: AM.
+      {"plain.selectedHour = 9; plain.selectedAmPm = 'PM'; " + time("plain"), "9:30 PM"},
+      {"plain.startTimeType = 'USERINPUT'; " + time("plain"), "9:30 AM"},
+      // Values the picker ignores are still saved.
+      {"plain.selectedHour = 24; plain.selectedMinute = 75; " + time("plain"), "9:30 AM"},
+  });
+  EXPECT_EQ(failure("plain.selectedAmPm = 'XM'"), "4 invalid parameter");
+  EXPECT_EQ(failure("plain.startTimeType = 'LATER'"), "4 invalid parameter");
+  EXPECT_EQ(failure("plain.selectedHour = 'x'"), "4 invalid parameter");
+  EXPECT_EQ(failure("plain.selectedMinute = 1.5"), "4 invalid parameter");
+  EXPECT_EQ(failure("plain.onButtonSelected = 5"), "4 timepicker callback should be function");
+  EXPECT_EQ(failure("plain.show(1)"), "4 Not Exist Argument");
+  EXPECT_EQ(failure("plain.close(true)"), "4 Not Exist Argument");
+  check({{time("plain"), "9:30 AM"}});
+}
+
+TEST_F(TimePickerScript, NowIsTheLocalTime) {
+  // Read around the assignment, so a minute turning over in between still matches one of the two.
+  TDateTime before = TDateTime::now();
+  check({{"plain.startTimeType = 'NOW'; true", "true"}});
+  TDateTime after = TDateTime::now();
+  TTimePicker* p = picker("plain");
+  int shown = (p->getHour() % 12 + (p->getAmPm() ? 12 : 0)) * 60 + p->getMinute();
+  int first = before.getHour() * 60 + before.getMinute(), last = after.getHour() * 60 + after.getMinute();
+  EXPECT_TRUE(shown == first || shown == last) << shown << " against " << first << "-" << last;
+}
+
+TEST_F(TimePickerScript, ButtonsReachOnButtonSelected) {
+  TTimePicker* plain = picker("plain");
+  check({{"plain.show()", "true"}});
+  ASSERT_EQ(top(), plain);
+  EXPECT_EQ(host_.shown(), 1);
+  // UP on the AM/PM field: 1:00 PM; SELECT on the focused OK button answers with the time.
+  press(plain, JEP_KEY_UP);
+  plain->getOkButton()->requestFocus(0);
+  press(plain, JEP_KEY_SELECT);
+  EXPECT_EQ(heard(), "plain OK 1:0 PM");
+  EXPECT_EQ(top(), host_.base());
+  // Shown again it keeps the time; Cancel answers CANCEL.
+  check({{"plain.show()", "true"}});
+  plain->getCancelButton()->requestFocus(0);
+  press(plain, JEP_KEY_SELECT);
+  EXPECT_EQ(heard(), "plain OK 1:0 PM|plain CANCEL 1:0 PM");
+  // A handler that closes the picker itself leaves the page below it on the stack.
+  TTimePicker* closing = picker("closing");
+  check({{"closing.show()", "true"}});
+  closing->getOkButton()->requestFocus(0);
+  press(closing, JEP_KEY_SELECT);
+  EXPECT_EQ(heard(), "plain OK 1:0 PM|plain CANCEL 1:0 PM|closing OK");
+  EXPECT_EQ(top(), host_.base());
+  // close takes a shown picker off the stack without an answer.
+  check({{"late.show(); late.close()", "true"}});
+  EXPECT_EQ(top(), host_.base());
+  EXPECT_EQ(heard(), "plain OK 1:0 PM|plain CANCEL 1:0 PM|closing OK");
+}
