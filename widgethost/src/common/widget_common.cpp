@@ -17,6 +17,7 @@
 #include "js_ui_maintitle.h"
 #include "js_ui_menubar.h"
 #include "js_ui_radiobutton.h"
+#include "js_ui_date_picker.h"
 #include "js_ui_popup.h"
 #include "js_ui_progressbar.h"
 #include "js_ui_simple_listbox.h"
@@ -372,6 +373,7 @@ int widget_register_ui_module(void) {
         JsUiSimpleListbox_register,
         JsUiSimpleListitem_register,
         JsUiPopup_register,
+        JsUiDatePicker_register,
         JsUiAnimator_register,
     };
     for (auto registrar : registrars)
