@@ -93,14 +93,18 @@ TEST_F(DatePickerScript, HandlersHearChangesAndTheEndButtons) {
   EXPECT_EQ(heard(), "pick 2011-3-16");
   TCalendar* c = calendar("pick");
   ASSERT_NE(c, nullptr);
+  // Digits left pending before the calendar is shown are dropped when it shows.
+  c->enterMonthDigit(1);
+  ASSERT_EQ(c->pendingMonthDigits(), 1);
   check({{"pick.show()", "true"}});
   ASSERT_EQ(stack()->getTopWindow(), c);
+  EXPECT_EQ(c->pendingMonthDigits(), 0);
   EXPECT_EQ(shown(), 1);
   TComponent* buttons = c->findComponentByTag(TCalendar::TAG_BODY);
   ASSERT_NE(buttons, nullptr);
   EXPECT_TRUE(buttons->isFocused() || buttons->findFocusable(true) != nullptr) << "the end buttons' row has focus";
   // Across a month end: the month and the day changed, each heard.
-  check({{"pick.selectedDay = 31", "31"}});
+  check({{"pick.selectedMonth = 3; pick.selectedDay = 31", "31"}});
   heard();
   tap(c, JEP_KEY_RIGHT);
   EXPECT_EQ(heard(), "pick 2011-4-1|pick 2011-4-1");

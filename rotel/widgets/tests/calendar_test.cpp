@@ -362,7 +362,7 @@ struct Sheets {
   // Day sheets of 8 x 4 cells of 10 x 10; digit sheets of 10 x 1 cells of 8 x 12.
   TObjectRef<TImage> day{new SizedImage(80, 40)}, other{new SizedImage(80, 40)}, selected{new SizedImage(80, 40)},
       sunday{new SizedImage(80, 40)}, otherSunday{new SizedImage(80, 40)}, digits{new SizedImage(80, 12)},
-      marker{new SizedImage(30, 30)}, arrow{new SizedImage(6, 12)};
+      marker{new SizedImage(30, 30)}, arrow{new SizedImage(6, 12)}, held{new SizedImage(6, 12)};
   TObjectRef<MrxsUiCalendar> skin{new MrxsUiCalendar()};
   Sheets() {
     // The other-month sheets are not published; the skin reads them from its record only.
@@ -373,6 +373,7 @@ struct Sheets {
     skin->assignProperty(MrxsUiCalendar::kMonthDigits, digits.get());
     skin->assignProperty(MrxsUiCalendar::kSelectionMarker, marker.get());
     skin->assignProperty(MrxsUiCalendar::kBackArrow, arrow.get());
+    skin->assignProperty(MrxsUiCalendar::kBackArrowHeld, held.get());
     CJepPoint glyph(10, 10), digit(8, 12);
     skin->assignProperty(MrxsUiCalendar::kDayGlyphSize, &glyph);
     skin->assignProperty(MrxsUiCalendar::kYearDigitSize, &digit);
@@ -405,6 +406,15 @@ TEST_F(Calendar, SkinDrawsTheYearMonthAndGridFromItsSheets) {
   EXPECT_EQ(days[15].sy, 10);
   EXPECT_EQ(days[15].x, 10);
   EXPECT_EQ(days[15].y, 40 + 60 + 10);
+  // An arrow held down shows the held picture on the next paint, the normal one after its release.
+  TButton* back = c->getButton(TCalendar::TAG_YEAR_BACK);
+  EXPECT_EQ(back->getImage(true), s.arrow.get());
+  back->setPressed(true, false);
+  s.skin->paint(c.get(), &g);
+  EXPECT_EQ(back->getImage(true), s.held.get());
+  back->setPressed(false, false);
+  s.skin->paint(c.get(), &g);
+  EXPECT_EQ(back->getImage(true), s.arrow.get());
   // The skin answers the day under a point of the body row.
   EXPECT_EQ(s.skin->containsPoint(c.get(), CJepPoint(5, 65)), 15);
   EXPECT_EQ(s.skin->containsPoint(c.get(), CJepPoint(215, 5)), -1);
