@@ -131,6 +131,7 @@ set(VARN_UNITY_ALONE
   widgethost/src/extend/common/js_sys_usim.cpp
   widgethost/src/extend/common/js_sys_xml_parser.cpp
   widgethost/src/extend/common/js_ui_animator.cpp
+  widgethost/src/extend/common/js_ui_date_picker.cpp
   widgethost/src/extend/common/js_ui_maintitle.cpp
   widgethost/src/extend/common/js_ui_menubar.cpp
   widgethost/src/extend/common/js_ui_popup.cpp

@@ -2,6 +2,7 @@
 #include "class_table.h"
 
 #include "component_ui.h"
+#include "t_calendar.h"
 #include "object_ref.h"
 #include "t_check_box.h"
 #include "t_combo_box.h"
@@ -81,6 +82,7 @@ int initClassTable() {
   registerClass(TTitle::staticClass());
   registerClass(TMenubar::staticClass());
   registerClass(TTimePicker::staticClass());
+  registerClass(TCalendar::staticClass());
   registerClass(TLabelEx::staticClass());
   registerClass(TSlidingTab::staticClass());
   registerClass(TMedia::staticClass());

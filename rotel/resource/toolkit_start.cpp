@@ -14,6 +14,7 @@
 #include "jeppl_memory.h"
 #include "jeppl_system.h"
 #include "mrxs_ui_button.h"
+#include "mrxs_ui_calendar.h"
 #include "mrxs_ui_check_box.h"
 #include "mrxs_ui_message_box.h"
 #include "mrxs_ui_combo_box.h"
@@ -109,8 +110,8 @@ const TClass* const* uiClassRecords(int* count) {
                                           MrxsUiTextField::staticClass(),      MrxsUiSearchField::staticClass(),
                                           MrxsUiSubTitle::staticClass(), MrxsUiTitle::staticClass(),
                                           MrxsUiMenubar::staticClass(),        MrxsUiTimePicker::staticClass(),
-                                          MrxsUiLabelEx::staticClass(), MrxsUiSlidingTab::staticClass(),
-                                          MrxsUiWheel::staticClass()};
+                                          MrxsUiCalendar::staticClass(),       MrxsUiLabelEx::staticClass(),
+                                          MrxsUiSlidingTab::staticClass(),     MrxsUiWheel::staticClass()};
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
 }

@@ -10,12 +10,11 @@
 #include <string>
 
 #include "component_ui.h"
-#include "dialog_stack.h"
 #include "handset_testkit.h"
 #include "jeppl_system.h"
 #include "js_ui_component.h"
 #include "main_window.h"
-#include "script_host.h"
+#include "dialog_script_host.h"
 #include "t_application.h"
 #include "t_check_box.h"
 #include "t_event.h"
@@ -28,8 +27,6 @@
 #include "ui_set.h"
 
 namespace {
-
-using widget_test::ScriptHost;
 
 const char kPage[] =
     "<window name=\"page\" x=\"0\" y=\"0\" width=\"240\" height=\"320\">"
@@ -44,55 +41,14 @@ const char kScript[] =
     "var heard = [];"
     "function answered(o, answer, checked) { heard.push(o.name + ' ' + answer + (checked ? ' checked' : '')); }";
 
-class PopupScript : public ScriptHost {
+class PopupScript : public widget_test::DialogScriptHost {
  protected:
   void SetUp() override {
-    ScriptHost::SetUp();
-    // The default skin, where the toolkit looks for it in a program without a folder of its own.
-    std::ifstream in(DEFAULT_SKIN, std::ios::binary);
-    std::vector<unsigned char> skin((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_FALSE(skin.empty());
-    char shared[] = "";
-    TFile::createDir(shared, 2);
-    TObjectRef<TFile> file(new TFile("mrxs30.res", 2));
-    ASSERT_EQ(file->open(TFile::WRITE | TFile::CREATE | TFile::TRUNCATE, 2), 0);
-    ASSERT_EQ(file->write(skin.data(), static_cast<int>(skin.size())), static_cast<int>(skin.size()));
-    file = nullptr;
-    JEPPL_setFrameworkResName("shared/mrxs30.res");
-    ASSERT_EQ(initToolkitModules(), 1);
-    // A set made before the skin was in place stays unstyled: made again over it.
-    if (TPlugUiManager::getCurrentUiSet()) finalizeUiSet();
-    ASSERT_EQ(initUiSet(), 1);
-    host_.open();
+    DialogScriptHost::SetUp();
     ASSERT_EQ(start(kScript, kPage), 0);
   }
-  void TearDown() override {
-    stop();
-    host_.close();
-    ScriptHost::TearDown();
-  }
-  TMessageBox* box(const char* name) {
-    jsval v = JSVAL_VOID;
-    js_get_property(instance_->context->jsContext, instance_->context->globalObject, name, &v);
-    if (!JSVAL_IS_OBJECT(v) || JSVAL_IS_NULL(v)) return nullptr;
-    auto* r = static_cast<JsuiRecord*>(js_get_private(instance_->context->jsContext, JSVAL_TO_OBJECT(v)));
-    return r ? dynamic_cast<TMessageBox*>(r->obj) : nullptr;
-  }
-  std::string failure(const std::string& script) {
-    g_widgetError = WidgetError{};
-    std::string value = eval(script);
-    return value == "<failed>" ? error() : value;
-  }
-  static void tap(TComponent* c, JepKeyValue key) {
-    TEvent e;
-    e.setKeyEvent(TEvent::KEY_PRESSED, key, 0);
-    c->handleKeyEvent(&e);
-    e.setKeyEvent(TEvent::KEY_RELEASED, key, 0);
-    c->handleKeyEvent(&e);
-  }
+  TMessageBox* box(const char* name) { return dynamic_cast<TMessageBox*>(componentNamed(name)); }
   std::string heard() { return eval("heard.join('|')"); }
-
-  widget_test::DialogStack host_;
 };
 
 }  // namespace
@@ -135,11 +91,11 @@ TEST_F(PopupScript, AnswersReachOnButtonSelected) {
   // CONFIRM with CANCEL focused: SELECT answers CANCEL.
   TMessageBox* ask = box("ask");
   check({{"ask.show()", "true"}});
-  ASSERT_EQ(host_.stack()->getTopWindow(), ask);
+  ASSERT_EQ(stack()->getTopWindow(), ask);
   check({{"ask.show()", "true"}});
-  EXPECT_EQ(host_.shown(), 2) << "each show asks the host";
+  EXPECT_EQ(shown(), 2) << "each show asks the host";
   EXPECT_EQ(ask->getFocusedButton(), TMessageBox::PART_BUTTON2) << "shown with the second button focused";
-  tap(host_.stack()->getTopWindow(), JEP_KEY_SELECT);
+  tap(stack()->getTopWindow(), JEP_KEY_SELECT);
   EXPECT_EQ(heard(), "ask CANCEL");
   // CHECK_YESNO: the first button with the box ticked answers OK and true.
   TMessageBox* tick = box("tick");
@@ -157,14 +113,14 @@ TEST_F(PopupScript, AnswersReachOnButtonSelected) {
 TEST_F(PopupScript, PasswordAnswersTheDigitsOnceAndEmptiesTheField) {
   TMessageBox* pin = box("pin");
   check({{"pin.show()", "true"}});
-  ASSERT_EQ(host_.stack()->getTopWindow(), pin);
+  ASSERT_EQ(stack()->getTopWindow(), pin);
   auto* field = dynamic_cast<TTextField*>(pin->getPart(TMessageBox::PART_PIN));
   ASSERT_NE(field, nullptr);
   // Digits reach the field through the platform's input method, which needs the program's window.
   setMainWindowHandle(hs_test::plainWindow(u"popup-main", u"main"));
   field->requestFocus(0);
   for (const char* d = "4711"; *d; ++d) tap(pin, static_cast<JepKeyValue>(*d));
-  EXPECT_NE(host_.stack()->getTopWindow(), pin) << "four digits close the box";
+  EXPECT_NE(stack()->getTopWindow(), pin) << "four digits close the box";
   EXPECT_EQ(heard(), "pin 4711");
   EXPECT_STREQ(field->getText().c_str(), "") << "the PIN stays with the handler only";
   // Shown again, the field is empty and a close answers the empty PIN.
@@ -176,10 +132,10 @@ TEST_F(PopupScript, PasswordAnswersTheDigitsOnceAndEmptiesTheField) {
 TEST_F(PopupScript, AutoCloseTimeClosesTheBoxAfterItsTime) {
   auto shownAt = std::chrono::steady_clock::now();
   check({{"note.show()", "true"}});
-  ASSERT_EQ(host_.stack()->getTopWindow(), box("note"));
+  ASSERT_EQ(stack()->getTopWindow(), box("note"));
   ASSERT_TRUE(widget_test::pumpUntil([&] { return heard() == "note NONE"; }, 20000));
   EXPECT_GE(std::chrono::steady_clock::now() - shownAt, std::chrono::milliseconds(1900));
-  EXPECT_EQ(host_.stack()->getTopWindow(), host_.base());
+  EXPECT_EQ(stack()->getTopWindow(), base_.get());
   // 0 keeps a box open.
   check({{"note.autoCloseTime = 0; note.autoCloseTime", "0"}});
   EXPECT_FALSE(box("note")->isAutoClose());

@@ -17,6 +17,7 @@
 #include "js_ui_maintitle.h"
 #include "js_ui_menubar.h"
 #include "js_ui_radiobutton.h"
+#include "js_ui_date_picker.h"
 #include "js_ui_popup.h"
 #include "js_ui_time_picker.h"
 #include "js_ui_progressbar.h"
@@ -373,6 +374,7 @@ int widget_register_ui_module(void) {
         JsUiSimpleListbox_register,
         JsUiSimpleListitem_register,
         JsUiPopup_register,
+        JsUiDatePicker_register,
         JsUiTimePicker_register,
         JsUiAnimator_register,
     };

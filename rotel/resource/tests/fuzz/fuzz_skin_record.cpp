@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "class_table.h"
 #include "object_ref.h"
 #include "resource_format.h"
 #include "resource_reader.h"
@@ -71,6 +72,15 @@ std::vector<unsigned char> skinAround(const std::vector<int>& codes, const uint8
 }
 
 std::vector<int> g_codes;
+// Delegate classes bound in "mrxs" to a component class the file's type codes do not name (the calendar, which no
+// component record makes): their records are read into a delegate made here.
+struct Given {
+  int code;
+  const char* component;
+  const TClass* cls;
+};
+Given g_given[] = {{78, "TCalendar", nullptr}};
+TUiSet* g_set = nullptr;
 
 }  // namespace
 
@@ -83,6 +93,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TObjectRef<TComponentUi> ui(c && set ? set->newUi(c) : nullptr);
     if (!ui.isNull()) g_codes.push_back(code);
   }
+  for (Given& g : g_given) {
+    g.cls = findClass(g.component);
+    TObjectRef<TComponentUi> ui(g.cls && set ? set->newUi(g.cls) : nullptr);
+    if (ui.isNull()) std::abort();
+    g_codes.push_back(g.code);
+  }
+  g_set = set;
   if (g_codes.empty()) std::abort();
   return 0;
 }
@@ -97,6 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int code : g_codes) {
     TObjectRef<TComponentUi> ui(reader->getComponentUi(sf::makeId(1, code), false, nullptr));
     TObjectRef<TComponentUi> cached(reader->getComponentUi(sf::makeId(1, code), true, nullptr));
+  }
+  for (const Given& g : g_given) {
+    TObjectRef<TComponentUi> ui(g_set->newUi(g.cls));
+    reader->getComponentUi(sf::makeId(1, g.code), false, ui.get());
   }
   return 0;
 }
