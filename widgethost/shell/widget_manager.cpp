@@ -375,6 +375,8 @@ TWidgetManager::TWidgetManager() {
   }
   m_timer = new TTimer(true);
   if (!m_timer.isNull()) m_timer->setRunnable(this);
+  m_invokeTimer = new TTimer(true);
+  if (!m_invokeTimer.isNull()) m_invokeTimer->setRunnable(this);
   m_widgets.reserve(10);
   m_screen = new THostScreen();
   m_screen->addRef();
@@ -383,9 +385,10 @@ TWidgetManager::TWidgetManager() {
 
 TWidgetManager::~TWidgetManager() {
   closeAllWidgets();
-  if (!m_timer.isNull()) {
-    m_timer->resetTimer();
-    m_timer->setRunnable(nullptr);
+  for (TTimer* timer : {m_timer.get(), m_invokeTimer.get()}) {
+    if (!timer) continue;
+    timer->resetTimer();
+    timer->setRunnable(nullptr);
   }
   if (m_screen) {
     m_screen->release();
@@ -396,6 +399,7 @@ TWidgetManager::~TWidgetManager() {
     m_runtime = nullptr;
   }
   m_timer = nullptr;
+  m_invokeTimer = nullptr;
 }
 
 WidgetInstance* TWidgetManager::getWidgetAt(int index) const {
@@ -403,6 +407,11 @@ WidgetInstance* TWidgetManager::getWidgetAt(int index) const {
 }
 
 void TWidgetManager::onTimer(void* parameter) {
+  if (parameter == &m_invokePath) {
+    std::string path = m_invokePath, argument = m_invokeArgument;
+    openWidget(path.c_str(), argument.c_str());
+    return;
+  }
   auto* widget = static_cast<WidgetInstance*>(parameter);
   if (!widget) return;
   if (widget->state == kWidgetStopped && std::find(m_widgets.begin(), m_widgets.end(), widget) == m_widgets.end())
@@ -577,8 +586,18 @@ int TWidgetManager::onPlayerCommand(WidgetInstance* widget, const char* command,
   } else if (std::strcmp(command, "INVOKE_WIDGET") == 0) {
     const char* path = reinterpret_cast<const char*>(a);
     if (!isOpenablePackage(path)) return 0;
-    std::string own(path);  // the widget that sent it may be closed on the way
-    return openWidget(own.c_str(), reinterpret_cast<const char*>(b));
+    const char* argument = reinterpret_cast<const char*>(b);
+    if (!widget || m_invokeTimer.isNull()) {
+      std::string own(path);
+      return openWidget(own.c_str(), argument);
+    }
+    // A widget's script asks from inside its own call, and opening another package closes the sender: the open
+    // waits until the call has returned, with its own copies of the texts.
+    m_invokePath = path;
+    m_invokeArgument = argument ? argument : "";
+    m_invokeTimer->resetTimer();
+    m_invokeTimer->setTimer(1, &m_invokePath);
+    return 1;
   } else if (std::strcmp(command, "SHOW_POPUP") == 0) {
     // Only dialogs open as popups (the popup and picker tags send theirs).
     auto* component = reinterpret_cast<TComponent*>(a);

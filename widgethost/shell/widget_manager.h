@@ -101,7 +101,8 @@ class TWidgetManager : public ITimer {
   TWidgetManager(const TWidgetManager&) = delete;
   TWidgetManager& operator=(const TWidgetManager&) = delete;
 
-  // The retry timer: a stopped widget is prepared again, any other is closed.
+  // The retry timer: a stopped widget is prepared again, any other is closed. The invoke timer: the waiting
+  // "INVOKE_WIDGET" opens its package.
   void onTimer(void* parameter) override;
 
   // 1 when the path names the current widget or a widget was opened or brought forward, else 0. The
@@ -137,6 +138,10 @@ class TWidgetManager : public ITimer {
   WidgetRuntime* m_runtime = nullptr;
   THostScreen* m_screen = nullptr;
   TObjectRef<TTimer> m_timer;
+  // A widget's "INVOKE_WIDGET", run once its script's call has returned.
+  TObjectRef<TTimer> m_invokeTimer;
+  std::string m_invokePath;
+  std::string m_invokeArgument;
   std::string m_startArgument;
 };
 

@@ -229,6 +229,16 @@ TEST_F(HostScreen, ReplaceQuestionOpensThePathOnlyOnYes) {
   }
 }
 
+// A widget's "INVOKE_WIDGET" closes the widget itself: the package opens once the widget's call has returned.
+TEST_F(HostScreen, InvokeFromAWidgetOpensAfterItsCall) {
+  std::string path(kOther);
+  EXPECT_EQ(command("INVOKE_WIDGET", reinterpret_cast<intptr_t>(path.c_str()), 0), 1);
+  path.assign(path.size(), 'x');
+  EXPECT_STREQ(manager()->getCurrentWidget()->id, "hostscreen");
+  ASSERT_TRUE(pumpUntil([] { return manager()->getWidgetPlace(kOther) == 2; }));
+  EXPECT_EQ(manager()->getWidgetCount(), 1);
+}
+
 TEST_F(HostScreen, DeliveryReportsReachTheWidgetThatAsked) {
   struct Case {
     int kind, operation, value;

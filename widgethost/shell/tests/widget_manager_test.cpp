@@ -170,7 +170,8 @@ TEST_F(ManagerTest, OpensSwitchesAndClosesWidgets) {
   EXPECT_EQ(widget_send_command(c, "/w/b.widget", "PING", 0, 0), 1);
   EXPECT_EQ(widget_send_command(c, "/w/z.widget", "PING", 0, 0), 0);
   testing::internal::CaptureStdout();
-  widget_send_command(c, nullptr, "INVOKE_WIDGET", reinterpret_cast<intptr_t>("/w/a.widget"), 0);
+  // (From the host itself it opens at once; a widget's own request waits for its call to return.)
+  m->onPlayerCommand(nullptr, "INVOKE_WIDGET", reinterpret_cast<intptr_t>("/w/a.widget"), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "hello stopped\nhello started\n");
   EXPECT_EQ(ids(m), "a:1 b:2");
 

@@ -1,5 +1,5 @@
-// The test widget of the host screen: it prints what it hears; SELECT shows its question, whose answer is followed
-// by a call that fails in the bindings (show on an object that is no popup), which ends the widget.
+// The test widget of the host screen: it prints what it hears; SELECT shows its question, whose answer asks the
+// host to open the package "broken.widget" in its place (a package that cannot be opened).
 function started(argument) { print("host started"); }
 function stopped() { print("host stopped"); }
 function heard(name, result, detail) { print("message " + name + " " + result + " " + detail); }
@@ -10,5 +10,5 @@ function keyed(source, action, key) {
 }
 function answered(o, answer) {
     print("answered " + answer);
-    ask.show.call(panel);
+    widget.sendMessage(null, "INVOKE_WIDGET", "/My Storage/broken.widget", "");
 }
