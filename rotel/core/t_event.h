@@ -77,6 +77,15 @@ class TEvent {
   // The touch event of a platform pointer event (513 down, 514 up, 515 moved; 519 and 520 as kinds 4 and 3) with
   // its point packed as x in the low and y in the high 16 bits. False, and the event unchanged, for other events.
   bool setPlatformTouchEvent(int platformEvent, int32_t packedPoint);
+  // An event of a program's own type (none of the four above), its record's address in word 3.
+  void setProgramEvent(int type, intptr_t record) {
+    m_type = type;
+    m_flags = 0;
+    m_kind = 0;
+    m_value = record;
+    m_component = nullptr;
+  }
+  intptr_t getProgramEventRecord() const { return m_value; }
   // The keypad events the port makes after the native text-entry dialog: pressed, no native code.
   void setKeypadEvent(JepKeyValue key) { setKeyEvent(KEY_PRESSED, key, 0); }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "resource_reader.h"
 #include "t_event.h"
 #include "t_window_stack.h"
 #include "widget_manager.h"
@@ -39,6 +40,7 @@ TPlayerApplication::TPlayerApplication(int argc, char** argv) {
 }
 
 TPlayerApplication::~TPlayerApplication() {
+  m_resources = nullptr;
   if (g_application == this) g_application = nullptr;
 }
 
@@ -76,7 +78,30 @@ void TPlayerApplication::stop() {
     m_manager = nullptr;
     destroyWidgetManager();
   }
+  if (m_dcdStatus) {
+    m_dcdStatus->clearListener();
+    m_dcdStatus = nullptr;
+    releaseDcdStatus();
+  }
   m_packagePath.clear();
+}
+
+TResourceReader* TPlayerApplication::getResourceReader() {
+  if (m_resources.isNull()) {
+    m_resources = new TResourceReader();
+    if (!m_resources.isNull()) m_resources->addFile("app/TessPlayer.res", 0, 0);
+  }
+  return m_resources.get();
+}
+
+void TPlayerApplication::onDcdStatus(const char* name, const char* result, const char* detail, int operation,
+                                     bool done) {
+  if (!m_manager || !m_dcdStatus) return;
+  DcdRequest* request = m_dcdStatus->takeRequest(done);
+  if (!request || request->value != operation) return;
+  std::string id = request->id;  // a later take may free the request
+  if (WidgetInstance* widget = m_manager->findWidgetByPath(id.c_str()))
+    widget_dispatch_event(widget, kEventMessage, name, result, detail);
 }
 
 void TPlayerApplication::pause(intptr_t p1, intptr_t p2) {
@@ -129,7 +154,13 @@ bool TPlayerApplication::dispatchEvent(TEvent* event) {
   if (!m_manager) return true;
   if (!event) return false;
   int type = event->getType();
-  // Content-delivery events wait for the host screen's content-delivery status: refused until then.
+  if (type == kDcdEventType) {
+    m_dcdStatus = getDcdStatus();
+    if (!m_dcdStatus) return true;
+    m_dcdStatus->setListener(this);
+    m_dcdStatus->onDcdEvent(reinterpret_cast<const DcdEventRecord*>(event->getProgramEventRecord()));
+    return true;
+  }
   if (type != TEvent::KEY_EVENT && type != TEvent::TOUCH_EVENT && type != TEvent::COMPONENT_EVENT) return false;
   THostScreen* screen = m_manager->getHostScreen();
   if (!screen) return false;

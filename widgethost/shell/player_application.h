@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "object_ref.h"
+
+#include "dcd_status.h"
 #include "t_application.h"
 
+class TResourceReader;
 class TWidgetManager;
 
-class TPlayerApplication : public TApplication {
+class TPlayerApplication : public TApplication, public IDcdListener {
  public:
   TPlayerApplication(int argc, char** argv);
   ~TPlayerApplication() override;
@@ -19,6 +23,8 @@ class TPlayerApplication : public TApplication {
   void start() override;
   void stop() override;
   bool dispatchEvent(TEvent* event) override;
+  // A content-delivery report: the widget whose request waits for this operation gets it as a command event.
+  void onDcdStatus(const char* name, const char* result, const char* detail, int operation, bool done) override;
 
   // With flag 0 and an open widget, the first one comes forward; otherwise the program ends.
   void showFirstWidgetOrQuit(int flag);
@@ -31,6 +37,9 @@ class TPlayerApplication : public TApplication {
   const char* getPackagePath() const { return m_packagePath.empty() ? nullptr : m_packagePath.c_str(); }
   TWidgetManager* getWidgetManager() const { return m_manager; }
   int getLastEndKeyKind() const { return m_lastEndKind; }
+  TDcdStatus* getDcdStatusHeld() const { return m_dcdStatus; }
+  // The reader holding "app/TessPlayer.res", made on the first request; null when it cannot be made.
+  TResourceReader* getResourceReader();
 
  private:
   void takePackagePath(int argc, char** argv);
@@ -39,6 +48,8 @@ class TPlayerApplication : public TApplication {
 
   std::string m_packagePath;
   TWidgetManager* m_manager = nullptr;
+  TDcdStatus* m_dcdStatus = nullptr;
+  TObjectRef<TResourceReader> m_resources;
   int m_lastEndKind = 1;
 };
 

@@ -19,18 +19,64 @@ class TEvent;
 constexpr int kHostInputEvent = 4;
 constexpr int kHostWindowTag = 10000;
 
+class TDialog;
+class TMessageBox;
+
+// Dialog tags of the host screen.
+constexpr int kExitDialogFirstTag = 93000;
+constexpr int kExitDialogLastTag = 93006;
+constexpr int kLoaderTag = 94000;
+constexpr int kReplaceQuestionTag = 94002;
+
 class THostScreen : public TNotificationHandler {
  public:
+  // A dialog of the host screen waiting for its close notice: the widget to close then (or null) and a text of
+  // its own (the replace question's path).
+  struct PopupRecord {
+    TObjectRef<TComponent> dialog;
+    WidgetInstance* widget = nullptr;
+    // A widget gone before its dialog closed whose program still ends with the dialog (it failed to start).
+    bool endWhenClosed = false;
+    bool hasText = false;
+    std::string text;
+  };
+
   THostScreen() = default;
   ~THostScreen() override;
+  THostScreen(const THostScreen&) = delete;
+  THostScreen& operator=(const THostScreen&) = delete;
 
   // The host window, made on the first request.
   TWindow* getHostWindow();
-  // Tag, notification handler, covering the indicator without soft keys, a content pane that clips.
+  // Tag, behaviour, notification handler, covering the indicator without soft keys, a content pane that clips
+  // in the plain child order.
   void setUp();
   // Pushes the host window onto window stack 0 once, repaints it and has the application repaint.
   void show();
   void pushHostWindow();
+  // A dialog not yet on window stack 0 goes there above the host window: opened (with its effect) when `open`
+  // is 1, else pushed; 1 when shown.
+  int showPopup(TDialog* dialog, int open);
+  // The progress box of package preparation: made at current 0, advanced, closed at current == total.
+  void showLoader(int current, int total);
+  // The runtime's error notice: the dialog of the code, closing the widget when it closes (codes 1, 2, 8, 9).
+  void showExitDialog(int code, WidgetInstance* widget, const char* text);
+  // The question before another widget replaces the running one; the answer 3 opens the path.
+  void askReplaceWidget(const char* path);
+  void addPopupRecord(TComponent* dialog, WidgetInstance* widget, const char* text);
+  // Takes the first record of the dialog out (it stays as the last record until the next one); null when none.
+  PopupRecord* takePopupRecord(TComponent* dialog);
+  // A widget that goes another way takes its records along: its dialogs close nothing later. With
+  // endWhenClosed, its dialogs still bring the next widget forward or end the program when they close.
+  void forgetWidget(WidgetInstance* widget, bool endWhenClosed);
+  int getPopupRecordCount() const { return static_cast<int>(m_records.size()); }
+  TMessageBox* getProgressBox() const { return m_progress.get(); }
+
+  bool onErrorDialogClosed(TEvent* event);
+  bool onLoaderClosed(TEvent* event);
+  bool onReplaceAnswered(TEvent* event);
+  const TEventMapEntry* getEventMap() override;
+
   // A wrapped input event (component event kHostInputEvent): the End-key rule. Other component events go to
   // the notification map.
   bool handleEvent(TEvent* event) override;
@@ -42,6 +88,9 @@ class THostScreen : public TNotificationHandler {
 
  private:
   TObjectRef<TWindow> m_window;
+  TObjectRef<TMessageBox> m_progress;
+  std::vector<PopupRecord> m_records;
+  PopupRecord m_lastRecord;
   bool m_pushed = false;
 };
 
@@ -52,7 +101,8 @@ class TWidgetManager : public ITimer {
   TWidgetManager(const TWidgetManager&) = delete;
   TWidgetManager& operator=(const TWidgetManager&) = delete;
 
-  // The retry timer: a stopped widget is prepared again, any other is closed.
+  // The retry timer: a stopped widget is prepared again, any other is closed. The invoke timer: the waiting
+  // "INVOKE_WIDGET" opens its package.
   void onTimer(void* parameter) override;
 
   // 1 when the path names the current widget or a widget was opened or brought forward, else 0. The
@@ -76,9 +126,6 @@ class TWidgetManager : public ITimer {
   TTimer* getRetryTimer() const { return m_timer.get(); }
   // The host commands a widget sends with no target.
   int onPlayerCommand(WidgetInstance* widget, const char* command, intptr_t a, intptr_t b);
-  // "SHOW_POPUP": a dialog not yet on the host's stack opens there with its effect, above the host window (pushed
-  // first when the widget shows it while it starts); 1 when it was opened.
-  int showPopup(TComponent* component);
 
  private:
   int openNewWidget(const char* path, const char* argument);
@@ -91,6 +138,10 @@ class TWidgetManager : public ITimer {
   WidgetRuntime* m_runtime = nullptr;
   THostScreen* m_screen = nullptr;
   TObjectRef<TTimer> m_timer;
+  // A widget's "INVOKE_WIDGET", run once its script's call has returned.
+  TObjectRef<TTimer> m_invokeTimer;
+  std::string m_invokePath;
+  std::string m_invokeArgument;
   std::string m_startArgument;
 };
 

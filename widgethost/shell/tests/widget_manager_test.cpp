@@ -11,20 +11,13 @@
 #include "handset_testkit.h"
 #include "player_application.h"
 #include "t_event.h"
+#include "test_player.h"
 #include "t_message_box.h"
 #include "t_window_stack.h"
 #include "widget_manager.h"
 #include "widget_runtime.h"
 
 namespace {
-
-// Counts the program's end instead of ending the test.
-class TestPlayer : public TPlayerApplication {
- public:
-  TestPlayer(int argc, char** argv) : TPlayerApplication(argc, argv) {}
-  void terminate() override { ++terminated; }
-  int terminated = 0;
-};
 
 TEST(PlayerArguments, JoinedIntoAPath) {
   struct Case {
@@ -138,11 +131,17 @@ TEST_F(ManagerTest, OpensSwitchesAndClosesWidgets) {
   EXPECT_EQ(m->openWidget("/w/c.widget", nullptr), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "hello stopped\nhello started\n");
   EXPECT_EQ(ids(m), "c:1 b:2");
-  // A package that cannot be prepared joins no list.
+  // A package that cannot be prepared joins no list; its failure dialog, once closed, brings the first widget
+  // forward again.
   EXPECT_EQ(m->pauseWidget(nullptr), 1);
   EXPECT_EQ(m->openWidget("/w/none.widget", nullptr), 1);
   EXPECT_EQ(ids(m), "c:2 b:2");
-  EXPECT_EQ(m->switchToWidget(m->getCurrentWidget(), nullptr), 1);
+  auto* failure = dynamic_cast<TMessageBox*>(app->getWindowStack(0)->getTopWindow());
+  ASSERT_NE(failure, nullptr);
+  EXPECT_EQ(failure->getTag(), 93001);
+  failure->close();
+  EXPECT_EQ(ids(m), "c:1 b:2");
+  EXPECT_EQ(app->terminated, 0);
 
   // Keys go through the host window to the focused panel's handler; its true answer consumes the key.
   testing::internal::CaptureStdout();
@@ -171,7 +170,8 @@ TEST_F(ManagerTest, OpensSwitchesAndClosesWidgets) {
   EXPECT_EQ(widget_send_command(c, "/w/b.widget", "PING", 0, 0), 1);
   EXPECT_EQ(widget_send_command(c, "/w/z.widget", "PING", 0, 0), 0);
   testing::internal::CaptureStdout();
-  widget_send_command(c, nullptr, "INVOKE_WIDGET", reinterpret_cast<intptr_t>("/w/a.widget"), 0);
+  // (From the host itself it opens at once; a widget's own request waits for its call to return.)
+  m->onPlayerCommand(nullptr, "INVOKE_WIDGET", reinterpret_cast<intptr_t>("/w/a.widget"), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "hello stopped\nhello started\n");
   EXPECT_EQ(ids(m), "a:1 b:2");
 
