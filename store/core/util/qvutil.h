@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class QVRecordList;
+class TLabel;
 
 class QVUtil {
  public:
@@ -37,6 +38,9 @@ class QVUtil {
   // The same on a given day (month 1 to 12).
   static int getAgeOn(const char* text, int year, int month, int day);
   static int indexOf(const char* text, int start, char c);
+  // Lays two labels of one parent out side by side, centred on one line; the second sizes itself to its text
+  // (at most 140 pixels) and scrolls when the pair is wider than the parent. Defined with the store's UI parts.
+  static void layoutTextPair(TLabel* first, TLabel* second);
 
   // True when a list of image items is null, holds a null item, or an item with a path whose image has not
   // arrived (size 0): screens keep asking for images while it is. Defined with the image records, in the
