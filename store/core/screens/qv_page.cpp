@@ -177,7 +177,8 @@ void QVPage::showBasePopup(int id, int type, const TString& text, bool closeFirs
 bool QVPage::onMessageResult(TEvent* event) {
   TComponent* box = event ? event->getComponent() : nullptr;
   if (!box) return false;
-  int result = box->isKindOf(TMessageBox::staticClass()) ? static_cast<TMessageBox*>(box)->getResult() : 0;
+  auto* messageBox = dynamic_cast<TMessageBox*>(box);
+  int result = messageBox ? messageBox->getResult() : 0;
   switch (box->getTag()) {
     case kPopupFatal:
     case kPopupMemory:
