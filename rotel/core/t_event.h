@@ -27,6 +27,8 @@ enum JepKeyValue {
   JEP_KEY_STAR = 42,
   JEP_KEY_NUM0 = 48,
   JEP_KEY_NUM9 = 57,
+  // The store build's key for the two OEM keys the platform reports as -20 while its key lock is on.
+  JEP_KEY_LOCKED_OEM = 255,
   JEP_KEY_KEYPAD_DONE = 256,
   JEP_KEY_KEYPAD_CANCEL = 257,
 };
@@ -64,6 +66,16 @@ class TEvent {
   int getComponentEventType() const { return m_kind; }
   intptr_t getComponentEventParam() const { return m_value; }
   TComponent* getComponent() const { return m_component; }
+
+  // A platform event handed on as it came: the event code as the type, its two parameters in words 2 and 3.
+  void setRawEvent(int code, intptr_t p1, intptr_t p2) {
+    m_type = code;
+    m_flags = 0;
+    m_kind = static_cast<int32_t>(p1);
+    m_value = p2;
+  }
+  int getRawParam1() const { return m_kind; }
+  intptr_t getRawParam2() const { return m_value; }
 
   // A touch point in one word: y in the high 16 bits, x in the low 16 bits, both signed.
   static int32_t packPoint(const CJepPoint& p);

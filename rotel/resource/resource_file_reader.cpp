@@ -48,7 +48,10 @@ const CodeName kComponentClasses[] = {
     {22, "TMenu"},         {25, "TImageLabel"},  {26, "TButton"},        {27, "TCheckBox"},   {28, "TRadioButton"},
     {29, "TSpin"},         {30, "TTextArea"},    {50, "TMessageBox"},    {51, "TStandardDialog"},
     {52, "TComboBox"},     {53, "TProgressBar"}, {54, "TSlider"},        {71, "TSearchField"}, {72, "TSubTitle"},
-    {73, "TTitle"},        {74, "TMenubar"},     {76, "TTimePicker"},    {77, "TTab"},        {79, "TWheel"},
+    {73, "TTitle"},        {74, "TMenubar"},     {76, "TTimePicker"},    {77, "TTab"},
+#ifndef ROTEL_STORE_BUILD  // the store build has no wheel
+    {79, "TWheel"},
+#endif
     {100, "TLabelEx"},     {101, "TSlidingTab"}, {102, "TMedia"}};
 
 template <class T>

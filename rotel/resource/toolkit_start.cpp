@@ -83,7 +83,9 @@ const Binding kMrxsBindings[] = {
     {"TLabelEx", "MrxsUiLabelEx", false, 0x400064},
     {"TSlidingTab", "MrxsUiSlidingTab", false, 0x400065},
     {"TMedia", "TComponentUi", true, 0},
+#ifndef ROTEL_STORE_BUILD  // the store build has no wheel
     {"TWheel", "MrxsUiWheel", false, 0x40004F},
+#endif
     {"TSoftkeyPane", "MrxsUiSoftkeyPane", true, 0x400003}};
 
 // The delegate and reader classes registered by name at the start. The skin delegates and the component readers

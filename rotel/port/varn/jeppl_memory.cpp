@@ -2,6 +2,8 @@
 #include "jeppl_memory.h"
 
 #include <climits>
+#include <cstring>
+#include <new>
 
 #include "varn_platform.h"
 
@@ -19,6 +21,20 @@ unsigned char JEPPL_memGetCppSysHeap(void) { return g_sysHeap; }
 void JEPPL_memSetCppSysHeap(unsigned char on) { g_sysHeap = on; }
 }
 
+#ifdef ROTEL_STORE_BUILD
+// The global operators, which the sanitizers track as new and delete. The blocks are zero-filled all the same:
+// the toolkit's tables (a hash table's fresh buckets, for one) rely on it.
+void* jepAlloc(size_t size) noexcept {
+  if (size == 0 || size > static_cast<size_t>(INT_MAX)) return nullptr;
+  void* block = ::operator new(size, std::nothrow);
+  if (!block) return nullptr;
+  std::memset(block, 0, size);
+  ++g_allocations;
+  return block;
+}
+
+void jepFree(void* block) noexcept { ::operator delete(block); }
+#else
 void* jepAlloc(size_t size) noexcept {
   // The heap functions take an int: a larger request is refused, never cut down to a smaller block.
   if (size == 0 || size > static_cast<size_t>(INT_MAX)) return nullptr;
@@ -28,8 +44,6 @@ void* jepAlloc(size_t size) noexcept {
   return block;
 }
 
-unsigned long jepAllocationCount() noexcept { return g_allocations; }
-
 void jepFree(void* block) noexcept {
   if (!block) return;
   if (g_sysHeap)
@@ -37,6 +51,9 @@ void jepFree(void* block) noexcept {
   else
     JEPPL_memFreeApp(block);
 }
+#endif
+
+unsigned long jepAllocationCount() noexcept { return g_allocations; }
 
 TSystemHeapChecker::TSystemHeapChecker(bool enable) : m_switched(0) {
   if (enable && !g_sysHeap) {

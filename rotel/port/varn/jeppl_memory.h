@@ -15,8 +15,9 @@ unsigned char JEPPL_memGetCppSysHeap(void);
 void JEPPL_memSetCppSysHeap(unsigned char on);
 }
 
-// The toolkit's operator new and delete: a zero-filled block from the heap the switch chooses, null for a size of
-// 0, a size the heap functions cannot express, or when no memory is left. A block goes back with the switch in the
+// The toolkit's operator new and delete: a zero-filled block from the heap the switch chooses (in the store build,
+// ROTEL_STORE_BUILD, from the standard global operators whatever the switch says), null for a size of 0, a size the
+// heap functions cannot express, or when no memory is left. A block goes back with the switch in the
 // state it had when the block was taken.
 void* jepAlloc(size_t size) noexcept;
 void jepFree(void* block) noexcept;

@@ -3,6 +3,7 @@
 // inside TWIN_Create and TWIN_Destroy.
 #include "port_bootstrap.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -161,7 +162,8 @@ void wideToKeypadText(const char16_t* text, uint32_t bytes, char* out, int capac
 }
 
 // The text-entry dialog sends its text to the main window; another program's copy data is no text entry.
-void takeTextEntry(TWIN_Handle window, intptr_t sender, intptr_t record) {
+// The store build paints the next frame without flushing it instead of invalidating the window.
+void takeTextEntry(TWIN_Handle window, intptr_t sender, intptr_t record, bool flushNextPaint = true) {
   const auto* data = reinterpret_cast<const TWIN_CopyData*>(record);
   DWORD senderProcess = 0;
   HWND from = reinterpret_cast<HWND>(static_cast<uintptr_t>(static_cast<uint32_t>(sender)));
@@ -176,7 +178,10 @@ void takeTextEntry(TWIN_Handle window, intptr_t sender, intptr_t record) {
       JEPPL_memFreeApp(text);
     }
   }
-  InvalidateRect(nativeWindow(window), nullptr, FALSE);
+  if (flushNextPaint)
+    InvalidateRect(nativeWindow(window), nullptr, FALSE);
+  else
+    paintWithoutFlush();
 }
 
 void sendKeypadEvent(JepKeyValue key) {
@@ -239,7 +244,11 @@ int createMainWindow(int argc, char** argv, int, const char* title) {
   desc.width = display.width;
   desc.height = display.height;
   desc.flags = 5;
+#ifdef ROTEL_STORE_BUILD
+  desc.callback = storeWindowProc;
+#else
   desc.callback = playerWindowProc;
+#endif
   std::strncpy(desc.title, title ? title : "Application", sizeof desc.title - 1);
   TWIN_Handle window = TWIN_Create(&desc);
   if (!window) {
@@ -387,6 +396,58 @@ int convertPlatformEvent(uint32_t code, intptr_t p1, intptr_t) {
   if (!used && code == TKNL_EV_KEY_UP && p1 == TWIN_KEY_END) JEPPL_procTerminate();
   return used ? 1 : 0;
 }
+
+#ifdef ROTEL_STORE_BUILD
+int storeWindowProc(TWIN_Handle window, uint32_t code, intptr_t p1, intptr_t p2) {
+  switch (code) {
+    case TWIN_EV_COPY_DATA:
+      takeTextEntry(window, p1, p2, false);
+      return 0;
+    case kEvClose:
+      JEPPL_procTerminate();
+      return 0;
+    case TKNL_EV_CREATE:
+    case TWIN_EV_DESTROY:
+    case TWIN_EV_PAINT:
+    case TWIN_EV_SET_FOCUS:
+    case TWIN_EV_MOVE:
+    case TWIN_EV_SIZE:
+    case TWIN_EV_DEACTIVATED:
+    case TWIN_EV_ACTIVATED:
+    case kEvTextEntryCancelled:
+      return playerWindowProc(window, code, p1, p2);
+    default:
+      return doHandleEvent(code, p1, p2) ? 1 : 0;
+  }
+}
+
+bool doHandleEvent(uint32_t code, intptr_t p1, intptr_t p2) {
+  constexpr int kLockedOemKey = -20;
+  TEvent e;
+  if (code == kEvIgnored) return false;
+  if (code >= TKNL_EV_KEY_DOWN && code <= TKNL_EV_KEY_DOWN + 2) {
+    int platformKey = static_cast<int>(p1);
+    if (platformKey == kLockedOemKey)
+      e.setKeyEvent(static_cast<TEvent::KeyEventType>(code - TKNL_EV_KEY_DOWN), JEP_KEY_LOCKED_OEM,
+                    static_cast<unsigned char>(platformKey & 0xFF));
+    else if (!e.setPlatformKeyEvent(static_cast<int>(code), platformKey))
+      return false;
+  } else if (e.setPlatformTouchEvent(static_cast<int>(code), static_cast<int32_t>(p1))) {
+    if (e.getTouchEventType() == TEvent::TOUCH_MOVED && e.getPoint() == CJepPoint(7, 0)) return false;
+  } else {
+    e.setRawEvent(static_cast<int>(code), p1, p2);
+  }
+  TApplication* app = g_port.application;
+  bool used = app && app->dispatchEvent(&e);
+  if (app && g_port.painted) app->repaintDirty();
+  if (!used && code == TKNL_EV_KEY_UP && p1 == TWIN_KEY_END) {
+    JEPPL_procTerminate();
+    std::fputs("doHandleEvent() JEPPL_procTerminate() end\n", stdout);
+  }
+  std::fputs("doHandleEvent() end\n", stdout);
+  return used;
+}
+#endif
 
 void sendKeypadTextEvent() { sendKeypadEvent(JEP_KEY_KEYPAD_DONE); }
 void sendKeypadCancelEvent() { sendKeypadEvent(JEP_KEY_KEYPAD_CANCEL); }

@@ -27,6 +27,14 @@ HANDLE ensureSingleInstance(const char16_t* name, const char16_t* message, bool*
 void setupDeviceMediaTypes();
 
 int playerWindowProc(TWIN_Handle window, uint32_t code, intptr_t p1, intptr_t p2);
+#ifdef ROTEL_STORE_BUILD
+// The store build's main window procedure, which createMainWindow installs there: the player's, but a close request
+// ends the program, a text entry is followed by a paint without flush, and every other event goes to doHandleEvent.
+int storeWindowProc(TWIN_Handle window, uint32_t code, intptr_t p1, intptr_t p2);
+// The store build's event entry: keys (with the locked OEM key -20 as 255) and touches as toolkit events, and any
+// other platform event as a raw event of its code with both parameters. True when the application used it.
+bool doHandleEvent(uint32_t code, intptr_t p1, intptr_t p2);
+#endif
 // Platform key and pointer events to the application object; 1 when it used the event.
 int convertPlatformEvent(uint32_t code, intptr_t p1, intptr_t p2);
 // The keypad events after the native text-entry dialog: text ready (256) and cancelled (257).

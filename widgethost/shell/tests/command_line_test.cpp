@@ -59,6 +59,23 @@ TEST(CommandLine, TableAndArgumentLimits) {
   EXPECT_EQ(words[0], exact);
   EXPECT_EQ(words[1], std::string(1023, 'y'));  // cut at the buffer, the rest refused
   EXPECT_EQ(words[2], "z");
+
+  // Double-byte text (code page 949) is cut before a character that would not fit whole.
+  struct Cut {
+    std::string argument, kept;
+  } cuts[] = {
+      {std::string(1022, 'a') + "\xB0\xA1", std::string(1022, 'a')},
+      {std::string(1021, 'a') + "\xB0\xA1" + "b", std::string(1021, 'a') + "\xB0\xA1"},
+      {std::string(1021, 'a') + "\xB0\xA1\xB0\xA1", std::string(1021, 'a') + "\xB0\xA1"},
+      {std::string(1022, 'a') + "\xB0" + "b", std::string(1022, 'a')},
+      {std::string(1021, 'a') + "\xB0" + "bc", std::string(1021, 'a') + "\xB0" + "b"},
+  };
+  for (const Cut& c : cuts) {
+    words = split(c.argument + " z");
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[0], c.kept) << c.argument.size();
+    EXPECT_EQ(words[1], "z");
+  }
 }
 
 }  // namespace
