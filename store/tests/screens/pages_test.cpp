@@ -30,6 +30,7 @@
 #include "qv_page.h"
 #include "qv_page_manager.h"
 #include "qv_product_detail_ex.h"
+#include "qv_product_review_list.h"
 #include "qv_screen_host.h"
 #include "qvlstd.h"
 #include "store_test_support.h"
@@ -90,6 +91,16 @@ class Recording : public Screen {
   void note(char what) { g_log += " " + std::to_string(this->getPageId()) + what; }
 };
 
+// A screen whose back button closes it and then looks at itself, as screens do.
+class SelfClosing : public Recording<QVProductReviewList> {
+ public:
+  bool onBackButton(TEvent*) override {
+    QVPageManager::getInstance()->closePage(1);
+    g_log += " back on " + std::to_string(getPageId());
+    return true;
+  }
+};
+
 QVPage* recordingPages(int id) {
   switch (id) {
     case 1: return new Recording<QVMain>();
@@ -97,6 +108,7 @@ QVPage* recordingPages(int id) {
     case 3: return new Recording<QVGameGenreMain>();
     case 4: return new Recording<QVGameGenreList>();
     case 5: return new Recording<QVProductDetailEx>();
+    case 6: return new SelfClosing();
     case 7: return new Recording<QVLockPopupPage>();
     default: return nullptr;
   }
@@ -255,6 +267,16 @@ TEST_F(StorePages, ClosingReplacesThePageObject) {
   EXPECT_EQ(after->getRootWindow(), nullptr);
   EXPECT_EQ(window->getNotificationHandler(), nullptr);
   EXPECT_EQ(manager->getResourceReader()->findFile(after->getRootComponentId()), nullptr);
+  // A screen that closes itself from its own handler lives until the event is through.
+  run("o6");
+  g_log.clear();
+  TObjectRef<TComponent> back(new TComponent());
+  back->setTag(QVCommonPage::kBackButton);
+  TEvent e;
+  e.setComponentEvent(back.get(), kQVAction, 0);
+  EXPECT_TRUE(manager->getPage(6)->handleEvent(&e));
+  EXPECT_EQ(g_log, " 6X 1R back on 6");
+  EXPECT_EQ(history(), "1");
   // Every open posts the top screen's repaint after 1 ms.
   EXPECT_EQ(g_app->timer1.back(), std::make_pair(int(QVScreenHost::kRepaintTop), 1));
 }
