@@ -55,6 +55,8 @@ QVPage::QVPage() = default;
 QVPage::~QVPage() {
   // A delayed popup whose caller is gone is answered by the page that shows it.
   if (g_pendingMessage.caller == this) g_pendingMessage.caller = nullptr;
+  // A box that stays on the stack (not on top when it was closed) no longer calls this page.
+  if (m_messagePopup) m_messagePopup->setCaller(nullptr);
   delete m_messagePopup;
   m_messagePopup = nullptr;
   if (m_loadingPopup) m_loadingPopup->release();

@@ -62,7 +62,12 @@ QVPageManager::QVPageManager() : m_reader(new TResourceReader()) {
 QVPageManager::~QVPageManager() {
   QVUi_setScreenHooks(QVScreenHooks());
   m_reader = nullptr;
-  for (int id = 0; id < kPageCount; ++id) deletePage(id);
+  for (int id = 0; id < kPageCount; ++id) {
+    // Windows still on the stack stop calling their pages.
+    if (QVPage* page = getPage(id))
+      if (TWindow* window = page->getRootWindow()) window->setNotificationHandler(nullptr);
+    deletePage(id);
+  }
   m_top = -1;
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -33,6 +34,9 @@
 #include "qv_product_review_list.h"
 #include "qv_screen_host.h"
 #include "qvlstd.h"
+#include "qvutil.h"
+#include "resource_reader.h"
+#include "toolkit_start.h"
 #include "store_test_support.h"
 #include "t_application.h"
 #include "t_message_box.h"
@@ -123,8 +127,14 @@ class StorePages : public ::testing::Test {
     hs_test::makeProcessRoot("store_pages_test");
     home = store_test::makeHomeFolders();
     // The screens' files as the build put them beside the program.
-    std::filesystem::copy(STORE_RESOURCES, home + "/resources",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    namespace fs = std::filesystem;
+    fs::copy(STORE_RESOURCES, home + "/resources", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const char* fixture : {"ssm_pool", "ssm_screen"})
+      fs::copy_file(std::string(FIXTURES "/") + fixture + ".res", home + "/resources/" + fixture + ".res",
+                    fs::copy_options::overwrite_existing);
+    // The handset is of the SSM models, whose screens get another look on their header's middle part.
+    fs::create_directories(home + "/info");
+    std::ofstream(home + "/info/model.dat") << "SSMF";
     TKNL_coreInit(GetModuleHandleW(nullptr));
     varn::setEventWindow(varn::createEventWindow());
     if (!varn::timerWindow()) varn::createTimerWindow();
@@ -600,7 +610,7 @@ TEST_F(StorePages, MissingResourceFileEndsTheStore) {
 
   for (const char* variant : {"missing", "without its root window"}) {
     SCOPED_TRACE(variant);
-    if (std::string(variant) != "missing") fs::copy_file(ROOTLESS_RESOURCE, file);
+    if (std::string(variant) != "missing") fs::copy_file(FIXTURES "/rootless.res", file);
     TearDown();
     SetUp();
     run("o1");
@@ -679,4 +689,65 @@ TEST_F(StorePages, RequestEventsShowFailuresAndHideTheStrip) {
   EXPECT_EQ(history(), "1");
   EXPECT_EQ(stack->size(), 1);
   EXPECT_EQ(topBox(), nullptr);
+}
+
+namespace {
+
+// A screen of the fixture file whose root window has the header's path.
+class SsmScreen : public QVPage {
+ public:
+  SsmScreen() { setResource("resources/ssm_screen.res", 201); }
+};
+
+}  // namespace
+
+// On the SSM handsets the component at child indexes 0, 2, 2 of the root
+// window gets the pool's look 0xAB; a screen without that path is left alone.
+TEST_F(StorePages, SsmHandsetsGetTheHeaderLookFromThePool) {
+  ASSERT_TRUE(QVUtil::isSsmModel());
+  // The toolkit's start registers the looks' classes.
+  struct Toolkit {
+    Toolkit() { TJEP_Initialize(); }
+    ~Toolkit() { TJEP_Finalize(); }
+  } toolkit;
+  TResourceReader* reader = manager->getResourceReader();
+  reader->removePackage(118);
+  ASSERT_TRUE(reader->addFile("resources/ssm_pool.res", 0, 0));
+  ASSERT_TRUE(reader->addFile("resources/ssm_screen.res", 0, 0));
+  TComponentUi* look = reader->getComponentUi(0x1D8000AB, true, nullptr);
+  ASSERT_NE(look, nullptr);
+
+  TObjectRef<SsmScreen> page(new SsmScreen());
+  TObjectRef<TComponent> root(reader->getComponent(page->getRootComponentId(), false));
+  page->setRootWindow(dynamic_cast<TWindow*>(root.get()));
+  ASSERT_NE(page->getRootWindow(), nullptr);
+  TComponent* target = page->getRootWindow()->getContentPane()->getComponent(2);
+  ASSERT_NE(target, nullptr);
+  target = static_cast<TContainer*>(target)->getComponent(2);
+  ASSERT_NE(target, nullptr);
+  ASSERT_EQ(target->getTag(), 3);
+  EXPECT_NE(target->getComponentUi(), look);
+  page->onCreate();
+  EXPECT_EQ(target->getComponentUi(), look);
+
+  // The skeleton screens have no such path.
+  run("o1");
+  EXPECT_EQ(history(), "1");
+  page->setRootWindow(nullptr);
+}
+
+// A page that goes while its popup is held on the stack under another window:
+// the popup's closing later reaches no page.
+TEST_F(StorePages, APopupOutlivingItsPageCallsNoOne) {
+  TObjectRef<SsmScreen> page(new SsmScreen());
+  page->showRequestFailed();
+  TObjectRef<TMessageBox> box(topBox());
+  ASSERT_FALSE(box.isNull());
+  TObjectRef<TWindow> above(new TWindow());
+  stack->push(above.get(), nullptr);
+  page = nullptr;
+  EXPECT_EQ(box->getNotificationHandler(), nullptr);
+  stack->pop(nullptr, false);
+  box->close();
+  EXPECT_EQ(stack->size(), 0);
 }
