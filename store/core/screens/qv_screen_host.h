@@ -1,7 +1,7 @@
 // What the screens and the screen manager need of the store's application
 // object beyond the toolkit application (which they reach as the port's
-// current application): the store's delayed application events and the
-// program's end. The application object derives from it and installs itself
+// current application): the store's delayed application events, the
+// program's end and whether the store is on top. The application object derives from it and installs itself
 // as the host (QVScreenHost::install); tests install a recording one.
 #pragma once
 
@@ -23,6 +23,8 @@ class QVScreenHost {
   virtual void terminate() = 0;
   // Cancels the exchange, closes the data connection, then terminate.
   virtual void shutdown() = 0;
+  // Whether the store is on top (not covered by another program).
+  virtual bool isForeground() = 0;
 
   // The installed host; null while none.
   static QVScreenHost* get();

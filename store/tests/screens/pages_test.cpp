@@ -61,6 +61,7 @@ class TestApp : public TApplication, public QVScreenHost {
   void postDelayedEvent2(int code, int delayMs) override { timer2.emplace_back(code, delayMs); }
   void terminate() override { ++terminated; }
   void shutdown() override { ++shutdowns; }
+  bool isForeground() override { return true; }
 };
 
 TestApp* g_app = nullptr;
