@@ -14,7 +14,6 @@
 #include "t_window.h"
 #include "t_window_stack.h"
 
-#include <new>
 
 unsigned char g_appForeground = 1;
 unsigned char g_partialCover = 0;
@@ -45,7 +44,7 @@ QVStringList::QVStringList(int capacity)
 QVStringList::~QVStringList() { delete[] m_items; }
 
 bool QVStringList::resize(int capacity) {
-  TString* fresh = new (std::nothrow) TString[static_cast<size_t>(capacity)];
+  TString* fresh = new TString[static_cast<size_t>(capacity)];  // the toolkit class gives null when out of memory
   if (!fresh) return false;
   for (int i = 0; i < m_count; ++i) fresh[i] = m_items[i];
   delete[] m_items;
@@ -96,11 +95,13 @@ QVApplication::QVApplication() : m_arguments(new QVStringList(kInitialArguments)
     timer->setRunnable(this);
   }
   setExitWhenEmpty(true);
+  QVScreenHost::install(this);
 }
 
 QVApplication::~QVApplication() {
   releaseServices();
-  delete m_pageManager;
+  if (QVScreenHost::get() == this) QVScreenHost::install(nullptr);
+  if (m_pageManager) QVPageManager::destroyInstance();
   m_pageManager = nullptr;
   // The request manager leaves the session on its way out, so it goes first.
   if (m_requestManager) QVRequestManager::destroyInstance();
@@ -219,7 +220,7 @@ bool QVApplication::dispatchEvent(TEvent* event) {
           return true;
         }
         if (top && top->handleKey(event)) return true;
-        m_pageManager->closePage(true);
+        m_pageManager->closePage(1);
         return false;
       }
       case JEP_KEY_VOLUME_UP:
@@ -326,16 +327,16 @@ void QVApplication::resumeScreen(QVPage* page) {
     case 18: case 30:
       if (g_purchaseOutcomePending && m_pageManager) {
         page->hideMessage();
-        m_pageManager->closePage(false);
-        m_pageManager->closePage(true);
+        m_pageManager->closePage(0);
+        m_pageManager->closePage(1);
       }
       break;
     case 19: case 21:
       if (g_paymentEndReturn && m_pageManager) {
         g_paymentEndReturn = 0;
         page->hideMessage();
-        m_pageManager->closePages(2, false);
-        m_pageManager->closePage(true);
+        m_pageManager->closePages(2, 0);
+        m_pageManager->closePage(1);
       }
       break;
     case 26: case 29:

@@ -4,6 +4,7 @@
 // volume keys before the toolkit, reacts to being covered and uncovered, and ends the program.
 #pragma once
 #include "object.h"
+#include "qv_screen_host.h"
 #include "t_application.h"
 #include "t_string.h"
 #include "t_timer.h"
@@ -45,7 +46,7 @@ extern unsigned char g_purchaseOutcomePending;
 extern unsigned char g_purchaseCompleted;
 extern unsigned char g_paymentEndReturn;
 
-class QVApplication : public TApplication, public ITimer {
+class QVApplication : public TApplication, public ITimer, public QVScreenHost {
  public:
   // The application events.
   enum {
@@ -73,11 +74,11 @@ class QVApplication : public TApplication, public ITimer {
   // The object when it exists (no creation), for the program's end.
   static QVApplication* existingInstance();
 
-  void postDelayedEvent(int code, int delayMs) { post(0, code, delayMs); }
-  void postDelayedEvent2(int code, int delayMs) { post(1, code, delayMs); }
+  void postDelayedEvent(int code, int delayMs) override { post(0, code, delayMs); }
+  void postDelayedEvent2(int code, int delayMs) override { post(1, code, delayMs); }
   void postDelayedEvent3(int code, int delayMs) { post(2, code, delayMs); }
   // Cancels the exchange, closes the data connection and ends the program.
-  void shutdown();
+  void shutdown() override;
   // Whether 5 MiB (small) or 10 MiB can be had; when not, the memory popup follows after 500 ms.
   bool checkMemory(bool small);
 
@@ -87,7 +88,7 @@ class QVApplication : public TApplication, public ITimer {
   QVHttpSession* getHttpSession() const { return m_session; }
   QVImageCache* getImageCache() const { return m_imageCache; }
   bool isExiting() const { return m_exiting != 0; }
-  bool isForeground() const { return m_foreground != 0; }
+  bool isForeground() override { return m_foreground != 0; }
 
   void resume(intptr_t p1, intptr_t p2) override;
   void pause(intptr_t p1, intptr_t p2) override;
