@@ -359,10 +359,12 @@ void QVPage::showLoading(int autoHideMs) {
     m_loadingPopup = new QVLoadingPopup();
     m_loadingPopup->addRef();
   }
-  if (m_loadingShown) return;
+  if (isLoadingShown()) return;
   m_loadingPopup->show(autoHideMs);
   m_loadingShown = 1;
 }
+
+bool QVPage::isLoadingShown() const { return m_loadingShown && m_loadingPopup && m_loadingPopup->isShown(); }
 
 void QVPage::hideLoading() {
   if (!m_loadingShown) return;

@@ -642,8 +642,15 @@ TEST_F(StorePages, MissingResourceFileEndsTheStore) {
 // accepted reply leaves both alone. A screen above pauses the one below, which
 // closes its popup and strip.
 TEST_F(StorePages, RequestEventsShowFailuresAndHideTheStrip) {
+  // A strip that found no screen to show on shows at the next request.
+  QVPage* page = manager->getPage(1);
+  page->showLoading(0);
+  EXPECT_FALSE(page->isLoadingShown());
   run("o1");
-  QVPage* page = manager->getTopPage();
+  page->showLoading(0);
+  EXPECT_TRUE(page->isLoadingShown());
+  page->hideLoading();
+
   QVRequestManager* requests = QVRequestManager::getInstance();
   requests->lastHttpStatus = 500;
   // A fresh manager's last result is 4000, its last error -1017 and its last status 0.
