@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,10 +13,12 @@
 
 #include "handset_testkit.h"
 #include "measuring_window.h"
+#include "qv_connect_notice.h"
 #include "qv_loading_popup.h"
 #include "qv_message_popup.h"
 #include "qv_multi_font_label.h"
 #include "qv_ui_parts.h"
+#include "qvlstd.h"
 #include "qvutil.h"
 #include "recording_graphics.h"
 #include "resource_reader.h"
@@ -79,7 +82,8 @@ class StoreUiParts : public ::testing::Test {
     ASSERT_EQ(TFile::createDir(shared, 2), 0);
     TObjectRef<TFile> f(new TFile("QVResourcePool.res", 2));
     ASSERT_EQ(f->open(TFile::WRITE | TFile::CREATE | TFile::TRUNCATE, 2), 0);
-    ASSERT_EQ(f->write(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size())), static_cast<int>(bytes.size()));
+    int size = static_cast<int>(bytes.size());
+    ASSERT_EQ(f->write(reinterpret_cast<const unsigned char*>(bytes.data()), size), size);
     f->close();
     s_pool = new TResourceReader();
     s_pool->addRef();
@@ -162,7 +166,7 @@ TEST_F(StoreUiParts, MultiFontLabelDrawsItsRunsOnOneLine) {
   TObjectRef<QVMultiFontLabel> label(new QVMultiFontLabel());
   label->addText("2 ", kWhite, 0, 0);
   label->addText("/5 ", kWhite, 16, 0);
-  label->addText("(총 ", kWhite, 8, 0);
+  label->addText("(\xC3\xD1 ", kWhite, 8, 0);
   label->addText("47", kWhite, 4, 0);
   ASSERT_EQ(label->getRunCount(), 4);
   EXPECT_EQ(label->getRun(0)->pixelSize, 24);
@@ -213,7 +217,7 @@ TEST_F(StoreUiParts, MultiFontLabelDrawsItsRunsOnOneLine) {
   int grown = total - widths[3] + label->getRun(3)->font->getStringWidth("471", -1);
   EXPECT_EQ(g.drawn[0].x, (wide - grown) / 2);
   EXPECT_EQ(g.drawn[3].text, "471");
-  EXPECT_EQ(g.drawn[2].text, "(총 ");
+  EXPECT_EQ(g.drawn[2].text, "(\xC3\xD1 ");
   EXPECT_EQ(g.drawn[0].colour, 0xFF102030u);
 
   // Reset keeps the runs but empties them: nothing has a font to draw with.
@@ -326,6 +330,111 @@ TEST_F(StoreUiParts, PinPopupsKeepOrDropTheCloseOnCompleteFlag) {
   EXPECT_FALSE(popup.getBox()->getPart(TMessageBox::PART_BUTTON1)->isEnabled());
   EXPECT_TRUE(popup.getBox()->isAutoClose());
   EXPECT_EQ(popup.getBox()->getAutoCloseTime(), 1500);
+}
+
+// The lines of the notice, by network and handset: their texts (CP949) and rows.
+struct NoticeCase {
+  const char* what;
+  int network;
+  std::vector<std::pair<int, std::string>> lines;
+};
+
+TEST_F(StoreUiParts, ConnectNoticeLinesByNetworkAndModelAndItsFrames) {
+  const NoticeCase cases[] = {
+      {"Wi-Fi", QVLSTD_NET_WIFI,
+       {{50, "Wi-Fi\xB7\xCE \xC1\xA2\xBC\xD3\xC7\xD5\xB4\xCF\xB4\xD9."},
+        {100, "Wi-Fi\xB4\xC2 \xC5\xEB\xC8\xAD\xB7\xE1\xB0\xA1 \xB9\xDF\xBB\xFD\xC7\xCF\xC1\xF6 \xBE\xCA\xBD\xC0\xB4\xCF\xB4\xD9."},
+        {150, "\xC1\xA2\xBC\xD3 \xBB\xF3\xC5\xC2\xB0\xA1 \xBA\xD2\xBE\xC8\xC1\xA4\xC7\xD1 \xB0\xE6\xBF\xEC WCDMA(3G)\xB7\xCE"},
+        {180, "\xC0\xFC\xC8\xAF\xC7\xCF\xBF\xA9 \xB0\xE8\xBC\xD3 \xC0\xCC\xBF\xEB\xC7\xD2 \xBC\xF6 \xC0\xD6\xBD\xC0\xB4\xCF\xB4\xD9."},
+        {210, "\xB4\xDC, WCDMA \xC0\xFC\xC8\xAF \xC1\xA2\xBC\xD3\xBD\xC3 \xB5\xA5\xC0\xCC\xC5\xCD \xC5\xEB\xC8\xAD\xB7\xE1\xB0\xA1"},
+        {240, "\xB9\xDF\xBB\xFD\xB5\xCB\xB4\xCF\xB4\xD9."}}},
+      {"cellular", QVLSTD_NET_CELLULAR,
+       {{0, "\xB9\xAB\xBC\xB1\xC0\xCE\xC5\xCD\xB3\xDD\xC0\xB8\xB7\xCE \xC1\xA2\xBC\xD3\xC7\xD5\xB4\xCF\xB4\xD9."},
+        {50, "\xC1\xA2\xBC\xD3 \xBD\xC3\xBF\xA1 \xB5\xA5\xC0\xCC\xC5\xCD \xC5\xEB\xC8\xAD\xB7\xE1\xB0\xA1 \xB9\xDF\xBB\xFD\xC7\xCF\xB8\xE7, \xBB\xE7\xBF\xEB"},
+        {80, "\xC7\xCF\xBD\xC3\xB4\xC2 \xC1\xA4\xBE\xD7\xC1\xA6\xBF\xA1 \xB5\xFB\xB6\xF3 \xB9\xAB\xB7\xE1 \xB6\xC7\xB4\xC2 \xC7\xD2\xC0\xCE \xC0\xFB\xBF\xEB"},
+        {110, "\xB5\xCB\xB4\xCF\xB4\xD9. (\xC0\xDA\xBC\xBC\xC7\xD1 \xC5\xEB\xC8\xAD\xB7\xE1 \xBE\xC8\xB3\xBB\xB4\xC2 \xB0\xED\xB0\xB4\xBC\xBE\xC5\xCD\xBF\xA1"},
+        {140, "\xB9\xAE\xC0\xC7 \xB9\xD9\xB6\xF8\xB4\xCF\xB4\xD9.)"},
+        {190, "Wi-Fi\xB7\xCE \xC1\xA2\xBC\xD3\xC7\xCF\xBD\xC3\xB7\xC1\xB8\xE9, \xC8\xDE\xB4\xEB\xC6\xF9\xC0\xBB Wi-Fi\xBF\xA1 \xBF\xAC\xB0\xE1"},
+        {220, "\xC8\xC4 Kivo store\xB8\xA6 \xC0\xE7\xBD\xC3\xB5\xBF\xC7\xCF\xBC\xC5\xBE\xDF Wi-Fi\xB7\xCE \xC1\xA2\xBC\xD3\xC0\xCC"},
+        {250, "\xB5\xCB\xB4\xCF\xB4\xD9."}}},
+      // The model number is kept once found: this case comes last.
+      {"LGF5", QVLSTD_NET_CELLULAR,
+       {{0, "\xB9\xAB\xBC\xB1\xC0\xCE\xC5\xCD\xB3\xDD\xC0\xB8\xB7\xCE \xC1\xA2\xBC\xD3\xC7\xD5\xB4\xCF\xB4\xD9."},
+        {50, "\xC1\xA2\xBC\xD3 \xBD\xC3\xBF\xA1 \xB5\xA5\xC0\xCC\xC5\xCD \xC5\xEB\xC8\xAD\xB7\xE1\xB0\xA1 \xB9\xDF\xBB\xFD\xC7\xCF\xB8\xE7,"},
+        {80, "\xBB\xE7\xBF\xEB\xC7\xCF\xBD\xC3\xB4\xC2 \xC1\xA4\xBE\xD7\xC1\xA6\xBF\xA1 \xB5\xFB\xB6\xF3 \xB9\xAB\xB7\xE1 \xB6\xC7\xB4\xC2"},
+        {110, "\xC7\xD2\xC0\xCE \xC0\xFB\xBF\xEB\xB5\xCB\xB4\xCF\xB4\xD9.(\xC0\xDA\xBC\xBC\xC7\xD1 \xC5\xEB\xC8\xAD\xB7\xE1"},
+        {140, "\xBE\xC8\xB3\xBB\xB4\xC2 \xB0\xED\xB0\xB4\xBC\xBE\xC5\xCD\xBF\xA1 \xB9\xAE\xC0\xC7 \xB9\xD9\xB6\xF8\xB4\xCF\xB4\xD9.)"},
+        {190, "Wi-Fi\xB7\xCE \xC1\xA2\xBC\xD3\xC7\xCF\xBD\xC3\xB7\xC1\xB8\xE9, \xC8\xDE\xB4\xEB\xC6\xF9\xC0\xBB Wi-"},
+        {220, "Fi\xBF\xA1 \xBF\xAC\xB0\xE1 \xC8\xC4 Kivo store\xB8\xA6 \xC0\xE7\xBD\xC3\xB5\xBF\xC7\xCF\xBC\xC5\xBE\xDF"},
+        {250, "Wi-Fi\xB7\xCE \xC1\xA2\xBC\xD3\xC0\xCC \xB5\xCB\xB4\xCF\xB4\xD9."}}},
+  };
+  for (const NoticeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.what) == "LGF5") {
+      // The handset of that model: its device files with the maker's model code.
+      ASSERT_EQ(hs_test::ctl("profile set model LG-SU210"), 0);
+      for (const auto& f : std::filesystem::directory_iterator(PLATFORM_FIXTURES "/system/LG-SU210"))
+        ASSERT_TRUE(hs_test::install(f.path().string(), "\\VARN\\system\\LG-SU210\\" + f.path().filename().string()));
+      std::string file = std::string(std::getenv("VARN_HANDSET_ROOT")) + "/fs/VARN/system/LG-SU210/sysinfo.xml";
+      std::string text = hs_test::readFile(file);
+      size_t at = text.find("MODEL_CODE=");
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, text.find('\n', at) - at, "MODEL_CODE=F5\nVENDOR=LG");
+      std::ofstream(file) << text;
+      ASSERT_EQ(hs_test::ctl("reg set 'HKLM\\Software\\Morvane\\Phone' Number sz 01012345678"), 0);
+      ASSERT_EQ(QVLStd_getDeviceModelId(), 147);
+    }
+    QVLStd_setNetworkKind(c.network);
+    QVConnectNotice notice;
+    ASSERT_EQ(notice.getWindow()->getBounds().getHeight(), 800);
+    int added = 0;
+    for (int i = 0; i < QVConnectNotice::kLineCount; ++i) {
+      TLabel* line = notice.getLine(i);
+      if (i >= static_cast<int>(c.lines.size())) {
+        EXPECT_TRUE(line->getText().isEmpty()) << i;
+        EXPECT_EQ(line->getParent(), nullptr) << i;
+        continue;
+      }
+      EXPECT_EQ(std::string(line->getText().c_str()), c.lines[static_cast<size_t>(i)].second) << i;
+      TRectangle b = line->getBounds();
+      EXPECT_EQ(b.getX(), 28);
+      EXPECT_EQ(b.getY(), c.lines[static_cast<size_t>(i)].first) << i;
+      EXPECT_EQ(b.getWidth(), i == 0 ? 344 : 452) << i;
+      EXPECT_EQ(b.getHeight(), i == 0 ? 30 : 28) << i;
+      EXPECT_EQ(line->getAlignment(), i == 0 ? 0x11 : 9) << i;
+      added += line->getParent() != nullptr;
+    }
+    EXPECT_EQ(added, static_cast<int>(c.lines.size()));
+  }
+
+  // The animation: frame after frame with its picture and place, re-armed at 200 ms, round again after the fifth;
+  // stopped it arms nothing, started again it goes on where it stood.
+  struct Frame {
+    int image, x, y, w, h;
+  };
+  const Frame frames[] = {{0xAC, 117, 125, 231, 243}, {0xAD, 74, 77, 330, 329}, {0xAE, 0, 36, 480, 415},
+                          {0xAF, 117, 200, 220, 81},  {0xB0, 117, 144, 223, 198}};
+  QVConnectNotice notice;
+  notice.startAnimation();
+  notice.startAnimation();
+  ASSERT_EQ(g_armed.size(), 1u);
+  std::vector<uint64_t> periods;
+  for (int tick = 0; tick < 7; ++tick) {
+    periods.push_back(fireOnly());
+    const Frame& f = frames[tick % 5];
+    EXPECT_EQ(notice.getTick(), tick);
+    EXPECT_EQ(notice.getAnimationLabel()->getImage(true), QVPool_getImage(f.image, true)) << tick;
+    TRectangle b = notice.getAnimationLabel()->getBounds();
+    EXPECT_EQ(std::vector<int>({b.getX(), b.getY(), b.getWidth(), b.getHeight()}),
+              std::vector<int>({f.x, f.y, f.w, f.h}))
+        << tick;
+  }
+  EXPECT_EQ(periods, std::vector<uint64_t>({1, 200, 200, 200, 200, 200, 200}));
+  notice.stopAnimation();
+  EXPECT_TRUE(g_armed.empty());
+  notice.startAnimation();
+  EXPECT_EQ(fireOnly(), 1u);
+  EXPECT_EQ(notice.getTick(), 7);
 }
 
 }  // namespace
