@@ -3,13 +3,14 @@
 
 #include "animation_effect.h"
 #include "animator.h"
+#include "dialog_button_texts.h"
 #include "t_label.h"
 #include "t_window_stack.h"
 
 namespace {
 // The end button labels, in the Korean code page.
-const char kOk[] = "\xC8\xAE\xC0\xCE";
-const char kCancel[] = "\xC3\xEB\xBC\xD2";
+using dialog_texts::kCancel;
+using dialog_texts::kOk;
 
 const int64_t kDay = 86400;
 const int64_t kWeek = 604800;

@@ -2,6 +2,7 @@
 #include "t_message_box.h"
 
 #include "animator.h"
+#include "dialog_button_texts.h"
 #include "t_check_box.h"
 #include "t_label.h"
 #include "t_progress_bar.h"
@@ -9,8 +10,8 @@
 
 namespace {
 // The button labels, in the Korean code page.
-const char kOk[] = "\xC8\xAE\xC0\xCE";
-const char kCancel[] = "\xC3\xEB\xBC\xD2";
+using dialog_texts::kCancel;
+using dialog_texts::kOk;
 const char kYes[] = "\xBF\xB9";
 const char kNo[] = "\xBE\xC6\xB4\xCF\xBF\xE4";
 const char kDelete[] = "\xBB\xE8\xC1\xA6";

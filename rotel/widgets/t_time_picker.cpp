@@ -3,14 +3,15 @@
 
 #include "animation_effect.h"
 #include "animator.h"
+#include "dialog_button_texts.h"
 #include "date_time.h"
 #include "port_bootstrap.h"
 #include "t_window_stack.h"
 
 namespace {
 // The button labels, in the Korean code page.
-const char kOk[] = "\xC8\xAE\xC0\xCE";
-const char kCancel[] = "\xC3\xEB\xBC\xD2";
+using dialog_texts::kCancel;
+using dialog_texts::kOk;
 
 const int kFields = 5;
 const int kSampleInterval = 100;
