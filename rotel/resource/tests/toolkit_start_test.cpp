@@ -14,6 +14,7 @@
 #include "handset_testkit.h"
 #include "jeppl_system.h"
 #include "mrxs_ui_standard_dialog.h"
+#include "mrxs_ui_wheel.h"
 #include "mrxs_ui_window.h"
 #include "object_ref.h"
 #include "resource_reader.h"
@@ -75,6 +76,15 @@ TEST(ToolkitStart, StartsAndStopsCountedWithTheDefaultSkin) {
     EXPECT_EQ(findClass("MrxsUiWindow"), MrxsUiWindow::staticClass());
     EXPECT_NE(dynamic_cast<MrxsUiWindow*>(set->getUi(findClass("TWindow"))), nullptr);
     EXPECT_NE(dynamic_cast<MrxsUiStandardDialog*>(set->getUi(findClass("TStandardDialog"))), nullptr);
+    // The wheel is registered by name, so its delegate is bound and reads its record of the default skin.
+    auto* wheel = dynamic_cast<MrxsUiWheel*>(set->getUi(findClass("TWheel")));
+    ASSERT_NE(wheel, nullptr);
+    TMargin margin;
+    ASSERT_TRUE(wheel->getPropertyValue(MrxsUiWheel::kMargin, &margin));
+    EXPECT_EQ(std::vector<int>({margin.left, margin.top, margin.right, margin.bottom}), std::vector<int>({4, 4, 4, 4}));
+    TObjectRef<IObject> selection;
+    ASSERT_TRUE(wheel->getPropertyValue(MrxsUiWheel::kSelectionImage, &selection));
+    EXPECT_FALSE(selection.isNull());
     // A skin change through the set's name: the package's file is read again; an unknown set or package refuses.
     EXPECT_TRUE(TPlugUiManager::replaceUiSetFile(TString("mrxs"), 1, TString("shared/mrxs30.res"), -1));
     EXPECT_FALSE(TPlugUiManager::replaceUiSetFile(TString("other"), 1, TString("shared/mrxs30.res"), -1));

@@ -248,6 +248,35 @@ TEST_F(Wheel, FlingAt3000PixelsASecondStopsOnThe301stTick) {
   EXPECT_EQ(wheel->take(), Events{});
 }
 
+TEST_F(Wheel, FlingPastTheEndOfABoundedWheelSpringsBack) {
+  // At the last of ten items a flick up (clamped to pitch x items, 300 px/s) pulls the drum past the end; once the
+  // speed is spent the drum springs back by steps and comes to rest on the last item.
+  make(false, 10);
+  wheel->setSelectedIndex(9);
+  for (int i = 0; i < 3; ++i) tick();
+  wheel->take();
+  send(TEvent::TOUCH_DOWN, 75);
+  wheel->now += 10;
+  send(TEvent::TOUCH_MOVED, 65);
+  send(TEvent::TOUCH_UP, 65);
+  ASSERT_TRUE(wheel->isFlinging());
+  for (int i = 0; i < 30; ++i) tick();
+  EXPECT_EQ(wheel->getSelectedIndex(), 9);
+  int pulled = offset();
+  EXPECT_GT(pulled, 30);
+  std::vector<int> back;
+  while (running() && back.size() < 100) {
+    tick();
+    back.push_back(offset());
+  }
+  ASSERT_GE(back.size(), 2u);
+  EXPECT_EQ(back.front(), pulled - 2);
+  EXPECT_FALSE(wheel->isFlinging());
+  EXPECT_EQ(offset(), 0);
+  EXPECT_EQ(wheel->getSelectedIndex(), 9);
+  EXPECT_EQ(wheel->take(), (Events{{33, 9}}));
+}
+
 TEST_F(Wheel, ComesToRestOnAnEnabledItem) {
   struct Case {
     const char* name;
