@@ -3,9 +3,9 @@
 // refused values, and "onButtonSelected" with its arguments from the OK and Cancel buttons.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
-#include "date_time.h"
 #include "dialog_stack.h"
 #include "handset_testkit.h"
 #include "js_ui_component.h"
@@ -107,14 +107,21 @@ TEST_F(TimePickerScript, UserInputAppliesTheSavedValues) {
 }
 
 TEST_F(TimePickerScript, NowIsTheLocalTime) {
-  // Read around the assignment, so a minute turning over in between still matches one of the two.
-  TDateTime before = TDateTime::now();
+  // The fresh handset's profile is in Asia/Seoul: UTC+9, no daylight saving. Read around the assignment, so a
+  // minute turning over in between still matches one of the two.
+  auto seoul = [] {
+    std::time_t t = std::time(nullptr) + 9 * 3600;
+    std::tm parts{};
+    gmtime_r(&t, &parts);
+    return parts.tm_hour * 60 + parts.tm_min;
+  };
+  int first = seoul();
   check({{"plain.startTimeType = 'NOW'; true", "true"}});
-  TDateTime after = TDateTime::now();
+  int last = seoul();
   TTimePicker* p = picker("plain");
   int shown = (p->getHour() % 12 + (p->getAmPm() ? 12 : 0)) * 60 + p->getMinute();
-  int first = before.getHour() * 60 + before.getMinute(), last = after.getHour() * 60 + after.getMinute();
   EXPECT_TRUE(shown == first || shown == last) << shown << " against " << first << "-" << last;
+  EXPECT_EQ(p->getAmPm(), shown >= 12 * 60 ? 1 : 0);
 }
 
 TEST_F(TimePickerScript, ButtonsReachOnButtonSelected) {
