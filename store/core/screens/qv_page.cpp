@@ -55,6 +55,8 @@ QVPage::QVPage() = default;
 QVPage::~QVPage() {
   // A delayed popup whose caller is gone is answered by the page that shows it.
   if (g_pendingMessage.caller == this) g_pendingMessage.caller = nullptr;
+  // A box that stays on the stack (not on top when it was closed) no longer calls this page.
+  if (m_messagePopup) m_messagePopup->setCaller(nullptr);
   delete m_messagePopup;
   m_messagePopup = nullptr;
   if (m_loadingPopup) m_loadingPopup->release();
@@ -177,7 +179,8 @@ void QVPage::showBasePopup(int id, int type, const TString& text, bool closeFirs
 bool QVPage::onMessageResult(TEvent* event) {
   TComponent* box = event ? event->getComponent() : nullptr;
   if (!box) return false;
-  int result = box->isKindOf(TMessageBox::staticClass()) ? static_cast<TMessageBox*>(box)->getResult() : 0;
+  auto* messageBox = dynamic_cast<TMessageBox*>(box);
+  int result = messageBox ? messageBox->getResult() : 0;
   switch (box->getTag()) {
     case kPopupFatal:
     case kPopupMemory:
@@ -356,10 +359,12 @@ void QVPage::showLoading(int autoHideMs) {
     m_loadingPopup = new QVLoadingPopup();
     m_loadingPopup->addRef();
   }
-  if (m_loadingShown) return;
+  if (isLoadingShown()) return;
   m_loadingPopup->show(autoHideMs);
   m_loadingShown = 1;
 }
+
+bool QVPage::isLoadingShown() const { return m_loadingShown && m_loadingPopup && m_loadingPopup->isShown(); }
 
 void QVPage::hideLoading() {
   if (!m_loadingShown) return;

@@ -115,7 +115,9 @@ class QVPage : public TNotificationHandler, public QVRequestListener {
 
   void showLoading(int autoHideMs);
   void hideLoading();
-  bool isLoadingShown() const { return m_loadingShown != 0; }
+  // Shown, and the strip is on screen (it may have hidden itself after its
+  // auto-hide time, or found no screen to show on).
+  bool isLoadingShown() const;
 
   // The screen manager's shared resource reader.
   TResourceReader* getResourcePool();

@@ -15,6 +15,7 @@
 namespace {
 
 QVPageManager* g_instance = nullptr;
+QVPageManager::PageFactory g_factory = nullptr;
 
 TWindow* topRootWindow() {
   QVPage* top = g_instance ? g_instance->getTopPage() : nullptr;
@@ -61,13 +62,21 @@ QVPageManager::QVPageManager() : m_reader(new TResourceReader()) {
 QVPageManager::~QVPageManager() {
   QVUi_setScreenHooks(QVScreenHooks());
   m_reader = nullptr;
-  for (int id = 0; id < kPageCount; ++id) deletePage(id);
+  for (int id = 0; id < kPageCount; ++id) {
+    // Windows still on the stack stop calling their pages.
+    if (QVPage* page = getPage(id))
+      if (TWindow* window = page->getRootWindow()) window->setNotificationHandler(nullptr);
+    deletePage(id);
+  }
   m_top = -1;
 }
 
+void QVPageManager::setPageFactory(PageFactory factory) { g_factory = factory; }
+
 void QVPageManager::createPage(int id) {
   if (id < 0 || id >= kPageCount) return;
-  m_pages[id] = newPageOfId(id);
+  QVPage* page = g_factory ? g_factory(id) : nullptr;
+  m_pages[id] = page ? page : newPageOfId(id);
   if (!m_pages[id].isNull()) m_pages[id]->setPageId(id);
 }
 
@@ -111,12 +120,12 @@ bool QVPageManager::buildRootWindow(QVPage* page) {
   }
   // A file without its root window is as good as a missing one.
   TObjectRef<TComponent> root(m_reader->getComponent(page->getRootComponentId(), false));
-  if (root.isNull() || !root->isKindOf(TWindow::staticClass())) {
+  auto* window = dynamic_cast<TWindow*>(root.get());
+  if (!window) {
     m_reader->removePackage(page->getResourcePackage());
     reportMissingResource(file);
     return false;
   }
-  auto* window = static_cast<TWindow*>(root.get());
   window->setNotificationHandler(page);
   page->setRootWindow(window);
   page->onCreate();
@@ -138,7 +147,7 @@ bool QVPageManager::openPage(int id) {
 
 void QVPageManager::closePage(int resume) {
   TWindowStack* stack = windowStack();
-  if (stack && stack->size() > 0 && stack->getTopWindow()->isKindOf(TMessageBox::staticClass()))
+  if (stack && stack->size() > 0 && dynamic_cast<TMessageBox*>(stack->getTopWindow()))
     stack->pop(nullptr, false);
   if (m_top < 0 || m_history[m_top] < 0) return;
   int id = m_history[m_top];

@@ -18,9 +18,18 @@ class QVPageManager : public TObject {
   static constexpr const char* kMissingResourceFile = "info/noExistResource.dat";
   static constexpr int kMissingResourceCloseMs = 5000;
 
+  // Makes the page object of an id; null leaves the id to the store's own class.
+  typedef QVPage* (*PageFactory)(int id);
+
   static QVPageManager* getInstance();
   // Deletes the singleton (the application object's destructor).
   static void destroyInstance();
+
+  // A factory of the caller's for the manager made next (tests record the
+  // page contract through it); null for the store's classes alone.
+  static void setPageFactory(PageFactory factory);
+  // The page object of the store's class for the id; null outside 0 to 39.
+  static QVPage* newPageOfId(int id);
 
   void createPage(int id);
   void deletePage(int id);
@@ -44,8 +53,6 @@ class QVPageManager : public TObject {
  private:
   QVPageManager();
   ~QVPageManager() override;
-  // A new page object of the id's class; null outside 0 to 39.
-  static QVPage* newPageOfId(int id);
   static TWindowStack* windowStack();
   bool isInHistory(int id) const;
   // Lists the page's file and builds its root window, made the page's and

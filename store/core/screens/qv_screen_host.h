@@ -1,8 +1,8 @@
 // What the screens and the screen manager need of the store's application
 // object beyond the toolkit application (which they reach as the port's
 // current application): the store's delayed application events, the
-// program's end and whether the store is in the foreground. The application
-// object installs itself as the host; tests install a recording one.
+// program's end and whether the store is on top. The application object derives from it and installs itself
+// as the host (QVScreenHost::install); tests install a recording one.
 #pragma once
 
 class QVScreenHost {
@@ -23,6 +23,7 @@ class QVScreenHost {
   virtual void terminate() = 0;
   // Cancels the exchange, closes the data connection, then terminate.
   virtual void shutdown() = 0;
+  // Whether the store is on top (not covered by another program).
   virtual bool isForeground() = 0;
 
   // The installed host; null while none.

@@ -61,7 +61,9 @@ void QVMessagePopup::setCaller(TNotificationHandler* page) {
 
 void QVMessagePopup::show() {
   if (m_box.isNull()) return;
-  if (TWindowStack* stack = QVUi_windowStack()) m_box->open(stack, true);
+  // Opened without the box's zoom effect: on the store's build the effect's last frame leaves the picture taken
+  // before the skin laid the box out (its bare panel) on the screen.
+  if (TWindowStack* stack = QVUi_windowStack()) m_box->open(stack, false);
 }
 
 void QVMessagePopup::close() {

@@ -7,7 +7,8 @@
 
 namespace {
 constexpr int kRunCapacity = 5;
-const char kRunFace[] = "고딕";
+// "고딕", the store's Gothic face, in the Korean code page.
+const char kRunFace[] = "\xB0\xED\xB5\xF1";
 
 int pixelSizeOf(int sizeKind) {
   if (sizeKind == 8) return 16;
