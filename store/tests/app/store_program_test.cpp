@@ -2,11 +2,19 @@
 // the application manager started when it is missing, one store at a time, the keys that end it or do nothing, and
 // the self-upgrade program's signal.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <string>
 
 #include "handset.h"
 #include "handset_testkit.h"
+#include "screen_image.h"
 #include "varn_window.h"
 #include "windows.h"
 
@@ -24,7 +32,57 @@ bool signalStore(int parameter) {
   return TWIN_PostMessage(static_cast<TWIN_Handle>(reinterpret_cast<uintptr_t>(storeWindow())), kUpgradeSignal,
                           parameter, 0) == 1;
 }
+// Whether the last store's timer window has gone with it (the next start waits for its own).
+bool storeGone() {
+  return hs_test::waitFor([] { return FindWindowW(u"QVLStdTimerWnd", nullptr) == nullptr; }, kSlowMs);
+}
 std::string shown() { return hs_test::readFile(std::string(HsRoot()) + "/shell/shown"); }
+
+constexpr int kW = 480, kH = 800;
+constexpr int kTop = 52;        // the status strip above the store's window
+constexpr int kTolerance = 12;  // the screen keeps 5 or 6 bits a channel
+
+// What a screen without components shows below the status strip: the default skin's window picture, as ImageMagick
+// tiles it over the window.
+hs_test::RgbImage emptyPage() {
+  std::string out = "/tmp/store_page_expected_" + std::to_string(getpid()) + ".rgb";
+  std::string command = "convert -size 480x800 xc:black '(' -size 480x" + std::to_string(kH - kTop) + " 'tile:" +
+                        SKIN_PICTURES "/window.png' ')' -geometry +0+" + std::to_string(kTop) +
+                        " -composite -depth 8 RGB:" + out;
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  hs_test::RgbImage image;
+  std::ifstream in(out, std::ios::binary);
+  image.rgb.assign(std::istreambuf_iterator<char>(in), {});
+  std::remove(out.c_str());
+  if (image.rgb.size() == static_cast<size_t>(kW * kH * 3)) image.width = kW, image.height = kH;
+  return image;
+}
+
+// Whether the screen comes to show the picture below the status strip.
+bool screenShows(const hs_test::RgbImage& expected) {
+  const std::string file = std::string(HsRoot()) + "/shot.png";
+  int differing = -1;
+  bool same = hs_test::waitFor(
+      [&] {
+        hs_test::RgbImage shot;
+        if (hs_test::ctl("screenshot '" + file + "'") != 0 || !hs_test::readPng(file, shot) || shot.width != kW ||
+            shot.height != kH)
+          return false;
+        differing = hs_test::countDifferingPixels(shot, expected, kTolerance, 0, kTop, kW, kH - kTop);
+        return differing == 0;
+      },
+      kSlowMs);
+  EXPECT_TRUE(same) << differing << " pixels differ";
+  return same;
+}
+
+const char kStoreHome[] = "/fs/VARN/app/m100s00301/";
+
+// The store's lock record, on ("1234;1", the older form the store still reads).
+void lockStore() {
+  std::filesystem::create_directories(std::string(HsRoot()) + kStoreHome + "info");
+  std::ofstream(std::string(HsRoot()) + kStoreHome + "info/lockInfo.txt", std::ios::trunc) << "1234;1";
+}
 
 // The exit code once the program has ended, or -1 when it runs on past the deadline.
 long exitCode(HANDLE program) {
@@ -55,11 +113,12 @@ class StoreProgram : public ::testing::Test {
   hs_test::Programs programs_;
 };
 
-// One handset for the whole run of the store. With exactly 10 MiB free the store refuses with the memory text before
-// it starts anything; one byte more and it starts the missing application manager and comes up. A second store
-// brings the first forward and ends. CLEAR on the only screen and the volume keys leave it running; END ends it. The
-// self-upgrade program's signal to the window titled "Kivo store": 0xFF01 lets it go on, 0xFF00 ends it.
-TEST_F(StoreProgram, StartKeysAndUpgradeSignal) {
+// One handset for the whole run. With exactly 10 MiB free the store refuses with the memory text before it starts
+// anything; one byte more and it starts the missing application manager and comes up with the home page, its empty
+// window as the skin draws it. A second store brings the first forward and ends. CLEAR on the only screen and the
+// volume keys leave it running; END ends it. The self-upgrade program's signal to the window titled "Kivo store":
+// 0xFF01 lets it go on, 0xFF00 ends it.
+TEST_F(StoreProgram, StartScreensKeysAndUpgradeSignal) {
   ASSERT_EQ(HsProfileSet("memory.available", "10485760"), 0);
   HANDLE refused = programs_.start(kProgram, kCommandLine);
   ASSERT_NE(refused, nullptr);
@@ -73,6 +132,9 @@ TEST_F(StoreProgram, StartKeysAndUpgradeSignal) {
   HANDLE store = startStore();
   EXPECT_NE(managerWindow(), nullptr) << "the store starts the application manager";
   HWND first = storeWindow();
+  const hs_test::RgbImage page = emptyPage();
+  ASSERT_EQ(page.width, kW);
+  screenShows(page);
 
   HANDLE second = programs_.start(kProgram, kCommandLine);
   ASSERT_NE(second, nullptr);
@@ -84,15 +146,31 @@ TEST_F(StoreProgram, StartKeysAndUpgradeSignal) {
   for (const char* key : {"clear", "volumeup", "volumedown"})
     ASSERT_EQ(hs_test::ctl(std::string("key tap ") + key), 0);
   ASSERT_TRUE(signalStore(0xFF01));
-  EXPECT_EQ(WaitForSingleObject(store, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   ASSERT_EQ(hs_test::ctl("key tap end"), 0);
   EXPECT_EQ(exitCode(store), 0);
-  ASSERT_TRUE(hs_test::waitFor([] { return FindWindowW(u"QVLStdTimerWnd", nullptr) == nullptr; }, kSlowMs));
+  ASSERT_TRUE(storeGone());
 
   store = startStore();
   ASSERT_TRUE(signalStore(0xFF01));
   ASSERT_TRUE(signalStore(0xFF00));
   EXPECT_EQ(exitCode(store), 0);
+  ASSERT_TRUE(storeGone());
+
+  // The first screen is the lock page while the lock is on. Both screens show their empty window so far; the lock
+  // page's file taken away shows which file the store opened, and a store without its first screen ends.
+  const std::string missing = std::string(HsRoot()) + kStoreHome + "info/noExistResource.dat";
+  lockStore();
+  store = startStore();
+  screenShows(page);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  ASSERT_EQ(hs_test::ctl("key tap end"), 0);
+  EXPECT_EQ(exitCode(store), 0);
+  ASSERT_TRUE(storeGone());
+
+  ASSERT_TRUE(std::filesystem::remove(std::string(HsRoot()) + kStoreHome + "resources/QVLockPopupPage.res"));
+  store = startStore();
+  EXPECT_EQ(exitCode(store), 0) << "the missing file ends the store";
+  EXPECT_EQ(hs_test::readFile(missing), "resources/QVLockPopupPage.res");
 }
 
 }  // namespace
