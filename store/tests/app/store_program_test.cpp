@@ -1,15 +1,11 @@
 // The store program m100s00301 on a handset root of its own, started as the handset starts it: the memory refusal,
-// the application manager started when it is missing, one store at a time, the keys that end it or do nothing, and
-// the self-upgrade program's signal.
+// the application manager started when it is missing, one store at a time, the first screen by the lock, the keys
+// that end it or do nothing, and the self-upgrade program's signal.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-
 #include <string>
 
 #include "handset.h"
@@ -45,16 +41,13 @@ constexpr int kTolerance = 12;  // the screen keeps 5 or 6 bits a channel
 // What a screen without components shows below the status strip: the default skin's window picture, as ImageMagick
 // tiles it over the window.
 hs_test::RgbImage emptyPage() {
-  std::string out = "/tmp/store_page_expected_" + std::to_string(getpid()) + ".rgb";
-  std::string command = "convert -size 480x800 xc:black '(' -size 480x" + std::to_string(kH - kTop) + " 'tile:" +
-                        SKIN_PICTURES "/window.png' ')' -geometry +0+" + std::to_string(kTop) +
-                        " -composite -depth 8 RGB:" + out;
+  const std::string out = std::string(HsRoot()) + "/expected_page.png";
+  const std::string command = "convert -size 480x800 xc:black '(' -size 480x" + std::to_string(kH - kTop) +
+                              " 'tile:" SKIN_PICTURES "/window.png' ')' -geometry +0+" + std::to_string(kTop) +
+                              " -composite PNG24:'" + out + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   hs_test::RgbImage image;
-  std::ifstream in(out, std::ios::binary);
-  image.rgb.assign(std::istreambuf_iterator<char>(in), {});
-  std::remove(out.c_str());
-  if (image.rgb.size() == static_cast<size_t>(kW * kH * 3)) image.width = kW, image.height = kH;
+  EXPECT_TRUE(hs_test::readPng(out, image));
   return image;
 }
 
