@@ -221,6 +221,10 @@ void THostScreen::showLoader(int current, int total) {
       bar->setValue(0);
     }
     if (TComponent* button = box->getPart(TMessageBox::PART_BUTTON1)) button->setVisible(false);
+    if (m_progress.isNull()) {
+      if (!showPopup(box.get(), 0)) return;
+      m_progress = box.get();
+    }
     if (window) {
       TObjectRef<TBackground> background(new TBackground());
       if (!background.isNull()) {
@@ -228,10 +232,6 @@ void THostScreen::showLoader(int current, int total) {
         background->setColor(TColor(kLoaderBackground), 255);
         window->setBackground(background.get(), TComponent::BG_NORMAL);
       }
-    }
-    if (m_progress.isNull()) {
-      if (!showPopup(box.get(), 0)) return;
-      m_progress = box.get();
     }
     show();
     return;

@@ -37,6 +37,9 @@ fuzz_skin_file | fuzz_skin_record)
         # The default skin too: the style records of every delegate it dresses (frames, dialogs, sliders...).
         "$python" "$src/rotel/tools/respack/respack.py" "$src/rotel/skin/resources/mrxs30.json" \
             -o "$work/fixtures/default_skin.res" >/dev/null
+        # And the store's resource pool: its pictures and label looks.
+        "$python" "$src/rotel/tools/respack/respack.py" "$src/store/core/ui/resources/QVResourcePool.json" \
+            -o "$work/fixtures/store_resource_pool.res" >/dev/null
         for f in "$work"/fixtures/*.res; do
             for lead in '\000' '\001' '\004' '\002'; do
                 { printf "$lead"; cat "$f"; } >"$work/corpus/seed$i"

@@ -136,7 +136,10 @@ void QVApplication::start() {
   m_requestManager = QVRequestManager::getInstance();
   m_session = QVHttpSession::getInstance();
   m_imageCache = QVImageCache::getInstance();
-  m_pageManager->openPage(firstPage);
+  // A first screen that cannot be built leaves no screen to show the missing file's popup on: the store ends after
+  // the popup's time all the same, rather than stay with an empty window.
+  if (!m_pageManager->openPage(firstPage) && m_pageManager->getPageCount() == 0)
+    postDelayedEvent(EV_TERMINATE, QVPageManager::kMissingResourceCloseMs);
   JEPPL_setWindowTitle(kTitle);
 }
 

@@ -61,9 +61,13 @@ void QVMessagePopup::setCaller(TNotificationHandler* page) {
 
 void QVMessagePopup::show() {
   if (m_box.isNull()) return;
-  // Opened without the box's zoom effect: on the store's build the effect's last frame leaves the picture taken
-  // before the skin laid the box out (its bare panel) on the screen.
-  if (TWindowStack* stack = QVUi_windowStack()) m_box->open(stack, false);
+  TWindowStack* stack = QVUi_windowStack();
+  if (!stack) return;
+  // The opening effect takes its picture of the box as it stands: laid out by its look first, so that the picture
+  // is the finished box (its parts placed for the type), not the bare panel at the configured bounds.
+  if (!m_box->getComponentUi()) m_box->setComponentUi(nullptr, true);
+  m_box->layout();
+  m_box->open(stack, true);
 }
 
 void QVMessagePopup::close() {

@@ -1,6 +1,7 @@
 // The store's UI parts on a running handset: a peer program on the store's build of the toolkit (ui_peer.cpp) shows
 // one part at a time; handsetctl's screenshots are compared with what ImageMagick composites from the resource
-// pool's own pictures (texts by their bounding boxes). The tests share one handset root.
+// pool's own pictures (texts by their bounding boxes). One test shows every part, one peer run after the other, on
+// one handset.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -82,6 +83,11 @@ Box differencesFrom(const hs_test::RgbImage& a, uint32_t colour, int left, int t
   return differences(a, plain, left, top, right, bottom);
 }
 
+// The notice's lines: y in the text container (at 410 in the window) and height.
+struct NoticeLine {
+  int y, height;
+};
+
 class StoreUiScreen : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -153,19 +159,26 @@ class StoreUiScreen : public ::testing::Test {
            hs_test::countDifferingPixels(a, b, kTolerance, after, top, kW - after, bottom - top + 1);
   }
 
+  void popupWithTwoButtons();
+  void pageIndicator();
+  void loadingStrip();
+  void connectNotices();
+  void expectNotice(const std::vector<NoticeLine>& lines, std::vector<Box>* inks);
+
   static std::string s_root;
   hs_test::Programs m_programs;
   int m_failures = 0;
 };
 std::string StoreUiScreen::s_root;
 
-TEST_F(StoreUiScreen, PopupShowsItsQuestionWithTwoButtonsAndAnswersTheSecond) {
+// Popup 3270: its question with two buttons, the second answering 4.
+void StoreUiScreen::popupWithTwoButtons() {
   ASSERT_TRUE(start("popup")) << hs_test::readFile(events());
   ASSERT_TRUE(sees("part 4 ")) << hs_test::readFile(events());
   int b3[4], b4[4];
   ASSERT_EQ(std::sscanf(line("part 3 ").c_str(), "%d %d %d %d", &b3[0], &b3[1], &b3[2], &b3[3]), 4);
   ASSERT_EQ(std::sscanf(line("part 4 ").c_str(), "%d %d %d %d", &b4[0], &b4[1], &b4[2], &b4[3]), 4);
-  Box box, face3, face4;
+  Box box, face3, face4, question;
   shotUntil([&](const hs_test::RgbImage& s) {
     // The dimmed screen around the box is one colour; the box stands centred in it, the buttons side by side
     // in its lower part, each with its label centred on its face.
@@ -176,7 +189,16 @@ TEST_F(StoreUiScreen, PopupShowsItsQuestionWithTwoButtonsAndAnswersTheSecond) {
       return differencesFrom(s, face, b[0] + 8, b[1] + 6, b[0] + b[2] - 9, b[1] + b[3] - 7);
     };
     face3 = label(b3), face4 = label(b4);
-    return !box.empty() && !face3.empty() && !face4.empty();
+    // The question: its dark letters on the box's light body, between the title band and the buttons.
+    question = Box();
+    for (int y = box.top + 30; y < b3[1]; ++y)
+      for (int x = box.left; x <= box.right; ++x) {
+        uint32_t p = hs_test::pixelAt(s, x, y);
+        if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) >= 3 * 96) continue;
+        question.left = std::min(question.left, x), question.right = std::max(question.right, x);
+        question.top = std::min(question.top, y), question.bottom = std::max(question.bottom, y);
+      }
+    return !box.empty() && !face3.empty() && !face4.empty() && !question.empty();
   });
   EXPECT_NEAR(box.left, kW - 1 - box.right, 2);
   EXPECT_LT(box.bottom - box.top, 400);
@@ -191,13 +213,18 @@ TEST_F(StoreUiScreen, PopupShowsItsQuestionWithTwoButtonsAndAnswersTheSecond) {
   EXPECT_NEAR(face3.left - b3[0], b3[0] + b3[2] - 1 - face3.right, 3);
   EXPECT_NEAR(face4.left - b4[0], b4[0] + b4[2] - 1 - face4.right, 3);
   EXPECT_GT(face4.right - face4.left, face3.right - face3.left) << "\"3G 전환\" is the wider label";
+  // Six centred lines of the question; all but the first start with a space, which is centred with them.
+  EXPECT_NEAR(question.left - box.left, box.right - question.right, 8);
+  EXPECT_GT(question.bottom - question.top, 5 * 20);
+  EXPECT_LT(question.bottom, b3[1]);
 
   std::string centre = std::to_string(b4[0] + b4[2] / 2) + " " + std::to_string(b4[1] + b4[3] / 2);
   ASSERT_EQ(hs_test::ctl("touch tap " + centre), 0);
   EXPECT_TRUE(sees("closed 4")) << hs_test::readFile(events());
 }
 
-TEST_F(StoreUiScreen, PageIndicatorIsOneLineCentredInItsLabel) {
+// The page indicator: one line centred in its label.
+void StoreUiScreen::pageIndicator() {
   ASSERT_TRUE(start("indicator")) << hs_test::readFile(events());
   int width = std::atoi(line("shown indicator ").c_str());
   ASSERT_GT(width, 100);
@@ -218,7 +245,8 @@ TEST_F(StoreUiScreen, PageIndicatorIsOneLineCentredInItsLabel) {
   EXPECT_LT(text.bottom - text.top, 32) << "one line of 24-pixel runs";
 }
 
-TEST_F(StoreUiScreen, LoadingStripRunsThroughItsFramesUnderTheTitle) {
+// The loading strip under the title, running through its frames.
+void StoreUiScreen::loadingStrip() {
   ASSERT_TRUE(start("loading")) << hs_test::readFile(events());
   std::string colour = screenColour();
   std::vector<hs_test::RgbImage> frames;
@@ -237,49 +265,42 @@ TEST_F(StoreUiScreen, LoadingStripRunsThroughItsFramesUnderTheTitle) {
   EXPECT_TRUE(sees("tick 20")) << "the strip keeps stepping";
 }
 
-// The notice's lines: y in the text container (at 410 in the window) and height.
-struct NoticeLine {
-  int y, height;
-};
-
-class ConnectNotice : public StoreUiScreen {
- protected:
-  // The screen of the notice: one of its five animation frames over its background above the texts, every line's
-  // text inside its own row and nothing below the last.
-  void expectNotice(const std::vector<NoticeLine>& lines, std::vector<Box>* inks) {
-    const int frames[5][3] = {{117, 125, 231}, {74, 77, 330}, {0, 36, 480}, {117, 200, 220}, {117, 144, 223}};
-    std::vector<hs_test::RgbImage> expected;
-    for (int k = 0; k < 5; ++k)
-      expected.push_back(composite("#1E3250", {{"notice_bg", 0, 0}, labelPicture("notice_" + std::to_string(k), frames[k][0],
-                                                                                 frames[k][1], frames[k][2])}));
-    std::set<int> seen;
-    shotUntil([&](const hs_test::RgbImage& s) {
-      for (int k = 0; k < 5; ++k) {
-        const hs_test::RgbImage& e = expected[static_cast<size_t>(k)];
-        if (differingBesideEdge(s, e, kTop, 409, frames[k][0]) > 0) continue;
-        inks->clear();
-        bool placed = true;
-        for (size_t i = 0; i < lines.size(); ++i) {
-          int top = 410 + lines[i].y, bottom = top + lines[i].height - 1;
-          int next = i + 1 < lines.size() ? 410 + lines[i + 1].y : kH;
-          Box ink = differences(s, e, 0, top, frames[k][0] - 1, next - 1),
-              right = differences(s, e, frames[k][0] + kLabelEdge, top, kW - 1, next - 1);
-          if (!right.empty()) {
-            ink.left = std::min(ink.left, right.left), ink.right = std::max(ink.right, right.right);
-            ink.top = std::min(ink.top, right.top), ink.bottom = std::max(ink.bottom, right.bottom);
-          }
-          placed = placed && !ink.empty() && ink.top >= top && ink.bottom <= bottom;
-          inks->push_back(ink);
+// The screen of the notice: one of its five animation frames over its background above the texts, every line's
+// text inside its own row.
+void StoreUiScreen::expectNotice(const std::vector<NoticeLine>& lines, std::vector<Box>* inks) {
+  const int frames[5][3] = {{117, 125, 231}, {74, 77, 330}, {0, 36, 480}, {117, 200, 220}, {117, 144, 223}};
+  std::vector<hs_test::RgbImage> expected;
+  for (int k = 0; k < 5; ++k)
+    expected.push_back(composite("#1E3250", {{"notice_bg", 0, 0}, labelPicture("notice_" + std::to_string(k), frames[k][0],
+                                                                               frames[k][1], frames[k][2])}));
+  std::set<int> seen;
+  shotUntil([&](const hs_test::RgbImage& s) {
+    for (int k = 0; k < 5; ++k) {
+      const hs_test::RgbImage& e = expected[static_cast<size_t>(k)];
+      if (differingBesideEdge(s, e, kTop, 409, frames[k][0]) > 0) continue;
+      inks->clear();
+      bool placed = true;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        int top = 410 + lines[i].y, bottom = top + lines[i].height - 1;
+        int next = i + 1 < lines.size() ? 410 + lines[i + 1].y : kH;
+        Box ink = differences(s, e, 0, top, frames[k][0] - 1, next - 1),
+            right = differences(s, e, frames[k][0] + kLabelEdge, top, kW - 1, next - 1);
+        if (!right.empty()) {
+          ink.left = std::min(ink.left, right.left), ink.right = std::max(ink.right, right.right);
+          ink.top = std::min(ink.top, right.top), ink.bottom = std::max(ink.bottom, right.bottom);
         }
-        if (!placed) continue;
-        seen.insert(k);
+        placed = placed && !ink.empty() && ink.top >= top && ink.bottom <= bottom;
+        inks->push_back(ink);
       }
-      return seen.size() >= 2;
-    });
-  }
-};
+      if (!placed) continue;
+      seen.insert(k);
+    }
+    return seen.size() >= 2;
+  });
+}
 
-TEST_F(ConnectNotice, WifiAndCellularNoticesAnimateOverTheirLines) {
+// The Wi-Fi and the cellular notice, animating over their lines.
+void StoreUiScreen::connectNotices() {
   ASSERT_EQ(hs_test::ctl("wifi on"), 0);
   ASSERT_TRUE(start("notice")) << hs_test::readFile(events());
   EXPECT_EQ(line("shown notice "), "2") << "shown twice, pushed once";
@@ -294,6 +315,17 @@ TEST_F(ConnectNotice, WifiAndCellularNoticesAnimateOverTheirLines) {
   ASSERT_EQ(cellular.size(), 8u);
   // The title is the widest-lettered line: taller ink than the text lines.
   EXPECT_GT(cellular[0].bottom - cellular[0].top, cellular[4].bottom - cellular[4].top);
+}
+
+// One handset for every part, one peer run after the other.
+TEST_F(StoreUiScreen, PartsOnTheScreen) {
+  popupWithTwoButtons();
+  m_programs.endAll();
+  pageIndicator();
+  m_programs.endAll();
+  loadingStrip();
+  m_programs.endAll();
+  connectNotices();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The host screen in this process with the port's main window on a fresh handset: the test widget "hostscreen"
 // (zipped here) runs in it while the test drives the widget manager as the runtime and the program would: the
-// progress box, the End-key rule, the replace question, the content-delivery reports, and the error dialogs with
-// their auto-close times, the dialogs seen in screenshots against the expected pictures.
+// progress box, the End-key rule, the replace question, a widget's "INVOKE_WIDGET", the content-delivery reports,
+// and the error dialogs with their auto-close times, the dialogs seen in screenshots against the expected pictures.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,21 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "cebase.h"
 #include "dcd_status.h"
 #include "handset_testkit.h"
 #include "jeppl_system.h"
+#include "kernel_windows.h"
+#include "platform_pump.h"
 #include "player_application.h"
 #include "port_bootstrap.h"
-#include "platform_pump.h"
-#include "cebase.h"
-#include "kernel_windows.h"
 #include "screen_image.h"
 #include "t_event.h"
 #include "t_file.h"
-#include "test_player.h"
 #include "t_message_box.h"
 #include "t_progress_bar.h"
 #include "t_window_stack.h"
+#include "test_player.h"
 #include "widget_manager.h"
 #include "widget_package_kit.h"
 #include "widget_runtime.h"

@@ -11,9 +11,9 @@
 #include "handset_testkit.h"
 #include "player_application.h"
 #include "t_event.h"
-#include "test_player.h"
 #include "t_message_box.h"
 #include "t_window_stack.h"
+#include "test_player.h"
 #include "widget_manager.h"
 #include "widget_runtime.h"
 
@@ -183,6 +183,10 @@ TEST_F(ManagerTest, OpensSwitchesAndClosesWidgets) {
   EXPECT_TRUE(key(app, TEvent::KEY_RELEASED, JEP_KEY_END));  // lone: a press is made for it first
   EXPECT_EQ(ids(m), "");
   EXPECT_EQ(app->terminated, 1);
+  // The resource holder is made on the first request and kept.
+  TResourceReader* resources = app->getResourceReader();
+  EXPECT_NE(resources, nullptr);
+  EXPECT_EQ(app->getResourceReader(), resources);
   end(app);
 }
 
