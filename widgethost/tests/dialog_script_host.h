@@ -85,14 +85,6 @@ class DialogScriptHost : public ScriptHost {
     static bool on = false;
     return on;
   }
-  // The component of the global script object of that name, or null.
-  TComponent* componentNamed(const char* name) {
-    jsval v = JSVAL_VOID;
-    js_get_property(instance_->context->jsContext, instance_->context->globalObject, name, &v);
-    if (!JSVAL_IS_OBJECT(v) || JSVAL_IS_NULL(v)) return nullptr;
-    auto* r = static_cast<JsuiRecord*>(js_get_private(instance_->context->jsContext, JSVAL_TO_OBJECT(v)));
-    return r ? r->obj : nullptr;
-  }
   // The value, or the error record ("code message") when the script failed.
   std::string failure(const std::string& script) {
     g_widgetError = WidgetError{};

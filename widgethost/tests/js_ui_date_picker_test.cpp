@@ -40,7 +40,7 @@ class DatePickerScript : public widget_test::DialogScriptHost {
     DialogScriptHost::SetUp();
     ASSERT_EQ(start(kScript, kPage), 0);
   }
-  TCalendar* calendar(const char* name) { return dynamic_cast<TCalendar*>(componentNamed(name)); }
+  TCalendar* calendar(const char* name) { return dynamic_cast<TCalendar*>(componentOf(name)); }
   std::string date(const char* name) {
     std::string n(name);
     return eval(n + ".selectedYear + '-' + " + n + ".selectedMonth + '-' + " + n + ".selectedDay");

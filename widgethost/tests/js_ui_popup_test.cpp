@@ -47,7 +47,7 @@ class PopupScript : public widget_test::DialogScriptHost {
     DialogScriptHost::SetUp();
     ASSERT_EQ(start(kScript, kPage), 0);
   }
-  TMessageBox* box(const char* name) { return dynamic_cast<TMessageBox*>(componentNamed(name)); }
+  TMessageBox* box(const char* name) { return dynamic_cast<TMessageBox*>(componentOf(name)); }
   std::string heard() { return eval("heard.join('|')"); }
 };
 

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "dialog_stack.h"
+#include "dialog_script_host.h"
 #include "handset_testkit.h"
 #include "js_ui_component.h"
 #include "script_host.h"
@@ -14,8 +14,6 @@
 #include "t_time_picker.h"
 
 namespace {
-
-using widget_test::ScriptHost;
 
 const char kPage[] =
     "<window name=\"page\" x=\"0\" y=\"0\" width=\"240\" height=\"320\">"
@@ -31,38 +29,19 @@ const char kScript[] =
     " o.selectedMinute + ' ' + o.selectedAmPm); }"
     "function closeOnAnswer(o, answer) { heard.push(o.name + ' ' + answer); o.close(); }";
 
-class TimePickerScript : public ScriptHost {
+class TimePickerScript : public widget_test::DialogScriptHost {
  protected:
   void SetUp() override {
-    ScriptHost::SetUp();
-    host_.open();
+    DialogScriptHost::SetUp();
     ASSERT_EQ(start(kScript, kPage), 0);
   }
-  void TearDown() override {
-    stop();
-    host_.close();
-    ScriptHost::TearDown();
-  }
   TTimePicker* picker(const char* name) { return dynamic_cast<TTimePicker*>(componentOf(name)); }
-  std::string failure(const std::string& script) {
-    g_widgetError = WidgetError{};
-    std::string value = eval(script);
-    return value == "<failed>" ? error() : value;
-  }
-  TWindow* top() { return host_.stack()->getTopWindow(); }
-  static void press(TComponent* c, JepKeyValue key) {
-    TEvent e;
-    e.setKeyEvent(TEvent::KEY_PRESSED, key, 0);
-    c->handleKeyEvent(&e);
-    e.setKeyEvent(TEvent::KEY_RELEASED, key, 0);
-    c->handleKeyEvent(&e);
-  }
+  TWindow* top() { return stack()->getTopWindow(); }
+  static void press(TComponent* c, JepKeyValue key) { tap(c, key); }
   static std::string time(const char* name) {
     return std::string(name) + ".selectedHour + ':' + " + name + ".selectedMinute + ' ' + " + name + ".selectedAmPm";
   }
   std::string heard() { return eval("heard.join('|')"); }
-
-  widget_test::DialogStack host_;
 };
 
 }  // namespace
@@ -128,13 +107,13 @@ TEST_F(TimePickerScript, ButtonsReachOnButtonSelected) {
   TTimePicker* plain = picker("plain");
   check({{"plain.show()", "true"}});
   ASSERT_EQ(top(), plain);
-  EXPECT_EQ(host_.shown(), 1);
+  EXPECT_EQ(shown(), 1);
   // UP on the AM/PM field: 1:00 PM; SELECT on the focused OK button answers with the time.
   press(plain, JEP_KEY_UP);
   plain->getOkButton()->requestFocus(0);
   press(plain, JEP_KEY_SELECT);
   EXPECT_EQ(heard(), "plain OK 1:0 PM");
-  EXPECT_EQ(top(), host_.base());
+  EXPECT_EQ(top(), base_.get());
   // Shown again it keeps the time; Cancel answers CANCEL.
   check({{"plain.show()", "true"}});
   plain->getCancelButton()->requestFocus(0);
@@ -146,9 +125,9 @@ TEST_F(TimePickerScript, ButtonsReachOnButtonSelected) {
   closing->getOkButton()->requestFocus(0);
   press(closing, JEP_KEY_SELECT);
   EXPECT_EQ(heard(), "plain OK 1:0 PM|plain CANCEL 1:0 PM|closing OK");
-  EXPECT_EQ(top(), host_.base());
+  EXPECT_EQ(top(), base_.get());
   // close takes a shown picker off the stack without an answer.
   check({{"late.show(); late.close()", "true"}});
-  EXPECT_EQ(top(), host_.base());
+  EXPECT_EQ(top(), base_.get());
   EXPECT_EQ(heard(), "plain OK 1:0 PM|plain CANCEL 1:0 PM|closing OK");
 }
