@@ -63,6 +63,8 @@ TEST(Host, StartsOnceShowsTheWindowAndEndsOnTheEndKey) {
   EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN));
   EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN));
   EXPECT_TRUE(IsWindowVisible(window));
+  // The widget is opened once its package is extracted behind the progress box: its title shows it started.
+  EXPECT_TRUE(hs_test::waitFor([] { return countWindows("Hello Widget") == 1; }, 30000));
   // This test joins the platform to ask the manager what runs.
   ASSERT_EQ(TKNL_coreInitEx(GetModuleHandleW(nullptr), "t000000001"), 1);
   int ids[2] = {0, 0};
