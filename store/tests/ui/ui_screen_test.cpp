@@ -178,7 +178,7 @@ void StoreUiScreen::popupWithTwoButtons() {
   int b3[4], b4[4];
   ASSERT_EQ(std::sscanf(line("part 3 ").c_str(), "%d %d %d %d", &b3[0], &b3[1], &b3[2], &b3[3]), 4);
   ASSERT_EQ(std::sscanf(line("part 4 ").c_str(), "%d %d %d %d", &b4[0], &b4[1], &b4[2], &b4[3]), 4);
-  Box box, face3, face4;
+  Box box, face3, face4, question;
   shotUntil([&](const hs_test::RgbImage& s) {
     // The dimmed screen around the box is one colour; the box stands centred in it, the buttons side by side
     // in its lower part, each with its label centred on its face.
@@ -189,7 +189,16 @@ void StoreUiScreen::popupWithTwoButtons() {
       return differencesFrom(s, face, b[0] + 8, b[1] + 6, b[0] + b[2] - 9, b[1] + b[3] - 7);
     };
     face3 = label(b3), face4 = label(b4);
-    return !box.empty() && !face3.empty() && !face4.empty();
+    // The question: its dark letters on the box's light body, between the title band and the buttons.
+    question = Box();
+    for (int y = box.top + 30; y < b3[1]; ++y)
+      for (int x = box.left; x <= box.right; ++x) {
+        uint32_t p = hs_test::pixelAt(s, x, y);
+        if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) >= 3 * 96) continue;
+        question.left = std::min(question.left, x), question.right = std::max(question.right, x);
+        question.top = std::min(question.top, y), question.bottom = std::max(question.bottom, y);
+      }
+    return !box.empty() && !face3.empty() && !face4.empty() && !question.empty();
   });
   EXPECT_NEAR(box.left, kW - 1 - box.right, 2);
   EXPECT_LT(box.bottom - box.top, 400);
@@ -204,6 +213,10 @@ void StoreUiScreen::popupWithTwoButtons() {
   EXPECT_NEAR(face3.left - b3[0], b3[0] + b3[2] - 1 - face3.right, 3);
   EXPECT_NEAR(face4.left - b4[0], b4[0] + b4[2] - 1 - face4.right, 3);
   EXPECT_GT(face4.right - face4.left, face3.right - face3.left) << "\"3G 전환\" is the wider label";
+  // Six centred lines of the question; all but the first start with a space, which is centred with them.
+  EXPECT_NEAR(question.left - box.left, box.right - question.right, 8);
+  EXPECT_GT(question.bottom - question.top, 5 * 20);
+  EXPECT_LT(question.bottom, b3[1]);
 
   std::string centre = std::to_string(b4[0] + b4[2] / 2) + " " + std::to_string(b4[1] + b4[3] / 2);
   ASSERT_EQ(hs_test::ctl("touch tap " + centre), 0);
