@@ -1,12 +1,14 @@
-// The store build's event entry: platform events through doHandleEvent to a recording application, as keys,
-// touches and raw platform events.
+// The store build of the toolkit: platform events through doHandleEvent to a recording application, as keys,
+// touches and raw platform events; and its memory, which the global allocation operators give.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "jeppl_memory.h"
 #include "port_bootstrap.h"
 #include "t_application.h"
 #include "t_event.h"
+#include "t_string.h"
 
 namespace {
 
@@ -95,6 +97,25 @@ TEST(StoreEventEntry, PlatformEventsReachTheApplication) {
 
   g_recorder = nullptr;
   recreateApplication();  // the port lets the recorder go
+}
+
+// Toolkit blocks and objects come from the global operators, zero-filled as the toolkit expects, whatever the
+// heap switch says; the sanitizer sees each go back the way it came.
+TEST(StoreToolkitMemory, GlobalOperatorsWhateverTheHeapSwitch) {
+  for (unsigned char systemHeap : {0, 1}) {
+    JEPPL_memSetCppSysHeap(systemHeap);
+    unsigned long before = jepAllocationCount();
+    auto* block = static_cast<unsigned char*>(jepAlloc(64));
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(block[i], 0) << i;
+    EXPECT_EQ(jepAllocationCount(), before + 1);
+    JEPPL_memSetCppSysHeap(static_cast<unsigned char>(!systemHeap));  // a switch turned meanwhile changes nothing
+    jepFree(block);
+    TString* text = new TString("store");
+    delete text;
+  }
+  JEPPL_memSetCppSysHeap(0);
+  EXPECT_EQ(jepAlloc(0), nullptr);
 }
 
 }  // namespace

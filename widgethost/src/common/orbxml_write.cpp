@@ -31,7 +31,8 @@ class TextSink : public Sink {
     if (!data_) return false;
     size_t need = length_ + n;
     if (need > capacity_) {
-      size_t capacity = need < 8192 ? need * 2 : need + 4096;
+      // Grows by half again: steps of a fixed size made writing a large tree take time in the square of its text.
+      size_t capacity = need < 8192 ? need * 2 : need + need / 2;
       char* grown = static_cast<char*>(wp_realloc(data_, capacity + 1));
       if (!grown) {
         wp_free(data_);

@@ -28,8 +28,9 @@ struct domnodelist_private_t;
 struct XmlDocument {
     OrbxmlNode* root = nullptr;  // the document node; null when the text did not parse
     int holders = 0;
-    std::vector<domnode_private_t*> nodes;
-    std::vector<domnodelist_private_t*> lists;
+    // Sets: a script may keep many thousands of node objects, and each one's finalizer takes itself out.
+    std::unordered_set<domnode_private_t*> nodes;
+    std::unordered_set<domnodelist_private_t*> lists;
 };
 
 struct xmldom_private_t {
@@ -75,8 +76,8 @@ void releaseDocument(XmlDocument* document) {
 }
 
 template <typename T>
-void forget(std::vector<T*>& records, T* record) {
-    records.erase(std::remove(records.begin(), records.end(), record), records.end());
+void forget(std::unordered_set<T*>& records, T* record) {
+    records.erase(record);
 }
 
 JSBool fail(int code, const char* message, int line, jsval* rval) {
@@ -249,7 +250,7 @@ JSObject* wrapNode(JSContext* cx, JSObject* parent, WidgetContext* context, XmlD
     auto* record = new (std::nothrow) domnode_private_t{context, element, -1, nullptr, holdDocument(document), true};
     if (!record) return nullptr;
     g_liveNodes++;
-    if (document) document->nodes.push_back(record);
+    if (document) document->nodes.insert(record);
     JSObject* obj = wrap(cx, parent, &g_nodeClass, g_nodeFunctions, g_nodeProperties, record, releaseNodeRecord);
     if (!obj) return nullptr;
     const char* name = orbxml_get_name(element);
@@ -276,7 +277,7 @@ JSObject* wrapList(JSContext* cx, JSObject* parent, WidgetContext* context, XmlD
             orbxml_free(source);
         return nullptr;
     }
-    if (document) document->lists.push_back(record);
+    if (document) document->lists.insert(record);
     return wrap(cx, parent, &g_listClass, g_listFunctions, nullptr, record, releaseListRecord);
 }
 
