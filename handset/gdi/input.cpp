@@ -2,6 +2,8 @@
 // the capture, client coordinates, and keys and touches put in from outside.
 #include "input.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "internal.h"
@@ -34,25 +36,32 @@ HWND injectKey(unsigned vk, bool down, std::string* error) {
     if (error) *error = "no such key";
     return nullptr;
   }
-  HWND to = nullptr;
-  {
-    RegionLock lock;
-    r->keys[vk] = down ? 0x80 : 0;
-    to = hwndOf(r->focus);
+  // The focus window can go between its look-up and the post (a dialog closing): it is looked up again. A full
+  // queue drains as its program runs: the key waits for room a little while, as a key held down would.
+  for (int attempt = 0;; ++attempt) {
+    HWND to = nullptr;
+    {
+      RegionLock lock;
+      r->keys[vk] = down ? 0x80 : 0;
+      to = hwndOf(r->focus);
+    }
+    if (!windowOf(to)) to = GetForegroundWindow();
+    if (!to) to = topWindow(nullptr);
+    if (!to) {
+      if (error) *error = "no window takes keys";
+      return nullptr;
+    }
+    // lParam: repeat count 1; a release also has the previous-state and transition bits.
+    LPARAM lp = down ? 1 : static_cast<LPARAM>(0xC0000001u);
+    SetLastError(0);
+    if (PostMessageW(to, down ? WM_KEYDOWN : WM_KEYUP, vk, lp)) return to;
+    bool full = GetLastError() == ERROR_NOT_ENOUGH_QUOTA;
+    if (attempt == 200) {
+      if (error) *error = full ? "the window's queue is full" : "the window that takes keys went away";
+      return nullptr;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(full ? 10 : 1));
   }
-  if (!windowOf(to)) to = GetForegroundWindow();
-  if (!to) to = topWindow(nullptr);
-  if (!to) {
-    if (error) *error = "no window takes keys";
-    return nullptr;
-  }
-  // lParam: repeat count 1; a release also has the previous-state and transition bits.
-  LPARAM lp = down ? 1 : static_cast<LPARAM>(0xC0000001u);
-  if (!PostMessageW(to, down ? WM_KEYDOWN : WM_KEYUP, vk, lp)) {
-    if (error) *error = "the window's queue is full";
-    return nullptr;
-  }
-  return to;
 }
 
 HWND injectTouch(Touch kind, int x, int y, std::string* error) {

@@ -119,7 +119,12 @@ std::string makeRoot(const std::string& name) {
   std::string n = name;
   if (n.empty()) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    n = info ? std::string(info->test_suite_name()) + "." + info->name() : "root";
+    if (!info) {
+      // Outside a test (a suite's set-up), tests run one per process in parallel would share one name.
+      std::error_code ec;
+      return makeProcessRoot(std::filesystem::read_symlink("/proc/self/exe", ec).filename().string());
+    }
+    n = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : n)
       if (c == '/') c = '_';
   }

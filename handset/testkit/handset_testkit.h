@@ -9,9 +9,10 @@
 
 namespace hs_test {
 
-// Creates a new handset root named after the running test, installs the
-// image into it and makes it this process's handset (VARN_HANDSET_ROOT).
-// Call before any handset call of the test process.
+// Creates a new handset root named after the running test (outside a test,
+// as makeProcessRoot names it), installs the image into it and makes it this
+// process's handset (VARN_HANDSET_ROOT). Call before any handset call of the
+// test process.
 std::string makeRoot(const std::string& name = "");
 
 // makeRoot for a test program whose tests share one root (the handset takes
