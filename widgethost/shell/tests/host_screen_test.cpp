@@ -26,9 +26,15 @@
 #include "t_progress_bar.h"
 #include "t_window_stack.h"
 #include "test_player.h"
+#include "toolkit_start.h"
 #include "widget_manager.h"
 #include "widget_package_kit.h"
 #include "widget_runtime.h"
+
+// The port starts and stops the toolkit (the skin's look included) with the main window only when the program links
+// them in; this program stands in for the host, which does.
+[[gnu::used]] static int (*const kToolkitStart)(void) = TJEP_Initialize;
+[[gnu::used]] static int (*const kToolkitStop)(void) = TJEP_Finalize;
 
 namespace {
 
