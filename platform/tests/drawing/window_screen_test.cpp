@@ -74,8 +74,9 @@ class WindowScreen : public ::testing::Test {
     return process;
   }
   std::string log() const { return hs_test::readFile(log_); }
-  bool sees(const std::string& line, int ms = 5000) const {
-    return hs_test::waitFor([&] { return log().find(line) != std::string::npos; }, ms);
+  // Waits for the line in the log past `from` (a line written before the mark is no answer to what came after).
+  bool sees(const std::string& line, int ms = 5000, size_t from = 0) const {
+    return hs_test::waitFor([&] { return log().find(line, from) != std::string::npos; }, ms);
   }
   // The log since the marker line was last written.
   std::string since(size_t at) const { return log().substr(at); }
@@ -150,7 +151,7 @@ TEST_F(WindowScreen, KeysAndTouchesReachTheCallbackAsPlatformCodes) {
   for (const Key& k : keys) {
     ASSERT_EQ(hs_test::ctl(std::string("key tap ") + k.name), 0) << k.name;
     std::string up = "ev 1026 " + std::to_string(k.code) + " 0\n";
-    ASSERT_TRUE(sees(up)) << k.name << "\n" << log();
+    ASSERT_TRUE(sees(up, 5000, mark + expected.size())) << k.name << "\n" << log();
     expected += "ev 1025 " + std::to_string(k.code) + " 0\n" + up;
   }
   EXPECT_EQ(since(mark), expected);
@@ -164,7 +165,7 @@ TEST_F(WindowScreen, KeysAndTouchesReachTheCallbackAsPlatformCodes) {
   ASSERT_EQ(hs_test::ctl("key tap enter"), 0);
   ASSERT_EQ(hs_test::ctl("key tap talk"), 0);
   ASSERT_EQ(hs_test::ctl("key tap up"), 0);
-  ASSERT_TRUE(sees("ev 1026 -1 0\n"));
+  ASSERT_TRUE(sees("ev 1026 -1 0\n", 5000, mark));
   EXPECT_EQ(since(mark), "ev 1025 -16 0\nev 1026 -16 0\nev 1025 -10 0\nev 1026 -10 0\nev 1025 -1 0\nev 1026 -1 0\n");
 
   // Touches: the window was halved, the points are its own.
@@ -172,7 +173,7 @@ TEST_F(WindowScreen, KeysAndTouchesReachTheCallbackAsPlatformCodes) {
   ASSERT_EQ(hs_test::ctl("touch down 100 200"), 0);
   ASSERT_EQ(hs_test::ctl("touch move 110 210"), 0);
   ASSERT_EQ(hs_test::ctl("touch up 120 220"), 0);
-  ASSERT_TRUE(sees("ev 514 "));
+  ASSERT_TRUE(sees("ev 514 ", 5000, mark));
   EXPECT_EQ(since(mark), "ev 513 " + std::to_string(200 << 16 | 100) + " 1\nev 515 " + std::to_string(210 << 16 | 110) +
                              " 1\nev 514 " + std::to_string(220 << 16 | 120) + " 0\n");
   // Outside the halved window no platform window takes the touch.
@@ -183,7 +184,7 @@ TEST_F(WindowScreen, KeysAndTouchesReachTheCallbackAsPlatformCodes) {
   mark = log().size();
   ASSERT_EQ(hs_test::ctl("touch tap 10 10"), 0);
   ASSERT_EQ(hs_test::ctl("key tap select"), 0);
-  ASSERT_TRUE(sees("ev 1026 -5 0\n"));
+  ASSERT_TRUE(sees("ev 1026 -5 0\n", 5000, mark));
   EXPECT_EQ(since(mark), "ev 1025 -5 0\nev 1026 -5 0\n");
 }
 
