@@ -277,7 +277,7 @@ bool TTextField::moveCursor(int direction) {
   TTextModel* model = getTextModel();
   if (!model) return false;
   int from = m_trecord->cursor;
-  int to = direction == 0 ? model->getPrevCharPos(from) : model->getNextCharPos(from);
+  int to = direction == 0 ? prevCharPos(from) : nextCharPos(from);
   if (to == from) return false;
   setTflag(kCommitted, true);
   setCursorPosition(to);

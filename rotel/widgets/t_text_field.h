@@ -212,6 +212,11 @@ class TTextField : public TComponent, public ITimer {
   void setTflag(uint32_t bit, bool on);
   int textLength();
   int characterStartAtOrBefore(int position);
+  bool passwordMirrorsBytes();
+  int charSizeAt(int position);
+  int prevCharPos(int position);
+  int nextCharPos(int position);
+  int removeCharBeforeCaret(int position);
   void restartTimer();
   void restartIfBlinking(bool showCursorWithRestartOnly);
   void armTimerIfIdle();

@@ -265,7 +265,7 @@ bool TTextField::handleKeyReleased(TEvent* event) {
       if (composing) {
         maskCharAtCursor();
       } else {
-        setCursorPosition(model->getPrevCharPos(k));
+        setCursorPosition(prevCharPos(k));
       }
       commitComposition();
       repaint();
@@ -297,9 +297,14 @@ bool TTextField::clearComposing() {
     }
     m_trecord->compositionLength = p;
   } else {
-    int size = model->getCharSize(k);
+    bool mirrored = passwordMirrorsBytes();
+    int size = charSizeAt(k);
     if (size > 0) model->removeText(k, k + size);
-    if (tflag(kPassword) && k < m_trecord->realText.length()) TTextModel::removeString(m_trecord->realText, k, k + 1);
+    if (mirrored) {
+      TTextModel::removeString(m_trecord->realText, k, k + size);
+    } else if (tflag(kPassword) && k < m_trecord->realText.length()) {
+      TTextModel::removeString(m_trecord->realText, k, k + 1);
+    }
     setCompositionCommitted(true);
   }
   repaint();
@@ -308,11 +313,10 @@ bool TTextField::clearComposing() {
 }
 
 bool TTextField::clearCommitted() {
-  TTextModel* model = getTextModel();
+  if (!getTextModel()) return false;
   int t = textLength();
   int k = m_trecord->cursor;
-  if (tflag(kPassword)) TTextModel::removeCharBefore(m_trecord->realText, k);
-  int removed = model->removeCharBefore(k);
+  int removed = removeCharBeforeCaret(k);
   if (removed > 0) setCursorPosition(k - removed);
   if (m_trecord->inputType != TYPE_FREE) reformat();
   repaint();
@@ -344,7 +348,7 @@ bool TTextField::rightReleased(TEvent* event) {
       fireTextChanged();
     }
   }
-  setCursorPosition(model->getNextCharPos(m_trecord->cursor));
+  setCursorPosition(nextCharPos(m_trecord->cursor));
   commitComposition();
   repaint();
   return true;
@@ -390,7 +394,7 @@ bool TTextField::handleKeyRepeated(TEvent* event) {
       repaint();
       return true;
     case JEP_KEY_CLEAR: {
-      int k = tflag(kCommitted) ? m_trecord->cursor : model->getNextCharPos(m_trecord->cursor);
+      int k = tflag(kCommitted) ? m_trecord->cursor : nextCharPos(m_trecord->cursor);
       commitComposition();
       setCompositionCommitted(true);
       repaint();
@@ -422,15 +426,21 @@ bool TTextField::typeLongDigit(int digit) {
   int length = textLength();
   bool full = length >= m_trecord->maxLength;
   bool password = tflag(kPassword), overwrite = tflag(kOverwrite);
+  // In password mode the digit replaces the real text's whole character at the caret and shows as one password
+  // character; otherwise it replaces the shown character.
   auto replaceAtK = [&](const char* with) {
-    int size = model->getCharSize(k);
+    TString& real = m_trecord->realText;
+    int size = password ? charSizeAt(k) : model->getCharSize(k);
     if (size > 0) model->removeText(k, k + size);
-    model->insertText(with, k, 1);
+    model->insertText(password ? mask : with, k, 1);
+    if (password && k < real.length()) {
+      TTextModel::removeString(real, k, std::min(k + std::max(size, 1), real.length()));
+      TTextModel::insertString(real, d, k, 1, m_trecord->maxLength);
+    }
   };
   if (!tflag(kCommitted)) {
     if (password) {
-      replaceAtK(mask);
-      if (k < m_trecord->realText.length()) m_trecord->realText.setCharAt(k, d[0]);
+      replaceAtK(d);
     } else if (overwrite && k < length) {
       replaceAtK(d);
     }
@@ -607,7 +617,7 @@ int TTextField::characterStartAtOrBefore(int position) {
   int len = textLength();
   if (!model || position <= 0) return 0;
   if (position >= len) return len;
-  if (tflag(kPassword) && m_trecord->realText.length() == len) {
+  if (passwordMirrorsBytes()) {
     // The model shows one password character per byte: the real text's characters decide where one starts.
     const TString& real = m_trecord->realText;
     int start = 0;
@@ -619,6 +629,45 @@ int TTextField::characterStartAtOrBefore(int position) {
   return start <= position ? start : model->getPrevCharPos(start);
 }
 
+// In password mode the model holds one password character per byte of the real text; a step or a deletion goes by
+// the real text's characters, or it would split a double-byte character the user cannot see.
+bool TTextField::passwordMirrorsBytes() {
+  return tflag(kPassword) && m_trecord->realText.length() == textLength();
+}
+
+int TTextField::charSizeAt(int position) {
+  TTextModel* model = getTextModel();
+  int len = textLength();
+  if (!model || position < 0 || position >= len) return 0;
+  if (passwordMirrorsBytes()) return TTextModel::charSizeOf(m_trecord->realText.c_str(), len, position);
+  return model->getCharSize(position);
+}
+
+int TTextField::prevCharPos(int position) {
+  if (passwordMirrorsBytes()) return position <= 0 ? 0 : characterStartAtOrBefore(position - 1);
+  return getTextModel()->getPrevCharPos(position);
+}
+
+int TTextField::nextCharPos(int position) {
+  if (passwordMirrorsBytes()) return std::min(textLength(), position + std::max(charSizeAt(position), 1));
+  return getTextModel()->getNextCharPos(position);
+}
+
+// Removes the character before the position from the model and, in password mode, from the real text; returns the
+// bytes the model lost.
+int TTextField::removeCharBeforeCaret(int position) {
+  TTextModel* model = getTextModel();
+  if (passwordMirrorsBytes()) {
+    int from = prevCharPos(position);
+    if (from >= position) return 0;
+    TTextModel::removeString(m_trecord->realText, from, position);
+    model->removeText(from, position);
+    return position - from;
+  }
+  if (tflag(kPassword)) TTextModel::removeCharBefore(m_trecord->realText, position);
+  return model->removeCharBefore(position);
+}
+
 // ---- the handset's own keypads -----------------------------------------------------------------------------------
 
 bool TTextField::handleQwertyKey(TEvent* event) {
@@ -628,8 +677,7 @@ bool TTextField::handleQwertyKey(TEvent* event) {
   unsigned char byte = event->getNativeKeyCode();
   if (byte == 8 && tflag(kCommitted)) {
     int k = m_trecord->cursor;
-    int removed = model->removeCharBefore(k);
-    if (tflag(kPassword)) TTextModel::removeCharBefore(m_trecord->realText, k);
+    int removed = removeCharBeforeCaret(k);
     if (removed > 0) setCursorPosition(k - removed);
     commitComposition();
     repaint();

@@ -253,6 +253,35 @@ TEST_F(TextField, PasswordForms) {
   EXPECT_EQ(field->getCursorPosition(), 0);
 }
 
+// The masks are one a byte: keys that step, delete or overwrite go by the real text's characters, so a hidden
+// double-byte character is never split or left half typed over.
+TEST_F(TextField, PasswordKeysKeepDoubleByteCharactersWhole) {
+  field->setInputRestriction(TTextField::RESTRICT_DIGITS);
+  field->setPasswordMode(true, false);
+  ASSERT_TRUE(field->isPasswordMode());
+  field->setText("1\xB0\xA1" "2");
+  ASSERT_EQ(shown(), "****");
+  tap(JEP_KEY_LEFT);
+  tap(JEP_KEY_LEFT);
+  EXPECT_EQ(field->getCursorPosition(), 1);
+  EXPECT_TRUE(field->moveCursor(1));
+  EXPECT_EQ(field->getCursorPosition(), 3);
+  tap(JEP_KEY_CLEAR);
+  EXPECT_EQ(text(), "12");
+  EXPECT_EQ(shown(), "**");
+  EXPECT_EQ(field->getCursorPosition(), 1);
+  // Overwriting: a held digit on the hidden character replaces all of it, in the real text too.
+  field->setText("1\xB0\xA1" "2");
+  field->setOverwriteMode(true);
+  field->setCursorPosition(1);
+  send(TEvent::KEY_PRESSED, '7');
+  send(TEvent::KEY_REPEATED, '7');
+  send(TEvent::KEY_RELEASED, '7');
+  EXPECT_EQ(text(), "172");
+  EXPECT_EQ(shown(), "***");
+  EXPECT_EQ(field->getCursorPosition(), 2);
+}
+
 TEST_F(TextField, ClipboardAndEditing) {
   field->setText("hello");
   EXPECT_FALSE(field->cut());  // empty selection
