@@ -67,12 +67,14 @@ class TEvent {
   intptr_t getComponentEventParam() const { return m_value; }
   TComponent* getComponent() const { return m_component; }
 
-  // A platform event handed on as it came: the event code as the type, its two parameters in words 2 and 3.
+  // A platform event handed on as it came, or an event of a program's own type (none of the four above): the
+  // event code as the type, its two parameters in words 2 and 3 (a program's record's address in word 3).
   void setRawEvent(int code, intptr_t p1, intptr_t p2) {
     m_type = code;
     m_flags = 0;
     m_kind = static_cast<int32_t>(p1);
     m_value = p2;
+    m_component = nullptr;
   }
   int getRawParam1() const { return m_kind; }
   intptr_t getRawParam2() const { return m_value; }
@@ -89,15 +91,6 @@ class TEvent {
   // The touch event of a platform pointer event (513 down, 514 up, 515 moved; 519 and 520 as kinds 4 and 3) with
   // its point packed as x in the low and y in the high 16 bits. False, and the event unchanged, for other events.
   bool setPlatformTouchEvent(int platformEvent, int32_t packedPoint);
-  // An event of a program's own type (none of the four above), its record's address in word 3.
-  void setProgramEvent(int type, intptr_t record) {
-    m_type = type;
-    m_flags = 0;
-    m_kind = 0;
-    m_value = record;
-    m_component = nullptr;
-  }
-  intptr_t getProgramEventRecord() const { return m_value; }
   // The keypad events the port makes after the native text-entry dialog: pressed, no native code.
   void setKeypadEvent(JepKeyValue key) { setKeyEvent(KEY_PRESSED, key, 0); }
 

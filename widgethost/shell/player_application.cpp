@@ -158,7 +158,7 @@ bool TPlayerApplication::dispatchEvent(TEvent* event) {
     m_dcdStatus = getDcdStatus();
     if (!m_dcdStatus) return true;
     m_dcdStatus->setListener(this);
-    m_dcdStatus->onDcdEvent(reinterpret_cast<const DcdEventRecord*>(event->getProgramEventRecord()));
+    m_dcdStatus->onDcdEvent(reinterpret_cast<const DcdEventRecord*>(event->getRawParam2()));
     return true;
   }
   if (type != TEvent::KEY_EVENT && type != TEvent::TOUCH_EVENT && type != TEvent::COMPONENT_EVENT) return false;

@@ -270,7 +270,7 @@ TEST_F(HostScreen, DeliveryReportsReachTheWidgetThatAsked) {
     *record = DcdEventRecord{0, c.kind, c.operation, c.value, {}};
     std::strcpy(record->detail, c.detail);
     TEvent e;
-    e.setProgramEvent(kDcdEventType, reinterpret_cast<intptr_t>(record.get()));
+    e.setRawEvent(kDcdEventType, 0, reinterpret_cast<intptr_t>(record.get()));
     std::string heard = printedBy([&] { EXPECT_TRUE(g_player->dispatchEvent(&e)); });
     EXPECT_EQ(heard, c.heard);
   }
@@ -286,7 +286,7 @@ TEST_F(HostScreen, DeliveryReportsReachTheWidgetThatAsked) {
     *record = DcdEventRecord{0, kDcdResult, 6, 0, {}};
     std::memset(record->detail, 'd', sizeof record->detail);
     TEvent e;
-    e.setProgramEvent(kDcdEventType, reinterpret_cast<intptr_t>(record.get()));
+    e.setRawEvent(kDcdEventType, 0, reinterpret_cast<intptr_t>(record.get()));
     std::string heard = printedBy([&] { g_player->dispatchEvent(&e); });
     EXPECT_EQ(heard, std::strcmp(id, "gone") == 0
                          ? std::string()
