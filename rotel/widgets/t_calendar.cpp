@@ -241,9 +241,7 @@ void TCalendar::releaseButtons() {
 bool TCalendar::onPushed(TWindowStack* stack) {
   resetDigitEntry();
   releaseButtons();
-  // Laid out again on the stack it is shown on: the skin places it on that screen. The opening effect lays it out
-  // before its first paint, so it takes its delegate now.
-  if (!getComponentUi()) setComponentUi(nullptr, true);
+  // Laid out again on the stack it is shown on: the skin places it on that screen.
   setLayoutNeeded(true);
   return TDialog::onPushed(stack);
 }

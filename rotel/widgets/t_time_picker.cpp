@@ -145,9 +145,7 @@ void TTimePicker::releaseButtons() {
 
 void TTimePicker::open(TWindowStack* stack, bool withEffect) {
   TObject::DispatchScope hold(this);
-  // Placed by its skin each time it opens. The opening effect lays the picker out before anything paints it, so
-  // the look is taken from the skin now rather than at the first paint.
-  if (!getComponentUi()) setComponentUi(nullptr, true);
+  // Placed by its skin each time it opens.
   setLayoutNeeded(true);
   TDialog::open(stack, withEffect);
   if (!withEffect) return;

@@ -350,6 +350,9 @@ bool TPopupEffect::prepare(CJepGraphics* screen) {
   if (!screen || m_target.isNull()) return false;
   TComponent* t = m_target.get();
   composeUnderDialog(t, screen);
+  // The picture is taken before anything painted the dialog: its look comes from the skin now, or the layout
+  // below would place its parts without it.
+  if (!t->getComponentUi()) t->setComponentUi(nullptr, true);
   if (t->isSizeChanged()) t->validate();
   if (TApplication::getUiRefreshMode()) {
     if (TComponentUi* ui = t->getComponentUi()) ui->refresh(t);

@@ -63,10 +63,6 @@ void QVMessagePopup::show() {
   if (m_box.isNull()) return;
   TWindowStack* stack = QVUi_windowStack();
   if (!stack) return;
-  // The opening effect takes its picture of the box as it stands: laid out by its look first, so that the picture
-  // is the finished box (its parts placed for the type), not the bare panel at the configured bounds.
-  if (!m_box->getComponentUi()) m_box->setComponentUi(nullptr, true);
-  m_box->layout();
   m_box->open(stack, true);
 }
 
