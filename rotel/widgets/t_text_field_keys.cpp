@@ -123,9 +123,13 @@ void TTextField::setInputType(int type) {
 int TTextField::getInputType() const { return m_trecord->inputType; }
 
 void TTextField::reformat() {
-  TString bare = stripHyphens(getText());
+  TString text = getText();
+  TString bare = stripHyphens(text);
+  TString formatted = m_trecord->inputType == TYPE_PHONE ? formatPhoneNumber(bare) : hyphenateAfterSix(bare);
+  // Hyphens that come or go move the text under a composition and the caret with it: the composition ends first.
+  if (!tflag(kCommitted) && !(formatted == text)) commitComposition();
   setText(bare);
-  setText(m_trecord->inputType == TYPE_PHONE ? formatPhoneNumber(bare) : hyphenateAfterSix(bare));
+  setText(formatted);
 }
 
 // ---- the entry point ---------------------------------------------------------------------------------------------
@@ -531,6 +535,15 @@ bool TTextField::applyInputResult(const char* committed, int f, const char* comp
     int size = model->getCharSize(k);
     if (size > 0) model->removeText(k, k + size);
   };
+  // Overwriting takes the character at the caret away; in password mode the real text's too, or the two would no
+  // longer match byte for byte.
+  auto overwriteAtK = [&]() {
+    bool mirrored = password && passwordMirrorsBytes();
+    int size = charSizeAt(k);
+    if (size <= 0) return;
+    model->removeText(k, k + size);
+    if (mirrored) TTextModel::removeString(real, k, k + size);
+  };
   // A text the model or the real text cannot take (the limit reached in a way the room check lets through, such as
   // a two-character composition in overwrite mode) ends the input as a full text, composition committed.
   auto full = [&]() {
@@ -578,7 +591,7 @@ bool TTextField::applyInputResult(const char* committed, int f, const char* comp
       if (!insertCommitted()) return full();
       k += password ? 1 : f;
     }
-    if (overwrite && oldLength != k) removeCharAtK();
+    if (overwrite && oldLength != k) overwriteAtK();
     if (textLength() + p > m) return full();
     if (!insertComposition()) return full();
     // The caret stands on the composition's last character: 2 bytes into a two-character composition, whether or
@@ -590,12 +603,12 @@ bool TTextField::applyInputResult(const char* committed, int f, const char* comp
       removeAtK(q);
       if (password) TTextModel::removeString(real, k, std::min(k + q, real.length()));
     } else if (overwrite && p <= 2 && k != oldLength) {
-      removeCharAtK();
+      overwriteAtK();
     }
     if (!insertComposition()) return full();
     if (p > 2) k += 2;
   } else if (f >= 1) {
-    if (overwrite && k != oldLength) removeCharAtK();
+    if (overwrite && k != oldLength) overwriteAtK();
     if (q > 0) {
       removeAtK(q);
       if (password) TTextModel::removeString(real, k, std::min(k + q, real.length()));

@@ -280,6 +280,26 @@ TEST_F(TextField, PasswordKeysKeepDoubleByteCharactersWhole) {
   EXPECT_EQ(text(), "172");
   EXPECT_EQ(shown(), "***");
   EXPECT_EQ(field->getCursorPosition(), 2);
+  // And the input method's committed answer over it.
+  field->setText("1\xB0\xA1" "2");
+  field->setCursorPosition(1);
+  ASSERT_TRUE(field->applyInputResult("8", 1, "", 0));
+  EXPECT_EQ(text(), "182");
+  EXPECT_EQ(shown(), "***");
+}
+
+// A formatted field whose hyphens move under a composition ends the composition there: the next answer is placed
+// after the text as it now stands, never over a hyphen or half a character.
+TEST_F(TextField, ReformatEndsACompositionItMoves) {
+  field->setInputType(TTextField::TYPE_SIX_PREFIX);
+  field->setInputMode(TTextField::MODE_KOREAN);
+  field->setText("1234");
+  field->setCursorPosition(4);
+  ASSERT_TRUE(field->applyInputResult("\xB0\xA1", 2, "\xB0\xA2\xB0\xA3", 4));
+  EXPECT_EQ(text(), "1234\xB0\xA1-\xB0\xA2\xB0\xA3");
+  EXPECT_TRUE(field->isCompositionCommitted());
+  ASSERT_TRUE(field->applyInputResult("", 0, "\xB0\xA4", 2));
+  EXPECT_EQ(text(), "1234\xB0\xA1-\xB0\xA2\xB0\xA3\xB0\xA4");
 }
 
 TEST_F(TextField, ClipboardAndEditing) {
