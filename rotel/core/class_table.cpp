@@ -86,7 +86,9 @@ int initClassTable() {
   registerClass(TLabelEx::staticClass());
   registerClass(TSlidingTab::staticClass());
   registerClass(TMedia::staticClass());
+#ifndef ROTEL_STORE_BUILD  // the store build has no wheel
   registerClass(TWheel::staticClass());
+#endif
   return 1;
 }
 

@@ -66,6 +66,21 @@ TFont::TFont(FontFace, FontSize size, FontStyle style) {
 void TFont::makeFromFace(const char* face, int pixelSize, int style, int sizeClass, int sizeValue) {
   int translated = platformStyle(style);
   const char* chosen = face;
+#ifdef ROTEL_STORE_BUILD
+  // The store's screens are laid out for Tahoma on the two handsets whose Korean face draws too large: every face
+  // becomes Tahoma there, at a size fitted to each handset.
+  char code[32] = {0};
+  getDeviceVendorModel(code, sizeof code);
+  if (std::memcmp(code, "LGF5", 4) == 0) {
+    chosen = "Tahoma";
+    pixelSize = pixelSize < 12 ? pixelSize + 3 : 15;
+  } else if (std::memcmp(code, "SSZT", 4) == 0) {
+    chosen = "Tahoma";
+    pixelSize += 2;
+  } else if (face && std::strcmp(face, kDefaultFace) == 0) {
+    chosen = kSystemFace;
+  }
+#else
   if (face && std::strcmp(face, kDefaultFace) == 0) {
     char code[32] = {0};
     getDeviceVendorModel(code, sizeof code);
@@ -76,6 +91,7 @@ void TFont::makeFromFace(const char* face, int pixelSize, int style, int sizeCla
       chosen = kSystemFace;
     }
   }
+#endif
   const char* used = chosen;
   intptr_t handle = getPlatformFont(chosen, pixelSize, translated);
   if (!handle) {

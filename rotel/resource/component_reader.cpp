@@ -896,6 +896,7 @@ TComponent* StdReaderMenubar::readProperties(TResourceFileReader* file, TCompone
   return component;
 }
 
+#ifndef ROTEL_STORE_BUILD  // the store build has no wheel
 // ---- wheels ------------------------------------------------------------------------------------------------------
 
 JEP_IMPLEMENT_INSTANCE_CLASS(StdReaderWheel, TRootClass)
@@ -928,6 +929,7 @@ TComponent* StdReaderWheel::readProperties(TResourceFileReader* file, TComponent
   });
   return component;
 }
+#endif
 
 // ---- extended labels, sliding tabs and media views ---------------------------------------------------------------
 
@@ -1055,7 +1057,9 @@ TComponentReader* makeBuiltInComponentReader(int typeCode) {
     case 71: return new StdReaderSearchField();
     case 76: return new StdReaderTimePicker();
     case 77: return new StdReaderTab();
+#ifndef ROTEL_STORE_BUILD
     case 79: return new StdReaderWheel();
+#endif
     case 100: return new StdReaderLabelEx();
     case 101: return new StdReaderSlidingTab();
     case 102: return new StdReaderMedia();

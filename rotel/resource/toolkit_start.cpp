@@ -113,7 +113,11 @@ const TClass* const* uiClassRecords(int* count) {
                                           MrxsUiSubTitle::staticClass(), MrxsUiTitle::staticClass(),
                                           MrxsUiMenubar::staticClass(),        MrxsUiTimePicker::staticClass(),
                                           MrxsUiCalendar::staticClass(),       MrxsUiLabelEx::staticClass(),
-                                          MrxsUiSlidingTab::staticClass(),     MrxsUiWheel::staticClass()};
+                                          MrxsUiSlidingTab::staticClass(),
+#ifndef ROTEL_STORE_BUILD
+                                          MrxsUiWheel::staticClass(),
+#endif
+  };
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
 }
@@ -148,7 +152,11 @@ const TClass* const* readerClassRecords(int* count) {
                                           StdReaderSubTitle::staticClass(), StdReaderTitle::staticClass(),
                                           StdReaderMenubar::staticClass(),     StdReaderTimePicker::staticClass(),
                                           StdReaderLabelEx::staticClass(),     StdReaderSlidingTab::staticClass(),
-                                          StdReaderMedia::staticClass(),       StdReaderWheel::staticClass()};
+                                          StdReaderMedia::staticClass(),
+#ifndef ROTEL_STORE_BUILD
+                                          StdReaderWheel::staticClass(),
+#endif
+  };
   *count = static_cast<int>(sizeof records / sizeof records[0]);
   return records;
 }

@@ -72,7 +72,12 @@ TBackground* MrxsUiImageLabel::getBackground(TComponent* c) {
   if (!c) return nullptr;
   if (c->isPressed()) return m_focused.get();
   bool live = c->isEnabled() && c->isFocusable();
+#ifdef ROTEL_STORE_BUILD
+  // The store shows where the focus is even on a part it has disabled or made unfocusable.
+  if (c->isFocused()) return TApplication::isTouchMode() ? m_focusable.get() : m_focused.get();
+#else
   if (live && c->isFocused()) return TApplication::isTouchMode() ? m_focusable.get() : m_focused.get();
+#endif
   if (live) return m_focusable.get();
   return m_disabled.get();
 }

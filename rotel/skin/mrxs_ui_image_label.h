@@ -8,7 +8,13 @@ class MrxsUiImageLabel : public MrxsUiLabel {
   JEP_DECLARE_CLASS()
 
  public:
-  enum { kImageGap = 25000, kInnerMargin = 25001, kDisabledBackground = 25002, kFocusableBackground = 25003,
+  // The store's skins number the image gap differently (only the constant differs, never the layout).
+#ifdef ROTEL_STORE_BUILD
+  enum { kImageGap = 25005 };
+#else
+  enum { kImageGap = 25000 };
+#endif
+  enum { kInnerMargin = 25001, kDisabledBackground = 25002, kFocusableBackground = 25003,
          kFocusedBackground = 25004 };
 
   MrxsUiImageLabel();

@@ -133,7 +133,9 @@ bool MrxsUiLabel::computeCutText(TLabel* label, const TRectangle& r) {
       TString cut;
       cut.setBytes(t, end);
       label->setEllipsisText(cut + kDots);
+#ifndef ROTEL_STORE_BUILD  // the store's labels take the cut text at their next layout of their own
       model->setLayoutNeeded(true);
+#endif
       return true;
     }
     pos += size;

@@ -10,9 +10,13 @@ class MrxsUiLabel : public MrxsUi {
   JEP_DECLARE_CLASS()
 
  public:
-  // Property ids.
+  // Property ids. The store's skins number four of them differently (only constants differ, never the layout).
   enum {
+#ifdef ROTEL_STORE_BUILD
+    kScrollStep = 10008,
+#else
     kScrollStep = 10000,
+#endif
     kFont = 10001,
     kFocusedColour = 10002,
     kFocusedSecond = 10003,
@@ -20,9 +24,15 @@ class MrxsUiLabel : public MrxsUi {
     kFocusableSecond = 10005,
     kDisabledColour = 10006,
     kDisabledSecond = 10007,
+#ifdef ROTEL_STORE_BUILD
+    kPaintsBackground = 10010,
+    kLineHeight = 10011,
+    kLineGap = 10012,
+#else
     kPaintsBackground = 10008,
     kLineHeight = 10009,
     kLineGap = 10010,
+#endif
   };
 
   bool paint(TComponent* component, CJepGraphics* g) override;

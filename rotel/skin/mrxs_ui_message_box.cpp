@@ -162,7 +162,11 @@ bool MrxsUiMessageBox::layout(TComponent* component) {
     r = TRectangle(r.getX(), r.getY(), r.getWidth(), r.getHeight() - m_checkBoxHeight);
     h += m_checkBoxHeight;
   }
+#ifdef ROTEL_STORE_BUILD  // the store's boxes keep no reserve under their buttons
+  h += m_buttonHeight;
+#else
   h += m_buttonHeight + m_bottomReserve;
+#endif
   if (h > k.getHeight()) {
     // Grown around its centre rather than clipping its parts.
     int e = h - k.getHeight();

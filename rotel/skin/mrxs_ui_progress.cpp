@@ -158,7 +158,11 @@ bool MrxsUiSlider::publishProperties() {
 
 TRectangle MrxsUiSlider::sliderFillRect(TSlider* slider) {
   if (m_fill.isNull() || !slider) return TRectangle(0, 0, 0, 0);
+#ifdef ROTEL_STORE_BUILD  // the store's slider set to its minimum shows an empty bar
+  if (slider->getValue() <= slider->getMinimum() && slider->isValueDriven()) return TRectangle(0, 0, 0, 0);
+#else
   if (slider->getValue() < slider->getMinimum() && slider->isValueDriven()) return TRectangle(0, 0, 0, 0);
+#endif
   TRectangle bar = barRect(slider);
   int t = m_thumb.isNull() ? 0 : m_thumb->getWidth();
   int width;

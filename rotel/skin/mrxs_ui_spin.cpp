@@ -71,7 +71,9 @@ bool MrxsUiSpin::layout(TComponent* component) {
   model->setLineGap(lineGap());
   spin->resetScroll();
   spin->startScrollIfNeeded();
+#ifndef ROTEL_STORE_BUILD  // the store's spin ticks its whole text rather than cutting it
   computeCutText(spin, text);
+#endif
   spin->putText("scrollPane.outlineMargin", TString("applied"));
   return true;
 }

@@ -67,6 +67,15 @@ TComponentUi* MrxsUiTextField::clone(TComponentUi* target) {
   return to;
 }
 
+int MrxsUiTextField::modeTextId(int index) {
+#ifdef ROTEL_STORE_BUILD
+  static const int kIds[kModeTextCount] = {14024, 14030, 14025, 14026, 14027, 14028, 14029};
+#else
+  static const int kIds[kModeTextCount] = {14000, 14001, 14002, 14003, 14004, 14005, 14006};
+#endif
+  return index >= 0 && index < kModeTextCount ? kIds[index] : 0;
+}
+
 bool MrxsUiTextField::publishProperties() {
   for (int i = 0; i < 8; ++i) setProperty(kColours + i, 4, &m_colours[i]);
   setProperty(kDisabledColour, 4, &m_disabledColour);
@@ -84,7 +93,7 @@ bool MrxsUiTextField::publishProperties() {
   setProperty(kLeftArrow, 10, &m_leftArrow);
   setProperty(kRightArrow, 10, &m_rightArrow);
   setProperty(kFont, 11, &m_font);
-  for (int i = 0; i < kModeTextCount; ++i) setProperty(kModeTexts + i, 2, &m_texts[i]);
+  for (int i = 0; i < kModeTextCount; ++i) setProperty(modeTextId(i), 2, &m_texts[i]);
   for (int i = 0; i < kModeImageCount; ++i) setProperty(kModeImages + i, 10, &m_images[i]);
   return true;
 }
@@ -278,6 +287,37 @@ int MrxsUiTextField::containsPoint(TComponent* component, const CJepPoint& point
   const TMargin m = marginFor(field);
   TRectangle fb = field->getBounds();
   int tw = m_font->getStringWidth(text.c_str(), len);
+#ifdef ROTEL_STORE_BUILD
+  // The store measures from the left margin and follows the model's sideways scroll as it stands.
+  int inner = fb.getWidth() - m.left - m.right;
+  TTextModel* model = field->getTextModel();
+  int scroll = model ? model->getScrollX() : 0;
+  int px = point.x, target;
+  if (px <= m.left) {
+    if (tw <= inner) return 0;
+    target = scroll;
+  } else if (px >= fb.getWidth() - m.right) {
+    if (tw <= inner) return len;
+    target = scroll + inner;
+  } else if (tw <= inner) {
+    int align = field->getAlignment();
+    int start = m.left + ((align & 2) ? (inner - tw) / 2 : (align & 4) ? inner - tw : 0);
+    if (px <= start) return 0;
+    if (px >= start + tw) return len;
+    target = px - start;
+  } else {
+    target = px - m.left + scroll;
+  }
+  const char* chars = text.c_str();
+  int p = 0;
+  for (int walked = 0; walked < target && p < len;) {
+    int size = static_cast<unsigned char>(chars[p]) >= 0x80 ? 2 : 1;
+    if (p + size > len) size = len - p;  // a lead byte at the end measures no byte past the text
+    walked = m_font->getStringWidth(chars, p + size);
+    p += size;
+  }
+  return std::max(0, std::min(p, len));
+#else
   TRectangle area(m.left, m.top, fb.getWidth() - m.left - m.right, fb.getHeight() - m.top - m.bottom);
   int x = point.x;
   // A text scrolled sideways starts where the model has it, so a tap lands under the finger; without a layout the
@@ -305,4 +345,5 @@ int MrxsUiTextField::containsPoint(TComponent* component, const CJepPoint& point
   while (p < len && m_font->getStringWidth(t, p) < target)
     p += static_cast<unsigned char>(t[p]) >= 0x80 && p + 1 < len ? 2 : 1;
   return std::max(0, std::min(p, len));
+#endif
 }

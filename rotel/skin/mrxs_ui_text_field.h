@@ -13,11 +13,31 @@ class MrxsUiTextField : public MrxsUi {
   JEP_DECLARE_CLASS()
 
  public:
+  // Property ids; the mode texts by modeTextId. The store's skins number every one of them differently (only the
+  // constants differ between the builds, never the layout).
   enum {
-    kModeTexts = 14000,  // 14000-14006
     kModeTextCount = 7,
-    kModeImages = 14007,  // 14007-14012
     kModeImageCount = 6,
+#ifdef ROTEL_STORE_BUILD
+    kModeImages = 14031,  // 14031-14036
+    kLineHeight = 14001,
+    kMargin = 14017,
+    kColours = 14002,  // 14002-14009: text, -, focused text, -, read-only text, -, hint, -
+    kDisabledColour = 14010,
+    kValue1 = 14011,
+    kFrameColour = 14012,
+    kValue2 = 14013,
+    kFocusedFrameColour = 14014,
+    kValue3 = 14015,
+    kCaretColour = 14016,
+    kNormalBackground = 14018,
+    kFocusedBackground = 14019,
+    kDisabledBackground = 14020,
+    kLeftArrow = 14021,
+    kRightArrow = 14022,
+    kFont = 14023,
+#else
+    kModeImages = 14007,  // 14007-14012
     kLineHeight = 14013,
     kMargin = 14014,
     kColours = 14015,  // 14015-14022: text, -, focused text, -, read-only text, -, hint, -
@@ -34,7 +54,11 @@ class MrxsUiTextField : public MrxsUi {
     kLeftArrow = 14033,
     kRightArrow = 14034,
     kFont = 14035,
+#endif
   };
+  // The id of mode text `index` (0 to kModeTextCount - 1): the symbol dialog's title, its centre and right soft-key
+  // texts, then the modes' labels.
+  static int modeTextId(int index);
   // Arrow states written to the field.
   enum { ARROWS_NONE = 0, ARROW_LEFT = 1, ARROW_RIGHT = 2, ARROWS_BOTH = 3 };
 

@@ -52,7 +52,11 @@ bool MrxsUiTitle::layout(TComponent* component) {
 bool MrxsUiTitle::paint(TComponent* component, CJepGraphics* g) {
   MrxsUiImageLabel::paint(component, g);
   auto* title = dynamic_cast<TTitle*>(component);
+#ifdef ROTEL_STORE_BUILD  // the store draws the button of a disabled title too
+  if (!title || !g || !TApplication::isTouchMode() || !title->isFocusable()) return true;
+#else
   if (!title || !g || !TApplication::isTouchMode() || !title->isFocusable() || !title->isEnabled()) return true;
+#endif
   TImage* image = title->isButtonPressed() ? m_pressedButton.get() : m_button.get();
   if (!image) return true;
   TRectangle b = title->getBounds();

@@ -14,6 +14,7 @@
 #include "kernel_windows.h"
 #include "object_ref.h"
 #include "port_bootstrap.h"
+#include "port_fixture.h"
 #include "t_file.h"
 #include "t_font.h"
 #include "varn_font.h"
@@ -191,17 +192,8 @@ TEST_F(Files, DebugLogMessagesAreFormattedOnce) {
 class Fonts : public ::testing::Test {
  protected:
   void useHandset(const char* vendor, const char* modelCode) {
-    hs_test::makeRoot();
-    ASSERT_EQ(HsProfileSet("model", "FONT-TEST"), 0);
-    std::string dir = std::string(HsRoot()) + "/fs/VARN/system/FONT-TEST";
-    std::string cmd = "mkdir -p '" + dir + "' && printf 'VENDOR=" + vendor + "\\nMODEL_CODE=" + modelCode +
-                      "\\n' > '" + dir + "/sysinfo.xml'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    ASSERT_NE(TKNL_coreInit(GetModuleHandleW(nullptr)), 0);
     // Fonts measure on a window's surface: the program's window, under its platform class.
-    char name[256] = {};
-    ASSERT_EQ(xcegetprocessname(name, sizeof name), 0);
-    varn::registerPlatformClass(std::u16string(name, name + std::strlen(name)));
+    port_fixture::startHandsetWithCode(vendor, modelCode);
     TWIN_Desc desc{};
     desc.width = 100;
     desc.height = 100;

@@ -21,6 +21,12 @@ enum : uint32_t {
 
 const char kOutlineMargin[] = "scrollPane.outlineMargin";
 const char kAnimation[] = "bg.animation";
+// The delegate's ticker step: kScrollStepProperty, which the store's skins number differently.
+#ifdef ROTEL_STORE_BUILD
+constexpr int kTickerStepProperty = 10008;
+#else
+constexpr int kTickerStepProperty = TLabel::kScrollStepProperty;
+#endif
 
 }  // namespace
 
@@ -250,7 +256,7 @@ void TLabel::onTimer(void*) {
       startScrollStepTimer();
       // The step is the skin's; without a delegate or that value the text stands still.
       TComponentUi* ui = getComponentUi();
-      auto* step = ui ? static_cast<int*>(ui->getProperty(kScrollStepProperty)) : nullptr;
+      auto* step = ui ? static_cast<int*>(ui->getProperty(kTickerStepProperty)) : nullptr;
       int offset = getScrollOffset() + (step ? *step : 0);
       if (model && offset > model->getLineWidth(0)) {
         offset = -model->getBounds().getWidth();

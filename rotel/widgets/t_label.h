@@ -28,7 +28,7 @@ class TLabel : public TComponent, public ITimer {
   // The component event fired when the ticker completes a pass.
   static constexpr int kTickerPassEvent = 32;
   // The delegate property that gives the ticker's step in pixels.
-  static constexpr int kScrollStepProperty = 10000;
+  static constexpr int kScrollStepProperty = 10000;  // 10008 in the store's build
 
   // Sets the text when it differs and marks the label for layout and its size for recalculation. The cut form of
   // the earlier text goes with it.

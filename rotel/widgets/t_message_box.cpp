@@ -143,6 +143,9 @@ struct TMessageBox::Record : public IEffectListener {
   TObjectRef<TCheckBox> checkBox;
   TObjectRef<TButton> pressed;
   TObjectRef<TMessageBoxPinField> pin;
+  // The effect of the last animated opening, kept alive by the store's build until the next one or the box's end;
+  // the widget host's leaves it empty.
+  TObjectRef<TAnimationEffect> openEffect;
 };
 
 JEP_IMPLEMENT_INSTANCE_CLASS(TMessageBox, TDialog)
@@ -207,10 +210,20 @@ void TMessageBox::setType(int type) {
   int buttons = getButtonCount();
   const char* first = (type == 5 || type == 6 || type == 10) ? kCancel : type == 3 ? kYes : type == 4 ? kDelete : kOk;
   const char* second = type == 3 ? kNo : kCancel;
+#ifdef ROTEL_STORE_BUILD
+  // The store's waiting box (type 6) counts its one button but shows none and lets none take the focus.
+  if (type == 6) first = "";
+#endif
   if (buttons >= 1) addPart(pane, r.button1, new TButton(TString(first)));
   if (buttons >= 2) addPart(pane, r.button2, new TButton(TString(second)));
   for (TButton* b : {r.button1.get(), r.button2.get()})
     if (b) b->setFocusable(true);
+#ifdef ROTEL_STORE_BUILD
+  if (type == 6 && !r.button1.isNull()) {
+    r.button1->setVisible(false);
+    r.button1->setFocusable(false);
+  }
+#endif
   addPart(pane, r.progress, new TProgressBar());
   if (!r.progress.isNull()) r.progress->setFocusable(false);
   addPart(pane, r.animation, new TMessageBoxAnimation());
@@ -363,6 +376,9 @@ void TMessageBox::open(TWindowStack* stack, bool withEffect) {
     onOpened();
     return;
   }
+#ifdef ROTEL_STORE_BUILD
+  m_mrecord->openEffect = effect;  // releases the effect of an earlier opening
+#endif
   animator->setPerEffectFlush(false);
   effect->setParam(TEffectParam(0, kBoxEffectFrames));
   effect->setListener(m_mrecord);

@@ -1,6 +1,8 @@
 // The slider: thumb state, touches and the value under the thumb.
 #include "t_slider.h"
 
+#include <cstdint>
+
 #include "component_ui.h"
 #include "t_image.h"
 
@@ -63,9 +65,15 @@ void TSlider::setThumbPosition(int x) {
     value = at * 2 < span ? minimum : maximum;
   else
     value = minimum + ((at - t / 2) * (maximum - minimum)) / (span - t);
+#ifdef ROTEL_STORE_BUILD
+  // The store's slider does not pull a touch beyond either end of the track onto that end: the bar refuses the
+  // value and keeps its own. A value no int can hold is refused the same way rather than cut to an int.
+  if (value >= INT32_MIN && value <= INT32_MAX) setValue(static_cast<int>(value));
+#else
   if (value < minimum) value = minimum;
   if (value > maximum) value = maximum;
   setValue(static_cast<int>(value));
+#endif
   m_srecord->thumbPosition = static_cast<int>(at);
   setValueDriven(false);
 }

@@ -9,7 +9,12 @@
 namespace {
 const char kCallerKey[] = "dialog.caller";
 // The image label skin's gap around its image.
+// The image label delegate's image gap, numbered differently in the store's skins.
+#ifdef ROTEL_STORE_BUILD
+const int kImageGapProperty = 25005;
+#else
 const int kImageGapProperty = 25000;
+#endif
 const int kEditorMaxLength = 100;
 
 enum : uint32_t { TYPE_MASK = 0x3u, PAGE_SHIFT = 2, PAGE_MASK = 0xFFu << PAGE_SHIFT, ENTERED = 1u << 10 };

@@ -43,8 +43,10 @@ TTab::TTab() : m_trecord(new Record()) {
   r.spin = new TSpin();
   if (!r.spin.isNull()) {
     r.spin->setFocusable(true);
+#ifndef ROTEL_STORE_BUILD  // the store's tab keeps the label's ticker (scrolls while focused) and no ellipsis
     r.spin->setScrollMode(4);
     r.spin->setEllipsisEnabled(true);
+#endif
     r.spin->putText("tab.spin", TString("true"));
   }
 }

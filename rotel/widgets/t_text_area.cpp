@@ -22,6 +22,12 @@ enum : uint32_t {
 };
 
 constexpr int kAreaImeTextKey = 258;
+// The text field delegate's text margin, numbered differently in the store's skins.
+#ifdef ROTEL_STORE_BUILD
+constexpr int kFieldMarginProperty = 14017;
+#else
+constexpr int kFieldMarginProperty = 14014;
+#endif
 constexpr char kAreaOutlineMargin[] = "scrollPane.outlineMargin";
 
 int areaSkinInt(TComponentUi* ui, int id, int fallback) {
@@ -377,7 +383,7 @@ bool TTextArea::validate() {
   int vertical = 6, horizontal = 6, barWidth = 0, gapBefore = 0, gapAfter = 0, lineGap = getLineGap();
   TMargin margin;
   if (TComponentUi* ui = getComponentUi()) {
-    if (auto* m = static_cast<TMargin*>(ui->getProperty(14014))) {
+    if (auto* m = static_cast<TMargin*>(ui->getProperty(kFieldMarginProperty))) {
       margin = *m;
       vertical = m->top + m->bottom;
       horizontal = m->left + m->right;

@@ -136,6 +136,8 @@ int TTextField::getMaxLength() const { return m_trecord->maxLength; }
 
 void TTextField::setHintText(const TString& text) { m_trecord->hint = text; }
 TString TTextField::getHintText() const { return m_trecord->hint; }
+void TTextField::setKeypadTitle(const TString& title) { m_trecord->keypadTitle = title; }
+TString TTextField::getKeypadTitle() const { return m_trecord->keypadTitle; }
 void TTextField::setHintAlignment(int flags) { m_trecord->hintAlignment = flags; }
 int TTextField::getHintAlignment() const { return m_trecord->hintAlignment; }
 

@@ -51,12 +51,21 @@ class TTextField : public TComponent, public ITimer {
   enum { TYPE_FREE = 0, TYPE_PHONE = 1, TYPE_SIX_PREFIX = 2 };
   // Skin properties of the text-field delegate: symbol dialog title, its centre and right soft-key texts and
   // images, and each mode's label and image.
+  // The store's skins number them differently (only the constants differ between the builds).
   enum {
+#ifdef ROTEL_STORE_BUILD
+    PROP_DIALOG_TITLE = 14024,
+    PROP_DIALOG_CENTER_TEXT = 14030,
+    PROP_DIALOG_RIGHT_TEXT = 14026,
+    PROP_DIALOG_CENTER_IMAGE = 14031,
+    PROP_DIALOG_RIGHT_IMAGE = 14033,
+#else
     PROP_DIALOG_TITLE = 14000,
     PROP_DIALOG_CENTER_TEXT = 14001,
     PROP_DIALOG_RIGHT_TEXT = 14003,
     PROP_DIALOG_CENTER_IMAGE = 14007,
     PROP_DIALOG_RIGHT_IMAGE = 14009,
+#endif
   };
   // The blink and idle tick; the fourth idle tick commits a composition.
   static constexpr int kTickMs = 550;
@@ -103,6 +112,10 @@ class TTextField : public TComponent, public ITimer {
   int getMaxLength() const;
   void setHintText(const TString& text);
   TString getHintText() const;
+  // The title the handset's text-entry dialog is opened with (the store's build hands it on; the widget host's
+  // opens the dialog untitled). Empty until set.
+  void setKeypadTitle(const TString& title);
+  TString getKeypadTitle() const;
   void setHintAlignment(int flags);
   int getHintAlignment() const;
   void setLineHeight(int height, bool isExplicit);

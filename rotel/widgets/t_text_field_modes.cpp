@@ -23,12 +23,21 @@ struct ModeInfo {
   int imageId;
   uint32_t keypadFlag;
 };
+// The store's skins number the labels and images differently.
 constexpr ModeInfo kModes[TTextField::MODE_COUNT] = {
+#ifdef ROTEL_STORE_BUILD
+    {TImeHandler::KIND_KOREAN, 14025, 14032, 0x80000000u},
+    {-1, 0, 0, 0x08000000u},
+    {TImeHandler::KIND_DIGITS, 14027, 14034, 0x40000000u},
+    {TImeHandler::KIND_LOWER, 14028, 14035, 0x20000000u},
+    {TImeHandler::KIND_OTHER, 14029, 14036, 0x10000000u},
+#else
     {TImeHandler::KIND_KOREAN, 14002, 14008, 0x80000000u},
     {-1, 0, 0, 0x08000000u},
     {TImeHandler::KIND_DIGITS, 14004, 14010, 0x40000000u},
     {TImeHandler::KIND_LOWER, 14005, 14011, 0x20000000u},
     {TImeHandler::KIND_OTHER, 14006, 14012, 0x10000000u},
+#endif
 };
 constexpr uint32_t kAllModesFlags = 0xF8000000u;
 
@@ -207,8 +216,15 @@ void TTextField::openKeypad() {
   m_trecord->keypadBuffer = static_cast<char*>(JEPPL_memCallocApp(text.length() + 1));
   if (m_trecord->keypadBuffer) std::memcpy(m_trecord->keypadBuffer, text.c_str(), static_cast<size_t>(text.length()));
   JEPPL_setKeypadOwner(this);
+#ifdef ROTEL_STORE_BUILD
+  // The store's screens name the data a field asks for.
+  const TString title = m_trecord->keypadTitle;
+  const char* shownTitle = title.c_str() ? title.c_str() : "";
+#else
+  const char* shownTitle = "";
+#endif
   JEPPL_showOemKeypad(getKeypadKind(), static_cast<int>(getKeypadAllowedModes()),
-                      static_cast<int>(getKeypadInitialMode()), m_trecord->maxLength, "",
+                      static_cast<int>(getKeypadInitialMode()), m_trecord->maxLength, shownTitle,
                       m_trecord->keypadBuffer ? m_trecord->keypadBuffer : "");
   JEPPL_memFreeApp(m_trecord->keypadBuffer);
   m_trecord->keypadBuffer = nullptr;

@@ -46,6 +46,8 @@ struct TTextField::Record {
   TString realText;
   TString clipboard;
   TString hint;
+  // The title handed to the handset's text-entry dialog; kept in both builds, only the store's passes it on.
+  TString keypadTitle;
   // The pushed symbol dialog, compared but never reached through: its stack owns it.
   TDialog* symbolDialog = nullptr;
   int arrowState = 0;

@@ -5,7 +5,8 @@
 //   indicator  the paged lists' page indicator "2 /5 (총 47 건)" in white 24-pixel runs, centred in a 368-pixel
 //              label at (56, 300) on a dark band ("shown indicator WIDTH" with the runs' measured width);
 //   loading    the loading strip, running until the program ends ("tick N" for each frame after the first);
-//   notice     the connection notice for the network the handset has at start.
+//   notice     the connection notice for the network the handset has at start;
+//   titles     two empty 480 x 60 titles at (0, 100) and (0, 250), the lower one disabled.
 // It writes "started" and "shown SCENE" to ROOT/events; the notice adds the number of windows on the stack after
 // two shows, the popup the screen places of its buttons as "part N X Y WIDTH HEIGHT" once painted.
 #include <string>
@@ -21,6 +22,7 @@
 #include "qvlstd.h"
 #include "resource_reader.h"
 #include "t_message_box.h"
+#include "t_title.h"
 #include "t_window_stack.h"
 #include "toolkit_start.h"
 
@@ -132,6 +134,17 @@ class PeerApp : public peer_kit::NotingApp, public ITimer {
       m_loading = new QVLoadingPopup();
       m_loading->show(0);
       if (m_loading->isShown()) note("shown loading");
+    } else if (g_scene == "titles") {
+      // Two empty titles, the upper one enabled, the lower one disabled.
+      for (int i = 0; i < 2; ++i) {
+        auto* title = new TTitle();
+        title->setBounds(0, 100 + 150 * i, 480, 60);
+        title->setFocusable(true);
+        title->setEnabled(i == 0);
+        screen->add(title);
+      }
+      screen->repaint();
+      note("shown titles");
     } else if (g_scene == "notice") {
       m_notice = new QVConnectNotice();
       m_notice->show();

@@ -318,6 +318,22 @@ void StoreUiScreen::connectNotices() {
 }
 
 // One handset for every part, one peer run after the other.
+// Two titles in touch mode, the lower one disabled: each is its title bar (the skin's blue with its dark bottom
+// line) with the skin's title button at its right margin of 10 pixels, the disabled one too.
+TEST_F(StoreUiScreen, ADisabledTitleShowsItsButton) {
+  ASSERT_TRUE(start("titles")) << hs_test::readFile(events());
+  const std::string button = std::string(SKIN_PICTURES) + "/title_button.png";
+  std::string draw;
+  for (int top : {kTop + 100, kTop + 250}) {
+    std::string first = std::to_string(top), last = std::to_string(top + 59);
+    draw += " -fill '#3A6EA5' -draw 'rectangle 0," + first + " 479," + last + "'" + " -fill '#1F3F66' -draw 'line 0," +
+            last + " 479," + last + "' '" + button + "' -geometry +440+" + std::to_string(top + 20) + " -composite";
+  }
+  hs_test::RgbImage expected = composite(screenColour(), {}, draw);
+  ASSERT_EQ(expected.width, kW);
+  shotUntil([&](const hs_test::RgbImage& s) { return differences(s, expected, 0, kTop, kW - 1, kH - 1).empty(); });
+}
+
 TEST_F(StoreUiScreen, PartsOnTheScreen) {
   popupWithTwoButtons();
   m_programs.endAll();
