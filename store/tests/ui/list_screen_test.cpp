@@ -141,7 +141,6 @@ TEST_F(StoreListScreen, DrawnFromPicturesAsLiveWhileDraggedAndAtRest) {
   ASSERT_TRUE(showsExactly(topLive, 480, "top"));
   size_t before = lines().size();
   touch("down", ys[0], 0);
-  size_t pressedAt = lines().size();
   for (size_t k = 1; k + 1 < ys.size(); ++k) {
     touch("move", ys[k], offsets[k]);
     // The scroll bar shows only while the finger drags: the rows are compared left of it.
@@ -153,8 +152,10 @@ TEST_F(StoreListScreen, DrawnFromPicturesAsLiveWhileDraggedAndAtRest) {
   // At rest the dragged list has hidden its bar, which the freshly shown live list still shows.
   showsExactly(live[offsets.back()], g.barX, "rest");
 
-  // What happened, line by line after the press.
+  // What happened, line by line after the press; the drag begins with the first move that the list handled (a
+  // paint for the press may come after that move: it then shows the drag's state).
   std::vector<std::string> all = lines();
+  size_t pressedAt = std::find(all.begin() + before, all.end(), "touch 1") - all.begin();
   std::vector<std::string> announced, pictured, onScreen, afterRelease;
   for (size_t i = before; i < all.size(); ++i) {
     const std::string& l = all[i];
