@@ -14,6 +14,8 @@
 // A test program built on it: store_home_program(NAME SOURCES ...) in this folder's CMakeLists.txt.
 #pragma once
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,11 +84,27 @@ class StoreHomeTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    // The downloader's stand-in waits for this; then every program of the handset is closed (or ended).
-    std::ofstream(downloaderFolder() + "/peer.stop").close();
+    // The stand-ins wait for this; then every program of the handset is closed (or ended).
+    for (const char* program : {kDownloaderPath, kUpgraderPath}) std::ofstream(folderOf(program) + "/peer.stop").close();
     programs_.endAll();
-    hs_test::ctl("stop");
+    if (HWND manager = FindWindowW(u"VARNAPPMGR", u"AppMgr")) PostMessageW(manager, WM_CLOSE, 0, 0);
+    // What the store and the manager started ends by itself; what is left after that is ended (never this
+    // process, which the handset counts among its programs).
+    if (!hs_test::waitFor([] { return otherPrograms().empty(); }, 10000))
+      for (pid_t pid : otherPrograms()) kill(pid, SIGKILL);
     server_.reset();
+  }
+  // The handset's running programs but this test.
+  static std::vector<pid_t> otherPrograms() {
+    std::string list;
+    std::vector<pid_t> pids;
+    if (hs_test::ctl("processes", &list) != 0) return pids;
+    std::istringstream lines(list);
+    for (std::string line; std::getline(lines, line);) {
+      pid_t pid = static_cast<pid_t>(std::atol(line.c_str()));
+      if (pid > 0 && pid != getpid()) pids.push_back(pid);
+    }
+    return pids;
   }
 
   // The small store of the server, made once for all the tests (again whenever small_shop.py changes).
@@ -140,12 +159,19 @@ class StoreHomeTest : public ::testing::Test {
     std::string processes;
     return hs_test::ctl("processes", &processes) == 0 && processes.find(handsetPath) != std::string::npos;
   }
-  std::string downloaderFolder() const {
-    std::string exe = hostPath(kDownloaderPath);
+  // The host folder of a program's handset path.
+  std::string folderOf(const std::string& handsetPath) const {
+    std::string exe = hostPath(handsetPath);
     return exe.substr(0, exe.rfind('/'));
   }
   // What the downloader's stand-in noted ("args ..." lines).
-  std::string downloaderLog() const { return hs_test::readFile(downloaderFolder() + "/peer.log"); }
+  std::string downloaderLog() const { return hs_test::readFile(folderOf(kDownloaderPath) + "/peer.log"); }
+  // The self-upgrade program taken off the handset.
+  bool removeUpgrader() const { return std::filesystem::remove(hostPath(kUpgraderPath)); }
+  // The upgrader's stand-in at the self-upgrade program's path: it notes its command line (upgraderLog) and
+  // never answers the store.
+  bool silenceUpgrader() const { return hs_test::install(UPGRADE_PEER, kUpgraderPath); }
+  std::string upgraderLog() const { return hs_test::readFile(folderOf(kUpgraderPath) + "/peer.log"); }
 
   // ---- input
 
