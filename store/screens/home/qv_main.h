@@ -10,6 +10,7 @@
 
 #include "object_ref.h"
 #include "qv_common_page.h"
+#include "qv_row_style.h"
 #include "t_timer.h"
 
 class QVBannerInfo;
@@ -25,7 +26,7 @@ class TLabel;
 class TList;
 class TScrollPane;
 
-class QVMain : public QVSearchBarPage, public ITimer {
+class QVMain : public QVSearchBarPage, public QVRowStyle, public ITimer {
  public:
   // The steps of the loading chain.
   enum Stage {
