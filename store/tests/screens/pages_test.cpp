@@ -650,6 +650,8 @@ TEST_F(StorePages, RequestEventsShowFailuresAndHideTheStrip) {
   page->showLoading(0);
   EXPECT_TRUE(page->isLoadingShown());
   page->hideLoading();
+  // The screen's own request: the common page leaves its replies to the base.
+  static_cast<QVCommonPage*>(page)->setRequestWord(1);
 
   QVRequestManager* requests = QVRequestManager::getInstance();
   requests->lastHttpStatus = 500;
