@@ -197,4 +197,27 @@ class QVMain : public QVSearchBarPage, public QVRowStyle, public ITimer {
   TObjectRef<TComponentUi> m_moreLook;
 
   // ---- added by the lists' half ----
+ public:
+  // The rows the list shows at most, whatever the reply carries.
+  static constexpr int kShownRows = 50;
+  // Tags of the components the screen makes.
+  static constexpr int kMoreRowTag = 2000;
+  static constexpr int kMoreButtonTag = 2001;
+  static constexpr int kRowTag = 3000;
+  static constexpr int kBannerTag = 10000;
+  int getCurrentTab() const { return m_currentTab; }
+  int getLastRow() const { return m_lastRow; }
+  int getImagesShown() const { return m_imagesShown; }
+
+ private:
+  int bannerCount() const;
+  int productCount() const;
+  TImageLabel* bannerLabel(int index);
+  void moveBanner(bool next);
+  void openBanner(int index);
+  void chooseTab(int tab);
+  void openNotices();
+  void setRowBadge(int index);
+  void repaintScreen();
+  TObjectRef<TImageLabel> m_defaultBannerLabel;
 };
