@@ -481,7 +481,7 @@ bool QVMain::onRowFocused(TEvent* event) {
   TComponent* source = event ? event->getComponent() : nullptr;
   if (source && m_list.get())
     if (auto* row = dynamic_cast<TContainer*>(m_list->findComponentByTag(source->getTag())))
-      m_rowStyle.applyFocused(0, row, 0);
+      applyFocused(0, row, 0);
   return false;
 }
 
@@ -489,7 +489,7 @@ bool QVMain::onRowUnfocused(TEvent* event) {
   TComponent* source = event ? event->getComponent() : nullptr;
   if (source && m_list.get())
     if (auto* row = dynamic_cast<TContainer*>(m_list->findComponentByTag(source->getTag())))
-      m_rowStyle.applyNormal(0, row, 0);
+      applyNormal(0, row, 0);
   return false;
 }
 
