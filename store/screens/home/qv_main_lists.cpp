@@ -128,6 +128,8 @@ void QVMain::buildLayout() {
   }
   if (m_list.get()) {
     m_list->setItemStyle(TList::STYLE_PLAIN);
+    // The list reports the rows it draws (event 98), which the thumbnails follow.
+    m_list->setItemCacheEnabled(true);
     if (pool)
       if (TComponentUi* look = pool->getComponentUi(kListLook, true, nullptr)) m_list->setComponentUi(look, true);
     m_list->setVisible(false);
@@ -193,6 +195,13 @@ void QVMain::showListMode(int mode) {
 
 void QVMain::repaintScreen() {
   if (TWindow* root = getRootWindow()) root->repaint();
+}
+
+void QVMain::takeHomeLists(QVMessage* reply) {
+  auto* lists = dynamic_cast<QVBannerListMessage*>(reply);
+  m_banners = lists ? lists->getBannerList() : nullptr;
+  m_products = lists ? lists->getProductList() : nullptr;
+  if (m_list.get()) m_list->setVisible(true);
 }
 
 // ---- banners --------------------------------------------------------------------------
@@ -481,7 +490,7 @@ bool QVMain::onRowFocused(TEvent* event) {
   TComponent* source = event ? event->getComponent() : nullptr;
   if (source && m_list.get())
     if (auto* row = dynamic_cast<TContainer*>(m_list->findComponentByTag(source->getTag())))
-      m_rowStyle.applyFocused(0, row, 0);
+      applyFocused(kProductRow, row, 0);
   return false;
 }
 
@@ -489,7 +498,7 @@ bool QVMain::onRowUnfocused(TEvent* event) {
   TComponent* source = event ? event->getComponent() : nullptr;
   if (source && m_list.get())
     if (auto* row = dynamic_cast<TContainer*>(m_list->findComponentByTag(source->getTag())))
-      m_rowStyle.applyNormal(0, row, 0);
+      applyNormal(kProductRow, row, 0);
   return false;
 }
 
