@@ -20,3 +20,12 @@ void QVProductDetail::setBannerList(QVRecordList* banners, int index, const TStr
   m_path = path;
   m_genre = genre;
 }
+
+void QVProductDetail::setSingleItem(QVItemInfo* item, const char* heading) {
+  if (!item) return;
+  m_singleItem = item;
+  if (!heading) return;
+  m_path = TString(heading);
+  m_listMode = 3;
+  m_openedFromOne = 1;
+}

@@ -33,6 +33,7 @@
 #include "qv_product_detail_ex.h"
 #include "qv_product_review_list.h"
 #include "qv_screen_host.h"
+#include "recording_host.h"
 #include "qvlstd.h"
 #include "qvutil.h"
 #include "resource_reader.h"
@@ -51,19 +52,7 @@ using korean_text::cp949;
 
 namespace {
 
-// The store's application as far as the screens see it: delayed events and
-// the program's end are recorded.
-class TestApp : public TApplication, public QVScreenHost {
- public:
-  std::vector<std::pair<int, int>> timer1, timer2;
-  int terminated = 0;
-  int shutdowns = 0;
-  void postDelayedEvent(int code, int delayMs) override { timer1.emplace_back(code, delayMs); }
-  void postDelayedEvent2(int code, int delayMs) override { timer2.emplace_back(code, delayMs); }
-  void terminate() override { ++terminated; }
-  void shutdown() override { ++shutdowns; }
-  bool isForeground() override { return true; }
-};
+using TestApp = store_test::RecordingApp;
 
 TestApp* g_app = nullptr;
 
@@ -634,11 +623,12 @@ TEST_F(StorePages, MissingResourceFileEndsTheStore) {
 // accepted reply leaves both alone. A screen above pauses the one below, which
 // closes its popup and strip.
 TEST_F(StorePages, RequestEventsShowFailuresAndHideTheStrip) {
-  // A strip that found no screen to show on shows at the next request.
-  QVPage* page = manager->getPage(1);
+  // A strip that found no screen to show on shows at the next request. (The
+  // home screen runs a loading chain of its own: a catalogue screen serves.)
+  QVPage* page = manager->getPage(2);
   page->showLoading(0);
   EXPECT_FALSE(page->isLoadingShown());
-  run("o1");
+  run("o2");
   page->showLoading(0);
   EXPECT_TRUE(page->isLoadingShown());
   page->hideLoading();
@@ -681,14 +671,14 @@ TEST_F(StorePages, RequestEventsShowFailuresAndHideTheStrip) {
   page->hideMessage();
   page->showLoading(0);
   page->showRequestFailed();
-  run("o2");
+  run("o3");
   EXPECT_FALSE(page->isMessageShown());
   EXPECT_FALSE(page->isLoadingShown());
-  EXPECT_EQ(stack->getTopWindow(), manager->getPage(2)->getRootWindow());
+  EXPECT_EQ(stack->getTopWindow(), manager->getPage(3)->getRootWindow());
   // Closing a screen takes a popup on top along.
-  manager->getPage(2)->showRequestFailed();
+  manager->getPage(3)->showRequestFailed();
   manager->closePage(1);
-  EXPECT_EQ(history(), "1");
+  EXPECT_EQ(history(), "2");
   EXPECT_EQ(stack->size(), 1);
   EXPECT_EQ(topBox(), nullptr);
 }
