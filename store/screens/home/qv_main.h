@@ -205,6 +205,9 @@ class QVMain : public QVSearchBarPage, public QVRowStyle, public ITimer {
   static constexpr int kMoreButtonTag = 2001;
   static constexpr int kRowTag = 3000;
   static constexpr int kBannerTag = 10000;
+  // Takes the banners and products of a home-lists reply (the reply keeps
+  // them) and shows the list.
+  void takeHomeLists(QVMessage* reply);
   int getCurrentTab() const { return m_currentTab; }
   int getLastRow() const { return m_lastRow; }
   int getImagesShown() const { return m_imagesShown; }

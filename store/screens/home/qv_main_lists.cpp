@@ -79,6 +79,14 @@ TString format1(const char* format, int a) {
   return TString(text);
 }
 
+// A background of the whole image, without margins.
+TBackground* imageBackground(TImage* image) {
+  auto* background = new TBackground();
+  background->setImage(image, TMargin(0, 0, 0, 0));
+  background->setType(2);
+  return background;
+}
+
 // The rows the list drew at its last paint.
 void readVisibleRows(TList* list, int& first, int& last) {
   if (list) list->getVisibleRange(&first, &last);
@@ -128,6 +136,8 @@ void QVMain::buildLayout() {
   }
   if (m_list.get()) {
     m_list->setItemStyle(TList::STYLE_PLAIN);
+    // The list reports the rows it draws (event 98), which the thumbnails follow.
+    m_list->setItemCacheEnabled(true);
     if (pool)
       if (TComponentUi* look = pool->getComponentUi(kListLook, true, nullptr)) m_list->setComponentUi(look, true);
     m_list->setVisible(false);
@@ -159,9 +169,7 @@ void QVMain::buildLayout() {
 
 void QVMain::setTabBackground(int tab) {
   if (m_tabStrip.isNull() || tab < 0 || tab > 3) return;
-  TObjectRef<TBackground> background(new TBackground());
-  background->setImage(m_tabImages[tab].get(), TMargin(0, 0, 0, 0));
-  background->setType(2);
+  TObjectRef<TBackground> background(imageBackground(m_tabImages[tab].get()));
   m_tabStrip->setBackground(background.get(), 1);
   m_tabStrip->repaint();
 }
@@ -193,6 +201,13 @@ void QVMain::showListMode(int mode) {
 
 void QVMain::repaintScreen() {
   if (TWindow* root = getRootWindow()) root->repaint();
+}
+
+void QVMain::takeHomeLists(QVMessage* reply) {
+  auto* lists = dynamic_cast<QVBannerListMessage*>(reply);
+  m_banners = lists ? lists->getBannerList() : nullptr;
+  m_products = lists ? lists->getProductList() : nullptr;
+  if (m_list.get()) m_list->setVisible(true);
 }
 
 // ---- banners --------------------------------------------------------------------------
@@ -404,14 +419,16 @@ void QVMain::buildRow(int i) {
   if (auto* ratingLabel = dynamic_cast<TLabel*>(row->getComponent(2))) ratingLabel->setText(TString(text));
   if (auto* price = dynamic_cast<TLabel*>(row->getComponent(4)))
     price->setText(format1(qv_main_texts::kRowPrice, product->getPrice()));
-  if (m_list.get()) {
+  // A row still in the list keeps its place; one the list dropped leaves its
+  // old item before it goes into a new one.
+  TContainer* item = row->getParent();
+  if (m_list.get() && !(item && item->getParent() == m_list.get())) {
+    if (item) item->remove(row);
     m_list->addItem(row, 0, -1, true);
     int index = m_list->getComponentCount() - 1;
-    if (TComponent* item = m_list->getComponent(index)) {
-      TObjectRef<TBackground> background(new TBackground());
-      background->setImage(m_rowBackground.get(), TMargin(0, 0, 0, 0));
-      background->setType(2);
-      item->setBackground(background.get(), 1);
+    if (TComponent* added = m_list->getComponent(index)) {
+      TObjectRef<TBackground> background(imageBackground(m_rowBackground.get()));
+      added->setBackground(background.get(), 1);
     }
   }
   repaintScreen();
@@ -481,7 +498,7 @@ bool QVMain::onRowFocused(TEvent* event) {
   TComponent* source = event ? event->getComponent() : nullptr;
   if (source && m_list.get())
     if (auto* row = dynamic_cast<TContainer*>(m_list->findComponentByTag(source->getTag())))
-      applyFocused(0, row, 0);
+      applyFocused(kProductRow, row, 0);
   return false;
 }
 
@@ -489,7 +506,7 @@ bool QVMain::onRowUnfocused(TEvent* event) {
   TComponent* source = event ? event->getComponent() : nullptr;
   if (source && m_list.get())
     if (auto* row = dynamic_cast<TContainer*>(m_list->findComponentByTag(source->getTag())))
-      applyNormal(0, row, 0);
+      applyNormal(kProductRow, row, 0);
   return false;
 }
 

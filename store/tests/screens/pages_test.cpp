@@ -38,6 +38,7 @@
 #include "qvutil.h"
 #include "resource_reader.h"
 #include "toolkit_start.h"
+#include "screens_process.h"
 #include "store_test_support.h"
 #include "t_application.h"
 #include "t_message_box.h"
@@ -114,27 +115,20 @@ TApplication* getPlayerApplication(int, char**) { return g_app; }
 class StorePages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    hs_test::makeProcessRoot("store_pages_test");
-    home = store_test::makeHomeFolders();
-    // The screens' files as the build put them beside the program.
+    home = store_test::makeScreensRoot("store_pages_test");
     namespace fs = std::filesystem;
-    fs::copy(STORE_RESOURCES, home + "/resources", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     for (const char* fixture : {"ssm_pool", "ssm_screen"})
       fs::copy_file(std::string(FIXTURES "/") + fixture + ".res", home + "/resources/" + fixture + ".res",
                     fs::copy_options::overwrite_existing);
     // The handset is of the SSM models, whose screens get another look on their header's middle part.
     fs::create_directories(home + "/info");
     std::ofstream(home + "/info/model.dat") << "SSMF";
-    TKNL_coreInit(GetModuleHandleW(nullptr));
-    varn::setEventWindow(varn::createEventWindow());
-    if (!varn::timerWindow()) varn::createTimerWindow();
+    store_test::startScreensPlatform();
   }
 
   void SetUp() override {
     g_app = new TestApp();
-    ASSERT_TRUE(recreateApplication());
-    QVScreenHost::install(g_app);
-    QVPageManager::setPageFactory(recordingPages);
+    ASSERT_TRUE(store_test::installScreensHost(g_app, recordingPages));
     manager = QVPageManager::getInstance();
     stack = g_app->getWindowStack(0);
     g_log.clear();
@@ -142,9 +136,7 @@ class StorePages : public ::testing::Test {
   }
 
   void TearDown() override {
-    QVPageManager::destroyInstance();
-    QVPageManager::setPageFactory(nullptr);
-    QVScreenHost::install(nullptr);
+    store_test::removeScreensHost();
     g_app = nullptr;
     recreateApplication();  // drops the test's application
   }
