@@ -31,6 +31,7 @@
 #include "qv_request_manager.h"
 #include "qv_screen_host.h"
 #include "recording_host.h"
+#include "screens_process.h"
 #include "qv_search_response.h"
 #include "qvlstd.h"
 #include "qvutil.h"
@@ -73,17 +74,14 @@ TApplication* getPlayerApplication(int, char**) { return g_app; }
 class StoreHomeStart : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    namespace fs = std::filesystem;
-    root = hs_test::makeProcessRoot("store_home_test");
-    home = store_test::makeHomeFolders();
-    fs::create_directories(home + "/info");
-    fs::copy(STORE_RESOURCES, home + "/resources", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    TKNL_coreInit(GetModuleHandleW(nullptr));
-    varn::setEventWindow(varn::createEventWindow());
-    if (!varn::timerWindow()) varn::createTimerWindow();
+    home = store_test::makeScreensRoot("store_home_test");
+    root = std::getenv("VARN_HANDSET_ROOT");
+    std::filesystem::create_directories(home + "/info");
+    store_test::startScreensPlatform();
     QVLStd_timerPrepare();
     certs = root + "/certs";
-    ASSERT_EQ(std::system(("sh " MAKE_CERTS " '" + certs + "' >/dev/null 2>&1").c_str()), 0);
+    store_test::copyCertificates(root, MAKE_CERTS, certs);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(hs_test::ctl("trust '" + certs + "/trusted.pem'"), 0);
     ASSERT_EQ(hs_test::ctl("network up"), 0);
   }
@@ -91,9 +89,7 @@ class StoreHomeStart : public ::testing::Test {
   void SetUp() override {
     QVLStd_setNetworkKind(QVLSTD_NET_CELLULAR);
     g_app = new TestApp();
-    ASSERT_TRUE(recreateApplication());
-    QVScreenHost::install(g_app);
-    QVPageManager::setPageFactory(homePages);
+    ASSERT_TRUE(store_test::installScreensHost(g_app, homePages));
     manager = QVPageManager::getInstance();
     stack = g_app->getWindowStack(0);
     g_noticeShown = false;
@@ -102,12 +98,10 @@ class StoreHomeStart : public ::testing::Test {
 
   void TearDown() override {
     QVRequestManager::getInstance()->clearListener();
-    QVPageManager::destroyInstance();
-    QVPageManager::setPageFactory(nullptr);
+    store_test::removeScreensHost();
     QVRequestManager::destroyInstance();
     QVImageCache::destroyInstance();
     QVHttpSession::destroyInstance();
-    QVScreenHost::install(nullptr);
     g_app = nullptr;
     recreateApplication();
     server.reset();
