@@ -13,6 +13,8 @@
 
 // Whatever takes over an animated background (the toolkit's components derive from it): told of the animated
 // image, or null to stop.
+class TComponent;
+
 class IBackgroundAnimationTarget {
  public:
   virtual ~IBackgroundAnimationTarget() = default;
@@ -77,7 +79,13 @@ class CJepGraphics : public TObject {
   virtual void drawComponentBackground(TBackground* background, const TRectangle& r, IBackgroundAnimationTarget* component);
   virtual void drawBackground(TBackground* background, const TRectangle& r);
   virtual void drawImageInMargin(const TRectangle& area, const TMargin& margin, int hAlign, int vAlign, TImage* image);
-  virtual void* reservedTwo(intptr_t, intptr_t) { return nullptr; }
+  // A new image of the component with all its children (a scroll pane's whole content), its unpainted pixels the
+  // background colour; the caller owns it. Null here: only a context that can render off the screen makes one.
+  virtual TImage* createComponentImage(TComponent* component, TColor background) {
+    (void)component;
+    (void)background;
+    return nullptr;
+  }
   virtual bool reservedThreeBool(intptr_t, intptr_t, intptr_t) { return false; }
 
   // The other names callers know the same operations by.

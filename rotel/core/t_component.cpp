@@ -179,6 +179,16 @@ CJepPoint TComponent::getAbsoluteLocation() {
   return at;
 }
 
+TRectangle TComponent::getVisibleScreenBounds() {
+  TRectangle r = getBounds();
+  for (TComponent* c = getParent(); c; c = c->getParent()) {
+    r.move(c->getChildOrigin());
+    TRectangle cut;
+    if (cut.intersection(r, c->getBounds())) r = cut;
+  }
+  return r;
+}
+
 // Plain state.
 
 bool TComponent::hasBehavior() { return (m_record->flags & FLAG_HAS_BEHAVIOR) != 0; }

@@ -149,6 +149,9 @@ class TComponent : public TObjectHash, public IAnimationCallback, public IBackgr
   virtual CJepPoint getChildOrigin();
   // The component's place on the screen: its location plus the child origins of its parents.
   virtual CJepPoint getAbsoluteLocation();
+  // The part of the component that can be seen, on the screen: its bounds carried up through each parent's child
+  // origin and cut down to each parent's bounds in turn (a parent it does not meet leaves it uncut).
+  virtual TRectangle getVisibleScreenBounds();
   // Run-time type test against a class record: true for the records of the class's ancestors, never its own.
   virtual bool isKindOf(const TClass* cls) const;
   virtual bool handleBehaviorEvent(TEvent* event);

@@ -21,6 +21,7 @@ struct TContainer::Record {
   TObjectRef<TComponent> focused;
   int previousIndex = -1;
   uint32_t cflags = CFLAG_TOUCH_FALLBACK;
+  TObjectRef<TImage> cachedRendering;
 };
 
 const TClass* TContainer::staticClass() {
@@ -412,6 +413,22 @@ void TContainer::onChildPressed() {
 void TContainer::onChildReleased() {
   if (m_crecord->focusedIndex >= 0) fireEvent(JEP_EV_CHILD_RELEASED, m_crecord->focusedIndex);
   if (TContainer* parent = getParent()) parent->onChildReleased();
+}
+
+// Cached rendering.
+
+void TContainer::cacheRendering(TColor fill) {
+  (void)fill;
+}
+
+bool TContainer::hasCachedRendering() { return !m_crecord->cachedRendering.isNull(); }
+void TContainer::dropCachedRendering() {
+  if (m_crecord) m_crecord->cachedRendering = nullptr;
+}
+
+void TContainer::setLayoutNeeded(bool on) {
+  TComponent::setLayoutNeeded(on);
+  if (on) dropCachedRendering();
 }
 
 // Keys.

@@ -39,8 +39,12 @@ class TContainer : public TComponent {
   bool handleTouchEvent(TEvent* event) override;
   void setFocused(bool focused, const TEvent* cause = nullptr) override;
   bool validate() override;
+  // Without a cached rendering the children are painted; with one (the store's build) the picture is drawn in
+  // their place.
   bool paint(CJepGraphics* g) override;
   bool computeBounds() override;
+  // A layout request also drops the cached rendering.
+  void setLayoutNeeded(bool on) override;
 
   virtual int getLayoutDirection();
   virtual void setLayoutDirection(int orientation);
@@ -76,6 +80,12 @@ class TContainer : public TComponent {
   virtual void fireSelection();
   virtual void onChildPressed();
   virtual void onChildReleased();
+  // The cached rendering: a picture of the container with its children, which its paint draws in their place
+  // until it is dropped. Made once, by the screen's graphics context, filled with the container's plain-colour
+  // background or else the colour given (the store's build makes it; the widget host's build never does).
+  virtual void cacheRendering(TColor fill);
+  virtual bool hasCachedRendering();
+  virtual void dropCachedRendering();
 
   // The focus search: from `start` (SEARCH_FROM_FOCUSED, SEARCH_FROM_LAST, SEARCH_FROM_FIRST or one index above
   // 0) in the direction of the key; the child found (index in `index`) or null.

@@ -74,6 +74,11 @@ struct TListData {
   int pendingNumber = 0;
   int itemsPerPage = 6;
   uint32_t flags = TList::SELECT_NONE | kNumberKeys | kPageMode;
+  int firstDrawn = 0;
+  int lastDrawn = 0;
+  bool itemCache = false;
+  // Follows the touch handler whether or not the item cache is on: off while a touch presses a row.
+  bool drawingFromCache = true;
 };
 
 JEP_IMPLEMENT_INSTANCE_CLASS(TList, TScrollPane)
@@ -1014,6 +1019,31 @@ void TList::onTimer(void* parameter) {
   TScrollPane::onTimer(parameter);
 }
 
+// ---- visible range and item cache --------------------------------------------------------------------------------
+
+void TList::getVisibleRange(int* first, int* last) {
+  *first = m_ldata->firstDrawn;
+  *last = m_ldata->lastDrawn;
+}
+
+void TList::reportVisibleRange(int first, int last) {
+  if (first != m_ldata->firstDrawn) {
+    TObject::DispatchScope hold(this);
+    TEvent moved;
+    moved.setComponentEvent(this, EV_VISIBLE_RANGE, first);
+    fireComponentEvent(&moved);
+  }
+  m_ldata->firstDrawn = first;
+  m_ldata->lastDrawn = last;
+}
+
+bool TList::isItemCacheEnabled() { return m_ldata->itemCache; }
+void TList::setItemCacheEnabled(bool on) { m_ldata->itemCache = on; }
+bool TList::isDrawingFromCache() { return m_ldata->itemCache && m_ldata->drawingFromCache; }
+void TList::setDrawingFromCache(bool on) {
+  if (m_ldata->itemCache) m_ldata->drawingFromCache = on;
+}
+
 // ---- touches -----------------------------------------------------------------------------------------------------
 
 bool TList::handleTouchEvent(TEvent* event) {
@@ -1031,11 +1061,14 @@ bool TList::handleTouchEvent(TEvent* event) {
   setTouchActive(true);
   TRectangle b = getBounds();
   bool inside = TRectangle(0, 0, b.getWidth(), b.getHeight()).contains(p) && getChildrenBounds().contains(q);
+  // The rows are drawn from their pictures except while a touch presses one of them.
   if (inside && (kind == TEvent::TOUCH_DOWN || (kind == 3 && isFocusBarShown()))) {
     setFocusBarShown(true);
+    m_ldata->drawingFromCache = false;
   } else {
     putText(kShowsFocusBar, TString(isFocusBarShown() ? "true" : "false"));
     setFocusBarShown(false);
+    m_ldata->drawingFromCache = true;
   }
   repaint();
   int type = getSelectionType();
@@ -1065,6 +1098,7 @@ bool TList::handleTouchEvent(TEvent* event) {
   if (focused->getBounds().contains(q)) {
     if (kind == TEvent::TOUCH_MOVED && !isAutoScroll()) {
       setFocusBarShown(true);
+      m_ldata->drawingFromCache = false;
       TComponent* inner = focused->findFocusable(true);
       if (inner && inner != focused.get()) {
         CJepPoint at = inner->getAbsoluteLocation(), itemAt = focused->getAbsoluteLocation();
@@ -1078,5 +1112,6 @@ bool TList::handleTouchEvent(TEvent* event) {
   for (TComponent* c = focused->findFocusable(true); c && c != focused.get(); c = c->getParent())
     c->setPressed(false, true);
   setFocusBarShown(false);
+  m_ldata->drawingFromCache = true;
   return false;
 }

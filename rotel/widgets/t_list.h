@@ -33,8 +33,9 @@ class TList : public TScrollPane {
   // Selection types and item styles.
   enum { SELECT_MULTIPLE = 2, SELECT_NONE = 4, SELECT_SINGLE = 5 };
   enum { STYLE_NUMBER = 0, STYLE_ARROW = 1, STYLE_THUMBNAIL = 2, STYLE_PLAIN = 3 };
-  // Component events of the list beside the container's 32 (focus) and 33 (the focused row acted on).
-  enum { EV_PAGE_CHANGED = 96, EV_SELECTION_CHANGED = 97 };
+  // Component events of the list beside the container's 32 (focus) and 33 (the focused row acted on). 98 carries
+  // the new first row of the visible range.
+  enum { EV_PAGE_CHANGED = 96, EV_SELECTION_CHANGED = 97, EV_VISIBLE_RANGE = 98 };
   // How long a multi-digit number waits for its next digit.
   enum { NUMBER_WAIT_MS = 500 };
 
@@ -100,6 +101,13 @@ class TList : public TScrollPane {
   virtual void setItemTicker(bool on);
   virtual bool isPageMode();
   virtual void setPageMode(bool on);
+  // The rows that the last paint of the list's whole visible part drew (first, last); (0, 0) until one has. Not the
+  // scroll pane's range of the same name (by reference), which key scrolling keeps.
+  using TScrollPane::getVisibleRange;
+  virtual void getVisibleRange(int* first, int* last);
+  // Whether the skin may draw the rows from pictures of themselves while no row is pressed; off at first.
+  virtual bool isItemCacheEnabled();
+  virtual void setItemCacheEnabled(bool on);
   virtual bool addItem(const TString& text, int id, int tag, bool enabled);
   virtual bool addItem(TComponent* content, int id, int tag, bool enabled);
   virtual bool insertItem(int index, const TString& text, int id, int tag, bool enabled);
@@ -108,6 +116,13 @@ class TList : public TScrollPane {
   virtual bool setItem(int index, TComponent* content, int id, bool enabled);
   virtual bool isFocusBarShown();
   void setFocusBarShown(bool shown) override;
+  // Stores the drawn rows that getVisibleRange(int*, int*) answers; a new first row is announced first (event 98
+  // with that row), so that a handler still reads the previous range. The skin calls it after a full paint.
+  virtual void reportVisibleRange(int first, int last);
+  // True while the item cache is on and no row of the list is pressed by a touch.
+  virtual bool isDrawingFromCache();
+  // Changes the state only while the item cache is on.
+  virtual void setDrawingFromCache(bool on);
 
   // Shows the page of fixed rows holding the index: the offset and the bar moved to it, the list repainted.
   void scrollToPageOf(int index);

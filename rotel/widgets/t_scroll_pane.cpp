@@ -333,7 +333,7 @@ void TScrollPane::scrollToComponent(int index, bool alignStart) {
 
 void TScrollPane::setAutoSize(bool on) { TComponent::setAutoSize(on); }
 void TScrollPane::setLayoutNeeded(bool on) {
-  TComponent::setLayoutNeeded(on);
+  TContainer::setLayoutNeeded(on);
   if (m_srecord) clearScrollSnapshot();
 }
 bool TScrollPane::computeBounds() { return false; }

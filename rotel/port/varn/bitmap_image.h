@@ -36,6 +36,8 @@ class TBitmapImage : public TImage {
 
  private:
   TIMG* m_platform;
+  // The store's build keeps the context last made to draw into the image; the widget host's build leaves it empty.
+  TObjectRef<CJepGraphics> m_graphics;
   uint8_t* m_raw;
   int m_rawSize;
   bool m_scaled;

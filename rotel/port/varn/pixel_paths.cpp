@@ -286,6 +286,19 @@ void drawRawPixels(const TPixelFrame& frame, const TPixelClip& clip, int x, int 
   }
 }
 
+bool copyRawRows(const TPixelFrame& frame, const TPixelClip& clip, int x, int y, const TRawView& raw, int sx, int sy,
+                 int sw, int sh) {
+  if (frame.bitsPerPixel != 16 || raw.mode != '0' || !usableRaw(frame, raw)) return false;
+  TPixelArea a;
+  if (!clipPixelArea(frame, clip, x, y, sw, sh, &a) || !clipToSource(&a, x, y, sx, sy, raw.width, raw.height))
+    return true;
+  size_t bytes = static_cast<size_t>(a.right - a.left) * 2;
+  const uint8_t* s = raw.pixels + (static_cast<size_t>(a.top + a.dy) * raw.width + static_cast<size_t>(a.left + a.dx)) * 2;
+  size_t line = static_cast<size_t>(raw.width) * 2;
+  for (int j = a.top; j < a.bottom; ++j, s += line) std::memcpy(pixelAt(frame, a.left, j), s, bytes);
+  return true;
+}
+
 void drawScaledRawPixels(const TPixelFrame& frame, const TPixelClip& clip, int x, int y, const TRawView& raw, int sx,
                          int sy, int sw, int sh) {
   if (!usableRaw(frame, raw) || sw <= 0 || sh <= 0) return;

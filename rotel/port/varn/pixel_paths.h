@@ -93,6 +93,10 @@ void drawPixelImage(const TPixelFrame& frame, const TPixelClip& clip, int x, int
 // Raw bitmap region at (x, y) from (sx, sy, sw, sh), by its mode; no scaling, no GC alpha.
 void drawRawPixels(const TPixelFrame& frame, const TPixelClip& clip, int x, int y, const TRawView& raw, int sx,
                    int sy, int sw, int sh);
+// A "RAW0" bitmap's region onto a 16-bit frame as drawRawPixels draws it, each row of the part inside the clip,
+// the frame and the bitmap taken over with one block copy. False (nothing drawn) for other modes and depths.
+bool copyRawRows(const TPixelFrame& frame, const TPixelClip& clip, int x, int y, const TRawView& raw, int sx, int sy,
+                 int sw, int sh);
 // The whole raw bitmap stretched to sw x sh, its region from (sx, sy) of that size at (x, y), by its mode.
 void drawScaledRawPixels(const TPixelFrame& frame, const TPixelClip& clip, int x, int y, const TRawView& raw, int sx,
                          int sy, int sw, int sh);

@@ -267,6 +267,8 @@ void CPortGraphics::drawBackground(TBackground* b, const TRectangle& r) {
   }
 }
 
+TImage* CPortGraphics::createComponentImage(TComponent*, TColor) { return nullptr; }
+
 // The contexts the port hands out.
 CJepGraphics* CJepGraphics::getGraphics(int screen, bool doReset) {
   if (screen != 0) return nullptr;

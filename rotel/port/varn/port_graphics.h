@@ -48,6 +48,9 @@ class CPortGraphics : public CJepGraphics {
   int getBitsPerPixel() override;
   void* getBuffer() override;
   void drawBackground(TBackground* background, const TRectangle& r) override;
+  // The store's build renders the component into an off-screen RGB565 frame and returns it as a "RAW0" image;
+  // the widget host's build makes none.
+  TImage* createComponentImage(TComponent* component, TColor background) override;
 
   virtual void fillArc(int x, int y, int width, int height, int start, int sweep);
   virtual void drawImageRegion32(const CJepPoint& at, TImage* image, const TRectangle& source, int mode, bool scale);

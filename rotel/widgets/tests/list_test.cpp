@@ -39,12 +39,21 @@ class Log : public TNotificationHandler {
     seen.push_back(std::to_string(e->getComponentEventType()) + ":" + std::to_string(e->getComponentEventParam()));
     return false;
   }
+  // The drawn range's move, with the range that the list still answers during the delivery.
+  bool drawn(TEvent* e) {
+    int first = -1, last = -1;
+    static_cast<TList*>(e->getComponent())->getVisibleRange(&first, &last);
+    seen.push_back("98:" + std::to_string(e->getComponentEventParam()) + " during " + std::to_string(first) + "-" +
+                   std::to_string(last));
+    return false;
+  }
   const TEventMapEntry* getEventMap() override {
     using H = bool (TNotificationHandler::*)(TEvent*);
     static const TEventMapEntry map[] = {{static_cast<H>(&Log::note), -1, 0, 32},
                                          {static_cast<H>(&Log::note), -1, 0, 33},
                                          {static_cast<H>(&Log::note), -1, 0, 96},
                                          {static_cast<H>(&Log::note), -1, 0, 97},
+                                         {static_cast<H>(&Log::drawn), -1, 0, 98},
                                          {nullptr, 0, 0, 0}};
     return map;
   }
@@ -601,4 +610,83 @@ TEST_F(List, AFlickStoppedByAPressHidesTheFocusBar) {
   EXPECT_FALSE(list->isFocusBarShown()) << "the press that stops a flick is no tap: the pane hides the bar";
   EXPECT_FALSE(list->isFlicking());
   send(touch(2, 10, 100));
+}
+
+// ---- the drawn range and the item cache --------------------------------------------------------------------------
+
+std::pair<int, int> drawnRange(TList* list) {
+  int first = -1, last = -1;
+  list->getVisibleRange(&first, &last);
+  return {first, last};
+}
+
+TEST_F(List, DrawnRangeAnnouncesANewFirstRowBeforeStoringIt) {
+  TList* list = show(listOf(30));
+  EXPECT_EQ(drawnRange(list), std::make_pair(0, 0));
+  struct Step {
+    int first, last;
+    std::vector<std::string> events;
+  };
+  const Step steps[] = {
+      {0, 5, {}},                     // the first report of row 0 is no move
+      {3, 7, {"98:3 during 0-5"}},
+      {3, 8, {}},                     // only the last row moved
+      {5, 9, {"98:5 during 3-8"}},
+      {0, 29, {"98:0 during 5-9"}},
+  };
+  for (const Step& step : steps) {
+    log.seen.clear();
+    list->reportVisibleRange(step.first, step.last);
+    EXPECT_EQ(log.seen, step.events) << step.first << "-" << step.last;
+    EXPECT_EQ(drawnRange(list), std::make_pair(step.first, step.last));
+  }
+  // The key scrolling's own range is another thing, untouched by the reports.
+  int first = -1, last = -1;
+  list->getVisibleRange(first, last);
+  EXPECT_NE(std::make_pair(first, last), std::make_pair(0, 29));
+}
+
+TEST_F(List, DrawingFromCacheIsOffOnlyWhileARowIsPressed) {
+  TList* list = show(listOf(30));
+  EXPECT_FALSE(list->isItemCacheEnabled());
+  EXPECT_FALSE(list->isDrawingFromCache()) << "reported only while the option is on";
+  list->setDrawingFromCache(false);  // ignored while the option is off
+  list->setItemCacheEnabled(true);
+  EXPECT_TRUE(list->isDrawingFromCache());
+
+  // A press on a row and its release on the same row: off in between, on after.
+  EXPECT_TRUE(send(touch(0, 10, 2 * kRow + 5)));
+  EXPECT_FALSE(list->isDrawingFromCache());
+  send(touch(2, 10, 2 * kRow + 5));
+  EXPECT_TRUE(list->isDrawingFromCache());
+
+  // A press followed by a drag that the pane scrolls: on from the first move, through the release.
+  EXPECT_TRUE(send(touch(0, 10, 150)));
+  EXPECT_FALSE(list->isDrawingFromCache());
+  std::vector<bool> seen;
+  for (int y : {120, 90, 60}) {
+    EXPECT_TRUE(send(touch(1, 10, y)));
+    seen.push_back(list->isDrawingFromCache());
+  }
+  EXPECT_TRUE(send(touch(2, 10, 40)));
+  seen.push_back(list->isDrawingFromCache());
+  EXPECT_EQ(seen, std::vector<bool>(4, true));
+
+  // The option off hides the state and keeps it: a press while off is still followed.
+  list->setItemCacheEnabled(false);
+  EXPECT_TRUE(send(touch(0, 10, 150)));
+  EXPECT_FALSE(list->isDrawingFromCache());
+  list->setItemCacheEnabled(true);
+  EXPECT_FALSE(list->isDrawingFromCache()) << "the press left the state off";
+  list->setDrawingFromCache(true);
+  EXPECT_TRUE(list->isDrawingFromCache());
+  send(touch(2, 10, 150));
+  EXPECT_TRUE(list->isDrawingFromCache());
+
+  // A disabled list leaves the state alone.
+  list->setEnabled(false);
+  list->setDrawingFromCache(false);
+  TEvent down = touch(0, 10, 10);
+  list->handleTouchEvent(&down);
+  EXPECT_FALSE(list->isDrawingFromCache());
 }

@@ -37,10 +37,12 @@
 #include "qv_search_response.h"
 #include "qv_http_session.h"
 #include "qv_screen_host.h"
+#include "recording_host.h"
 #include "qvlstd.h"
 #include "qvutil.h"
 #include "resource_reader.h"
 #include "toolkit_start.h"
+#include "screens_process.h"
 #include "store_test_support.h"
 #include "t_application.h"
 #include "t_message_box.h"
@@ -56,17 +58,9 @@ using korean_text::cp949;
 
 namespace {
 
-// The store's application as far as the screens see it: delayed events and
-// the program's end are recorded.
-class TestApp : public TApplication, public QVScreenHost {
+// The recording application, whose store can be covered by another program.
+class TestApp : public store_test::RecordingApp {
  public:
-  std::vector<std::pair<int, int>> timer1, timer2;
-  int terminated = 0;
-  int shutdowns = 0;
-  void postDelayedEvent(int code, int delayMs) override { timer1.emplace_back(code, delayMs); }
-  void postDelayedEvent2(int code, int delayMs) override { timer2.emplace_back(code, delayMs); }
-  void terminate() override { ++terminated; }
-  void shutdown() override { ++shutdowns; }
   bool foreground = true;
   bool isForeground() override { return foreground; }
 };
@@ -138,27 +132,21 @@ TApplication* getPlayerApplication(int, char**) { return g_app; }
 class StorePages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    hs_test::makeProcessRoot("store_pages_test");
-    home = store_test::makeHomeFolders();
-    // The screens' files as the build put them beside the program.
+    home = store_test::makeScreensRoot("store_pages_test");
     namespace fs = std::filesystem;
-    fs::copy(STORE_RESOURCES, home + "/resources", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    for (const char* fixture : {"ssm_pool", "ssm_screen", "bases_pool", "home_screen", "other_screen", "download_screen", "rows_103", "rows_134", "rows_147"})
+    for (const char* fixture : {"ssm_pool", "ssm_screen", "bases_pool", "home_screen", "other_screen",
+                                "download_screen", "rows_103", "rows_134", "rows_147"})
       fs::copy_file(std::string(FIXTURES "/") + fixture + ".res", home + "/resources/" + fixture + ".res",
                     fs::copy_options::overwrite_existing);
     // The handset is of the SSM models, whose screens get another look on their header's middle part.
     fs::create_directories(home + "/info");
     std::ofstream(home + "/info/model.dat") << "SSMF";
-    TKNL_coreInit(GetModuleHandleW(nullptr));
-    varn::setEventWindow(varn::createEventWindow());
-    if (!varn::timerWindow()) varn::createTimerWindow();
+    store_test::startScreensPlatform();
   }
 
   void SetUp() override {
     g_app = new TestApp();
-    ASSERT_TRUE(recreateApplication());
-    QVScreenHost::install(g_app);
-    QVPageManager::setPageFactory(recordingPages);
+    ASSERT_TRUE(store_test::installScreensHost(g_app, recordingPages));
     manager = QVPageManager::getInstance();
     stack = g_app->getWindowStack(0);
     g_log.clear();
@@ -166,9 +154,7 @@ class StorePages : public ::testing::Test {
   }
 
   void TearDown() override {
-    QVPageManager::destroyInstance();
-    QVPageManager::setPageFactory(nullptr);
-    QVScreenHost::install(nullptr);
+    store_test::removeScreensHost();
     g_app = nullptr;
     recreateApplication();  // drops the test's application
   }
@@ -655,11 +641,12 @@ TEST_F(StorePages, MissingResourceFileEndsTheStore) {
 // accepted reply leaves both alone. A screen above pauses the one below, which
 // closes its popup and strip.
 TEST_F(StorePages, RequestEventsShowFailuresAndHideTheStrip) {
-  // A strip that found no screen to show on shows at the next request.
-  QVPage* page = manager->getPage(1);
+  // A strip that found no screen to show on shows at the next request. (The
+  // home screen runs a loading chain of its own: a catalogue screen serves.)
+  QVPage* page = manager->getPage(2);
   page->showLoading(0);
   EXPECT_FALSE(page->isLoadingShown());
-  run("o1");
+  run("o2");
   page->showLoading(0);
   EXPECT_TRUE(page->isLoadingShown());
   page->hideLoading();
@@ -702,14 +689,14 @@ TEST_F(StorePages, RequestEventsShowFailuresAndHideTheStrip) {
   page->hideMessage();
   page->showLoading(0);
   page->showRequestFailed();
-  run("o2");
+  run("o3");
   EXPECT_FALSE(page->isMessageShown());
   EXPECT_FALSE(page->isLoadingShown());
-  EXPECT_EQ(stack->getTopWindow(), manager->getPage(2)->getRootWindow());
+  EXPECT_EQ(stack->getTopWindow(), manager->getPage(3)->getRootWindow());
   // Closing a screen takes a popup on top along.
-  manager->getPage(2)->showRequestFailed();
+  manager->getPage(3)->showRequestFailed();
   manager->closePage(1);
-  EXPECT_EQ(history(), "1");
+  EXPECT_EQ(history(), "2");
   EXPECT_EQ(stack->size(), 1);
   EXPECT_EQ(topBox(), nullptr);
 }
@@ -769,6 +756,34 @@ TEST_F(StorePages, APopupOutlivingItsPageCallsNoOne) {
   stack->pop(nullptr, false);
   box->close();
   EXPECT_EQ(stack->size(), 0);
+}
+
+// The home screen's back button in its header ends the store when the home
+// screen is the only one, and otherwise closes it like any screen.
+TEST_F(StorePages, TheHomeBackButtonEndsTheStoreOnlyOnTheOnlyScreen) {
+  struct Case {
+    const char* steps;
+    int shutdowns;
+    const char* history;
+  } cases[] = {{"o1", 1, "1"}, {"o7 o1", 0, "7"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    TearDown();
+    SetUp();
+    run(c.steps);
+    auto* main = static_cast<QVMain*>(manager->getPage(1));
+    // The home screen on show, its start-up behind it.
+    main->endStartupNotice();
+    // The button the common page put into the home screen's header.
+    TComponent* back = main->getRootWindow()->findComponentByTag(QVCommonPage::kBackButton);
+    ASSERT_NE(back, nullptr);
+    TEvent e;
+    e.setComponentEvent(back, kQVAction, 0);
+    EXPECT_TRUE(main->handleEvent(&e));
+    EXPECT_EQ(g_app->shutdowns, c.shutdowns);
+    EXPECT_EQ(g_app->terminated, 0);
+    EXPECT_EQ(history(), c.history);
+  }
 }
 
 namespace {
@@ -1152,6 +1167,14 @@ TEST_F(StoreBases, DownloadRepliesReportAndKeepTheirFiles) {
 // is on top: covered, the timer runs out with nothing started and nothing
 // reported, and the screen schedules it again.
 TEST_F(StoreBases, TheLaunchWaitsForTheStoreOnTop) {
+#ifndef UPGRADE_PEER
+  GTEST_SKIP() << "no downloader stand-in in this build";
+#else
+  // The stand-in notes its command line and ends at once.
+  ASSERT_TRUE(hs_test::install(UPGRADE_PEER, "\\VARN\\app\\l0000zeldl\\l0000zeldl.exe"));
+  const std::string folder = std::string(std::getenv("VARN_HANDSET_ROOT")) + "/fs/VARN/app/l0000zeldl";
+  std::ofstream(folder + "/peer.stop") << "";
+  std::filesystem::remove(folder + "/peer.log");
   run("o1 o5");
   auto* page = static_cast<DownloadScreen*>(manager->getPage(5));
   std::memcpy(g_descriptorUrl, "http://dd/x", 12);
@@ -1163,13 +1186,18 @@ TEST_F(StoreBases, TheLaunchWaitsForTheStoreOnTop) {
   ASSERT_TRUE(widget_test::pumpUntil([&] { return !page->isLaunchScheduled(); }, 5000));
   EXPECT_EQ(page->events, "");
   EXPECT_TRUE(page->isMessageShown());
+  EXPECT_FALSE(std::filesystem::exists(folder + "/peer.log"));
 
   g_app->foreground = true;
   page->startDownloaderLaunch();
   ASSERT_TRUE(widget_test::pumpUntil([&] { return !page->events.empty(); }, 5000));
-  // No downloader is installed on the test's root: the start fails, and the popup closes.
-  EXPECT_EQ(page->events, " 4/0");
+  EXPECT_EQ(page->events, " 3/0");
   EXPECT_FALSE(page->isMessageShown());
+  // The network kind of a page that had no descriptor reply is the cellular one.
+  EXPECT_TRUE(hs_test::waitForLine(folder + "/peer.log", "args l0000dlapp CREATE_ACTION DL_CONTENTS http://dd/x 3G",
+                                   60000))
+      << hs_test::readFile(folder + "/peer.log");
+#endif
 }
 
 // What each row kind lays out when a row is pressed and released: the looks
