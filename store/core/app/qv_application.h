@@ -89,6 +89,8 @@ class QVApplication : public TApplication, public ITimer, public QVScreenHost {
   QVImageCache* getImageCache() const { return m_imageCache; }
   bool isExiting() const { return m_exiting != 0; }
   bool isForeground() override { return m_foreground != 0; }
+  int getLaunchArgumentCount() override { return m_arguments ? m_arguments->getCount() : 0; }
+  TString getLaunchArgument(int index) override { return m_arguments ? m_arguments->getAt(index) : TString(); }
 
   void resume(intptr_t p1, intptr_t p2) override;
   void pause(intptr_t p1, intptr_t p2) override;

@@ -49,6 +49,8 @@ class QVHttpSession : public TTimer {
   void sendPending();
   // The object whose delivery timer a cancel stops (the request manager).
   void setDeliveryOwner(QVHttpResultTarget* owner) { m_deliveryOwner = owner; }
+  // Who hears the outcome of the current or last exchange.
+  QVHttpResultTarget* resultTarget() const { return m_target; }
 
   // The endpoint's URL for the current mode and the channel ("http://host:port/path").
   const char* endpointUrl(Endpoint kind, bool secure);

@@ -4,6 +4,7 @@
 // program's end and whether the store is on top. The application object derives from it and installs itself
 // as the host (QVScreenHost::install); tests install a recording one.
 #pragma once
+#include "t_string.h"
 
 class QVScreenHost {
  public:
@@ -25,6 +26,12 @@ class QVScreenHost {
   virtual void shutdown() = 0;
   // Whether the store is on top (not covered by another program).
   virtual bool isForeground() = 0;
+  // The program's launch arguments, counted from 0 (none unless the host has them).
+  virtual int getLaunchArgumentCount() { return 0; }
+  virtual TString getLaunchArgument(int index) {
+    (void)index;
+    return TString();
+  }
 
   // The installed host; null while none.
   static QVScreenHost* get();

@@ -40,27 +40,9 @@ class NetLoop : public ::testing::Test {
     if (HasFatalFailure()) return;
     ASSERT_EQ(hs_test::ctl("trust '" + certs + "/trusted.pem'"), 0);
   }
-  // The test certificates into `dir`: made once a day for all the tests under the roots' folder (five key
-  // pairs cost more than most tests' own work; they are valid for two days), then copied.
-  void copyCertificates(const std::string& dir) {
-    namespace fs = std::filesystem;
-    char day[16];
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    std::strftime(day, sizeof day, "%Y%m%d", gmtime_r(&now, &utc));
-    fs::path made = fs::path(root).parent_path() / (std::string("store-certs-") + day);
-    std::error_code ec;
-    if (!fs::exists(made / "trusted.pem")) {
-      // Made aside and moved into place whole; a test that came first keeps its own.
-      std::string aside = made.string() + "." + std::to_string(getpid());
-      ASSERT_EQ(std::system(("sh " MAKE_CERTS " '" + aside + "'").c_str()), 0);
-      fs::rename(aside, made, ec);
-      fs::remove_all(aside, ec);
-    }
-    fs::create_directories(dir, ec);
-    fs::copy(made, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    ASSERT_FALSE(ec) << ec.message();
-  }
+  // The test certificates into `dir` (made once a day for all the tests under the roots' folder: five key pairs
+  // cost more than most tests' own work).
+  void copyCertificates(const std::string& dir) { store_test::copyCertificates(root, MAKE_CERTS, dir); }
   void TearDown() override { QVLStd_timerDeleteAll(); }
 
   // The main loop as the store runs it, until `done` holds or `ms` pass.

@@ -28,13 +28,19 @@ Catalogue description (every part optional):
   "service": {"first", "size", "second", "items": [[id, text, short]]};
   "screen": {"content", "size", "flag", "items": [[index, id, short]]};
   "mall": [{"code", "text", "banners": [id], "tabs": [{"code", "name",
-      "products": [id]}]}]: kinds 27 to 29.
+      "products": [id]}]}]: kinds 27 to 29;
+  "upgrade": {"product", "version"}: the upgrade check's answer (an empty
+      version, the default, offers nothing).
 An image is a path below the catalogue's folder ("img/p1.png"), given out as
 a URL of the server's text port, or a whole URL.
 
 Result codes of the protocol's error texts: 3001 for a product the catalogue
 does not have, 3002 for a wish already on the list, 1 for a notice or menu
-it does not have."""
+it does not have.
+
+The upgrade check is a protocol of its own (upgrade_request, upgrade_answer):
+a 21-byte request (command 0x1600, subscriber number, handset code, edition)
+and a 67-byte answer naming the newest store package."""
 import struct
 
 import encode
@@ -440,3 +446,26 @@ class Store:
                           encode.discount_code(c.get("discount", 0)), c.get("amount", 0), c.get("from", ""),
                           c.get("to", ""))
             for c in coupons)
+
+
+# ---- the upgrade check ------------------------------------------------------------------
+
+UPGRADE_CHECK, UPGRADE_ANSWER = 0x1600, 0x1601
+
+
+def upgrade_request(body):
+    """The fields of an upgrade check: command, phone, handset (vendor and model code), edition ('0' full, '1'
+    lite, '' when not told); what is missing reads as empty or 0."""
+    r = Reader(body)
+    command = r.field("short")
+    fields = r.fields([("phone", "t12"), ("handset", "t4")], {"command": command})
+    edition = r.take(1)
+    fields["edition"] = edition.decode("latin-1") if edition in (b"0", b"1") else ""
+    return fields
+
+
+def upgrade_answer(product, version, result=0):
+    """The answer: command, result, three code texts, one item with the product id and version of the newest
+    store package (an empty version offers nothing)."""
+    return (short(UPGRADE_ANSWER) + short(result) + zeros(10) + zeros(20) + zeros(10) + short(1) + zeros(1) +
+            short(0) + text(product, 10) + text(version, 7) + zeros(1))

@@ -2,18 +2,21 @@
 """The store server's catalogue: every request the protocol's encoder writes
 decodes into the fields it was written from, and the checked-in catalogue
 answers any body of a known type, lists by page, products by id and the
-member's changes."""
+member's changes; the upgrade check reads the upgrader's request and answers
+with the offered version; the small store is whole and its pictures large."""
 import json
 import os
 import random
 import struct
 import sys
+import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "protocol"))
 import catalogue  # noqa: E402
 import encode  # noqa: E402
+import small_shop  # noqa: E402
 
 DEVICE = ("phone", "model", "today", "now")
 
@@ -82,6 +85,46 @@ class Replies(unittest.TestCase):
         self.assertEqual(self.ask(12, product_id="0000123458", order_id="W0001")[0], 0)
         self.assertEqual(struct.unpack(">i", self.ask(11, page=1, size=10)[1][:4])[0], 1)
         self.assertEqual(struct.unpack(">H", self.ask(21, code="654321")[1][:2])[0], catalogue.WRONG_CODE)
+
+
+class UpgradeCheck(unittest.TestCase):
+    def test_request_fields_and_answer_layout(self):
+        request = b"\x16\x00" + b"01012345678\0" + b"KSZ0" + b"1\r\n"
+        self.assertEqual(catalogue.upgrade_request(request),
+                         {"command": 0x1600, "phone": "01012345678", "handset": "KSZ0", "edition": "1"})
+        # Cut short or without an edition: empty fields, never an error.
+        self.assertEqual(catalogue.upgrade_request(b"\x16"), {"command": 0x1600, "phone": "", "handset": "",
+                                                               "edition": ""})
+        self.assertEqual(catalogue.upgrade_request(request[:18] + b"\0")["edition"], "")
+        a = catalogue.upgrade_answer("0000000301", "1.18.00")
+        self.assertEqual(len(a), 67)
+        self.assertEqual(struct.unpack(">HH", a[:4]), (0x1601, 0))
+        self.assertEqual((a[49:59], a[59:66]), (b"0000000301", b"1.18.00"))
+        self.assertEqual(catalogue.upgrade_answer("0000000301", "")[59:66], b"\0" * 7)
+
+
+class SmallShop(unittest.TestCase):
+    def test_the_store_and_its_pictures(self):
+        with tempfile.TemporaryDirectory() as folder:
+            small_shop.make(folder)
+            with open(os.path.join(folder, "catalogue.json"), encoding="utf-8") as f:
+                c = json.load(f)
+            store = catalogue.Store(c, "http://localhost:7/")
+            self.assertEqual((len(c["home"]["banners"]), len(c["home"]["products"]), len(c["notices"])), (3, 30, 2))
+            pictures = [b["image"] for b in c["banners"]] + [p["image"] for p in c["products"]]
+            for path in pictures:
+                with self.subTest(path), open(os.path.join(folder, path), "rb") as f:
+                    data = f.read()
+                    self.assertEqual(data[:8], b"\x89PNG\r\n\x1a\n")
+                    self.assertGreater(len(data), 2048)
+            self.assertEqual(len(set(pictures)), 33)
+            # The home lists of the store's first request (order 3, page 3, size 50): everything on one page.
+            data = store.reply(2, {"order": 3, "page": 3, "size": 50})
+            self.assertEqual(struct.unpack(">i", data[4:8])[0], 3)
+            self.assertIn(b"http://localhost:7/img/p30.png", data)
+            # A member who may use the store (status 1), and nothing newer to offer.
+            self.assertIn(b"US000501", store.reply(0, {}))
+            self.assertEqual(c["upgrade"]["version"], "")
 
 
 if __name__ == "__main__":

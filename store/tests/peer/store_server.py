@@ -5,8 +5,14 @@ store's servers do.
 
 Ports (written to WORK/ports.json, whole, once all take connections): "plain"
 and "tls" (the store protocol, both paths), "payment" and "payment_tls", "text"
-and "text_tls" (descriptor, provisioning and images), "free" (the free port).
-The TLS ports use CERT and KEY.
+and "text_tls" (descriptor, provisioning and images), "free" (the free port),
+"upgrade" and "upgrade_tls" (the self-upgrade program's check). The TLS ports
+use CERT and KEY.
+
+The upgrade ports answer a POST to the store path with the catalogue's
+"upgrade" (product id, version): no newer version unless one is offered; a
+file WORK/upgrade_version, when present, names the version offered instead
+(read at each check).
 
 CATALOGUE is a JSON description of the store (catalogue.py): each POST to
 one of the three store protocol paths is answered by its decoded kind and
@@ -21,12 +27,18 @@ JSON object a line: port, tls, method, path, headers (in order), kind (decoded
 from the body's type, -1 when none), fields (the decoded request, raw fields
 in hex), body (hex). A file WORK/fault, when present, is taken (and removed)
 by the next connection, which plays it as the test peer's script (the pause,
-then the pieces) instead of its answer.
+then the pieces) instead of its answer. While a file WORK/hold names a port
+(one name a line), that port's answers wait (logged, not sent) until the file
+goes or stops naming it. A file WORK/pace holding a number of milliseconds
+sends the text ports' GET answers in pieces of 1024 bytes with that pause
+between them; an answer the client closes before it has all of it is noted
+in WORK/closed.log (port and path, a line each).
 Usage: store_server.py WORK CATALOGUE CERT KEY"""
 import json
 import os
 import sys
 import threading
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "handset", "testkit"))
@@ -35,9 +47,13 @@ import catalogue  # noqa: E402
 import loopback_server as peer  # noqa: E402
 
 PORTS = [("plain", False), ("tls", True), ("payment", False), ("payment_tls", True), ("text", False),
-         ("text_tls", True), ("free", False)]
+         ("text_tls", True), ("free", False), ("upgrade", False), ("upgrade_tls", True)]
 # The store protocol's paths: the store's, its alternate and the payment server's.
 POST_PATHS = {"/shop_client/scproxy.zel", "/shop_smile/scproxy.zel", "/userpoc/purchase/mrxPayShop.zel"}
+UPGRADE_PATH = "/shop_client/scproxy.zel"
+# Held answers wait at most this long (seconds) whatever the hold says.
+HOLD_LIMIT = 300
+PIECE = 1024
 log_lock = threading.Lock()
 fault_lock = threading.Lock()
 
@@ -95,6 +111,45 @@ class Server:
             data = data.replace(b"${TEXT}", self.text)
         return -1, {}, answer(200, data)
 
+    def upgrade_reply(self, method, target, body):
+        """The upgrade check's decoded fields and the answer."""
+        fields = catalogue.upgrade_request(body)
+        if method != "POST" or target.split("?")[0] != UPGRADE_PATH:
+            return fields, answer(404, b"")
+        offer = self.catalogue.get("upgrade", {})
+        version = offer.get("version", "")
+        try:
+            with open(os.path.join(self.work, "upgrade_version"), encoding="latin-1") as f:
+                version = f.read().strip()
+        except OSError:
+            pass
+        return fields, answer(200, catalogue.upgrade_answer(offer.get("product", ""), version))
+
+    def held(self, name):
+        try:
+            with open(os.path.join(self.work, "hold"), encoding="latin-1") as f:
+                return name in f.read().split()
+        except OSError:
+            return False
+
+    def pace(self):
+        try:
+            with open(os.path.join(self.work, "pace"), encoding="latin-1") as f:
+                return max(int(f.read().strip() or 0), 0) / 1000.0
+        except (OSError, ValueError):
+            return 0
+
+    def send_paced(self, conn, name, target, response, pause):
+        try:
+            for at in range(0, len(response), PIECE):
+                conn.sendall(response[at:at + PIECE])
+                if at + PIECE < len(response):
+                    time.sleep(pause)
+        except OSError:
+            with log_lock, open(os.path.join(self.work, "closed.log"), "a") as f:
+                f.write("%s %s\n" % (name, target))
+            raise
+
     def take_fault(self):
         fault = os.path.join(self.work, "fault")
         with fault_lock:
@@ -110,16 +165,25 @@ class Server:
                 conn = self.context.wrap_socket(conn, server_side=True)
             request = peer.read_request(conn)
             method, target, headers, body = parse(request)
-            kind, fields, response = self.reply_to(method, target, body)
+            if name.startswith("upgrade"):
+                kind, (fields, response) = -1, self.upgrade_reply(method, target, body)
+            else:
+                kind, fields, response = self.reply_to(method, target, body)
             fields = {k: v.hex() if isinstance(v, bytes) else v for k, v in fields.items()}
             record = {"port": name, "tls": tls, "method": method, "path": target, "headers": headers, "kind": kind,
                       "fields": fields, "body": body.hex()}
             with log_lock, open(os.path.join(self.work, "requests.log"), "a") as f:
                 f.write(json.dumps(record) + "\n")
             conn.settimeout(None)
+            deadline = time.monotonic() + HOLD_LIMIT
+            while self.held(name) and time.monotonic() < deadline:
+                time.sleep(0.05)
             fault = self.take_fault()
+            pause = self.pace() if name.startswith("text") and method == "GET" else 0
             if fault:
                 peer.play(conn, *fault)
+            elif pause:
+                self.send_paced(conn, name, target, response, pause)
             else:
                 conn.sendall(response)
         except OSError:  # a refused handshake, a time-out or a client gone away
