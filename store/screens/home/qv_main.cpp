@@ -191,7 +191,9 @@ void QVMain::onResume() {
         return;
       }
     }
-    if (isDataIncomplete()) {
+    if (m_upgradeAnswerLate && requests()->isActive()) {
+      m_upgradeAnswerLate = 0;
+    } else if (isDataIncomplete()) {
       if (!m_authenticated) {
         requestUserStatus();
       } else if (followLaunchTarget()) {
@@ -204,6 +206,7 @@ void QVMain::onResume() {
 
 void QVMain::onTimer(void*) {
   // As when the upgrade program says the store may go on.
+  m_upgradeAnswerLate = 1;
   onResume();
 }
 

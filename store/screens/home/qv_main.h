@@ -155,6 +155,8 @@ class QVMain : public QVSearchBarPage, public QVRowStyle, public ITimer {
   QVConnectNotice* m_connectNotice = nullptr;
   QVBannerInfo* m_launchItem = nullptr;
   TObjectRef<TTimer> m_upgradeWait;
+  // The wait ran out: an answer that comes after it finds the chain under way and changes nothing.
+  uint8_t m_upgradeAnswerLate = 0;
 
   // ---- the lists' state ----
   int m_listMode = -1;

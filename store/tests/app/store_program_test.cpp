@@ -107,10 +107,11 @@ class StoreProgram : public ::testing::Test {
 };
 
 // One handset for the whole run. With exactly 10 MiB free the store refuses with the memory text before it starts
-// anything; one byte more and it starts the missing application manager and comes up with the home page, its empty
-// window as the skin draws it. A second store brings the first forward and ends. CLEAR on the only screen and the
-// volume keys leave it running; END ends it. The self-upgrade program's signal to the window titled "Kivo store":
-// 0xFF01 lets it go on, 0xFF00 ends it.
+// anything; one byte more and it starts the missing application manager and comes up with the home page, which
+// refuses a handset without a phone number and ends the store. With the lock on, the lock page is the first screen,
+// its empty window as the skin draws it. A second store brings the first forward and ends. CLEAR on the only screen
+// and the volume keys leave it running; END ends it. The self-upgrade program's 0xFF00 to the window titled "Kivo
+// store" ends it (what 0xFF01 lets the home screen do is the home screen's tests').
 TEST_F(StoreProgram, StartScreensKeysAndUpgradeSignal) {
   ASSERT_EQ(HsProfileSet("memory.available", "10485760"), 0);
   HANDLE refused = programs_.start(kProgram, kCommandLine);
@@ -124,6 +125,11 @@ TEST_F(StoreProgram, StartScreensKeysAndUpgradeSignal) {
   ASSERT_EQ(HsProfileSet("memory.available", "10485761"), 0);
   HANDLE store = startStore();
   EXPECT_NE(managerWindow(), nullptr) << "the store starts the application manager";
+  EXPECT_EQ(exitCode(store), 0) << "the home page's refusal ends the store";
+  ASSERT_TRUE(storeGone());
+
+  lockStore();
+  store = startStore();
   HWND first = storeWindow();
   const hs_test::RgbImage page = emptyPage();
   ASSERT_EQ(page.width, kW);
@@ -138,27 +144,18 @@ TEST_F(StoreProgram, StartScreensKeysAndUpgradeSignal) {
 
   for (const char* key : {"clear", "volumeup", "volumedown"})
     ASSERT_EQ(hs_test::ctl(std::string("key tap ") + key), 0);
-  ASSERT_TRUE(signalStore(0xFF01));
   ASSERT_EQ(hs_test::ctl("key tap end"), 0);
   EXPECT_EQ(exitCode(store), 0);
   ASSERT_TRUE(storeGone());
 
   store = startStore();
-  ASSERT_TRUE(signalStore(0xFF01));
   ASSERT_TRUE(signalStore(0xFF00));
   EXPECT_EQ(exitCode(store), 0);
   ASSERT_TRUE(storeGone());
 
-  // The first screen is the lock page while the lock is on. Both screens show their empty window so far; the lock
-  // page's file taken away shows which file the store opened, and a store without its first screen ends.
+  // The lock page's file taken away shows which file the store opened, and a store without its first screen ends.
   const std::string missing = std::string(HsRoot()) + kStoreHome + "info/noExistResource.dat";
-  lockStore();
-  store = startStore();
-  screenShows(page);
   EXPECT_FALSE(std::filesystem::exists(missing));
-  ASSERT_EQ(hs_test::ctl("key tap end"), 0);
-  EXPECT_EQ(exitCode(store), 0);
-  ASSERT_TRUE(storeGone());
 
   ASSERT_TRUE(std::filesystem::remove(std::string(HsRoot()) + kStoreHome + "resources/QVLockPopupPage.res"));
   store = startStore();

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "store_home_fixture.h"
+#include "varn_window.h"
 
 namespace store_home_test {
 namespace {
@@ -64,8 +65,15 @@ TEST_F(HomeUpgrade, AnUpgraderThatNeverAnswersIsWaitedForABoundedTime) {
   ASSERT_TRUE(waitForRequest([](const Request& r) { return r.isPost(0); })) << describe(requests());
   // Not before the wait is over (the request was made before the stand-in noted it).
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kWaitMs - 1500));
-  // The chain goes on to the home lists.
-  EXPECT_TRUE(waitForRequest([](const Request& r) { return r.isPost(2); })) << describe(requests());
+  // The chain goes on to the home lists; the upgrade program's answer coming late changes nothing.
+  ASSERT_TRUE(waitForRequest([](const Request& r) { return r.isPost(2); })) << describe(requests());
+  ASSERT_EQ(TWIN_PostMessage(static_cast<TWIN_Handle>(reinterpret_cast<uintptr_t>(storeWindow())), 0x6FF00, 0xFF01, 0),
+            1);
+  ASSERT_TRUE(waitForRequest([](const Request& r) { return r.isPost(31); })) << describe(requests());
+  auto log = requests();
+  for (int kind : {0, 2})
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const Request& r) { return r.isPost(kind); }), 1)
+        << kind << "\n" << describe(log);
   EXPECT_FALSE(ends(store, 100));
 }
 

@@ -375,5 +375,11 @@ TEST_F(StoreHomeStart, LaunchTargetsAfterTheAuthentication) {
       EXPECT_EQ(static_cast<QVBannerInfo*>(detail->getSingleItem())->getValue(), 4);
       EXPECT_STREQ(detail->getPathText().c_str(), "HOME");
     }
+    if (c.top == 10 || c.top == 15) {
+      // Back on the home screen, its data check finds the lists missing and asks for them.
+      manager->closePage(1);
+      EXPECT_TRUE(pumpUntil([&] { return kinds().size() >= 2; })) << c.name;
+      EXPECT_EQ(kinds()[1], 2);
+    }
   }
 }
