@@ -335,22 +335,36 @@ void drawTiledPixels(const TPixelFrame& frame, const TPixelClip& clip, int x, in
   int sbytes = image.bitsPerPixel / 8;
   size_t srcLine = static_cast<size_t>(image.pitch) * sbytes;
   int64_t srow = sy + phaseY, bands = 1;
+  const int64_t tileEnd = static_cast<int64_t>(sx) + sw;
   for (int j = a.top; j < a.bottom; ++j, ++srow) {
     if (srow >= static_cast<int64_t>(sy) + sh) {
       srow = sy;
       if (mode == 1 && ++bands > bandLimit) return;
     }
-    uint8_t* d = pixelAt(frame, a.left, j);
+    // A tile reaching outside the picture leaves those pixels alone rather than reading past it.
+    if (srow < 0 || srow >= image.height) continue;
+    uint8_t* line = pixelAt(frame, a.left, j);
+    const uint8_t* srcRow = src + static_cast<size_t>(srow) * srcLine;
     int64_t scol = sx + phaseX;
-    for (int i = a.left; i < a.right; ++i, ++scol, d += 2) {
-      if (scol >= static_cast<int64_t>(sx) + sw) {
+    // Run by run: each run goes to the tile's right edge or the area's, and copies the part of it the picture has.
+    for (int64_t i = a.left; i < a.right;) {
+      if (scol >= tileEnd) {
         if (mode == 0) break;
         scol = sx;
       }
-      // A tile reaching outside the picture leaves those pixels alone rather than reading past it.
-      if (scol < 0 || srow < 0 || scol >= image.width || srow >= image.height) continue;
-      putImagePixel(frame, d, image, src + static_cast<size_t>(srow) * srcLine + static_cast<size_t>(scol) * sbytes,
-                    alpha);
+      int64_t run = std::min<int64_t>(tileEnd - scol, a.right - i);
+      int64_t c0 = std::max<int64_t>(scol, 0), c1 = std::min<int64_t>(scol + run, image.width);
+      if (c1 > c0) {
+        uint8_t* d = line + static_cast<size_t>(i - a.left + (c0 - scol)) * 2;
+        const uint8_t* s = srcRow + static_cast<size_t>(c0) * sbytes;
+        if (image.bitsPerPixel == 16) {
+          std::memcpy(d, s, static_cast<size_t>(c1 - c0) * 2);
+        } else {
+          for (int64_t c = c0; c < c1; ++c, s += sbytes, d += 2) putImagePixel(frame, d, image, s, alpha);
+        }
+      }
+      i += run;
+      scol += run;
     }
   }
 }
