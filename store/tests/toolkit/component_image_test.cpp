@@ -179,6 +179,9 @@ TEST_F(ComponentImage, RecordsComponentsAndPutsThemBack) {
     }
     EXPECT_EQ(pane->getScrollPosition(), CJepPoint(0, 120));
     EXPECT_EQ(pane->getBounds(), TRectangle(0, 30, 240, 300));
+    // Laid out for its own size as before: it still scrolls, and no layout is pending.
+    EXPECT_TRUE(pane->isScrollable());
+    EXPECT_FALSE(pane->isLayoutNeeded());
   }
   {
     // An odd width: the off-screen frame pads its rows, the record does not.
