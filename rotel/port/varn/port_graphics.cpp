@@ -368,9 +368,14 @@ TImage* CPortGraphics::createComponentImage(TComponent* component, TColor backgr
       view = pane->getScrollPosition();
       pane->setScrollPosition(CJepPoint(0, 0));
     }
+    // The borrowed size is no new layout: without this a pane would lay itself out for its whole content (and
+    // stop scrolling) during the paint and after it.
+    const bool layoutNeeded = component->isLayoutNeeded();
     component->setBounds(whole);
+    if (component->isLayoutNeeded() != layoutNeeded) component->setLayoutNeeded(layoutNeeded);
     component->paint(port);
     component->setBounds(bounds);
+    if (component->isLayoutNeeded() != layoutNeeded) component->setLayoutNeeded(layoutNeeded);
     if (pane) pane->setScrollPosition(view);
     // The frame's rows may be padded: then the pixels are taken over row by row.
     const auto* pixels = static_cast<const uint8_t*>(port->getBuffer());

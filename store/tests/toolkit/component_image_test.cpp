@@ -57,7 +57,7 @@ TObjectRef<TContainer> box(const TRectangle& r, int rgb) {
 class ComponentImage : public ::testing::Test {
  protected:
   void SetUp() override {
-    port_fixture::startHandset(&root);
+    port_fixture::startHandset(&root, screenDepth());
     char a0[] = "images";
     char* argv[] = {a0};
     ASSERT_EQ(createMainWindow(1, argv, 0, "ComponentImageTest"), 1);
@@ -71,6 +71,7 @@ class ComponentImage : public ::testing::Test {
     labelUi = new MrxsUiLabel();
     ASSERT_TRUE(labelUi->assignProperty(MrxsUiLabel::kFont, font.get()));
   }
+  virtual int screenDepth() const { return 0; }
   void TearDown() override {
     labelUi = nullptr;
     font = nullptr;
@@ -179,6 +180,9 @@ TEST_F(ComponentImage, RecordsComponentsAndPutsThemBack) {
     }
     EXPECT_EQ(pane->getScrollPosition(), CJepPoint(0, 120));
     EXPECT_EQ(pane->getBounds(), TRectangle(0, 30, 240, 300));
+    // Laid out for its own size as before: it still scrolls, and no layout is pending.
+    EXPECT_TRUE(pane->isScrollable());
+    EXPECT_FALSE(pane->isLayoutNeeded());
   }
   {
     // An odd width: the off-screen frame pads its rows, the record does not.
@@ -194,6 +198,24 @@ TEST_F(ComponentImage, RecordsComponentsAndPutsThemBack) {
         EXPECT_EQ(r.at(x, y), inside ? 0xFFFF : 0) << x << "," << y;
       }
   }
+}
+
+// On a 32-bit display the record's pixels are RGB565 all the same, as its header says.
+class ComponentImageDeepDisplay : public ComponentImage {
+ protected:
+  int screenDepth() const override { return 32; }
+};
+
+TEST_F(ComponentImageDeepDisplay, RecordIsRgb565) {
+  TObjectRef<TContainer> row = box(TRectangle(0, 0, 6, 4), -1);
+  row->add(box(TRectangle(0, 0, 3, 4), 0x3366CC).get());
+  TObjectRef<TImage> image(screen->createComponentImage(row.get(), TColor(0xFF8000)));
+  ASSERT_FALSE(image.isNull());
+  Record r = recordOf(image.get());
+  EXPECT_EQ(r.tag, "RAW0");
+  EXPECT_EQ(r.total, 16u + 6u * 4u * 2u);
+  EXPECT_EQ(r.at(0, 0), colorToRgb565(0x3366CC));
+  EXPECT_EQ(r.at(5, 3), colorToRgb565(0xFF8000));
 }
 
 TEST_F(ComponentImage, RefusesWithoutAllocating) {
