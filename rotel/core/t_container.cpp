@@ -6,6 +6,10 @@
 
 #include "boxed_values.h"
 #include "t_window.h"
+#ifdef ROTEL_STORE_BUILD
+#include "t_scroll_bar.h"
+#include "t_scroll_pane.h"
+#endif
 
 namespace {
 const char kOutlineMargin[] = "scrollPane.outlineMargin";
@@ -418,7 +422,17 @@ void TContainer::onChildReleased() {
 // Cached rendering.
 
 void TContainer::cacheRendering(TColor fill) {
+#ifdef ROTEL_STORE_BUILD
+  if (!m_crecord->cachedRendering.isNull()) return;
+  // A plain-colour background is what the picture's unpainted pixels show.
+  TBackground* background = getBackground(BG_CHOOSE);
+  if (background && background->getType() == 1) fill = background->getColor();
+  CJepGraphics* g = CJepGraphics::getGraphics(0, false);
+  if (!g) return;
+  m_crecord->cachedRendering = g->createComponentImage(this, fill);
+#else
   (void)fill;
+#endif
 }
 
 bool TContainer::hasCachedRendering() { return !m_crecord->cachedRendering.isNull(); }
@@ -516,9 +530,45 @@ bool TContainer::handleTouchEvent(TEvent* event) {
 
 // Painting.
 
+#ifdef ROTEL_STORE_BUILD
+namespace {
+// The cached picture in place of the children: a scroll pane's picture holds its whole content, of which the part
+// at its scroll offset shows, with its bar over it.
+bool paintPicture(TContainer* c, TImage* picture, CJepGraphics* g) {
+  TRectangle saved = g->getClip();
+  TRectangle b = c->getBounds();
+  TRectangle area;
+  if (!area.intersection(saved, b)) return false;
+  TObjectRef<TImage> image(picture);
+  g->setClip(area);
+  g->translate(CJepPoint(b.getX(), b.getY()));
+  auto* pane = c->getClass() == TScrollPane::staticClass() || c->isKindOf(TScrollPane::staticClass())
+                   ? static_cast<TScrollPane*>(c)
+                   : nullptr;
+  CJepPoint at;
+  if (pane) {
+    // The children's own offset: the pane's location less its child origin.
+    CJepPoint origin = pane->getChildOrigin();
+    at = CJepPoint(origin.x - b.getX(), origin.y - b.getY());
+  }
+  g->drawImage(at, image.get(), static_cast<IBackgroundAnimationTarget*>(nullptr), 0);
+  if (pane && pane->isScrollable()) {
+    TScrollBar* bar = pane->getScrollBar();
+    if (bar && bar->isVisible()) bar->paint(g);
+  }
+  g->translate(CJepPoint(-b.getX(), -b.getY()));
+  g->setClip(saved);
+  return true;
+}
+}  // namespace
+#endif
+
 bool TContainer::paint(CJepGraphics* g) {
   if (!g || !isVisible()) return false;
   TObject::DispatchScope hold(this);
+#ifdef ROTEL_STORE_BUILD
+  if (!m_crecord->cachedRendering.isNull()) return paintPicture(this, m_crecord->cachedRendering.get(), g);
+#endif
   TRectangle saved = g->getClip();
   bool complete = TComponent::paint(g);
   g->setClip(saved);

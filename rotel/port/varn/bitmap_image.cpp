@@ -46,6 +46,8 @@ void TBitmapImage::swap(TImage* other) {
   std::swap(m_frameCount, o->m_frameCount);
   std::swap(m_currentFrame, o->m_currentFrame);
   std::swap(m_platform, o->m_platform);
+  // A kept context draws into the frame buffer of the platform image it was made for, so it goes with it.
+  std::swap(m_graphics, o->m_graphics);
   std::swap(m_raw, o->m_raw);
   std::swap(m_rawSize, o->m_rawSize);
   // PNG data still encoded is part of the picture too: without it a swapped image would keep its old picture.
@@ -60,6 +62,10 @@ CJepGraphics* TBitmapImage::getGraphics() {
   if (!fb) return nullptr;
   auto* g = new CPortGraphics(fb, TRectangle(0, 0, m_size.width, m_size.height));
   if (g) g->setBorrowedFrameBuffer(true);
+#ifdef ROTEL_STORE_BUILD
+  // The image keeps the last context made for it; the one kept before loses the image's reference.
+  m_graphics = g;
+#endif
   return g;
 }
 

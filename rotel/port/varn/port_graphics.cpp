@@ -1,9 +1,15 @@
 #include "port_graphics.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "bitmap_image.h"
 #include "port_bootstrap.h"
+#ifdef ROTEL_STORE_BUILD
+#include "jeppl_memory.h"
+#include "t_component.h"
+#include "t_scroll_pane.h"
+#endif
 
 namespace {
 CJepGraphics* g_screenGraphics = nullptr;
@@ -159,6 +165,12 @@ void CPortGraphics::drawRawImage(int x, int y, TImage* image, const TRectangle& 
   auto* bitmap = static_cast<TBitmapImage*>(image);
   TRawView raw;
   if (!bitmap || !m_frameBuffer || !bitmap->rawView(&raw)) return;
+#ifdef ROTEL_STORE_BUILD
+  // Plain RGB565 rows onto a 16-bit frame go over a row at a time.
+  if (copyRawRows(frame(), clip(), shiftX(x), shiftY(y), raw, source.getX(), source.getY(), source.getWidth(),
+                  source.getHeight()))
+    return;
+#endif
   drawRawPixels(frame(), clip(), shiftX(x), shiftY(y), raw, source.getX(), source.getY(), source.getWidth(),
                 source.getHeight());
 }
@@ -267,7 +279,117 @@ void CPortGraphics::drawBackground(TBackground* b, const TRectangle& r) {
   }
 }
 
+#ifdef ROTEL_STORE_BUILD
+namespace {
+// The largest picture made of a component: a side of 32767 pixels and 16 MB of pixel bytes.
+constexpr int64_t kMaxImageSide = 32767;
+constexpr int64_t kMaxImageBytes = 16 * 1024 * 1024;
+constexpr int64_t kRawHeader = 16;
+
+void putLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The state of the graphics state all contexts share, put back after an off-screen paint.
+class SharedStateKeeper {
+ public:
+  explicit SharedStateKeeper(CJepGraphics* g)
+      : m_g(g), m_clip(g->getClip()), m_colour(g->getColor()), m_alpha(g->getAlpha()), m_font(g->getFont()) {}
+  ~SharedStateKeeper() {
+    m_g->setClip(m_clip);
+    m_g->setColor(m_colour);
+    m_g->setAlpha(m_alpha);
+    if (!m_font.isNull()) m_g->setFont(m_font.get());
+  }
+  SharedStateKeeper(const SharedStateKeeper&) = delete;
+  SharedStateKeeper& operator=(const SharedStateKeeper&) = delete;
+
+ private:
+  CJepGraphics* m_g;
+  TRectangle m_clip;
+  TColor m_colour;
+  uint8_t m_alpha;
+  TObjectRef<TFont> m_font;
+};
+}  // namespace
+
+TImage* CPortGraphics::createComponentImage(TComponent* component, TColor background) {
+  if (!component) return nullptr;
+  TObject::DispatchScope hold(component);
+  const TRectangle bounds = component->getBounds();
+  TScrollPane* pane = component->getClass() == TScrollPane::staticClass() ||
+                              component->isKindOf(TScrollPane::staticClass())
+                          ? static_cast<TScrollPane*>(component)
+                          : nullptr;
+  if (component->isLayoutNeeded()) {
+    component->layout();
+    component->setLayoutNeeded(false);
+  }
+  int64_t width = bounds.getWidth(), height = bounds.getHeight();
+  if (pane) {
+    // The whole content, from the content's origin to the far edges of its visible children.
+    TRectangle content = pane->getChildrenBounds();
+    width = int64_t(content.getX()) + content.getWidth();
+    height = int64_t(content.getY()) + content.getHeight();
+  }
+  if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide ||
+      width * height * 2 > kMaxImageBytes)
+    return nullptr;
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  const size_t rowBytes = static_cast<size_t>(w) * 2;
+  const size_t total = static_cast<size_t>(kRawHeader) + rowBytes * static_cast<size_t>(h);
+  auto* record = static_cast<uint8_t*>(jepAlloc(total));
+  if (!record) return nullptr;
+  std::memset(record, 0, total);
+  std::memcpy(record, "RAW0", 4);
+  putLe32(record + 4, static_cast<uint32_t>(w));
+  putLe32(record + 8, static_cast<uint32_t>(h));
+  putLe32(record + 12, static_cast<uint32_t>(total));
+
+  {
+    // Making the off-screen context already moves the shared clip.
+    SharedStateKeeper keep(this);
+    // An off-screen RGB565 frame of exactly that size, whatever the display's depth: the record says RGB565.
+    TObjectRef<CJepGraphics> off(CJepGraphics::getGraphics(w, h));
+    auto* port = static_cast<CPortGraphics*>(off.get());
+    TFB* fb = port ? port->getFrameBuffer() : nullptr;
+    if (!fb || TFB_GetBPP(fb) != 16 || TFB_GetWidth(fb) != w || TFB_GetHeight(fb) != h ||
+        static_cast<size_t>(TFB_GetBPL(fb)) < rowBytes || !port->getBuffer()) {
+      jepFree(record);
+      return nullptr;
+    }
+    const TRectangle whole(0, 0, w, h);
+    port->setClip(whole);
+    port->setColor(background);
+    port->setAlpha(255);
+    port->fillRect(whole);
+    CJepPoint view;
+    if (pane) {
+      view = pane->getScrollPosition();
+      pane->setScrollPosition(CJepPoint(0, 0));
+    }
+    component->setBounds(whole);
+    component->paint(port);
+    component->setBounds(bounds);
+    if (pane) pane->setScrollPosition(view);
+    // The frame's rows may be padded: then the pixels are taken over row by row.
+    const auto* pixels = static_cast<const uint8_t*>(port->getBuffer());
+    const size_t line = static_cast<size_t>(TFB_GetBPL(fb));
+    if (line == rowBytes) {
+      std::memcpy(record + kRawHeader, pixels, rowBytes * static_cast<size_t>(h));
+    } else {
+      for (int y = 0; y < h; ++y)
+        std::memcpy(record + kRawHeader + rowBytes * static_cast<size_t>(y), pixels + line * static_cast<size_t>(y),
+                    rowBytes);
+    }
+  }
+  TImage* image = TImage::createImage(record, static_cast<int>(total), -1, -1);
+  jepFree(record);
+  return image;
+}
+#else
 TImage* CPortGraphics::createComponentImage(TComponent*, TColor) { return nullptr; }
+#endif
 
 // The contexts the port hands out.
 CJepGraphics* CJepGraphics::getGraphics(int screen, bool doReset) {
