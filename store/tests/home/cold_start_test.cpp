@@ -66,7 +66,7 @@ TEST_P(StoreColdStart, NoticeThenTheChainInOrder) {
   EXPECT_EQ(requests().size(), 1u) << "nothing before the upgrade check's answer: " << describe(requests());
   server_->release();
 
-  auto log = waitForRequests([](const std::vector<Request>& l) { return !l.empty() && l.back().isPost(31); });
+  auto log = waitForHomeChain();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front().port, c.wifi ? "upgrade_tls" : "upgrade");
   expectChain(log);
