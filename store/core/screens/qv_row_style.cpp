@@ -32,23 +32,23 @@ constexpr MakerImage kMakerImages[] = {{1, 0x24C00009, 0x24C0000E},
                                        {5, 0x24C00013, 0x24C00014},
                                        {8, 0x24C00019, 0x24C0001A}};
 
-TResourceReader* readerOf(int id) { return TResourceReader::findReaderForPackage(id); }
+TResourceReader* readerFor(int id) { return TResourceReader::findReaderForPackage(id); }
 
-TImage* imageOf(int id) {
-  TResourceReader* reader = readerOf(id);
+TImage* rowImage(int id) {
+  TResourceReader* reader = readerFor(id);
   return reader ? reader->getImage(id, true, -1, -1) : nullptr;
 }
 
-void setLook(TContainer* row, int child, int look) {
+void lookChild(TContainer* row, int child, int look) {
   TComponent* c = row->getComponent(child);
-  TResourceReader* reader = c ? readerOf(look) : nullptr;
+  TResourceReader* reader = c ? readerFor(look) : nullptr;
   TComponentUi* ui = reader ? reader->getComponentUi(look, true, nullptr) : nullptr;
   if (ui) c->setComponentUi(ui, true);
 }
 
-void setImage(TContainer* row, int child, int id) {
+void imageChild(TContainer* row, int child, int id) {
   auto* label = dynamic_cast<TImageLabel*>(row->getComponent(child));
-  TImage* image = label ? imageOf(id) : nullptr;
+  TImage* image = label ? rowImage(id) : nullptr;
   if (!image) return;
   label->setImage(image, false, false);
   label->setImage(image, true, false);
@@ -62,8 +62,8 @@ void swapStars(TContainer* row, int child, bool focusing) {
     TImage* shown = label->getImage(look);
     if (!shown) continue;
     for (const auto& pair : kStars) {
-      if (imageOf(pair[focusing ? 0 : 1]) != shown) continue;
-      if (TImage* other = imageOf(pair[focusing ? 1 : 0])) label->setImage(other, look, false);
+      if (rowImage(pair[focusing ? 0 : 1]) != shown) continue;
+      if (TImage* other = rowImage(pair[focusing ? 1 : 0])) label->setImage(other, look, false);
       break;
     }
   }
@@ -81,35 +81,35 @@ void apply(int kind, TContainer* row, int index, bool focused) {
   switch (kind) {
     case QVRowStyle::kProductRow:
     case QVRowStyle::kCategoryRow:
-      setLook(row, 1, kTitle);
-      setLook(row, 2, focused ? kFocusedText : kRating);
-      setLook(row, 4, focused ? kFocusedText : kPrice);
+      lookChild(row, 1, kTitle);
+      lookChild(row, 2, focused ? kFocusedText : kRating);
+      lookChild(row, 4, focused ? kFocusedText : kPrice);
       swapStars(row, 3, focused);
-      if (kind == QVRowStyle::kCategoryRow) setLook(row, 5, text);
+      if (kind == QVRowStyle::kCategoryRow) lookChild(row, 5, text);
       break;
     case QVRowStyle::kMyPageRow:
-      setLook(row, 3, text);
+      lookChild(row, 3, text);
       swapStars(row, 2, focused);
       break;
     case QVRowStyle::kNoticeRow:
-      setImage(row, 0, (focused ? 0x2180001F : 0x21800015) + index);
-      setLook(row, 1, text);
+      imageChild(row, 0, (focused ? 0x2180001F : 0x21800015) + index);
+      lookChild(row, 1, text);
       break;
     case QVRowStyle::kPlainRow: {
-      setLook(row, 2, text);
-      setLook(row, 3, text);
+      lookChild(row, 2, text);
+      lookChild(row, 3, text);
       TComponent* mark = row->getComponent(4);
-      if (!focused && mark && mark->isVisible()) setLook(row, 3, kPriceBeside);
+      if (!focused && mark && mark->isVisible()) lookChild(row, 3, kPriceBeside);
       break;
     }
     case QVRowStyle::kSubCategoryRow:
-      setImage(row, 0, focused ? 0x19C0000A : 0x19C00001);
-      setLook(row, 1, focused ? kFocusedText : 0x19C0000C);
+      imageChild(row, 0, focused ? 0x19C0000A : 0x19C00001);
+      lookChild(row, 1, focused ? kFocusedText : 0x19C0000C);
       break;
     case QVRowStyle::kMakerMenuRow:
       // Only these DP numbers have images; another keeps the one it shows.
-      if (const MakerImage* m = makerImage(index)) setImage(row, 0, focused ? m->focused : m->normal);
-      setLook(row, 1, text);
+      if (const MakerImage* m = makerImage(index)) imageChild(row, 0, focused ? m->focused : m->normal);
+      lookChild(row, 1, text);
       break;
   }
   row->repaint();

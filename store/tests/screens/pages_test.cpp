@@ -32,6 +32,10 @@
 #include "qv_page_manager.h"
 #include "qv_product_detail_ex.h"
 #include "qv_product_review_list.h"
+#include "qv_records.h"
+#include "qv_row_style.h"
+#include "qv_search_response.h"
+#include "qv_http_session.h"
 #include "qv_screen_host.h"
 #include "recording_host.h"
 #include "qvlstd.h"
@@ -42,6 +46,8 @@
 #include "store_test_support.h"
 #include "t_application.h"
 #include "t_message_box.h"
+#include "t_label.h"
+#include "t_text_field.h"
 #include "t_window_stack.h"
 #include "timer_bind.h"
 #include "toolkit_events.h"
@@ -52,9 +58,20 @@ using korean_text::cp949;
 
 namespace {
 
-using TestApp = store_test::RecordingApp;
+// The recording application, whose store can be covered by another program.
+class TestApp : public store_test::RecordingApp {
+ public:
+  bool foreground = true;
+  bool isForeground() override { return foreground; }
+};
 
 TestApp* g_app = nullptr;
+
+// The toolkit's start registers the looks' classes, which the resource reader needs to read looks.
+struct ToolkitStarted {
+  ToolkitStarted() { TJEP_Initialize(); }
+  ~ToolkitStarted() { TJEP_Finalize(); }
+};
 
 // What the screen manager did to the recorded screens: " <id><C|R|P|X>", with
 // the page count after C (the screens below the new one).
@@ -117,7 +134,8 @@ class StorePages : public ::testing::Test {
   static void SetUpTestSuite() {
     home = store_test::makeScreensRoot("store_pages_test");
     namespace fs = std::filesystem;
-    for (const char* fixture : {"ssm_pool", "ssm_screen"})
+    for (const char* fixture : {"ssm_pool", "ssm_screen", "bases_pool", "home_screen", "other_screen",
+                                "download_screen", "rows_103", "rows_134", "rows_147"})
       fs::copy_file(std::string(FIXTURES "/") + fixture + ".res", home + "/resources/" + fixture + ".res",
                     fs::copy_options::overwrite_existing);
     // The handset is of the SSM models, whose screens get another look on their header's middle part.
@@ -697,11 +715,7 @@ class SsmScreen : public QVPage {
 // window gets the pool's look 0xAB; a screen without that path is left alone.
 TEST_F(StorePages, SsmHandsetsGetTheHeaderLookFromThePool) {
   ASSERT_TRUE(QVUtil::isSsmModel());
-  // The toolkit's start registers the looks' classes.
-  struct Toolkit {
-    Toolkit() { TJEP_Initialize(); }
-    ~Toolkit() { TJEP_Finalize(); }
-  } toolkit;
+  ToolkitStarted toolkit;
   TResourceReader* reader = manager->getResourceReader();
   reader->removePackage(118);
   ASSERT_TRUE(reader->addFile("resources/ssm_pool.res", 0, 0));
@@ -742,4 +756,528 @@ TEST_F(StorePages, APopupOutlivingItsPageCallsNoOne) {
   stack->pop(nullptr, false);
   box->close();
   EXPECT_EQ(stack->size(), 0);
+}
+
+// The home screen's back button in its header ends the store when the home
+// screen is the only one, and otherwise closes it like any screen.
+TEST_F(StorePages, TheHomeBackButtonEndsTheStoreOnlyOnTheOnlyScreen) {
+  struct Case {
+    const char* steps;
+    int shutdowns;
+    const char* history;
+  } cases[] = {{"o1", 1, "1"}, {"o7 o1", 0, "7"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    TearDown();
+    SetUp();
+    run(c.steps);
+    auto* main = static_cast<QVMain*>(manager->getPage(1));
+    // The home screen on show, its start-up behind it.
+    main->endStartupNotice();
+    // The button the common page put into the home screen's header.
+    TComponent* back = main->getRootWindow()->findComponentByTag(QVCommonPage::kBackButton);
+    ASSERT_NE(back, nullptr);
+    TEvent e;
+    e.setComponentEvent(back, kQVAction, 0);
+    EXPECT_TRUE(main->handleEvent(&e));
+    EXPECT_EQ(g_app->shutdowns, c.shutdowns);
+    EXPECT_EQ(g_app->terminated, 0);
+    EXPECT_EQ(history(), c.history);
+  }
+}
+
+namespace {
+
+// A screen on the search-bar page, of a fixture file with the three bands the
+// bases fill: the search bar and top menu, the body, the header.
+class BandScreen : public QVSearchBarPage {
+ public:
+  BandScreen(const char* file, int package) { setResource(file, package); }
+  bool onAction(TEvent* e) { return onTopMenuEvent(e); }
+  const TEventMapEntry* getEventMap() override {
+    static constexpr TEventMapEntry kTable[] = {
+        qvEntry(&BandScreen::onAction, -1, -1, kQVAction),
+        qvEntry(&QVPage::onMessageResult, 3260, 3274, kQVPopupClosed),
+        QV_HEADER_ENTRIES,
+        qvEntry(&QVSearchBarPage::onSearchSubmit, QVSearchBarPage::kSearchField, kQVEntryFinished),
+        qvTableEnd()};
+    return kTable;
+  }
+};
+
+// A download screen that notes what the download page reports: " code/kind".
+class DownloadScreen : public QVDownloadPage {
+ public:
+  std::string events;
+  DownloadScreen() { setResource("resources/download_screen.res", 204); }
+  void onDownloadEvent(int code, int kind) override {
+    events += " " + std::to_string(code) + "/" + std::to_string(kind);
+  }
+};
+
+QVPage* basePages(int id) {
+  switch (id) {
+    case 1: return new BandScreen("resources/home_screen.res", 202);
+    case 3: return new BandScreen("resources/other_screen.res", 203);
+    case 5: return new DownloadScreen();
+    default: return nullptr;
+  }
+}
+
+TComponentUi* lookOf(int id) {
+  TResourceReader* reader = TResourceReader::findReaderForPackage(id);
+  return reader ? reader->getComponentUi(id, true, nullptr) : nullptr;
+}
+
+TImage* imageOf(int id) {
+  TResourceReader* reader = TResourceReader::findReaderForPackage(id);
+  return reader ? reader->getImage(id, true, -1, -1) : nullptr;
+}
+
+// The band of a screen's content pane: 0 the search bar's, 2 the header's.
+TContainer* band(QVPage* page, int index) {
+  return dynamic_cast<TContainer*>(page->getRootWindow()->getContentPane()->getComponent(index));
+}
+
+std::string boundsOf(TComponent* c) {
+  TRectangle r = c->getBounds();
+  return std::to_string(r.getX()) + "," + std::to_string(r.getY()) + "," + std::to_string(r.getWidth()) + "," +
+         std::to_string(r.getHeight());
+}
+
+}  // namespace
+
+// The common bases over the fixture screens and a pool with their looks and images.
+class StoreBases : public StorePages {
+ protected:
+  void SetUp() override {
+    StorePages::SetUp();
+    QVPageManager::destroyInstance();
+    QVPageManager::setPageFactory(basePages);
+    manager = QVPageManager::getInstance();
+    TResourceReader* reader = manager->getResourceReader();
+    reader->removePackage(118);
+    for (const char* file : {"bases_pool", "rows_103", "rows_134", "rows_147"})
+      ASSERT_TRUE(reader->addFile(TString((std::string("resources/") + file + ".res").c_str()), 0, 0)) << file;
+    // Every look and image the cases compare with is there, each its own object.
+    ASSERT_NE(lookOf(0x1D800053), lookOf(0x1D80000E));
+    for (int id : {0x1D8000C1, 0x1D8000C3, 0x1D8000AB, 0x1D800084, 0x1D800053, 0x19C0000C}) ASSERT_NE(lookOf(id), nullptr);
+    ASSERT_NE(imageOf(0x1D80005D), imageOf(0x1D800097));
+    for (int id : {0x1D8000C7, 0x1D800077, 0x1D80005D, 0x21800017, 0x19C0000A, 0x24C00010}) ASSERT_NE(imageOf(id), nullptr);
+    g_badgeCount = 0;
+    g_buildTopMenu = 1;
+  }
+
+  // An action of the component of the tag on the top screen, as its window hands it on.
+  bool act(int tag, int code = kQVAction) {
+    QVPage* top = manager->getTopPage();
+    TComponent* c = top->getRootWindow()->findComponentByTag(tag);
+    EXPECT_NE(c, nullptr) << tag;
+    if (!c) return false;
+    TEvent e;
+    e.setComponentEvent(c, code, 0);
+    return top->handleEvent(&e);
+  }
+
+  TTextField* field(int id) { return static_cast<QVSearchBarPage*>(manager->getPage(id))->getSearchField(); }
+
+  ToolkitStarted toolkit;
+};
+
+// The header's four buttons with their looks and places, the first one's look
+// telling the bottom screen from the others, and the badge by the count.
+TEST_F(StoreBases, TheHeaderAndTheBadge) {
+  ASSERT_TRUE(QVUtil::isSsmModel());
+  run("o1");
+  struct Button {
+    int tag, look;
+    const char* bounds;
+  } buttons[] = {{800, 0x1D8000C3, "0,0,120,78"},
+                 {801, 0x1D8000C4, "120,0,120,78"},
+                 {802, 0x1D8000AB, "240,0,120,78"},  // the SSM handsets' look
+                 {803, 0x1D8000C1, "360,0,120,78"}};
+  TContainer* header = band(manager->getPage(1), 2);
+  ASSERT_NE(header, nullptr);
+  ASSERT_EQ(header->getComponentCount(), 5);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(buttons[i].tag);
+    auto* button = dynamic_cast<TButton*>(header->getComponent(i));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getTag(), buttons[i].tag);
+    EXPECT_TRUE(button->isFocusable());
+    EXPECT_EQ(button->getComponentUi(), lookOf(buttons[i].look));
+    EXPECT_EQ(boundsOf(button), buttons[i].bounds);
+  }
+  auto* home = static_cast<QVCommonPage*>(manager->getPage(1));
+  TContainer* box = home->getBadgeBox();
+  ASSERT_EQ(header->getComponent(4), box);
+  EXPECT_EQ(boundsOf(box), "195,0,47,47");
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_FALSE(box->isFocusable());
+  ASSERT_NE(box->getBackground(TComponent::BG_NORMAL), nullptr);
+  EXPECT_EQ(box->getBackground(TComponent::BG_NORMAL)->getImage(), imageOf(0x1D8000C7));
+  EXPECT_EQ(home->getBadgeLabel()->getComponentUi(), lookOf(0x1D8000C6));
+  EXPECT_EQ(home->getBadgeLabel()->getAlignment(), 18);
+
+  // Above the bottom screen the home button has the other look.
+  run("o3");
+  EXPECT_EQ(band(manager->getPage(3), 2)->findComponentByTag(800)->getComponentUi(), lookOf(0x1D8000C2));
+
+  struct Count {
+    int count;
+    const char* text;  // null: hidden
+  } counts[] = {{0, nullptr}, {1, "1"}, {999, "999"}, {1000, "999"}, {-4, nullptr}, {12, "12"}};
+  for (const Count& c : counts) {
+    SCOPED_TRACE(c.count);
+    g_badgeCount = c.count;
+    home->onResume();
+    EXPECT_EQ(box->isVisible(), c.text != nullptr);
+    if (c.text) {
+      EXPECT_TRUE(home->getBadgeLabel()->isVisible());
+      EXPECT_EQ(std::string(home->getBadgeLabel()->getText().c_str()), c.text);
+    }
+  }
+  // A screen built once a count is known shows it at once.
+  manager->closePage(0);
+  run("o3");
+  EXPECT_TRUE(static_cast<QVCommonPage*>(manager->getPage(3))->getBadgeBox()->isVisible());
+}
+
+// What the count handling does with the request events, and who clears the
+// mark of a count taken.
+TEST_F(StoreBases, CountRepliesMarkTheCountTaken) {
+  run("o1 o3");
+  auto* page = static_cast<QVCommonPage*>(manager->getPage(3));
+  g_badgeCountReceived = 0;
+  page->onRequestEvent(QVRequestManager::kAccepted, nullptr);
+  EXPECT_EQ(g_badgeCountReceived, 1);
+  // Taken: an unforced request sends nothing and answers true.
+  EXPECT_TRUE(page->requestBadgeCount(false));
+  page->onRequestEvent(QVRequestManager::kCancelled, nullptr);
+  EXPECT_EQ(g_badgeCountReceived, 0);
+  // The screen's own request leaves the mark alone.
+  page->setRequestWord(1);
+  page->onRequestEvent(QVRequestManager::kAccepted, nullptr);
+  EXPECT_EQ(g_badgeCountReceived, 0);
+  page->setRequestWord(0);
+  page->onRequestEvent(QVRequestManager::kAccepted, nullptr);
+  ASSERT_EQ(g_badgeCountReceived, 1);
+  // Every new page object clears it: closing a screen makes one.
+  manager->closePage(1);
+  EXPECT_EQ(g_badgeCountReceived, 0);
+}
+
+// The search bar and the top menu as built, and the marked menu item of the
+// ranking screen; a screen that clears the flag goes without the menu once.
+TEST_F(StoreBases, TheSearchBarAndTheTopMenu) {
+  static_cast<QVGameApp*>(manager->getPage(2))->setTopMenuId(603);
+  run("o1");
+  TContainer* pane = band(manager->getPage(1), 0);
+  ASSERT_EQ(pane->getComponentCount(), 2);
+  auto* bar = static_cast<TContainer*>(pane->getComponent(0));
+  auto* menu = static_cast<TContainer*>(pane->getComponent(1));
+  EXPECT_EQ(boundsOf(bar), "0,0,480,84");
+  EXPECT_EQ(bar->getBackground(TComponent::BG_NORMAL)->getImage(), imageOf(0x1D800001));
+  EXPECT_EQ(boundsOf(menu), "0,84,480,66");
+  EXPECT_EQ(menu->getBackground(TComponent::BG_NORMAL)->getImage(), imageOf(0x1D800074));
+
+  auto* logo = dynamic_cast<TImageLabel*>(bar->findComponentByTag(609));
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(logo->getImage(false), imageOf(0x1D800083));
+  EXPECT_EQ(boundsOf(logo), "20,10,144,60");
+  TTextField* search = field(1);
+  ASSERT_EQ(bar->findComponentByTag(608), search);
+  EXPECT_EQ(search->getMaxLength(), 20);
+  EXPECT_EQ(search->getComponentUi(), lookOf(0x1D800084));
+  EXPECT_EQ(boundsOf(search), "186,14,286,51");
+  auto* button = dynamic_cast<TButton*>(bar->findComponentByTag(600));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->getImage(false), imageOf(0x1D80008D));
+  EXPECT_EQ(button->getImage(true), imageOf(0x1D80008E));
+  EXPECT_EQ(button->getBackground(TComponent::BG_FOCUSED)->getType(), 4);
+  EXPECT_EQ(button->getBackground(TComponent::BG_FOCUSABLE)->getType(), 4);
+
+  struct Item {
+    int tag, look, x;
+  } items[] = {{601, 0x1D800086, 46}, {602, 0x1D800087, 154}, {603, 0x1D800088, 262}, {607, 0x1D80008A, 370}};
+  ASSERT_EQ(menu->getComponentCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    auto* b = dynamic_cast<TButton*>(menu->getComponent(i));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getTag(), items[i].tag);
+    EXPECT_EQ(b->getComponentUi(), lookOf(items[i].look));
+    EXPECT_EQ(boundsOf(b), std::to_string(items[i].x) + ",0,64,64");
+    // Only the ranking screen's item shows its marked image.
+    EXPECT_EQ(b->getImage(false) == imageOf(0x1D800077), items[i].tag == 603) << items[i].tag;
+  }
+  EXPECT_EQ(static_cast<QVSearchBarPage*>(manager->getPage(1))->getSelectedMenuId(), 603);
+
+  g_buildTopMenu = 0;
+  run("o3");
+  EXPECT_EQ(band(manager->getPage(3), 0)->getComponentCount(), 1);
+  EXPECT_EQ(g_buildTopMenu, 1);
+}
+
+// The search: blanks ask for a word 500 ms later, the developer code replaces
+// the bottom screen with the developer index, a word opens the results; the
+// menu items open the ranking screen of their menu and the logo goes home.
+TEST_F(StoreBases, SearchBarActionsChangeTheScreens) {
+  struct Case {
+    const char* name;
+    int tag;  // the search button, or the field's entry finished
+    const char* text;
+    const char* history;
+  } cases[] = {
+      {"blanks by the button", 600, "   ", "1 3"},
+      {"blanks by the field", 608, " ", "1 3"},
+      {"the developer code with blanks around", 608, "  #*#*7171*#*# ", "0"},
+      {"the developer code by the button", 600, "#*#*7171*#*#", "0"},
+      {"a word", 600, " tetris ", "1 10"},
+      {"a word by the field", 608, "chess", "1 10"},
+      {"the top menu's FUN", 602, "", "1 2"},
+      {"the top menu's language", 607, "", "1 2"},
+      {"the logo", 609, "", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    run("o1 o3");
+    field(3)->setText(TString(c.text));
+    g_app->timer2.clear();
+    std::memset(&g_pendingMessage, 0, sizeof g_pendingMessage);
+    // The button's action goes on to later entries; the field's entry is taken.
+    EXPECT_EQ(act(c.tag, c.tag == 608 ? kQVEntryFinished : kQVAction), c.tag == 608);
+    EXPECT_EQ(history(), c.history);
+    if (std::string(c.history) == "1 3") {
+      // Popup 3274 after 500 ms, closing by itself after 2 s; the field emptied.
+      EXPECT_EQ(topBox(), nullptr);
+      ASSERT_EQ(g_app->timer2.size(), 1u);
+      EXPECT_EQ(g_app->timer2.back(), std::make_pair(int(QVScreenHost::kShowPending), 500));
+      EXPECT_EQ(g_pendingMessage.id, 3274);
+      EXPECT_EQ(g_pendingMessage.type, 1);
+      EXPECT_EQ(g_pendingMessage.autoClose, 1);
+      EXPECT_EQ(g_pendingMessage.autoCloseMs, 2000);
+      EXPECT_EQ(std::string(g_pendingMessage.text), cp949("검색어를 입력하세요."));
+      EXPECT_EQ(std::string(field(3)->getText().c_str()), "");
+      manager->getTopPage()->showPendingMessage();
+      ASSERT_NE(topBox(), nullptr);
+      EXPECT_EQ(std::string(topBox()->getText().c_str()), cp949("검색어를 입력하세요."));
+      manager->getTopPage()->hideMessage();
+    } else {
+      EXPECT_TRUE(g_app->timer2.empty());
+    }
+    if (std::string(c.history) == "1 10") {
+      auto* result = static_cast<QVSearchResponse*>(manager->getPage(10));
+      EXPECT_EQ(std::string(result->getKeyword().c_str()), TString(c.text).trim().c_str());
+      EXPECT_EQ(result->getCategoryIndex(), 0);
+    }
+    if (std::string(c.history) == "1 2")
+      EXPECT_EQ(static_cast<QVGameApp*>(manager->getPage(2))->getMenu(), c.tag == 602 ? 3 : 8);
+    EXPECT_EQ(g_app->terminated, 0);
+  }
+  // Resumed by the logo; on the home screen the logo does nothing.
+  TearDown();
+  SetUp();
+  run("o1 o3");
+  g_log.clear();
+  act(609);
+  EXPECT_EQ(history(), "1");
+  act(609);
+  EXPECT_EQ(history(), "1");
+  EXPECT_EQ(manager->getTopPage()->getRootWindow(), stack->getTopWindow());
+  // A screen opened above empties the search field below.
+  field(1)->setText(TString("abc"));
+  run("o3");
+  EXPECT_EQ(std::string(field(1)->getText().c_str()), "");
+}
+
+// The download page's replies: what it reports, what it keeps in "info" and
+// the descriptor URL it hands the downloader.
+TEST_F(StoreBases, DownloadRepliesReportAndKeepTheirFiles) {
+  namespace fs = std::filesystem;
+  const std::string info = home + "/info/";
+  const std::string url = "http://dd.kivo.mrx:8080/dd?pid=0000012345&t=1";
+  const std::string longUrl = "http://dd.kivo.mrx/" + std::string(200, 'a');
+  const char* kAbsent = "(absent)";
+  struct Case {
+    const char* name;
+    int kind;  // 0 descriptor, 1 provisioning
+    bool late;
+    const char* reply;  // null: a transport failure
+    const char* events;
+    std::string descriptor, descriptorUrl, provisioning;  // the files afterwards
+  } cases[] = {
+      {"a descriptor after blank lines", 0, false,
+       "\r\n\r\n<dd><dd_url>http://dd.kivo.mrx:8080/dd?pid=0000012345&t=1</dd_url></dd>", " 0/0 2/0",
+       "<dd><dd_url>" + url + "</dd_url></dd>", url, kAbsent},
+      {"no descriptor URL", 0, false, "<dd>nothing</dd>", " 0/0 1/0", "<dd>nothing</dd>", kAbsent, kAbsent},
+      {"a descriptor URL longer than is kept", 0, false, nullptr, " 0/0 1/0", "", kAbsent, kAbsent},
+      {"a late reply", 0, true, "<dd_url>http://x/y</dd_url>", " 0/0 9/0", kAbsent, kAbsent, kAbsent},
+      {"a transport failure", 0, false, nullptr, " 0/0 8/0", kAbsent, kAbsent, kAbsent},
+      {"blank lines only", 0, false, "\r\n\n\r", " 0/0 8/0", kAbsent, kAbsent, kAbsent},
+      {"provisioning accepted", 1, false, "\n<r><code>0</code></r>", " 5/1 6/1", kAbsent, kAbsent,
+       "<r><code>0</code></r>"},
+      {"provisioning refused", 1, false, "<r><code>3</code></r>", " 5/1 7/1", kAbsent, kAbsent,
+       "<r><code>3</code></r>"},
+      {"provisioning without a code", 1, false, "OK", " 5/1 7/1", kAbsent, kAbsent, "OK"},
+      {"a late provisioning reply", 1, true, "<code>0</code>", " 5/1 9/1", kAbsent, kAbsent, kAbsent},
+  };
+  const std::string longReply = "<dd_url>" + longUrl + "</dd_url>";
+  cases[2].descriptor = longReply;
+  QVProductInfo product;
+  product.setId("0000012345");
+  run("o1 o5");
+  auto* page = static_cast<DownloadScreen*>(manager->getPage(5));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* f : {"DDXML.dat", "DDURL.dat", "Provisioning.dat"}) fs::remove(info + f);
+    std::memcpy(g_descriptorUrl, "old", 4);
+    page->events.clear();
+    QVLStd_setNetworkKind(7);
+    if (c.kind == 0) page->requestDescriptor(&product, "M123");
+    else page->requestProvisioning("0000012345");
+    EXPECT_EQ(page->getLaunchPending(), 1);
+    EXPECT_EQ(page->getRequestKind(), c.kind);
+    if (c.late) page->setLaunchPending(0);
+    const char* reply = c.reply ? c.reply : (std::string(c.name).find("longer") != std::string::npos ? longReply.c_str() : nullptr);
+    // What the session hands on: the body, or no data and a failure code.
+    if (reply) page->onHttpResult(reinterpret_cast<const unsigned char*>(reply), int(std::strlen(reply)), 0, nullptr);
+    else page->onHttpResult(nullptr, 0, QVSESSION_WIFI_FAILED, nullptr);
+    EXPECT_EQ(page->events, c.events);
+    auto file = [&](const char* name) { return fs::exists(info + name) ? hs_test::readFile(info + name) : kAbsent; };
+    EXPECT_EQ(file("DDXML.dat"), c.descriptor);
+    EXPECT_EQ(file("DDURL.dat"), c.descriptorUrl);
+    EXPECT_EQ(file("Provisioning.dat"), c.provisioning);
+    if (c.late) {
+      EXPECT_STREQ(g_descriptorUrl, "old");
+    } else {
+      EXPECT_EQ(std::string(g_descriptorUrl), c.descriptorUrl == kAbsent ? "" : c.descriptorUrl);
+    }
+    if (std::string(c.events) == " 0/0 2/0") EXPECT_EQ(page->getNetworkKind(), 7);
+  }
+  // A request whose values cannot go into its URL is never sent: a missing reply.
+  page->events.clear();
+  page->requestProvisioning(std::string(300, '7').c_str());
+  EXPECT_EQ(page->events, " 5/1 8/1");
+  QVHttpSession::destroyInstance();
+}
+
+// The downloader starts 50 ms after it is scheduled, and only while the store
+// is on top: covered, the timer runs out with nothing started and nothing
+// reported, and the screen schedules it again.
+TEST_F(StoreBases, TheLaunchWaitsForTheStoreOnTop) {
+#ifndef UPGRADE_PEER
+  GTEST_SKIP() << "no downloader stand-in in this build";
+#else
+  // The stand-in notes its command line and ends at once.
+  ASSERT_TRUE(hs_test::install(UPGRADE_PEER, "\\VARN\\app\\l0000zeldl\\l0000zeldl.exe"));
+  const std::string folder = std::string(std::getenv("VARN_HANDSET_ROOT")) + "/fs/VARN/app/l0000zeldl";
+  std::ofstream(folder + "/peer.stop") << "";
+  std::filesystem::remove(folder + "/peer.log");
+  run("o1 o5");
+  auto* page = static_cast<DownloadScreen*>(manager->getPage(5));
+  std::memcpy(g_descriptorUrl, "http://dd/x", 12);
+  page->showMessage(3274, 1, TString("..."), page, false, 0, false, 0);
+  ASSERT_TRUE(page->isMessageShown());
+  g_app->foreground = false;
+  EXPECT_EQ(page->startDownloaderLaunch(), 0);
+  EXPECT_TRUE(page->isLaunchScheduled());
+  ASSERT_TRUE(widget_test::pumpUntil([&] { return !page->isLaunchScheduled(); }, 5000));
+  EXPECT_EQ(page->events, "");
+  EXPECT_TRUE(page->isMessageShown());
+  EXPECT_FALSE(std::filesystem::exists(folder + "/peer.log"));
+
+  g_app->foreground = true;
+  page->startDownloaderLaunch();
+  ASSERT_TRUE(widget_test::pumpUntil([&] { return !page->events.empty(); }, 5000));
+  EXPECT_EQ(page->events, " 3/0");
+  EXPECT_FALSE(page->isMessageShown());
+  // The network kind of a page that had no descriptor reply is the cellular one.
+  EXPECT_TRUE(hs_test::waitForLine(folder + "/peer.log", "args l0000dlapp CREATE_ACTION DL_CONTENTS http://dd/x 3G",
+                                   60000))
+      << hs_test::readFile(folder + "/peer.log");
+#endif
+}
+
+// What each row kind lays out when a row is pressed and released: the looks
+// (L) and images (I) of its children by index; the others stay as they were.
+TEST_F(StoreBases, RowStylesRestyleTheChildrenOfTheirKind) {
+  // Children 0, 2 and 3 are image labels (2 and 3 show the stars of a rating of 2), the others labels.
+  constexpr int kStarNormal = 0x1D80005D, kStarFocused = 0x1D800097, kUntouched = 0x1D800083;
+  auto makeRow = [&](bool markShown) {
+    TObjectRef<TContainer> row(new TContainer());
+    for (int i = 0; i < 6; ++i) {
+      TObjectRef<TComponent> child(i == 0 || i == 2 || i == 3 ? static_cast<TComponent*>(new TImageLabel())
+                                                              : new TLabel());
+      row->add(child.get());
+    }
+    for (int i : {2, 3}) static_cast<TImageLabel*>(row->getComponent(i))->setImage(imageOf(kStarNormal), false, false);
+    static_cast<TImageLabel*>(row->getComponent(0))->setImage(imageOf(kUntouched), false, false);
+    row->getComponent(4)->setVisible(markShown);
+    return row;
+  };
+  // "child:L<id>" or "child:I<id>", in child order; what the row shows after the restyle.
+  auto shows = [&](TContainer* row) {
+    std::string s;
+    for (int i = 0; i < row->getComponentCount(); ++i) {
+      TComponent* c = row->getComponent(i);
+      char part[32];
+      for (int id : {0x1D800053, 0x1D8000BC, 0x1D800010, 0x1D80000E, 0x1D800014, 0x19C0000C})
+        if (c->getComponentUi() == lookOf(id)) {
+          std::snprintf(part, sizeof part, " %d:L%X", i, id);
+          s += part;
+        }
+      if (auto* label = dynamic_cast<TImageLabel*>(c)) {
+        for (int id : {kStarNormal, kStarFocused, kUntouched, 0x21800017, 0x21800021, 0x19C00001, 0x19C0000A,
+                       0x24C0000F, 0x24C00010})
+          if (label->getImage(false) == imageOf(id)) {
+            std::snprintf(part, sizeof part, " %d:I%X", i, id);
+            s += part;
+          }
+      }
+    }
+    return s;
+  };
+  struct Case {
+    int kind, index;
+    bool markShown;
+    const char *focused, *normal;
+  } cases[] = {
+      {0, 0, true, " 0:I1D800083 1:L1D800053 2:L1D800053 2:I1D80005D 3:I1D800097 4:L1D800053",
+       " 0:I1D800083 1:L1D800053 2:L1D8000BC 2:I1D80005D 3:I1D80005D 4:L1D800010"},
+      {1, 0, true, " 0:I1D800083 1:L1D800053 2:L1D800053 2:I1D80005D 3:I1D800097 4:L1D800053 5:L1D800053",
+       " 0:I1D800083 1:L1D800053 2:L1D8000BC 2:I1D80005D 3:I1D80005D 4:L1D800010 5:L1D80000E"},
+      {2, 0, true, " 0:I1D800083 2:I1D800097 3:L1D800053 3:I1D80005D",
+       " 0:I1D800083 2:I1D80005D 3:L1D80000E 3:I1D80005D"},
+      {3, 2, true, " 0:I21800021 1:L1D800053 2:I1D80005D 3:I1D80005D",
+       " 0:I21800017 1:L1D80000E 2:I1D80005D 3:I1D80005D"},
+      {4, 0, false, " 0:I1D800083 2:L1D800053 2:I1D80005D 3:L1D800053 3:I1D80005D",
+       " 0:I1D800083 2:L1D80000E 2:I1D80005D 3:L1D80000E 3:I1D80005D"},
+      {4, 0, true, " 0:I1D800083 2:L1D800053 2:I1D80005D 3:L1D800053 3:I1D80005D",
+       " 0:I1D800083 2:L1D80000E 2:I1D80005D 3:L1D800014 3:I1D80005D"},
+      {5, 0, true, " 0:I19C0000A 1:L1D800053 2:I1D80005D 3:I1D80005D",
+       " 0:I19C00001 1:L19C0000C 2:I1D80005D 3:I1D80005D"},
+      {6, 3, true, " 0:I24C00010 1:L1D800053 2:I1D80005D 3:I1D80005D",
+       " 0:I24C0000F 1:L1D80000E 2:I1D80005D 3:I1D80005D"},
+      // A DP number without images leaves the first child's image as it is.
+      {6, 2, true, " 0:I1D800083 1:L1D800053 2:I1D80005D 3:I1D80005D",
+       " 0:I1D800083 1:L1D80000E 2:I1D80005D 3:I1D80005D"},
+      {7, 0, true, " 0:I1D800083 2:I1D80005D 3:I1D80005D", " 0:I1D800083 2:I1D80005D 3:I1D80005D"},
+      {-1, 0, true, " 0:I1D800083 2:I1D80005D 3:I1D80005D", " 0:I1D800083 2:I1D80005D 3:I1D80005D"},
+  };
+  QVRowStyle style;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + " index " + std::to_string(c.index));
+    TObjectRef<TContainer> row(makeRow(c.markShown));
+    style.applyFocused(c.kind, row.get(), c.index);
+    EXPECT_EQ(shows(row.get()), c.focused);
+    style.applyNormal(c.kind, row.get(), c.index);
+    EXPECT_EQ(shows(row.get()), c.normal);
+  }
+  // A null row, and a row without the children its kind names.
+  style.applyFocused(0, nullptr, 0);
+  TObjectRef<TContainer> bare(new TContainer());
+  for (int kind = 0; kind < QVRowStyle::kKinds; ++kind) style.applyFocused(kind, bare.get(), 1);
+  EXPECT_EQ(bare->getComponentCount(), 0);
 }
