@@ -2,27 +2,20 @@
 // rows when the list needs it, and their paint into an off-screen frame of that size, beside a full-screen BitBlt of the same size between
 // two 16-bit bitmaps through the handset's GDI. A frame must stay within ten times the bare copy.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench_pairs.h"
 #include "jep_graphics.h"
-#include "kernel_windows.h"
-#include "measuring_window.h"
 #include "mrxs_ui_list.h"
 #include "object_ref.h"
 #include "resource_file_reader.h"
 #include "resource_format.h"
 #include "resource_reader.h"
-#include "skin_in_memory.h"
+#include "skinned_handset.h"
 #include "t_application.h"
 #include "t_list.h"
-#include "type_id.h"
-#include "varn_kernel.h"
 #include "windows.h"
 
 namespace {
@@ -42,16 +35,8 @@ struct Scene {
 Scene& scene() {
   static Scene* s = [] {
     auto* made = new Scene();
-    made->root = std::filesystem::temp_directory_path() / ("list_bench." + std::to_string(getpid()));
-    std::string create = std::string("'") + LIST_BENCH_HANDSETCTL + "' --root '" + made->root + "' create --image '" +
-                         LIST_BENCH_IMAGE + "' >/dev/null";
-    if (std::system(create.c_str()) != 0) std::abort();
-    setenv("VARN_HANDSET_ROOT", made->root.c_str(), 1);
-    if (TKNL_coreInit(GetModuleHandleW(nullptr)) == 0) std::abort();
-    if (!port_fixture::openMeasuringWindow("list")) std::abort();
-    initTypeIDs();
-    made->skinBytes = SkinInMemory::bytesOf(LIST_BENCH_SKIN);
-    if (!made->skin.open(made->skinBytes)) std::abort();
+    made->root = bench_skin::startHandset("list_bench", LIST_BENCH_HANDSETCTL, LIST_BENCH_IMAGE, LIST_BENCH_SKIN,
+                                          made->skinBytes, made->skin);
     made->ui = new MrxsUiList();
     if (!made->skin.reader->getComponentUi(0x40000D, false, made->ui.get())) std::abort();
     made->list = new TList();
@@ -63,7 +48,6 @@ Scene& scene() {
     made->list->setLayoutNeeded(false);
     made->frame = CJepGraphics::getGraphics(kW, kH);
     if (made->frame.isNull()) std::abort();
-    std::atexit([] { std::filesystem::remove_all(scene().root); });
     return made;
   }();
   return *s;

@@ -23,10 +23,22 @@ bool TRectangle::contains(const CJepPoint& p) const {
   return p.x >= getX() && p.x < right(*this) && p.y >= getY() && p.y < bottom(*this);
 }
 
+#ifdef ROTEL_STORE_BUILD
+// The store's build asks for both corners of r as points of this rectangle: the top-left one and the far one,
+// (x + width - 1, y + height - 1), summed in 64 bits like the edges.
+bool TRectangle::contains(const TRectangle& r) const {
+  auto holds = [this](int64_t px, int64_t py) {
+    return getWidth() >= 0 && getHeight() >= 0 && px >= getX() && px < right(*this) && py >= getY() &&
+           py < bottom(*this);
+  };
+  return r.isValid() && holds(r.getX(), r.getY()) && holds(right(r) - 1, bottom(r) - 1);
+}
+#else
 bool TRectangle::contains(const TRectangle& r) const {
   return r.isValid() && r.getX() >= getX() && r.getY() >= getY() && right(r) <= right(*this) &&
          bottom(r) <= bottom(*this);
 }
+#endif
 
 bool TRectangle::unionWith(const TRectangle& r) {
   if (!r.isValid()) return false;

@@ -251,6 +251,10 @@ bool MrxsUiList::layout(TComponent* component) {
     TComponent* item = list->getComponent(i);
     if (m_striped) item->setBackground(rows[i % 2].get(), TComponent::BG_NORMAL);
     item->setBounds(TRectangle(m.left, y, itemW, itemH));
+#ifdef ROTEL_STORE_BUILD
+    // A row laid out anew is drawn live again before it is pictured.
+    if (auto* row = dynamic_cast<TContainer*>(item)) row->dropCachedRendering();
+#endif
     TImageLabel* marker = markerOf(item);
     TRectangle r(left ? m_markerMargin : itemW - m_markerMargin - mw, markerTop, mw, mh);
     int state = !usable(item) ? DISABLED : highlight && i == focus ? FOCUSED : NORMAL;
@@ -337,7 +341,8 @@ void MrxsUiList::separators(CJepGraphics* g, const TRectangle& item) {
   g->setColor(saved);
 }
 
-void MrxsUiList::paintRows(TList* list, CJepGraphics* g, const TRectangle& visible) {
+MrxsUiList::DrawnRows MrxsUiList::paintRows(TList* list, CJepGraphics* g, const TRectangle& visible) {
+  DrawnRows drawn;
   int n = list->getComponentCount();
   auto* shows = dynamic_cast<TObjTString*>(get(TString(kMenuFocusBar)));
   bool menuBar = shows && static_cast<TString>(*shows) == TString("true");
@@ -349,10 +354,22 @@ void MrxsUiList::paintRows(TList* list, CJepGraphics* g, const TRectangle& visib
   TObjectRef<TImage>* markImages = sel == TList::SELECT_MULTIPLE ? m_multiMarks : m_singleMarks;
   int half = markImages[NORMAL].isNull() ? 0 : markImages[NORMAL]->getWidth() / 2;
   int markH = markImages[NORMAL].isNull() ? 0 : markImages[NORMAL]->getHeight();
+#ifdef ROTEL_STORE_BUILD
+  // Read once for the whole run of rows.
+  bool fromCache = list->isDrawingFromCache();
+#endif
   for (int i = 0; i < n; ++i) {
     TComponent* item = list->getComponent(i);
     TRectangle ib = item->getBounds(), meet;
-    if (!meet.intersection(ib, visible)) continue;
+    if (!meet.intersection(ib, visible)) {
+#ifdef ROTEL_STORE_BUILD
+      // Rows lie one below the other: past the drawn run none can meet the area any more.
+      if (drawn.first >= 0) return drawn;
+#endif
+      continue;
+    }
+    if (drawn.first < 0) drawn.first = i;
+    drawn.last = i;
     bool look = i == focus && (marks ? highlight : sel == TList::SELECT_NONE && (highlight || menuBar));
     int state = !usable(item) ? DISABLED : look ? FOCUSED : NORMAL;
     TImageLabel* marker = markerOf(item);
@@ -407,6 +424,18 @@ void MrxsUiList::paintRows(TList* list, CJepGraphics* g, const TRectangle& visib
         content->putText(kColourKeys[NORMAL], decimal(m_fontColours[FOCUSED]));
       }
     }
+#ifdef ROTEL_STORE_BUILD
+    if (auto* row = dynamic_cast<TContainer*>(item)) {
+      if (fromCache) {
+        row->cacheRendering(TColor(0));
+        // Rendering the row may have left the screen's context clipped elsewhere.
+        g->setClip(visible);
+      } else if (i == focus) {
+        // The focused row shows its pressed look live.
+        row->dropCachedRendering();
+      }
+    }
+#endif
     item->paint(g);
     separators(g, ib);
     if (menuRow) {
@@ -417,6 +446,7 @@ void MrxsUiList::paintRows(TList* list, CJepGraphics* g, const TRectangle& visib
       }
     }
   }
+  return drawn;
 }
 
 bool MrxsUiList::paint(TComponent* component, CJepGraphics* g) {
@@ -427,6 +457,14 @@ bool MrxsUiList::paint(TComponent* component, CJepGraphics* g) {
   g->setClip(r);
   paintBackground(list, g);
   g->setClip(clip0);
+#ifdef ROTEL_STORE_BUILD
+  // Whether this paint takes in every pixel of the list that the screen shows: only such a paint tells the list
+  // which rows are in view.
+  CJepPoint screenAt = list->getAbsoluteLocation();
+  TRectangle repainted = r;
+  repainted.move(CJepPoint(screenAt.x - b.getX(), screenAt.y - b.getY()));
+  bool coversVisible = repainted.contains(list->getVisibleScreenBounds());
+#endif
   TScrollBar* bar = list->isScrollable() ? list->getScrollBar() : nullptr;
   bool keyMode = !TApplication::isTouchMode();
   auto paintBar = [&]() { return bar && (bar->isVisible() || keyMode) ? bar->paint(g) : false; };
@@ -455,11 +493,22 @@ bool MrxsUiList::paint(TComponent* component, CJepGraphics* g) {
     return result;
   }
   g->setClip(visible);
-  paintRows(list, g, visible);
+  DrawnRows drawn = paintRows(list, g, visible);
   g->setClip(clip);
   g->translate(CJepPoint(0, p.y));
   paintBar();
   g->translate(CJepPoint(-b.getX(), -b.getY()));
   if (!keyMode && list->isScrollBarShown()) list->setScrollBarShown(false);
+#ifdef ROTEL_STORE_BUILD
+  if (coversVisible) {
+    int count = list->getComponentCount();
+    if (drawn.first < 0)
+      list->reportVisibleRange(0, count - 1);
+    else
+      list->reportVisibleRange(drawn.first, drawn.last);
+  }
+#else
+  (void)drawn;
+#endif
   return true;
 }

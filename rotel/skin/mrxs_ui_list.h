@@ -32,7 +32,13 @@ class MrxsUiList : public MrxsUiScrollPane {
  private:
   enum { NORMAL = 0, FOCUSED = 1, DISABLED = 2 };
   void putTextLook(TComponent* content);
-  void paintRows(TList* list, CJepGraphics* g, const TRectangle& visible);
+  // The rows that were drawn: the first and the last, or (-1, -1) when none met the area; `last` is the final row
+  // when the drawn run reached the end of the list.
+  struct DrawnRows {
+    int first = -1;
+    int last = -1;
+  };
+  DrawnRows paintRows(TList* list, CJepGraphics* g, const TRectangle& visible);
   void separators(CJepGraphics* g, const TRectangle& item);
 
   bool m_striped = true;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "geometry.h"
+#include "rectangle_contains_cases.h"
 
 namespace {
 
@@ -30,15 +31,10 @@ TEST(Rectangle, ContainsPoint) {
 }
 
 TEST(Rectangle, ContainsRectangle) {
-  TRectangle r(10, 10, 20, 20);
-  struct Case {
-    TRectangle inner;
-    bool inside;
-  } cases[] = {
-      {{10, 10, 20, 20}, true}, {{9, 10, 20, 20}, false}, {{10, 9, 20, 20}, false}, {{11, 10, 20, 20}, false},
-      {{10, 11, 20, 20}, false}, {{15, 15, 1, 1}, true},  {{15, 15, 0, 0}, false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(r.contains(c.inner), c.inside) << c.inner.getX() << "," << c.inner.getY();
+  for (const RectangleContainsCase& c : kRectangleContainsCases)
+    EXPECT_EQ(c.outer.contains(c.inner), c.inside)
+        << c.outer.getX() << "," << c.outer.getY() << " holds " << c.inner.getX() << "," << c.inner.getY() << " "
+        << c.inner.getWidth() << "x" << c.inner.getHeight();
 }
 
 TEST(Rectangle, UnionAndIntersection) {

@@ -4,6 +4,10 @@
 // picture, plain, as a region, stretched and as a background in each image mode, and stepped through its frames
 // when it animates. The first bytes choose the sizes and positions. Any read or write outside a frame, a picture or
 // the data is a finding; so is a leak.
+//
+// Built against the store's build of the toolkit, the same target draws raw images through that build's row copy,
+// and a seed-writer mode lays out "RAW0" records that the store's graphics made of components: whole, with their
+// headers cut short and with their headers stretched past the pixels they hold.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +24,13 @@
 #include "t_background.h"
 #include "t_file.h"
 #include "varn_kernel.h"
+#ifdef ROTEL_STORE_BUILD
+#include <fstream>
+#include <vector>
+
+#include "t_container.h"
+#include "t_scroll_pane.h"
+#endif
 
 namespace {
 
@@ -63,6 +74,68 @@ void drawInto(CJepGraphics* g, TImage* image, const uint8_t*& p, size_t& n) {
   bg->setImage(nullptr, TMargin());
 }
 
+#ifdef ROTEL_STORE_BUILD
+// A container painted by the base delegate: a plain background, then its children.
+TObjectRef<TContainer> box(const TRectangle& r, uint32_t rgb) {
+  TObjectRef<TContainer> c(new TContainer());
+  c->setComponentUi(new TComponentUi(), true);
+  TObjectRef<TBackground> b(new TBackground());
+  b->setType(1);
+  b->setColor(TColor(rgb), 255);
+  c->setBackground(b.get(), TComponent::BG_NORMAL);
+  c->setBounds(r);
+  return c;
+}
+
+void putLe32(std::vector<uint8_t>& v, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The records of a row with a child, an odd-sized row and a scrolled pane, each whole, cut and stretched, behind
+// the three choice bytes (made from bytes, own size) and before sixteen geometry bytes.
+void writeSeeds(const char* dir) {
+  CJepGraphics* screen = CJepGraphics::getGraphics(0, false);
+  if (!screen) std::abort();
+  TObjectRef<TContainer> row = box(TRectangle(3, 9, 20, 12), 0x336699);
+  row->add(box(TRectangle(4, 2, 9, 7), 0xFFCC00).get());
+  TObjectRef<TContainer> odd = box(TRectangle(0, 0, 7, 5), 0x00FF80);
+  TObjectRef<TScrollPane> pane(new TScrollPane());
+  pane->setComponentUi(new TComponentUi(), true);
+  pane->setBounds(TRectangle(0, 0, 16, 10));
+  for (int i = 0; i < 3; ++i) pane->add(box(TRectangle(0, 10 * i, 16, 10), 0x402010u * (i + 1)).get());
+  pane->setScrollPosition(CJepPoint(0, 10));
+  int n = 0;
+  for (TComponent* c : {static_cast<TComponent*>(row.get()), static_cast<TComponent*>(odd.get()),
+                        static_cast<TComponent*>(pane.get())}) {
+    TObjectRef<TImage> image(screen->createComponentImage(c, TColor(0x808080)));
+    TRawView view;
+    if (image.isNull() || !static_cast<TBitmapImage*>(image.get())->rawView(&view)) std::abort();
+    const uint8_t* start = view.pixels - 16;
+    const size_t total = 16 + static_cast<size_t>(view.width) * view.height * 2;
+    const std::vector<uint8_t> whole(start, start + total);
+    std::vector<std::vector<uint8_t>> records = {whole};
+    records.emplace_back(whole.begin(), whole.begin() + 12);       // the header cut short
+    records.emplace_back(whole.begin(), whole.begin() + total / 2);  // pixels cut off, the header unchanged
+    std::vector<uint8_t> taller = whole;
+    putLe32(taller, 8, static_cast<uint32_t>(view.height) + 1);  // a row more than it holds
+    records.push_back(taller);
+    std::vector<uint8_t> larger = whole;
+    putLe32(larger, 12, static_cast<uint32_t>(total) + 64);  // a total past the bytes given
+    records.push_back(larger);
+    std::vector<uint8_t> wider = whole;
+    putLe32(wider, 4, 0x7FFFFFFFu);
+    putLe32(wider, 12, 0xFFFFFFFFu);
+    records.push_back(wider);
+    for (const std::vector<uint8_t>& r : records) {
+      std::ofstream out(std::string(dir) + "/component" + std::to_string(n++), std::ios::binary);
+      out.write("\002\000\000", 3);
+      out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+      out.write("\002\001\000\000\006\004\040\040\377\002\004\010\020\001\002\003", 16);
+    }
+  }
+}
+#endif
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -87,6 +160,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::abort();
   }
   g_file = TFile::fullPath("fuzz.bin", 2);
+#ifdef ROTEL_STORE_BUILD
+  if (const char* seeds = std::getenv("CREATE_IMAGE_SEED_DIR")) {
+    writeSeeds(seeds);
+    g_deep = nullptr;
+    std::exit(0);
+  }
+#endif
   return 0;
 }
 

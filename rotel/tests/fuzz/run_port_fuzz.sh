@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs one of the toolkit's fuzz targets that run over the real platform library and handset (createImage, the skin
+# Runs one of the toolkit's fuzz targets that run over the real platform library and handset (createImage, also
+# against the store's build of the toolkit, the skin
 # file readers, the text model, dialog templates, the text-entry answer): libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer, for VARN_FUZZ_SECONDS
 # (10 by default) with a fixed seed on a fresh handset root made from the build's image. Any finding fails the test.
 # Usage: run_port_fuzz.sh SOURCE_DIR HANDSETCTL IMAGE_DIR PYTHON WORK_DIR BINARY TARGET
@@ -18,7 +19,7 @@ export VARN_HANDSET_ROOT="$root"
 data="$src/rotel/tests/data"
 i=0
 case "$target" in
-rotel_create_image_fuzz)
+rotel_create_image_fuzz | store_create_image_fuzz)
     # The test pictures behind the three choice bytes (each way of making, own and asked sizes), with sixteen
     # geometry bytes after them.
     for f in "$data"/scene/*.raw "$data"/scene/*.png "$data"/*.gif; do
@@ -99,5 +100,10 @@ esac
 # Leaks inside system libraries that the handset calls are theirs, not findings.
 export LSAN_OPTIONS="suppressions=$src/rotel/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "$work/findings"
+if [ "$target" = store_create_image_fuzz ]; then
+    # The store's build adds the raw records its graphics make of components, whole, cut and stretched.
+    CREATE_IMAGE_SEED_DIR="$work/corpus" "$binary" >"$work/seeds.log" 2>&1 || { cat "$work/seeds.log" >&2; exit 1; }
+    ls "$work"/corpus/component* >/dev/null
+fi
 exec "$binary" -seed=1 -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 "$work/corpus"

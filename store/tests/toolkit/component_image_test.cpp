@@ -137,8 +137,13 @@ TEST_F(ComponentImage, RecordsComponentsAndPutsThemBack) {
   {
     // A 100 x 20 label placed at (10, 50): 16 + 4000 bytes, back at (10, 50) after the call.
     TObjectRef<TLabel> l = label("abc", TRectangle(10, 50, 100, 20));
+    screen->setClip(TRectangle(7, 8, 90, 91));
+    screen->setColor(TColor(0xFF0000));
     TObjectRef<TImage> image(screen->createComponentImage(l.get(), TColor(0x20A040)));
     ASSERT_FALSE(image.isNull());
+    // The state all contexts share is put back: the screen draws on as before.
+    EXPECT_EQ(screen->getClip(), TRectangle(7, 8, 90, 91));
+    EXPECT_EQ(screen->getColor().getValue() & 0xFFFFFF, 0xF80000u);
     EXPECT_EQ(image->getSize(), TDimension(100, 20));
     Record r = recordOf(image.get());
     EXPECT_EQ(r.tag, "RAW0");

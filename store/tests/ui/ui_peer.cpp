@@ -20,12 +20,9 @@
 #include "qv_ui_parts.h"
 #include "qvlstd.h"
 #include "resource_reader.h"
+#include "store_peer_start.h"
 #include "t_message_box.h"
 #include "t_window_stack.h"
-#include "toolkit_start.h"
-
-int createStoreMainWindow(int argc, char** argv, int style, const char* title);
-void runStoreEventLoop();
 
 namespace {
 
@@ -164,15 +161,5 @@ TApplication* getPlayerApplication(int, char**) { return new PeerApp(); }
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
   g_scene = commandLine ? hs::utf16ToUtf8(commandLine) : "";
-  // The port starts the toolkit through this symbol when the program links it: the toolkit's own start.
-  int (*volatile start)(void) = TJEP_Initialize;
-  (void)start;
-  if (TKNL_coreInit(instance) == 0) return 1;
-  char name[256] = {};
-  if (xcegetprocessname(name, sizeof name) != 0) return 1;
-  varn::registerPlatformClass(std::u16string(name, name + std::strlen(name)));
-  char program[] = "storeui";
-  char* argv[] = {program, nullptr};
-  if (createStoreMainWindow(1, argv, 0, "StoreUiTest")) runStoreEventLoop();
-  return 0;
+  return store_peer::run(instance, "storeui", "StoreUiTest");
 }
