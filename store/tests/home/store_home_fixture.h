@@ -198,6 +198,11 @@ class StoreHomeTest : public ::testing::Test {
     auto log = waitForRequests([&](const std::vector<Request>& l) { return std::any_of(l.begin(), l.end(), match); }, ms);
     return std::any_of(log.begin(), log.end(), match);
   }
+  // Waits until the home screen's start-up chain has asked for the count badge, the last of its requests; the
+  // log as it was then.
+  std::vector<Request> waitForHomeChain(int ms = kSlowMs) const {
+    return waitForRequests([](const std::vector<Request>& l) { return !l.empty() && l.back().isPost(31); }, ms);
+  }
   // The log in one line a request, for failure messages.
   std::string describe(const std::vector<Request>& log) const {
     std::string out;
