@@ -206,7 +206,8 @@ bool QVCommonPage::requestBadgeCount(bool forced) {
   releaseCountMessage();
   m_countMessage = QVRequestManager::createMessage(kBadgeCountKind);
   m_requestWord = 0;
-  requests->setListener(this, nullptr);
+  // The message rides as the listener's context: a screen with requests of its own tells the count reply by it.
+  requests->setListener(this, m_countMessage);
   if (!requests->send(m_countMessage)) showRequestFailed();
   return forced;
 }
