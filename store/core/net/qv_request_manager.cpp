@@ -89,14 +89,7 @@ int QVRequestManager::send(QVMessage* message) {
   QVWriteBuffer buffer(1024);
   m_cancelled = false;
   QVHttpSession* session = QVHttpSession::getInstance();
-  if (message->kind == qvproto::kImageRequest) {
-    message->kind = qvproto::kImageBatch;
-    session->cancel();
-    m_current = message;
-    QVRecordList* items = message->getItemList();
-    if (!items || items->getCount() == 0) return 0;
-    return runImages(message, 0, 0);
-  }
+  if (message->kind == qvproto::kImageRequest) return loadImages(message, 0, 0);
   if (message->writeRequest(&buffer) < 0) return 0;
   if (m_listener) {
     message->state = qvproto::kSent;
@@ -110,7 +103,17 @@ int QVRequestManager::send(QVMessage* message) {
   return 1;
 }
 
-int QVRequestManager::loadImages(QVMessage* message, int first, int last) { return runImages(message, first, last); }
+int QVRequestManager::loadImages(QVMessage* message, int first, int last) {
+  if (!message) return 0;
+  // A batch of its own from `first`, as a send starts one from the first item:
+  // the message is made current so that each image that arrives fetches the
+  // next, also after an earlier batch of it was cancelled.
+  if (message->kind == qvproto::kImageRequest) message->kind = qvproto::kImageBatch;
+  m_cancelled = false;
+  QVHttpSession::getInstance()->cancel();
+  m_current = message;
+  return runImages(message, first, last);
+}
 
 int QVRequestManager::runImages(QVMessage* message, int first, int last) {
   QVRecordList* items = message ? message->getItemList() : nullptr;

@@ -115,6 +115,9 @@ void QVMain::buildLayout() {
       if (TComponentUi* look = pool->getComponentUi(kTabLooks[tab], true, nullptr))
         m_tabButtons[tab]->setComponentUi(look, true);
   }
+  // The banner arrows stand over the banner strip: the body paints and hit-tests
+  // its children in their own order, whichever has the focus.
+  if (m_body.get()) m_body->setPlainChildOrder(true);
   if (m_tabStrip.get()) m_tabStrip->setBounds(0, 150, 480, 54);
   if (m_bannerStrip.get()) m_bannerStrip->setBounds(0, 46, kBannerWidth, kBannerHeight);
   if (pool) {

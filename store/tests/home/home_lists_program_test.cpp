@@ -1,0 +1,239 @@
+// The home screen's lists as the handset runs them (store_home_fixture.h):
+// the tabs, the banner arrows, a banner and the notice line giving way to
+// their screens, the "more" row, the thumbnails stopped by a drag of the list and
+// fetched again for the rows in view when it comes to rest, and the first
+// row's badge by tab. What the server was asked is read from its log; what
+// the screen shows is compared with the pictures the screen was given (the
+// small store's banners and thumbnails, the pool's badge).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "store_home_fixture.h"
+
+namespace store_home_test {
+namespace {
+
+// Where the home screen's parts stand on the handset's screen: the store's
+// window starts below the status strip; the body below the search bar and
+// top menu (150) holds the notice line (46 high), the banner strip (104), the
+// tabs (54) and the rows (106 each).
+constexpr int kBodyTop = kTop + 150;
+constexpr int kBodyBottom = kTop + 670;
+constexpr int kNoticeY = kBodyTop + 23;
+constexpr int kBannerTop = kBodyTop + 46;
+constexpr int kBannerY = kBannerTop + 52;
+constexpr int kTabY = kBodyTop + 150 + 27;
+constexpr int kRowsTop = kBodyTop + 204;
+constexpr int kTabX[4] = {60, 180, 300, 420};
+constexpr int kPrevX = 20, kNextX = 460;
+
+// A picture of the small store or the resource pool.
+hs_test::RgbImage picture(const std::string& file) {
+  hs_test::RgbImage image;
+  EXPECT_TRUE(hs_test::readPng(file, image)) << file;
+  return image;
+}
+
+// The pixels of the screen's area at (x, y) that differ from the picture.
+int differsFrom(const hs_test::RgbImage& shot, int x, int y, const hs_test::RgbImage& pic) {
+  if (pic.width == 0 || x + pic.width > shot.width || y + pic.height > shot.height) return -1;
+  int n = 0;
+  for (int py = 0; py < pic.height; ++py)
+    for (int px = 0; px < pic.width; ++px)
+      n += !hs_test::closeColours(hs_test::pixelAt(shot, x + px, y + py), hs_test::pixelAt(pic, px, py), kTolerance);
+  return n;
+}
+
+// The part (x, y, w, h) of a picture; empty when it does not lie inside.
+hs_test::RgbImage crop(const hs_test::RgbImage& pic, int x, int y, int w, int h) {
+  hs_test::RgbImage part;
+  if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > pic.width || y + h > pic.height) return part;
+  part.width = w;
+  part.height = h;
+  for (int row = y; row < y + h; ++row)
+    part.rgb.insert(part.rgb.end(), pic.rgb.begin() + (row * pic.width + x) * 3,
+                    pic.rgb.begin() + (row * pic.width + x + w) * 3);
+  return part;
+}
+
+bool isHomeLists(const Request& r) { return r.isPost(2); }
+bool isThumbnail(const Request& r, int product) {
+  char name[16];
+  std::snprintf(name, sizeof name, "/p%02d.png", product + 1);
+  return r.method == "GET" && r.file().size() >= 8 && r.file().compare(r.file().size() - 8, 8, name) == 0;
+}
+int count(const std::vector<Request>& log, const std::function<bool(const Request&)>& match) {
+  return static_cast<int>(std::count_if(log.begin(), log.end(), match));
+}
+
+}  // namespace
+
+class HomeListsProgram : public StoreHomeTest {
+ protected:
+  // Starts the store and waits until its loading chain ended with the count badge.
+  void startHome() {
+    startStore();
+    ASSERT_TRUE(waitForRequest([](const Request& r) { return r.isPost(31); })) << describe(requests());
+  }
+  // Whether the screen comes to show the picture at (x, y).
+  bool shows(const hs_test::RgbImage& pic, int x, int y, int ms = kSlowMs) {
+    hs_test::RgbImage shot;
+    int n = -1;
+    bool ok = hs_test::waitFor([&] { return screenshot(shot) && (n = differsFrom(shot, x, y, pic)) == 0; }, ms);
+    if (!ok) {
+      std::string seen = root_ + "/seen.png";
+      hs_test::writePng(seen, shot);
+      ADD_FAILURE() << n << " pixels differ; the screen is in " << seen;
+    }
+    return ok;
+  }
+  // Banner n of the small store between the arrows (which stand over its ends).
+  hs_test::RgbImage banner(int n) const {
+    return crop(picture(shop_ + "/img/b" + std::to_string(n) + ".png"), 40, 0, 400, 104);
+  }
+  // Whether banner n leaves the screen (another screen covers the home screen).
+  bool bannerGoes(int n) {
+    hs_test::RgbImage shot, shown = banner(n);
+    return hs_test::waitFor([&] { return screenshot(shot) && differsFrom(shot, 40, kBannerTop, shown) > 1000; }, kSlowMs);
+  }
+  // Whether the screen comes to show the picture's inner part (8 pixels in
+  // from each side: a row clips its pictures' edges, a label may pad them)
+  // with its corner within 4 pixels of (x + 8, y + 8).
+  bool showsNear(const hs_test::RgbImage& pic, int x, int y) {
+    hs_test::RgbImage part = crop(pic, 8, 8, pic.width - 16, pic.height - 16), shot;
+    bool ok = hs_test::waitFor([&] {
+      if (!screenshot(shot)) return false;
+      for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+          if (differsFrom(shot, x + 8 + dx, y + 8 + dy, part) == 0) return true;
+      return false;
+    }, kSlowMs);
+    if (!ok) {
+      hs_test::writePng(root_ + "/seen.png", shot);
+      ADD_FAILURE() << "not near (" << x << ", " << y << "); the screen is in " << root_ << "/seen.png";
+    }
+    return ok;
+  }
+};
+
+// The touch table: each step's touch and what the server or the screen shows
+// afterwards, one store run through all of them.
+TEST_F(HomeListsProgram, TouchTable) {
+  startHome();
+  if (HasFatalFailure()) return;
+  size_t before = requests().size();
+
+  // The shown tab (NEW) sends nothing; tab 2 sends the home lists with order 7.
+  ASSERT_TRUE(touch(kTabX[3], kTabY));
+  ASSERT_TRUE(touch(kTabX[2], kTabY));
+  auto log = waitForRequests([&](const std::vector<Request>& l) {
+    return count({l.begin() + static_cast<long>(std::min(before, l.size())), l.end()}, isHomeLists) >= 1;
+  });
+  std::vector<Request> since(log.begin() + static_cast<long>(std::min(before, log.size())), log.end());
+  ASSERT_EQ(count(since, isHomeLists), 1) << describe(since);
+  EXPECT_EQ(std::find_if(since.begin(), since.end(), isHomeLists)->number("order"), 7) << describe(since);
+
+  // The banner arrows: back from the first to the last, forward from the last
+  // to the first, forward one.
+  ASSERT_TRUE(shows(banner(1), 40, kBannerTop));
+  struct Arrow {
+    const char* name;
+    int x;
+    int banner;
+  } arrows[] = {{"back from the first", kPrevX, 3}, {"forward from the last", kNextX, 1}, {"forward", kNextX, 2}};
+  for (const Arrow& a : arrows) {
+    SCOPED_TRACE(a.name);
+    ASSERT_TRUE(touch(a.x, kBannerY));
+    EXPECT_TRUE(shows(banner(a.banner), 40, kBannerTop));
+  }
+
+  // The notice line opens the notice list: the home screen gives way.
+  ASSERT_TRUE(touch(240, kNoticeY));
+  EXPECT_TRUE(bannerGoes(2));
+}
+
+// A banner opens the product screen: the home screen gives way.
+TEST_F(HomeListsProgram, BannerOpensTheProductScreen) {
+  startHome();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(shows(banner(1), 40, kBannerTop));
+  ASSERT_TRUE(touch(240, kBannerY));
+  EXPECT_TRUE(bannerGoes(1));
+}
+
+// "More" twice shows rows 10-19 and then 20-29 with their thumbnails. The
+// focus walks down the screen by keys, the body following it, until the
+// "more" row comes into view.
+TEST_F(HomeListsProgram, MoreTwiceShowsThirtyRows) {
+  startHome();
+  if (HasFatalFailure()) return;
+  hs_test::RgbImage more = picture(STORE_SCREEN_PICTURES "/main_more.png");
+  // Keys down until the picture stands at x somewhere in the body; its top, or -1.
+  auto walkTo = [&](const hs_test::RgbImage& pic, int x) {
+    hs_test::RgbImage shot;
+    int found = -1;
+    for (int presses = 0; presses < 60 && found < 0; ++presses) {
+      EXPECT_TRUE(key("down"));
+      hs_test::waitFor([&] {
+        if (!screenshot(shot)) return false;
+        for (int y = kBodyTop; y + pic.height <= kBodyBottom && found < 0; ++y)
+          if (differsFrom(shot, x, y, pic) == 0) found = y;
+        return found >= 0;
+      }, 300);
+    }
+    return found;
+  };
+  // The first press by touch, once the "more" row comes into view; the second
+  // by the select key on the button, which keeps the focus.
+  int y = walkTo(more, 123);
+  if (y < 0) y = walkTo(picture(STORE_SCREEN_PICTURES "/main_more_on.png"), 123);
+  ASSERT_GE(y, 0) << "no more row";
+  ASSERT_TRUE(touch(240, y + 26));
+  // The new rows' thumbnails are fetched, up to the tenth of them.
+  ASSERT_TRUE(waitForRequest([&](const Request& r) { return isThumbnail(r, 19); })) << describe(requests());
+  ASSERT_TRUE(key("select"));
+  ASSERT_TRUE(waitForRequest([&](const Request& r) { return isThumbnail(r, 29); })) << describe(requests());
+}
+
+// A drag of the list closes the thumbnail transfer that runs (the server sees
+// it cut short); when the list comes to rest the fetch goes on for the rows in
+// view.
+// It needs the list's paint to report the rows it drew (event 98), which the
+// store build's list look does not do yet: enabled once it does.
+TEST_F(HomeListsProgram, DISABLED_DragStopsThumbnailsAndFetchResumesInView) {
+  server_->pace(200);
+  startStore();
+  // A thumbnail transfer runs: drag the list while it does.
+  ASSERT_TRUE(waitForRequest([](const Request& r) { return isThumbnail(r, 1); })) << describe(requests());
+  ASSERT_TRUE(drag(240, kBodyBottom - 20, 240, kBodyTop + 60, 300));
+  EXPECT_TRUE(hs_test::waitFor([&] { return !server_->closedTransfers().empty(); }, kSlowMs));
+  server_->pace(0);
+  // The list at rest shows rows further down: their thumbnails are asked for.
+  EXPECT_TRUE(waitForRequest([](const Request& r) { return isThumbnail(r, 6); })) << describe(requests());
+  ASSERT_TRUE(waitForRequest([](const Request& r) { return r.isPost(31); })) << describe(requests());
+}
+
+// The first row's badge shows on the paid and free best-seller tabs only.
+TEST_F(HomeListsProgram, FirstRowBadgeOnTheBestSellerTabsOnly) {
+  startHome();
+  if (HasFatalFailure()) return;
+  hs_test::RgbImage badge = picture(STORE_POOL_PICTURES "/first_badge.png");
+  hs_test::RgbImage first = picture(shop_ + "/img/p01.png");
+  struct Tab {
+    int tab;
+    bool badge;
+  } tabs[] = {{3, false}, {0, true}, {1, true}, {2, false}};
+  for (const Tab& t : tabs) {
+    SCOPED_TRACE(t.tab);
+    if (t.tab != 3) ASSERT_TRUE(touch(kTabX[t.tab], kTabY));
+    // Row 0 shows its thumbnail with the badge over its corner, or the whole thumbnail.
+    if (t.badge) EXPECT_TRUE(showsNear(badge, 14, kRowsTop + 7));
+    else EXPECT_TRUE(showsNear(first, 14, kRowsTop + 7));
+  }
+}
+
+}  // namespace store_home_test
+
