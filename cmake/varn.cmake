@@ -50,9 +50,11 @@ if(NOT VARN_PYTHON)
   find_program(VARN_PYTHON NAMES python3 REQUIRED)
 endif()
 
-# A GoogleTest executable registered with CTest; each test runs in its own process.
+# A GoogleTest executable registered with CTest; each test runs in its own process. SERIAL runs its tests alone,
+# for a test whose gestures are timed by the toolkit as a person's would be (a drag that must not turn into a
+# fling), which a machine busy with other tests cannot pace.
 function(varn_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_precompile_headers(${name} REUSE_FROM varn_test_pch)
@@ -60,7 +62,11 @@ function(varn_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
+  set(serial "")
+  if(T_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT} ${serial})
 endfunction()
 
 # Fuzz targets. libFuzzer comes with clang, so they exist in a sanitizer tree that clang builds (`make test`,

@@ -65,7 +65,7 @@ constexpr int kCategoryCodes[] = {0, 1, 3, 4, 8};
 // The longest product id a record keeps.
 constexpr size_t kMaxProductId = sizeof(QVItemInfo::m_id) - 1;
 // The web site named in the refusal of a member of another carrier, unless the store's settings say otherwise.
-constexpr const char* kDefaultWebSiteHost = "www.kivostore.co.kr";
+constexpr const char* kDefaultWebSiteHost = "www.kivostore.example";
 
 QVPageManager* pages() { return QVPageManager::getInstance(); }
 QVRequestManager* requests() { return QVRequestManager::getInstance(); }

@@ -146,6 +146,9 @@ TEST_F(StoreListScreen, DrawnFromPicturesAsLiveWhileDraggedAndAtRest) {
     // The scroll bar shows only while the finger drags: the rows are compared left of it.
     showsExactly(live[offsets[k]], g.barX, "step" + std::to_string(k));
   }
+  // The finger rests before it lifts: a move to where it already is leaves the list no speed to fling with,
+  // however soon after the last step the release comes.
+  ASSERT_EQ(hs_test::ctl("touch move " + std::to_string(kX) + " " + std::to_string(ys.back())), 0);
   size_t released = lines().size();
   ASSERT_EQ(hs_test::ctl("touch up " + std::to_string(kX) + " " + std::to_string(ys.back())), 0);
   ASSERT_GE(awaitLine("touch 2", released), 0);
