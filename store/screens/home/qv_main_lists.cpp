@@ -29,6 +29,14 @@
 
 namespace {
 
+// A row the list draws from its picture shows what it held when it was pictured: a row whose content changes drops
+// the picture (and so does the list item holding it), so that the next paint pictures it anew.
+void dropPicture(TContainer* row) {
+  if (!row) return;
+  row->dropCachedRendering();
+  if (TContainer* item = row->getParent()) item->dropCachedRendering();
+}
+
 constexpr int kPool = 118;
 constexpr int kOwn = 104;
 constexpr int poolId(int local) { return QVPage::resourceId(kPool, local); }
@@ -434,6 +442,7 @@ void QVMain::buildRow(int i) {
       added->setBackground(background.get(), 1);
     }
   }
+  dropPicture(row);
   repaintScreen();
 }
 
@@ -472,6 +481,7 @@ void QVMain::placeRowImage(int i) {
     }
   }
   if (i == 0) setRowBadge(0);
+  dropPicture(m_rows[i].get());
   m_rows[i]->repaint();
 }
 
@@ -493,8 +503,10 @@ void QVMain::placeRowImages() {
   }
   for (int i = 0; i <= last; ++i)
     if (m_rows[i].get())
-      if (auto* picture = dynamic_cast<TImageLabel*>(m_rows[i]->getComponent(0)))
+      if (auto* picture = dynamic_cast<TImageLabel*>(m_rows[i]->getComponent(0))) {
         picture->setImage(m_defaultProduct.get(), true, false);
+        dropPicture(m_rows[i].get());
+      }
 }
 
 bool QVMain::onRowFocused(TEvent* event) {

@@ -70,6 +70,8 @@ TEST_P(StoreColdStart, NoticeThenTheChainInOrder) {
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front().port, c.wifi ? "upgrade_tls" : "upgrade");
   expectChain(log);
+  // The home screen at rest: banners, the first tab's rows with their thumbnails, the notice line and the badge.
+  EXPECT_TRUE(screenShows("home"));
   EXPECT_EQ(requests().size(), log.size()) << "nothing after the badge: " << describe(requests());
   EXPECT_EQ(WaitForSingleObject(store, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the store runs on";
 }
