@@ -209,6 +209,9 @@ TEST_F(FileScript, CopiesBinaryFileInPieces) {
                  "a.close() && b.close() && ok"),
             "true");
   EXPECT_EQ(hs_test::run("cmp '" + original + "' '" + folder_ + "/copy.bin'"), 0);
+  // A piece that begins with a NUL byte is written as it is.
+  EXPECT_EQ(eval("var z = new File(widget, 'zero.bin'); z.open('RW') && z.write('\\0ab', 3) && z.close()"), "true");
+  EXPECT_EQ(hs_test::readFile(folder_ + "/zero.bin"), std::string("\0ab", 3));
 }
 
 }  // namespace

@@ -102,7 +102,8 @@ JSBool write(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval)
     if (!isInteger(argv[1])) return fail(JS_ERR_INVALIDPARAM, "write() invalid parameter", __LINE__);
     JSString* str = js_value_to_string(cx, argv[0]);
     if (!str) return fail(JS_ERR_OUTOFMEMORY, "write() allocation failed", __LINE__);
-    const char* bytes = widget_get_js_string_bytes(str);
+    // The string's bytes as they are: binary data read from a file may begin with a NUL byte.
+    const char* bytes = js_get_string_bytes(str);
     if (!bytes) return fail(JS_ERR_INVALIDPARAM, "write() invalid parameter", __LINE__);
     file_private_t* file = recordOf(cx, obj);
     if (!file) return fail(JS_ERR_NULLPOINTER, "write() null value", __LINE__);
