@@ -97,7 +97,19 @@ void TraceRoots(JSTracer* trc, void* data) {
             JS::TraceRoot(trc, reinterpret_cast<jsid*>(&ida->vector[i]), "id array");
         }
     }
-    for (v17::JSContext* cx : rt->contexts) JS::TraceRoot(trc, &cx->global, "context global");
+    for (v17::JSContext* cx : rt->contexts) {
+        JS::TraceRoot(trc, &cx->global, "context global");
+        for (DefinedTable& t : cx->definedTables) {
+            JS::TraceRoot(trc, &t.global, "defined table global");
+            for (DefinedProperty& p : t.properties) {
+                JS::TraceRoot(trc, &p.id, "defined table key");
+                JS::TraceRoot(trc, &p.getter, "defined table getter");
+                if (p.setter) JS::TraceRoot(trc, &p.setter, "defined table setter");
+            }
+        }
+        for (DefinedFunctions& t : cx->definedFunctions)
+            for (DefinedFunction& f : t.functions) JS::TraceRoot(trc, &f.id, "defined function key");
+    }
     JS::TraceRoot(trc, &rt->anchor, "runtime global");
 }
 
