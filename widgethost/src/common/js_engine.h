@@ -224,9 +224,9 @@ struct JSRuntime {
     struct RecentName {
         const char* pointer = nullptr;
         std::string text;
-        ::JSString* atom = nullptr;  // traced
+        ::jsid id = JS::PropertyKey::Void();  // traced
     };
-    std::array<RecentName, 512> recentNames;  // the atoms of the narrow names last turned into ids, by pointer
+    std::array<RecentName, 512> recentNames;  // the ids of the narrow names last turned into ids, by pointer
     size_t doubleSweepAt = 0;
     int scriptDepth = 0;
     int nativeDepth = 0;

@@ -427,7 +427,7 @@ bool KeepSharedFunction(::JSContext* mcx, int place, JS::HandleObject fun) {
     return table && JS_DefineElement(mcx, table, uint32_t(place), fun, 0);
 }
 
-// Bindings name properties from their tables, the same pointers again and again: the runtime keeps the atoms of
+// Bindings name properties from their tables, the same pointers again and again: the runtime keeps the ids of
 // the names last asked for by pointer (and text, as a buffer may be reused for another name).
 bool NameToId(::JSContext* mcx, const char* name, JS::MutableHandleId id) {
     size_t length = std::strlen(name);
@@ -435,19 +435,19 @@ bool NameToId(::JSContext* mcx, const char* name, JS::MutableHandleId id) {
     // Every byte of the pointer counts: names in a table's string pool lie a few bytes apart ("x", "y").
     uint64_t spread = uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull;
     v17::JSRuntime::RecentName* recent = rt ? &rt->recentNames[(spread >> 32) % rt->recentNames.size()] : nullptr;
-    if (recent && recent->atom && recent->pointer == name && recent->text.size() == length &&
+    if (recent && !recent->id.isVoid() && recent->pointer == name && recent->text.size() == length &&
         std::memcmp(recent->text.data(), name, length) == 0) {
-        JS::RootedString atom(mcx, recent->atom);
-        return JS_StringToId(mcx, atom, id);
+        id.set(recent->id);
+        return true;
     }
     JS::RootedString atom(mcx, JS_AtomizeStringN(mcx, name, length));
-    if (!atom) return false;
+    if (!atom || !JS_StringToId(mcx, atom, id)) return false;
     if (recent) {
         recent->pointer = name;
         recent->text.assign(name, length);
-        recent->atom = atom;
+        recent->id = id;
     }
-    return JS_StringToId(mcx, atom, id);
+    return true;
 }
 
 bool UCNameToId(::JSContext* mcx, const char16_t* name, size_t len, JS::MutableHandleId id) {

@@ -91,7 +91,7 @@ void TraceRoots(JSTracer* trc, void* data) {
     for (::JSScript*& s : rt->scripts) JS::TraceRoot(trc, &s, "compiled script");
     for (::JSString*& s : rt->interned) JS::TraceRoot(trc, &s, "interned string");
     for (auto& name : rt->recentNames)
-        if (name.atom) JS::TraceRoot(trc, &name.atom, "recent name");
+        if (!name.id.isVoid()) JS::TraceRoot(trc, &name.id, "recent name");
     for (v17::JSIdArray* ida : rt->idArrays) {
         for (v17::jsint i = 0; i < ida->length; i++) {
             JS::TraceRoot(trc, reinterpret_cast<jsid*>(&ida->vector[i]), "id array");
