@@ -430,10 +430,12 @@ MrxsUiList::DrawnRows MrxsUiList::paintRows(TList* list, CJepGraphics* g, const 
     }
 #ifdef ROTEL_STORE_BUILD
     if (auto* row = rowBox) {
-      if (fromCache && !row->hasCachedRendering()) {
-        row->cacheRendering(TColor(0));
-        // Rendering the row may have left the screen's context clipped elsewhere.
-        g->setClip(visible);
+      if (fromCache) {
+        if (!row->hasCachedRendering()) {
+          row->cacheRendering(TColor(0));
+          // Rendering the row may have left the screen's context clipped elsewhere.
+          g->setClip(visible);
+        }
       } else if (i == focus) {
         // The focused row shows its pressed look live.
         row->dropCachedRendering();
