@@ -45,7 +45,9 @@ TImageLabel* markerOfRow(TContainer* row) {
   return m && m->isKindOf(TLabel::staticClass()) ? dynamic_cast<TImageLabel*>(m) : nullptr;
 }
 
-TComponent* contentOfRow(TContainer* row) { return row && row->getComponentCount() > 1 ? row->getComponent(1) : nullptr; }
+TComponent* contentOfRow(TContainer* row) {
+  return row && row->getComponentCount() > 1 ? row->getComponent(1) : nullptr;
+}
 
 TImageLabel* markerOf(TComponent* item) { return markerOfRow(dynamic_cast<TContainer*>(item)); }
 TComponent* contentOf(TComponent* item) { return contentOfRow(dynamic_cast<TContainer*>(item)); }

@@ -367,7 +367,8 @@ void drawTiledPixels(const TPixelFrame& frame, const TPixelClip& clip, int x, in
   const bool strip = image.bitsPerPixel == 16 && last <= tileEnd;
   const int64_t c0 = std::max<int64_t>(first, 0), c1 = std::min<int64_t>(last, image.width);
   if (strip && c1 <= c0) return;
-  const size_t stripAt = strip ? static_cast<size_t>(c0 - first) * 2 : 0, stripBytes = strip ? static_cast<size_t>(c1 - c0) * 2 : 0;
+  const size_t stripAt = strip ? static_cast<size_t>(c0 - first) * 2 : 0;
+  const size_t stripBytes = strip ? static_cast<size_t>(c1 - c0) * 2 : 0;
   for (int j = a.top; j < a.bottom; ++j, ++srow) {
     if (srow >= static_cast<int64_t>(sy) + sh) {
       srow = sy;
