@@ -727,14 +727,15 @@ bool TScrollPane::moveTouch(TEvent* tev, int type, const CJepPoint& p, int64_t d
 #ifdef ROTEL_STORE_BUILD
   {
     // A pane whose content fits it along its axis (a list as tall as its rows inside a scrolling body) has nothing
-    // to drag: the drag goes to the pane around it from its first step, wherever the finger goes, and this step
-    // already moves that pane.
+    // to drag: the drag goes to the pane around it that scrolls the same way from its first step, wherever the
+    // finger goes, and this step already moves that pane.
     int dist = axis(d.dragAnchor) - axis(p), view, end;
     viewAndEnd(view, end);
     TRectangle b = getBounds();
     TObjectRef<TComponent> outer(getPreviousDragOwner());
-    if (isTapPending() && (dist < -TAP_TOLERANCE || dist > TAP_TOLERANCE) && !outer.isNull() &&
-        end <= (isVertical() ? b.getHeight() : b.getWidth())) {
+    auto* outerPane = dynamic_cast<TScrollPane*>(outer.get());
+    if (isTapPending() && (dist < -TAP_TOLERANCE || dist > TAP_TOLERANCE) && outerPane &&
+        outerPane->isVertical() == isVertical() && end <= (isVertical() ? b.getHeight() : b.getWidth())) {
       handOffDrag(d.touchSpeed, false);
       CJepPoint mine = getAbsoluteLocation(), theirs = outer->getAbsoluteLocation();
       TEvent passed = *tev;

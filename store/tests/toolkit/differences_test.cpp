@@ -515,6 +515,31 @@ TEST_F(BUILD_SUITE(Widgets), DragOnAListThatFitsInsideAScrollingPane) {
   touch(TEvent::TOUCH_MOVED, 60);
   touch(TEvent::TOUCH_UP, 60);
   EXPECT_EQ(pane->getScrollPosition().y, kStore ? 40 : 0);
+
+  // A strip that scrolls across, its one picture as wide as itself, keeps a drag across it in both builds: the
+  // pane around it scrolls the other way, and would take the drag for a tap.
+  pane->setScrollPosition(CJepPoint(0, 0));
+  list->setScrollPosition(CJepPoint(0, 0));
+  TObjectRef<TScrollPane> strip(new TScrollPane());
+  strip->setBounds(0, 0, 240, 45);
+  strip->setFocusable(true);
+  strip->setScrollDirection(1);
+  TObjectRef<TLabel> picture(new TLabel());
+  picture->setBounds(0, 0, 240, 45);
+  picture->setFocusable(true);
+  strip->add(picture.get());
+  pane->add(strip.get());
+  auto across = [&](int type, int x) {
+    TEvent e;
+    e.setTouchEvent(type, CJepPoint(x, 20));
+    stack->dispatchEvent(&e);
+  };
+  across(TEvent::TOUCH_DOWN, 200);
+  across(TEvent::TOUCH_MOVED, 170);
+  across(TEvent::TOUCH_MOVED, 150);
+  EXPECT_EQ(strip->getScrollPosition().x, 50);
+  EXPECT_EQ(pane->getScrollPosition().y, 0);
+  across(TEvent::TOUCH_UP, 150);
   window->getContentPane()->remove(pane.get());
 }
 
