@@ -737,6 +737,8 @@ bool TScrollPane::moveTouch(TEvent* tev, int type, const CJepPoint& p, int64_t d
     if (isTapPending() && (dist < -TAP_TOLERANCE || dist > TAP_TOLERANCE) && outerPane &&
         outerPane->isVertical() == isVertical() && end <= (isVertical() ? b.getHeight() : b.getWidth())) {
       handOffDrag(d.touchSpeed, false);
+      // Should the drag come back (the finger leaving the outer pane), it is a drag here too, never a tap.
+      setTapPending(false);
       CJepPoint mine = getAbsoluteLocation(), theirs = outer->getAbsoluteLocation();
       TEvent passed = *tev;
       passed.setTouchEvent(type, CJepPoint(p.x + mine.x - theirs.x, p.y + mine.y - theirs.y));
