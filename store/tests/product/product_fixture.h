@@ -22,6 +22,7 @@ namespace store_product_test {
 
 using store_home_test::Area;
 using store_home_test::kSlowMs;
+using store_home_test::kDownloaderPath;
 using store_home_test::kTop;
 using store_test::Request;
 
@@ -47,6 +48,9 @@ constexpr int kHomeRowsTop = kTop + 150 + 204;
 constexpr int kHomeRowHeight = 106;
 constexpr int kHomeTabY = kTop + 150 + 150 + 27;
 constexpr int kHomeTabX[4] = {60, 180, 300, 420};
+
+// Where the product screen's parts stand on the handset's screen.
+constexpr int kBuyX = 400, kBuyY = kTop + 250;  // the buy button of the header area
 
 class StoreProductTest : public store_home_test::StoreHomeTest {
  protected:
