@@ -17,8 +17,6 @@
 
 unsigned char g_appForeground = 1;
 unsigned char g_partialCover = 0;
-unsigned char g_purchaseOutcomePending = 0;
-unsigned char g_purchaseCompleted = 0;
 unsigned char g_paymentEndReturn = 0;
 
 namespace {
