@@ -16,3 +16,16 @@ rgb main_arrow_right.png -size 40x60 xc:'#3A4A60' -fill '#FFFFFF' -draw 'polygon
 rgb main_more.png -size 235x53 xc:'#34465E' -fill '#FFFFFF' -draw 'polygon 100,16 135,16 117,38'
 rgb main_more_on.png -size 235x53 xc:'#F08020' -fill '#FFFFFF' -draw 'polygon 100,16 135,16 117,38'
 rgb main_notice_bg.png -size 480x46 xc:'#EEF2F6' -fill '#F08020' -draw 'rectangle 0,0 5,45'
+
+# The review list's page buttons (normal and focused): an arrow on a rounded key.
+rgb review_prev.png -size 180x60 xc:'#EEF2F6' -fill '#34465E' -draw 'roundrectangle 2,2 177,57 10,10' \
+    -fill '#FFFFFF' -draw 'polygon 70,30 104,12 104,48'
+rgb review_prev_on.png -size 180x60 xc:'#EEF2F6' -fill '#F08020' -draw 'roundrectangle 2,2 177,57 10,10' \
+    -fill '#FFFFFF' -draw 'polygon 70,30 104,12 104,48'
+rgb review_next.png -size 180x60 xc:'#EEF2F6' -fill '#34465E' -draw 'roundrectangle 2,2 177,57 10,10' \
+    -fill '#FFFFFF' -draw 'polygon 110,30 76,12 76,48'
+rgb review_next_on.png -size 180x60 xc:'#EEF2F6' -fill '#F08020' -draw 'roundrectangle 2,2 177,57 10,10' \
+    -fill '#FFFFFF' -draw 'polygon 110,30 76,12 76,48'
+# The handset-not-supported notice's confirm button (normal and focused).
+rgb permit_ok.png -size 200x64 xc:'#FFFFFF' -fill '#34465E' -draw 'roundrectangle 2,2 197,61 12,12'
+rgb permit_ok_on.png -size 200x64 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrectangle 2,2 197,61 12,12'
