@@ -53,8 +53,6 @@ void closeWithProductScreen() { QVPageManager::getInstance()->closePages(2, 0); 
 QVProductPermitPopup::QVProductPermitPopup() { setResource("resources/QVProductPermitPopup.res", permit_popup::kOwn); }
 QVProductPermitPopup::~QVProductPermitPopup() = default;
 
-void QVProductPermitPopup::setProductTitle(const char* text) { m_productTitle = TString(text ? text : ""); }
-
 const TEventMapEntry* QVProductPermitPopup::getEventMap() {
   static constexpr TEventMapEntry kTable[] = {
       qvEntry(&QVProductPermitPopup::onComponentAction, -1, -1, kQVAction),
