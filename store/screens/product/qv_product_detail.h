@@ -133,7 +133,13 @@ class QVProductDetail : public QVDownloadPage {
   // Hides the message popup and the loading popup (the store is being covered).
   void closePopups();
 
-  // ---- display (qv_product_detail.cpp) ----
+  // Full ids of the screen's own components, images and looks, and of the shared pool's.
+  static constexpr int ownId(int local) { return resourceId(114, local); }
+  static constexpr int poolId(int local) { return resourceId(118, local); }
+
+  // ---- display (qv_product_detail.cpp, qv_product_detail_layout.cpp) ----
+  // Looks the components up and sets them up, with the pooled images and looks.
+  void buildComponents();
   void requestDetail();
   void readDetail(QVDetailMessage* reply);
   void showProduct();
