@@ -535,6 +535,11 @@ void QVProductDetail::onRequestEvent(int event, void* context) {
       break;
     case QVRequestManager::kFailed:
       requests->clearListener();
+      // A paid product's order notice that failed on the way ends like a refused one (its popup, then the launch).
+      if (m_requestState == kOrderNotice && onPurchaseReply(event, message)) {
+        runBase = false;
+        break;
+      }
       if (m_requestState == kProductReport) onPurchaseReply(event, message);
       if (m_icon.get()) m_icon->setImage(m_noImageIcon.get(), true, false);
       closeWait();
