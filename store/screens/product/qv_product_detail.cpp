@@ -23,6 +23,7 @@
 #include "resource_reader.h"
 #include "t_label.h"
 #include "t_list.h"
+#include "t_message_box.h"
 #include "t_scroll_pane.h"
 
 namespace {
@@ -52,12 +53,6 @@ template <class T>
 void releaseSlot(T*& slot) {
   if (slot) QVRequestManager::releaseMessage(slot);
   slot = nullptr;
-}
-
-// The title of a list item: products have one, banners none.
-const char* itemTitle(QVObject* record) {
-  auto* product = dynamic_cast<QVProductInfo*>(record);
-  return product ? product->getTitle() : nullptr;
 }
 
 }  // namespace
@@ -327,6 +322,14 @@ bool QVProductDetail::onComponentEvent(TEvent* event) {
       break;
   }
   return onTopMenuEvent(event);
+}
+
+bool QVProductDetail::onPopupResult(TEvent* event) {
+  TComponent* box = event ? event->getComponent() : nullptr;
+  if (!box) return false;
+  auto* messageBox = dynamic_cast<TMessageBox*>(box);
+  onPurchasePopup(box->getTag(), messageBox ? messageBox->getResult() : 0);
+  return onMessageResult(event);
 }
 
 // ---- requests -------------------------------------------------------------------------------------------------

@@ -27,16 +27,16 @@ constexpr int kReviewBottomGap = 20;
 constexpr int kBottomAreaHeight = 84;
 constexpr int kNeighbourHeight = 112;
 constexpr int kTallPanel = 400;
-constexpr int kRowHeight = 148;
+constexpr int kReviewRowHeight = 148;
 constexpr int kRowsTop = 54;
 constexpr int kProviderWhole = 92;
 constexpr int kProviderCut = 90;
-constexpr int kAlignLeft = 17;
-constexpr int kAlignTopLeft = 9;
-constexpr int kTickerOn = 3;
+constexpr int kReviewAlign = 17;
+constexpr int kReviewTextAlign = 9;
+constexpr int kHeadingTicker = 3;
 
 // Pooled images and looks.
-constexpr int kStarImages[6] = {0x5B, 0x5C, 0x5D, 0x63, 0x6B, 0x6C};
+constexpr int kDetailStars[6] = {0x5B, 0x5C, 0x5D, 0x63, 0x6B, 0x6C};
 constexpr int kIconPlaceholder = 0x6A;
 constexpr int kNoImageIcon = 0x62;
 constexpr int kReviewBullet = 0x39;
@@ -48,19 +48,19 @@ T* find(TComponent* root, int id) {
   return root ? dynamic_cast<T*>(root->findComponentByTag(id)) : nullptr;
 }
 
-void show(TComponent* c, bool on) {
+void showIf(TComponent* c, bool on) {
   if (c) c->setVisible(on);
 }
 
-void focusable(TComponent* c, bool on) {
+void focusIf(TComponent* c, bool on) {
   if (c) c->setFocusable(on);
 }
 
-void setLook(TComponent* c, TComponentUi* look) {
+void lookIf(TComponent* c, TComponentUi* look) {
   if (c && look) c->setComponentUi(look, true);
 }
 
-void setBounds(TComponent* c, int x, int y, int w, int h) {
+void boundsIf(TComponent* c, int x, int y, int w, int h) {
   if (c) c->setBounds(x, y, w, h);
 }
 
@@ -138,7 +138,7 @@ void QVProductDetail::buildComponents() {
 
   TResourceReader* pool = getResourcePool();
   if (pool) {
-    for (int i = 0; i < 6; ++i) m_starImages[i] = pool->getImage(poolId(kStarImages[i]), true, -1, -1);
+    for (int i = 0; i < 6; ++i) m_starImages[i] = pool->getImage(poolId(kDetailStars[i]), true, -1, -1);
     m_iconPlaceholder = pool->getImage(poolId(kIconPlaceholder), true, -1, -1);
     m_noImageIcon = pool->getImage(poolId(kNoImageIcon), true, -1, -1);
     m_reviewBullet = pool->getImage(poolId(kReviewBullet), true, -1, -1);
@@ -153,16 +153,16 @@ void QVProductDetail::buildComponents() {
   }
   if (m_reviewRowsList.get()) m_reviewRowsList->setItemStyle(TList::STYLE_PLAIN);
   if (m_headingLabel.get()) {
-    setLook(m_headingLabel.get(), m_textLook.get());
+    lookIf(m_headingLabel.get(), m_textLook.get());
     m_headingLabel->setText(m_heading);
-    m_headingLabel->setScrollMode(kTickerOn);
+    m_headingLabel->setScrollMode(kHeadingTicker);
   }
   for (TLabel* label : {m_reviewTotalLabels[0].get(), m_reviewTotalLabels[1].get(), m_reviewTotalLabels[2].get(),
                         m_priceLabel.get(), m_sizeLabel.get(), m_countLabel.get(), m_reviewCaptions[2].get()})
-    setLook(label, m_numberLook.get());
+    lookIf(label, m_numberLook.get());
   for (TLabel* label : {m_titleLabel.get(), m_descriptionLabel.get(), m_reviewCaptions[0].get(),
                         m_reviewCaptions[1].get()})
-    setLook(label, m_textLook.get());
+    lookIf(label, m_textLook.get());
   if (m_descriptionLabel.get()) m_descriptionLabel->setMultiline(true);
   setMainPaneFocusable(false);
 }
@@ -171,12 +171,12 @@ TImage* QVProductDetail::getStarImage(int rating) const {
   return rating >= 0 && rating <= 5 ? m_starImages[rating].get() : nullptr;
 }
 
-void QVProductDetail::setMainPaneFocusable(bool on) { focusable(m_mainPane.get(), on); }
+void QVProductDetail::setMainPaneFocusable(bool on) { focusIf(m_mainPane.get(), on); }
 
 void QVProductDetail::setPanelsFocusable(bool on) {
   for (TComponent* c : {m_focusBox.get(), m_bottomArea.get(), static_cast<TComponent*>(m_infoPanel.get()),
                         static_cast<TComponent*>(m_reviewPanel.get()), static_cast<TComponent*>(m_screenshotPanel.get())})
-    focusable(c, on);
+    focusIf(c, on);
 }
 
 // ---- the product's fields -------------------------------------------------------------------------------------
@@ -231,24 +231,24 @@ void QVProductDetail::showProduct() {
     showOwnedButtons(true);
   } else if (m_purchaseState == 0 || m_purchaseState == 2) {
     showOwnedButtons(false);
-    for (auto& button : m_buyButtons) setLook(button.get(), m_free ? m_freeBuyLook.get() : m_paidBuyLook.get());
+    for (auto& button : m_buyButtons) lookIf(button.get(), m_free ? m_freeBuyLook.get() : m_paidBuyLook.get());
   }
 }
 
 void QVProductDetail::showOwnedButtons(bool owned) {
-  for (auto& button : m_buyButtons) show(button.get(), !owned);
-  for (auto& button : m_downloadButtons) show(button.get(), owned);
+  for (auto& button : m_buyButtons) showIf(button.get(), !owned);
+  for (auto& button : m_downloadButtons) showIf(button.get(), owned);
 }
 
 void QVProductDetail::showRestricted() {
   if (m_icon.get()) m_icon->setImage(m_restrictedIcon.get(), true, false);
   m_description = TString(qv_product_texts::kRestrictedDescription);
-  show(m_adultNotice.get(), true);
-  show(m_infoExtra.get(), false);
-  show(m_descriptionParts[0].get(), false);
-  show(m_descriptionParts[1].get(), false);
-  focusable(m_focusBox.get(), false);
-  focusable(m_infoPanel.get(), false);
+  showIf(m_adultNotice.get(), true);
+  showIf(m_infoExtra.get(), false);
+  showIf(m_descriptionParts[0].get(), false);
+  showIf(m_descriptionParts[1].get(), false);
+  focusIf(m_focusBox.get(), false);
+  focusIf(m_infoPanel.get(), false);
   setMainPaneFocusable(true);
 }
 
@@ -264,15 +264,15 @@ void QVProductDetail::showNoProduct() {
   m_description = TString();
   if (m_starLabel.get()) m_starLabel->setImage(m_starImages[0].get(), true, false);
   showOwnedButtons(false);
-  focusable(m_focusBox.get(), false);
-  focusable(m_infoPanel.get(), false);
-  show(m_descriptionParts[0].get(), false);
-  show(m_descriptionParts[1].get(), false);
+  focusIf(m_focusBox.get(), false);
+  focusIf(m_infoPanel.get(), false);
+  showIf(m_descriptionParts[0].get(), false);
+  showIf(m_descriptionParts[1].get(), false);
 }
 
 void QVProductDetail::layoutDescription() {
-  show(m_descriptionParts[0].get(), true);
-  show(m_descriptionParts[1].get(), true);
+  showIf(m_descriptionParts[0].get(), true);
+  showIf(m_descriptionParts[1].get(), true);
   TLabel* label = m_descriptionLabel.get();
   if (!label) return;
   TRectangle b = label->getBounds();
@@ -324,7 +324,7 @@ void QVProductDetail::showReviews(QVDetailMessage* reply) {
     if (m_reviewRows[i].isNull()) {
       TContainer* row = new TContainer();
       m_reviewRows[i] = row;
-      row->setBounds(0, m_reviewsHeight, 480, kRowHeight);
+      row->setBounds(0, m_reviewsHeight, 480, kReviewRowHeight);
       auto* bullet = new TImageLabel();
       bullet->setBounds(36, 14, 14, 24);
       bullet->setImage(m_reviewBullet.get(), true, false);
@@ -332,40 +332,40 @@ void QVProductDetail::showReviews(QVDetailMessage* reply) {
       auto* number = new TLabel();
       number->setBounds(56, 14, 200, 26);
       number->setEllipsisEnabled(true);
-      number->setAlignment(kAlignLeft);
-      setLook(number, m_numberLook.get());
+      number->setAlignment(kReviewAlign);
+      lookIf(number, m_numberLook.get());
       row->add(number);
       auto* when = new TLabel();
       when->setBounds(274, 18, 180, 26);
-      when->setAlignment(kAlignLeft);
-      setLook(when, m_dateLook.get());
+      when->setAlignment(kReviewAlign);
+      lookIf(when, m_dateLook.get());
       row->add(when);
       auto* body = new TLabel();
       body->setMultiline(true);
       body->setBounds(36, 46, 424, 80);
-      body->setAlignment(kAlignTopLeft);
-      setLook(body, m_textLook.get());
+      body->setAlignment(kReviewTextAlign);
+      lookIf(body, m_textLook.get());
       row->add(body);
     }
     TContainer* row = m_reviewRows[i].get();
-    row->setBounds(0, m_reviewsHeight, 480, kRowHeight);
+    row->setBounds(0, m_reviewsHeight, 480, kReviewRowHeight);
     if (auto* l = dynamic_cast<TLabel*>(row->getComponent(1))) l->setText(TString(first));
     if (auto* l = dynamic_cast<TLabel*>(row->getComponent(2))) l->setText(TString(date));
     if (auto* l = dynamic_cast<TLabel*>(row->getComponent(3))) l->setText(TString(review->getText()));
     // A row still held by an item of the emptied list leaves it before it goes into a new one.
     if (TContainer* item = row->getParent()) item->remove(row);
     if (list) list->addItem(row, 0, -1, true);
-    m_reviewsHeight += kRowHeight;
+    m_reviewsHeight += kReviewRowHeight;
     ++m_reviewRowCount;
   }
-  setBounds(list, 0, kRowsTop, 480, m_reviewsHeight);
-  setBounds(m_reviewPanel.get(), 0, kPanelTop, 480, m_reviewsHeight + kRowsTop);
+  boundsIf(list, 0, kRowsTop, 480, m_reviewsHeight);
+  boundsIf(m_reviewPanel.get(), 0, kPanelTop, 480, m_reviewsHeight + kRowsTop);
   if (m_reviewTotal <= kReviewRows) {
-    show(m_allReviewsButton.get(), false);
+    showIf(m_allReviewsButton.get(), false);
   } else if (m_allReviewsButton.get()) {
     m_allReviewsButton->setBounds(132, kRowsTop + m_reviewsHeight + kReviewBottomGap, 214, 64);
     m_allReviewsButton->setVisible(true);
-    setBounds(m_reviewPanel.get(), 0, kPanelTop, 480, m_reviewsHeight + kRowsTop + 84);
+    boundsIf(m_reviewPanel.get(), 0, kPanelTop, 480, m_reviewsHeight + kRowsTop + 84);
   }
 }
 
@@ -380,13 +380,13 @@ void QVProductDetail::layoutTabs() {
   TComponent* panel = nullptr;
   const int tab = m_currentTab;
   const bool info = tab == kTabStart || tab == kTabInformation;
-  show(m_infoPanel.get(), info);
-  show(m_reviewPanel.get(), tab == kTabReviews);
-  show(m_screenshotPanel.get(), tab == kTabScreenshots);
+  showIf(m_infoPanel.get(), info);
+  showIf(m_reviewPanel.get(), tab == kTabReviews);
+  showIf(m_screenshotPanel.get(), tab == kTabScreenshots);
   for (int i = 0; i < 3; ++i) {
-    focusable(m_infoTabs[i].get(), !info);
-    focusable(m_reviewTabs[i].get(), tab != kTabReviews);
-    focusable(m_screenshotTabs[i].get(), tab != kTabScreenshots);
+    focusIf(m_infoTabs[i].get(), !info);
+    focusIf(m_reviewTabs[i].get(), tab != kTabReviews);
+    focusIf(m_screenshotTabs[i].get(), tab != kTabScreenshots);
   }
   if (info) panel = m_infoPanel.get();
   if (tab == kTabReviews) panel = m_reviewPanel.get();
@@ -397,7 +397,7 @@ void QVProductDetail::layoutTabs() {
     if (bottomShown) m_bottomArea->setBounds(0, top, 480, kBottomAreaHeight);
     m_bottomArea->setVisible(bottomShown);
   }
-  setBounds(m_neighbourPanel.get(), 0, top + (bottomShown ? kBottomAreaHeight : 0), 480, kNeighbourHeight);
+  boundsIf(m_neighbourPanel.get(), 0, top + (bottomShown ? kBottomAreaHeight : 0), 480, kNeighbourHeight);
   if (tab == kTabStart && m_contentPane.get()) m_contentPane->setScrollPosition(CJepPoint(0, 0));
   if (m_contentPane.get()) {
     m_contentPane->setLayoutNeeded(true);
@@ -417,10 +417,10 @@ void QVProductDetail::updateNeighbourTitles() {
   };
   if (m_entryMode == kModeItems || m_entryMode == kModePagedList) {
     if (m_entryMode == kModeItems && count < 2) {
-      show(m_neighbourPanel.get(), false);
+      showIf(m_neighbourPanel.get(), false);
       return;
     }
-    show(m_neighbourPanel.get(), true);
+    showIf(m_neighbourPanel.get(), true);
     QVRecordList* items = m_itemList;
     auto title = [&](int i) -> const char* {
       auto* product = items && i >= 0 && i < count ? items->at<QVProductInfo>(i) : nullptr;
@@ -431,7 +431,7 @@ void QVProductDetail::updateNeighbourTitles() {
     if (m_index >= 0 && m_index < count - 1) copy(m_nextTitle, title(m_index + 1));
     else if (m_index == count - 1 && m_entryMode == kModeItems) copy(m_nextTitle, title(0));
   } else if (m_entryMode == kModeBanners) {
-    show(m_neighbourPanel.get(), false);
+    showIf(m_neighbourPanel.get(), false);
   }
   if (m_previousLabel.get())
     m_previousLabel->setText(TString(m_previousTitle[0] ? m_previousTitle : qv_product_texts::kDefaultPrevious));
