@@ -2,8 +2,8 @@
 // provisioning request, the free payment, the descriptor request and the order notice in that order and starts the
 // downloader's stand-in with the descriptor address; an owned product reports itself and refreshes the count before
 // its descriptor; and the branches of the flow end with their popups or screens (the size rule on a cellular
-// connection, a refused provisioning, no descriptor address, no downloader, a failed order notice, CLEAR during the
-// payment, the store covered while the download is prepared, the age checks, the wish list).
+// connection, a refused provisioning, no descriptor address, no downloader, a failed order notice, CLEAR while the
+// payment's popup stands, the store covered while the download is prepared, the age checks, the wish list).
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -250,28 +250,28 @@ TEST_F(StorePurchaseTest, FailedOrderNoticeStillStartsTheDownloader) {
   answerKindWith(25, 500);
   const size_t before = requests().size();
   ASSERT_TRUE(tapBuy());
-  ASSERT_TRUE(waitForRequestSince(before, [](const Request& r) { return r.isPost(25); })) << describe(requests());
+  ASSERT_TRUE(waitForRequestSince(before, isOrder)) << describe(requests());
   EXPECT_TRUE(screenShows("popup_order_failed"));
   EXPECT_TRUE(downloaderStartedWith(launchWords())) << downloaderLog();
 }
 
-// CLEAR while the free payment's answer is on its way (its waiting popup shows): the payment is given up, the
-// product loads again and the load tells that the purchase was cancelled.
-TEST_F(StorePurchaseTest, ClearDuringTheFreePaymentCancelsIt) {
+// CLEAR while the free payment's answer is on its way and its waiting popup stands is taken and changes nothing:
+// the payment goes on to the descriptor, the order notice and the downloader.
+TEST_F(StorePurchaseTest, ClearWhileThePaymentPopupStandsChangesNothing) {
   openProduct(kRowFree, kFree);
   if (HasFatalFailure()) return;
   const size_t before = requests().size();
   server_->hold({"tls"});
   ASSERT_TRUE(tapBuy());
-  ASSERT_TRUE(waitForRequestSince(before, [](const Request& r) { return r.isPost(17); })) << describe(requests());
+  ASSERT_TRUE(waitForRequestSince(before, isPayment)) << describe(requests());
   EXPECT_TRUE(screenShows("purchase_adding"));
-  const size_t atClear = requests().size();
   ASSERT_TRUE(key("clear"));
+  EXPECT_TRUE(screenShows("purchase_adding"));
   server_->release();
-  EXPECT_TRUE(waitForRequestSince(atClear, [](const Request& r) { return isDetailOf(r, kFree); }))
-      << describe(requestsSince(atClear));
-  EXPECT_TRUE(screenShows("popup_cancelled"));
-  EXPECT_EQ(indexOf(requests(), before, isDescriptor), -1) << describe(requestsSince(before));
+  ASSERT_TRUE(waitForRequestSince(before, isOrder)) << describe(requestsSince(before));
+  EXPECT_TRUE(downloaderStartedWith(launchWords())) << downloaderLog();
+  EXPECT_EQ(indexOf(requests(), before + 1, [](const Request& r) { return isDetailOf(r, kFree); }), -1)
+      << "no reload: " << describe(requestsSince(before));
 }
 
 // The store covered by another program's window while the download is prepared (popup 3281): when it is
@@ -282,7 +282,7 @@ TEST_F(StorePurchaseTest, CoveredDuringTheDownloadPopupTellsTheOutcome) {
   const size_t before = requests().size();
   server_->hold({"tls"});
   ASSERT_TRUE(tapBuy());
-  ASSERT_TRUE(waitForRequestSince(before, [](const Request& r) { return r.isPost(17); })) << describe(requests());
+  ASSERT_TRUE(waitForRequestSince(before, isPayment)) << describe(requests());
   server_->hold({"text"});
   ASSERT_TRUE(waitForRequestSince(before, isDescriptor)) << describe(requests());
   EXPECT_TRUE(screenShows("purchase_preparing"));
@@ -291,7 +291,7 @@ TEST_F(StorePurchaseTest, CoveredDuringTheDownloadPopupTellsTheOutcome) {
     ASSERT_TRUE(cover.shown());
     const size_t covered = requests().size();
     server_->release();
-    EXPECT_EQ(indexOf(requests(), covered, [](const Request& r) { return r.isPost(25); }), -1);
+    EXPECT_EQ(indexOf(requests(), covered, isOrder), -1);
   }
   EXPECT_TRUE(waitForRequestSince(before, [](const Request& r) { return isDetailOf(r, kFree); }));
   EXPECT_TRUE(screenShows("popup_completed"));
