@@ -21,9 +21,10 @@ using store_home_test::kAlternatePath;
 using store_home_test::kDownloaderPath;
 using store_home_test::kW;
 
-// The product screen's buttons (screen pixels): buy or download in the lower area, the wish button beside them.
-constexpr int kBuyX = 120, kBuyY = kTop + 214;
-constexpr int kWishX = 360, kWishY = kTop + 214;
+// The product screen's buttons (screen pixels): buy (or download) and wish in the information area below the
+// product's lines (the content pane at 206 in the window, the buttons 184 below its top, 56 high).
+constexpr int kBuyX = 128, kBuyY = kTop + 206 + 184 + 28;
+constexpr int kWishX = 352, kWishY = kBuyY;
 // The home rows of the products.
 constexpr int kRowReviewed = 0, kRowFree = 1, kRowOwned = 2, kRowAdult = 3, kRowBig = 4, kRowJustUnder = 5;
 
