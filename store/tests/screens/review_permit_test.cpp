@@ -27,6 +27,7 @@
 #include "qvutil.h"
 #include "recording_host.h"
 #include "screens_process.h"
+#include "shop_reviews.h"
 #include "store_server.h"
 #include "t_label.h"
 #include "t_list.h"
@@ -81,22 +82,10 @@ constexpr char kBaduk[] = "\xB9\xD9\xB5\xCF \xB8\xB6\xBD\xBA\xC5\xCD";
 // "해당 상품"
 constexpr char kAnyProduct[] = "\xC7\xD8\xB4\xE7 \xBB\xF3\xC7\xB0";
 
-// The catalogue: two products with their reviews ("재미있어요 N", written by userN on a December day).
+// The catalogue: a product of 23 reviews and one of 3.
 std::string catalogueText() {
-  auto reviews = [](int n) {
-    std::string out;
-    for (int i = 1; i <= n; ++i) {
-      char one[160];
-      std::snprintf(one, sizeof one, "%s{\"writer\": \"user%02d\", \"date\": \"2009.12.%02d\", \"text\": "
-                    "\"\\uc7ac\\ubbf8\\uc788\\uc5b4\\uc694 %d\"}", i > 1 ? ", " : "", i, i, i);
-      out += one;
-    }
-    return out;
-  };
-  return "{\"products\": ["
-         "{\"id\": \"R000000023\", \"title\": \"\\ud37c\\uc998 \\ub79c\\ub4dc\", \"reviews\": [" + reviews(23) + "]},"
-         "{\"id\": \"R000000003\", \"title\": \"\\ubc14\\ub451 \\ub9c8\\uc2a4\\ud130\", \"reviews\": [" + reviews(3) +
-         "]}]}";
+  return "{\"products\": [" + store_test::productWithReviews("R000000023", store_test::kPuzzleJson, 23) + ", " +
+         store_test::productWithReviews("R000000003", store_test::kBadukJson, 3) + "]}";
 }
 
 // Big-endian numbers and padded texts of the store protocol, for a reply made by hand.
