@@ -71,7 +71,8 @@ void setChildText(TContainer* row, int index, const char* text) {
 
 QVProductReviewList::QVProductReviewList() { setResource("resources/QVProductReviewList.res", review_list::kOwn); }
 
-QVProductReviewList::~QVProductReviewList() { releaseMessage(); }
+// Closed screens have left the request manager already: the message alone goes.
+QVProductReviewList::~QVProductReviewList() { QVRequestManager::releaseMessage(m_message); }
 
 const TEventMapEntry* QVProductReviewList::getEventMap() {
   static constexpr TEventMapEntry kTable[] = {
