@@ -492,6 +492,10 @@ void QVProductDetail::onRequestEvent(int event, void* context) {
   auto* message = static_cast<QVMessage*>(context);
   if (message && message->kind == qvproto::kBadgeCount) {
     QVCommonPage::onRequestEvent(event, context);
+    // The forced count after the product report: the download follows whatever its end (the base passes on only
+    // an accepted reply).
+    if (m_requestState == kBadgeRefresh && event != QVRequestManager::kPosted && event != QVRequestManager::kAccepted)
+      onBadgeCount(event, 0);
     return;
   }
   QVRequestManager* requests = QVRequestManager::getInstance();
