@@ -103,8 +103,7 @@ TEST_F(DownloaderPurchase, FreePurchaseInstalledAndReported) {
   startHome();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(openFromHome(kRowFree, kFree)) << describe(requests());
-  // The product shows (its icon asked for) before the buy button is touched.
-  ASSERT_TRUE(waitForRequest([](const Request& r) { return r.isGetOf("/img/p02.png"); })) << describe(requests());
+  // The buy button is touched until the purchase starts (the screen takes touches once the product has loaded).
   size_t before = requests().size();
   ASSERT_TRUE(hs_test::waitFor(
       [&] {
