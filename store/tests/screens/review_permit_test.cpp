@@ -365,3 +365,36 @@ TEST_F(ProductSidePages, ReviewListBounds) {
   EXPECT_FALSE(QVRequestManager::getInstance()->isActive());
   EXPECT_EQ(reviewRequests().size(), sent);
 }
+
+// ---- both screens' header
+
+// Home goes back to the bottom screen and resumes it; my page and search go back to it without a resume and
+// open their screens; back closes the review list alone (the product screen below not resumed) and the notice
+// together with the product screen (the bottom screen not resumed).
+TEST_F(ProductSidePages, HeaderButtons) {
+  struct Case {
+    int page, button, top, count;
+    bool bottomResumed;
+  } cases[] = {
+      {6, QVCommonPage::kHomeButton, 1, 1, true},    {6, QVCommonPage::kMyPageButton, 15, 2, false},
+      {6, QVCommonPage::kSearchButton, 9, 2, false}, {6, QVCommonPage::kBackButton, 5, 2, false},
+      {8, QVCommonPage::kHomeButton, 1, 1, true},    {8, QVCommonPage::kMyPageButton, 15, 2, false},
+      {8, QVCommonPage::kSearchButton, 9, 2, false}, {8, QVCommonPage::kBackButton, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.page) + " " + std::to_string(c.button));
+    TearDown();
+    SetUp();
+    auto* bottom = dynamic_cast<PlainPage*>(manager->getPage(1));
+    auto* product = dynamic_cast<PlainPage*>(manager->getPage(5));
+    ASSERT_TRUE(bottom && product);
+    ASSERT_TRUE(manager->openPage(c.page));
+    const int bottomResumes = bottom->resumes, productResumes = product->resumes;
+    act(manager->getPage(c.page), c.button);
+    ASSERT_NE(manager->getTopPage(), nullptr);
+    EXPECT_EQ(manager->getTopPage()->getPageId(), c.top);
+    EXPECT_EQ(manager->getPageCount(), c.count);
+    EXPECT_EQ(bottom->resumes, bottomResumes + (c.bottomResumed ? 1 : 0));
+    if (c.top == 5) EXPECT_EQ(product->resumes, productResumes);
+  }
+}
