@@ -11,6 +11,8 @@
 #include "resource_reader.h"
 #include "t_label.h"
 
+// Named rather than anonymous: the screens compile as unity sources, where the other screens have names like
+// these of their own.
 namespace permit_popup {
 
 constexpr int kOwn = 116;

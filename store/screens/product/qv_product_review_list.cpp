@@ -19,6 +19,8 @@
 #include "t_message_box.h"
 #include "t_window_stack.h"
 
+// Named rather than anonymous: the screens compile as unity sources, where the other screens have names like
+// these of their own.
 namespace review_list {
 
 constexpr int kOwn = 117;
