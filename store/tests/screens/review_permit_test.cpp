@@ -29,8 +29,10 @@
 #include "screens_process.h"
 #include "shop_reviews.h"
 #include "store_server.h"
+#include "toolkit_events.h"
 #include "t_label.h"
 #include "t_list.h"
+#include "t_message_box.h"
 #include "t_window_stack.h"
 
 namespace {
@@ -364,6 +366,22 @@ TEST_F(ProductSidePages, ReviewListBounds) {
   act(reviews(), kNextPage);
   EXPECT_FALSE(QVRequestManager::getInstance()->isActive());
   EXPECT_EQ(reviewRequests().size(), sent);
+}
+
+// A page whose exchange fails shows the network error popup; its first button asks for the page again.
+TEST_F(ProductSidePages, NetworkErrorRetriesThePage) {
+  server->fault({""});
+  openReviews("R000000023", kPuzzle);
+  TWindowStack* stack = g_app->getWindowStack(0);
+  auto box = [&] { return dynamic_cast<TMessageBox*>(stack->getTopWindow()); };
+  ASSERT_TRUE(widget_test::pumpUntil([&] { return box() != nullptr; }, 20000));
+  EXPECT_EQ(box()->getTag(), QVPage::kPopupNetwork);
+  EXPECT_EQ(reviews()->getRowsShown(), 0);
+  ASSERT_TRUE(box()->focusButton(TMessageBox::PART_BUTTON1));
+  TEvent select = key(0, JEP_KEY_SELECT);
+  g_app->dispatchEvent(&select);
+  EXPECT_EQ(waitForPage(2).number("page"), 1);
+  EXPECT_EQ(reviews()->getRowsShown(), 10);
 }
 
 // ---- both screens' header
