@@ -21,6 +21,10 @@ namespace {
 using hs_test::LoopbackServer;
 using omadl_test::NginxServer;
 
+// The product screen's buy button (screen pixels), in the information area below the product's lines, and the
+// home row of the free product.
+constexpr int kBuyX = 128, kBuyY = kTop + 206 + 184 + 28;
+constexpr int kRowFree = 1;
 constexpr const char* kPackage = "Free Baduk";
 constexpr const char* kPackageId = "QA0000077";
 
@@ -98,9 +102,8 @@ TEST_F(DownloaderPurchase, FreePurchaseInstalledAndReported) {
   serveFile("INTF/buy.jsp", descriptor(address));
   startHome();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(openFromHome(1, kFree)) << describe(requests());
-  // The product shows (its icon asked for) before the buy button is touched.
-  ASSERT_TRUE(waitForRequest([](const Request& r) { return r.isGetOf("/img/p02.png"); })) << describe(requests());
+  ASSERT_TRUE(openFromHome(kRowFree, kFree)) << describe(requests());
+  // The buy button is touched until the purchase starts (the screen takes touches once the product has loaded).
   size_t before = requests().size();
   ASSERT_TRUE(hs_test::waitFor(
       [&] {
