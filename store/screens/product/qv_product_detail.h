@@ -160,8 +160,11 @@ class QVProductDetail : public QVDownloadPage {
   // Closes the waiting popup or the loading popup, and the main pane takes the focus again.
   void closeWait();
   void setMainPaneFocusable(bool on);
-  // "By <provider>", cut on whole characters with ".." past 90 pixels, then " (<date>)".
+  // "By <provider>", cut on whole characters with ".." past 90 pixels, then " (<date>)": in the provider label's
+  // font, or as `width` measures a text.
   TString makeProviderLine(const char* provider, const char* date) const;
+  using TextWidth = int (*)(const TString& text, void* context);
+  static TString makeProviderLine(const char* provider, const char* date, TextWidth width, void* context);
   // The current item of the list, or the single item.
   QVItemInfo* currentItem() const;
   int currentListCount() const;
@@ -231,6 +234,7 @@ class QVProductDetail : public QVDownloadPage {
   const char* getPreviousTitle() const { return m_previousTitle; }
   const char* getNextTitle() const { return m_nextTitle; }
   bool isShownOnce() const { return m_shownOnce != 0; }
+  void setShownOnce(bool on) { m_shownOnce = on ? 1 : 0; }
   QVDetailMessage* getDetailMessage() const { return m_detailMessage; }
   QVPaymentMessage* getPaymentMessage() const { return m_paymentMessage; }
   QVOrderMessage* getOrderMessage() const { return m_orderMessage; }

@@ -15,7 +15,9 @@
 #include "qv_records.h"
 #include "qvlstd.h"
 #include "qvutil.h"
+#include "mrxs_ui_label.h"
 #include "resource_reader.h"
+#include "t_font.h"
 #include "t_label.h"
 #include "t_list.h"
 #include "t_scroll_pane.h"
@@ -66,16 +68,16 @@ void boundsIf(TComponent* c, int x, int y, int w, int h) {
 
 int heightOf(TComponent* c) { return c ? c->getBounds().getHeight() : 0; }
 
-// The width a label needs for a text in its own look.
+// The width of a text in the label's font (the default font when its look has none).
 int textWidth(TLabel* label, const TString& text) {
-  if (!label) return text.length() * 10;
-  TObjectRef<TLabel> probe(new TLabel());
-  if (TComponentUi* look = label->getComponentUi()) probe->setComponentUi(look, false);
-  probe->setAutoSize(true);
-  probe->setMaximumBounds(TRectangle(0, 0, 4096, 64));
-  probe->setText(text);
-  probe->validate();
-  return probe->getBounds().getWidth();
+  TFont* font = nullptr;
+  if (auto* look = dynamic_cast<MrxsUiLabel*>(label ? label->getComponentUi() : nullptr)) font = look->font();
+  static TObjectRef<TFont> fallback;
+  if (!font) {
+    if (fallback.isNull()) fallback = new TFont(FONT_FACE_SYSTEM, FONT_SIZE_MEDIUM, FONT_STYLE_PLAIN);
+    font = fallback.get();
+  }
+  return font ? font->getStringWidth(text.c_str(), -1) : 0;
 }
 
 // The length in bytes of the character that starts at text[i] (the double-byte code page's lead bytes are 0x81 and
@@ -182,23 +184,29 @@ void QVProductDetail::setPanelsFocusable(bool on) {
 // ---- the product's fields -------------------------------------------------------------------------------------
 
 TString QVProductDetail::makeProviderLine(const char* provider, const char* date) const {
+  return makeProviderLine(
+      provider, date, [](const TString& text, void* label) { return textWidth(static_cast<TLabel*>(label), text); },
+      m_providerLabel.get());
+}
+
+TString QVProductDetail::makeProviderLine(const char* provider, const char* date, TextWidth width, void* context) {
   char line[64];
   QVLStd_snprintf(line, sizeof line, qv_product_texts::kProviderFormat, provider ? provider : "");
   TString text(line);
-  if (textWidth(m_providerLabel.get(), text) > kProviderWhole) {
+  if (width(text, context) > kProviderWhole) {
     // Whole characters one at a time until the line passes the cut width, then "..".
-    const size_t prefix = strlen("By ");
+    const int prefix = static_cast<int>(strlen("By "));
     const int length = static_cast<int>(strlen(line));
-    char cut[64] = {};
-    memcpy(cut, line, prefix);
-    int used = static_cast<int>(prefix);
-    for (int i = used; i < length;) {
+    char cut[sizeof line + 3] = {};
+    memcpy(cut, line, static_cast<size_t>(prefix));
+    int used = prefix;
+    for (int i = prefix; i < length;) {
       int n = charLength(line, i);
       memcpy(cut + used, line + i, static_cast<size_t>(n));
       used += n;
       i += n;
       cut[used] = '\0';
-      if (textWidth(m_providerLabel.get(), TString(cut)) > kProviderCut) {
+      if (width(TString(cut), context) > kProviderCut) {
         memcpy(cut + used, "..", 3);
         break;
       }
