@@ -27,9 +27,12 @@
 #include "qvutil.h"
 #include "recording_host.h"
 #include "screens_process.h"
+#include "shop_reviews.h"
 #include "store_server.h"
+#include "toolkit_events.h"
 #include "t_label.h"
 #include "t_list.h"
+#include "t_message_box.h"
 #include "t_window_stack.h"
 
 namespace {
@@ -81,22 +84,10 @@ constexpr char kBaduk[] = "\xB9\xD9\xB5\xCF \xB8\xB6\xBD\xBA\xC5\xCD";
 // "해당 상품"
 constexpr char kAnyProduct[] = "\xC7\xD8\xB4\xE7 \xBB\xF3\xC7\xB0";
 
-// The catalogue: two products with their reviews ("재미있어요 N", written by userN on a December day).
+// The catalogue: a product of 23 reviews and one of 3.
 std::string catalogueText() {
-  auto reviews = [](int n) {
-    std::string out;
-    for (int i = 1; i <= n; ++i) {
-      char one[160];
-      std::snprintf(one, sizeof one, "%s{\"writer\": \"user%02d\", \"date\": \"2009.12.%02d\", \"text\": "
-                    "\"\\uc7ac\\ubbf8\\uc788\\uc5b4\\uc694 %d\"}", i > 1 ? ", " : "", i, i, i);
-      out += one;
-    }
-    return out;
-  };
-  return "{\"products\": ["
-         "{\"id\": \"R000000023\", \"title\": \"\\ud37c\\uc998 \\ub79c\\ub4dc\", \"reviews\": [" + reviews(23) + "]},"
-         "{\"id\": \"R000000003\", \"title\": \"\\ubc14\\ub451 \\ub9c8\\uc2a4\\ud130\", \"reviews\": [" + reviews(3) +
-         "]}]}";
+  return "{\"products\": [" + store_test::productWithReviews("R000000023", store_test::kPuzzleJson, 23) + ", " +
+         store_test::productWithReviews("R000000003", store_test::kBadukJson, 3) + "]}";
 }
 
 // Big-endian numbers and padded texts of the store protocol, for a reply made by hand.
@@ -375,4 +366,53 @@ TEST_F(ProductSidePages, ReviewListBounds) {
   act(reviews(), kNextPage);
   EXPECT_FALSE(QVRequestManager::getInstance()->isActive());
   EXPECT_EQ(reviewRequests().size(), sent);
+}
+
+// A page whose exchange fails shows the network error popup; its first button asks for the page again.
+TEST_F(ProductSidePages, NetworkErrorRetriesThePage) {
+  server->fault({""});
+  openReviews("R000000023", kPuzzle);
+  TWindowStack* stack = g_app->getWindowStack(0);
+  auto box = [&] { return dynamic_cast<TMessageBox*>(stack->getTopWindow()); };
+  ASSERT_TRUE(widget_test::pumpUntil([&] { return box() != nullptr; }, 20000));
+  EXPECT_EQ(box()->getTag(), QVPage::kPopupNetwork);
+  EXPECT_EQ(reviews()->getRowsShown(), 0);
+  ASSERT_TRUE(box()->focusButton(TMessageBox::PART_BUTTON1));
+  TEvent select = key(0, JEP_KEY_SELECT);
+  g_app->dispatchEvent(&select);
+  EXPECT_EQ(waitForPage(2).number("page"), 1);
+  EXPECT_EQ(reviews()->getRowsShown(), 10);
+}
+
+// ---- both screens' header
+
+// Home goes back to the bottom screen and resumes it; my page and search go back to it without a resume and
+// open their screens; back closes the review list alone (the product screen below not resumed) and the notice
+// together with the product screen (the bottom screen not resumed).
+TEST_F(ProductSidePages, HeaderButtons) {
+  struct Case {
+    int page, button, top, count;
+    bool bottomResumed;
+  } cases[] = {
+      {6, QVCommonPage::kHomeButton, 1, 1, true},    {6, QVCommonPage::kMyPageButton, 15, 2, false},
+      {6, QVCommonPage::kSearchButton, 9, 2, false}, {6, QVCommonPage::kBackButton, 5, 2, false},
+      {8, QVCommonPage::kHomeButton, 1, 1, true},    {8, QVCommonPage::kMyPageButton, 15, 2, false},
+      {8, QVCommonPage::kSearchButton, 9, 2, false}, {8, QVCommonPage::kBackButton, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.page) + " " + std::to_string(c.button));
+    TearDown();
+    SetUp();
+    auto* bottom = dynamic_cast<PlainPage*>(manager->getPage(1));
+    auto* product = dynamic_cast<PlainPage*>(manager->getPage(5));
+    ASSERT_TRUE(bottom && product);
+    ASSERT_TRUE(manager->openPage(c.page));
+    const int bottomResumes = bottom->resumes, productResumes = product->resumes;
+    act(manager->getPage(c.page), c.button);
+    ASSERT_NE(manager->getTopPage(), nullptr);
+    EXPECT_EQ(manager->getTopPage()->getPageId(), c.top);
+    EXPECT_EQ(manager->getPageCount(), c.count);
+    EXPECT_EQ(bottom->resumes, bottomResumes + (c.bottomResumed ? 1 : 0));
+    if (c.top == 5) EXPECT_EQ(product->resumes, productResumes);
+  }
 }
