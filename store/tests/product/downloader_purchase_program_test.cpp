@@ -124,11 +124,12 @@ TEST_F(DownloaderPurchase, FreePurchaseInstalledAndReported) {
       },
       kSlowMs))
       << nginxLog() << trace();
-  ASSERT_TRUE(hs_test::waitFor([&] { return appValue(kPackage, "AID") == kPackageId; }, kSlowMs)) << trace();
+  // The downloader ends once the package is in place and reported.
+  ASSERT_TRUE(hs_test::waitFor([&] { return !running(kDownloaderPath); }, kSlowMs)) << trace();
+  EXPECT_EQ(appValue(kPackage, "AID"), kPackageId) << trace();
   EXPECT_EQ(appValue(kPackage, "DDURL"), address);
   EXPECT_TRUE(std::filesystem::exists(root_ + "/fs/Program Files/" + kPackage + "/game.exe"));
-  EXPECT_TRUE(hs_test::waitFor([&] { return notify_->request().find("900 SUCCESS") != std::string::npos; }, kSlowMs))
-      << notify_->request() << trace();
+  EXPECT_NE(notify_->request().find("900 SUCCESS"), std::string::npos) << notify_->request() << trace();
 }
 
 }  // namespace
