@@ -8,12 +8,17 @@
 #include "qv_header_actions.h"
 #include "qvlstd.h"
 #include "qvutil.h"
+#include "resource_reader.h"
 #include "t_label.h"
 
+// Named rather than anonymous: the screens compile as unity sources, where the other screens have names like
+// these of their own.
 namespace permit_popup {
 
 constexpr int kOwn = 116;
+constexpr int kPool = 118;
 constexpr int ownId(int local) { return QVPage::resourceId(kOwn, local); }
+constexpr int poolId(int local) { return QVPage::resourceId(kPool, local); }
 
 constexpr int kEndStore = ownId(0x03);
 constexpr int kMessage = ownId(0x04);
@@ -22,6 +27,15 @@ constexpr int kPhone = ownId(0x07);
 constexpr int kClose = ownId(0x09);
 constexpr int kCarrier = ownId(0x0A);
 constexpr int kModel = ownId(0x0C);
+
+// The looks of the texts, by component.
+constexpr struct {
+  int component;
+  int look;
+} kLooks[] = {
+    {ownId(0x02), poolId(0x53)}, {kMessage, poolId(0x53)},  {ownId(0x06), poolId(0x0E)}, {kPhone, poolId(0x53)},
+    {ownId(0x08), poolId(0x0E)}, {kCarrier, poolId(0x53)}, {ownId(0x0B), poolId(0x0E)}, {kModel, poolId(0x53)},
+};
 
 constexpr int kInfoGap = 20;
 constexpr int kInfoWidth = 480;
@@ -71,6 +85,10 @@ void QVProductPermitPopup::onCreate() {
     m_carrierLabel = dynamic_cast<TLabel*>(root->findComponentByTag(permit_popup::kCarrier));
     m_modelLabel = dynamic_cast<TLabel*>(root->findComponentByTag(permit_popup::kModel));
     m_messageLabel = dynamic_cast<TLabel*>(root->findComponentByTag(permit_popup::kMessage));
+    if (TResourceReader* reader = getResourcePool())
+      for (const auto& entry : permit_popup::kLooks)
+        if (TComponent* c = root->findComponentByTag(entry.component))
+          if (TComponentUi* look = reader->getComponentUi(entry.look, true, nullptr)) c->setComponentUi(look, true);
   }
   QVCommonPage::onCreate();
 }

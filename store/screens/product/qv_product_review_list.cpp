@@ -19,6 +19,8 @@
 #include "t_message_box.h"
 #include "t_window_stack.h"
 
+// Named rather than anonymous: the screens compile as unity sources, where the other screens have names like
+// these of their own.
 namespace review_list {
 
 constexpr int kOwn = 117;
@@ -71,7 +73,8 @@ void setChildText(TContainer* row, int index, const char* text) {
 
 QVProductReviewList::QVProductReviewList() { setResource("resources/QVProductReviewList.res", review_list::kOwn); }
 
-QVProductReviewList::~QVProductReviewList() { releaseMessage(); }
+// Closed screens have left the request manager already: the message alone goes.
+QVProductReviewList::~QVProductReviewList() { QVRequestManager::releaseMessage(m_message); }
 
 const TEventMapEntry* QVProductReviewList::getEventMap() {
   static constexpr TEventMapEntry kTable[] = {

@@ -26,9 +26,11 @@ rgb review_next.png -size 180x60 xc:'#EEF2F6' -fill '#34465E' -draw 'roundrectan
     -fill '#FFFFFF' -draw 'polygon 110,30 76,12 76,48'
 rgb review_next_on.png -size 180x60 xc:'#EEF2F6' -fill '#F08020' -draw 'roundrectangle 2,2 177,57 10,10' \
     -fill '#FFFFFF' -draw 'polygon 110,30 76,12 76,48'
-# The handset-not-supported notice's confirm button (normal and focused).
-rgb permit_ok.png -size 200x64 xc:'#FFFFFF' -fill '#34465E' -draw 'roundrectangle 2,2 197,61 12,12'
-rgb permit_ok_on.png -size 200x64 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrectangle 2,2 197,61 12,12'
+# The handset-not-supported notice's confirm button (normal and focused): a check mark on a rounded key.
+rgb permit_ok.png -size 196x64 xc:'#EEF2F6' -fill '#34465E' -draw 'roundrectangle 2,2 193,61 12,12' \
+    -fill none -stroke '#FFFFFF' -strokewidth 7 -draw 'polyline 78,32 93,46 120,18'
+rgb permit_ok_on.png -size 196x64 xc:'#EEF2F6' -fill '#F08020' -draw 'roundrectangle 2,2 193,61 12,12' \
+    -fill none -stroke '#FFFFFF' -strokewidth 7 -draw 'polyline 78,32 93,46 120,18'
 
 # The product screen: the buy buttons of a free and of a paid product, the other action keys, the tab keys
 # (normal and focused), the icon of a product restricted to adults, the adult-restriction notice, and the picture

@@ -21,6 +21,10 @@ namespace {
 using hs_test::LoopbackServer;
 using omadl_test::NginxServer;
 
+// The product screen's buy button (screen pixels), in the information area below the product's lines, and the
+// home row of the free product.
+constexpr int kBuyX = 128, kBuyY = kTop + 206 + 184 + 28;
+constexpr int kRowFree = 1;
 constexpr const char* kPackage = "Free Baduk";
 constexpr const char* kPackageId = "QA0000077";
 
@@ -98,9 +102,8 @@ TEST_F(DownloaderPurchase, FreePurchaseInstalledAndReported) {
   serveFile("INTF/buy.jsp", descriptor(address));
   startHome();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(openFromHome(1, kFree)) << describe(requests());
-  // The product shows (its icon asked for) before the buy button is touched.
-  ASSERT_TRUE(waitForRequest([](const Request& r) { return r.isGetOf("/img/p02.png"); })) << describe(requests());
+  ASSERT_TRUE(openFromHome(kRowFree, kFree)) << describe(requests());
+  // The buy button is touched until the purchase starts (the screen takes touches once the product has loaded).
   size_t before = requests().size();
   ASSERT_TRUE(hs_test::waitFor(
       [&] {
@@ -121,11 +124,12 @@ TEST_F(DownloaderPurchase, FreePurchaseInstalledAndReported) {
       },
       kSlowMs))
       << nginxLog() << trace();
-  ASSERT_TRUE(hs_test::waitFor([&] { return appValue(kPackage, "AID") == kPackageId; }, kSlowMs)) << trace();
+  // The downloader ends once the package is in place and reported.
+  ASSERT_TRUE(hs_test::waitFor([&] { return !running(kDownloaderPath); }, kSlowMs)) << trace();
+  EXPECT_EQ(appValue(kPackage, "AID"), kPackageId) << trace();
   EXPECT_EQ(appValue(kPackage, "DDURL"), address);
   EXPECT_TRUE(std::filesystem::exists(root_ + "/fs/Program Files/" + kPackage + "/game.exe"));
-  EXPECT_TRUE(hs_test::waitFor([&] { return notify_->request().find("900 SUCCESS") != std::string::npos; }, kSlowMs))
-      << notify_->request() << trace();
+  EXPECT_NE(notify_->request().find("900 SUCCESS"), std::string::npos) << notify_->request() << trace();
 }
 
 }  // namespace

@@ -49,9 +49,6 @@ constexpr int kHomeRowHeight = 106;
 constexpr int kHomeTabY = kTop + 150 + 150 + 27;
 constexpr int kHomeTabX[4] = {60, 180, 300, 420};
 
-// Where the product screen's parts stand on the handset's screen.
-constexpr int kBuyX = 400, kBuyY = kTop + 250;  // the buy button of the header area
-
 class StoreProductTest : public store_home_test::StoreHomeTest {
  protected:
   std::string shopScript() const override { return PRODUCT_SHOP; }
