@@ -4,7 +4,9 @@
 // CAB made with gcab from nginx, the storage is chosen with handsetctl touch, the handset's CAB installer puts the
 // package in place (its key below HKLM "Software\Apps") and "900 SUCCESS" reaches the descriptor's report address,
 // a loopback recorder. The downloader's own endpoints point at a loopback port nobody answers: it needs none of them.
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -103,16 +105,27 @@ TEST_F(DownloaderPurchase, FreePurchaseInstalledAndReported) {
   startHome();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(openFromHome(kRowFree, kFree)) << describe(requests());
-  // The buy button is touched until the purchase starts (the screen takes touches once the product has loaded).
+  // The buy button is touched once the screen has come to rest, again when the purchase did not start (the screen
+  // may have rested while the product was still loading, when it takes no touches).
   size_t before = requests().size();
   ASSERT_TRUE(hs_test::waitFor(
       [&] {
-        touch(kBuyX, kBuyY);
-        return waitForRequestSince(before, [](const Request& r) { return r.isGetOf("/INTF/provision.jsp"); }, 3000);
+        return screenSettles() && touch(kBuyX, kBuyY) &&
+               waitForRequestSince(before, [](const Request& r) { return r.isGetOf("/INTF/provision.jsp"); }, 10000);
       },
-      kSlowMs))
+      2 * kSlowMs))
       << describe(requests());
   ASSERT_TRUE(waitForRequestSince(before, [](const Request& r) { return r.isPost(25); })) << describe(requests());
+  // The store's side in its order: provisioning, the free payment, the descriptor request, the order notice.
+  std::vector<Request> flow = requestsSince(before);
+  std::vector<std::function<bool(const Request&)>> steps = {
+      [](const Request& r) { return r.isGetOf("/INTF/provision.jsp"); }, [](const Request& r) { return r.isPost(17); },
+      [](const Request& r) { return r.isGetOf("/INTF/buy.jsp"); }, [](const Request& r) { return r.isPost(25); }};
+  auto at = flow.begin();
+  for (const auto& step : steps) {
+    at = std::find_if(at, flow.end(), step);
+    ASSERT_NE(at, flow.end()) << describe(flow);
+  }
 
   // The downloader fetches the descriptor the store server named, then the package once a storage is chosen.
   ASSERT_TRUE(hs_test::waitFor([&] { return nginxLog().find("GET /dd.xml") != std::string::npos; }, kSlowMs))

@@ -138,6 +138,19 @@ class StoreProductTest : public store_home_test::StoreHomeTest {
     return waitForRequestSince(before, [&](const Request& r) { return isDetailOf(r, product); });
   }
 
+  // Waits until two screenshots in a row agree (the screen has come to rest); false at the deadline.
+  bool screenSettles(int ms = kSlowMs) const {
+    hs_test::RgbImage last, shot;
+    return hs_test::waitFor(
+        [&] {
+          if (!screenshot(shot)) return false;
+          bool same = last.width == shot.width && differing(last, shot, {}) == 0;
+          last = shot;
+          return same;
+        },
+        ms);
+  }
+
   // ---- the server's log
 
   static bool isDetailOf(const Request& r, const std::string& product) {
