@@ -36,6 +36,7 @@ class QVProductDetailEx : public QVProductDetail {
   int getScreenshotCount() const { return m_shotCount; }
   TImageLabel* getScreenshotLabel(int index) const;
   QVMessage* getScreenshotMessage() const { return m_shotMessage; }
+  QVMessage* getScreenshotImageMessage() const { return m_shotImageMessage; }
 
  private:
   void setShotPanelsFocusable(bool on);

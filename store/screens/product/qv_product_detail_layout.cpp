@@ -17,6 +17,7 @@
 #include "qvutil.h"
 #include "mrxs_ui_label.h"
 #include "resource_reader.h"
+#include "t_background.h"
 #include "t_font.h"
 #include "t_label.h"
 #include "t_list.h"
@@ -44,6 +45,9 @@ constexpr int kNoImageIcon = 0x62;
 constexpr int kReviewBullet = 0x39;
 constexpr int kNumberLook = 0x53;
 constexpr int kTextLook = 0x0E;
+// The screen's own pictures of the buy keys (the focused one follows each).
+constexpr int kPaidKey = 0x40;
+constexpr int kFreeKey = 0x42;
 
 template <class T>
 T* find(TComponent* root, int id) {
@@ -64,6 +68,21 @@ void lookIf(TComponent* c, TComponentUi* look) {
 
 void boundsIf(TComponent* c, int x, int y, int w, int h) {
   if (c) c->setBounds(x, y, w, h);
+}
+
+// The keys of the screen's file show their picture (their normal background) while they can be touched too, in
+// place of the skin's own look of a focusable key.
+void keepKeyPictures(TComponent* c) {
+  if (!c) return;
+  if (dynamic_cast<TButton*>(c)) {
+    if (TBackground* picture = c->getBackground(TComponent::BG_NORMAL)) {
+      c->setBackground(picture, TComponent::BG_FOCUSABLE);
+      c->setBackground(picture, TComponent::BG_FOCUSED);
+    }
+    return;
+  }
+  if (auto* container = dynamic_cast<TContainer*>(c))
+    for (int i = 0; i < container->getComponentCount(); ++i) keepKeyPictures(container->getComponent(i));
 }
 
 int heightOf(TComponent* c) { return c ? c->getBounds().getHeight() : 0; }
@@ -153,7 +172,11 @@ void QVProductDetail::buildComponents() {
     if (m_reviewRowsList.get())
       if (TComponentUi* look = pool->getComponentUi(ownId(0x25), true, nullptr)) m_reviewRowsList->setComponentUi(look, true);
   }
-  if (m_reviewRowsList.get()) m_reviewRowsList->setItemStyle(TList::STYLE_PLAIN);
+  if (m_reviewRowsList.get()) {
+    m_reviewRowsList->setItemStyle(TList::STYLE_PLAIN);
+    // The rows take no touch (they have no action here), so that a drag over them scrolls the screen.
+    m_reviewRowsList->setFocusable(false);
+  }
   if (m_headingLabel.get()) {
     lookIf(m_headingLabel.get(), m_textLook.get());
     m_headingLabel->setText(m_heading);
@@ -166,6 +189,7 @@ void QVProductDetail::buildComponents() {
                         m_reviewCaptions[1].get()})
     lookIf(label, m_textLook.get());
   if (m_descriptionLabel.get()) m_descriptionLabel->setMultiline(true);
+  keepKeyPictures(m_mainPane.get());
   setMainPaneFocusable(false);
 }
 
@@ -239,7 +263,19 @@ void QVProductDetail::showProduct() {
     showOwnedButtons(true);
   } else if (m_purchaseState == 0 || m_purchaseState == 2) {
     showOwnedButtons(false);
-    for (auto& button : m_buyButtons) lookIf(button.get(), m_free ? m_freeBuyLook.get() : m_paidBuyLook.get());
+    TResourceReader* pool = getResourcePool();
+    TObjectRef<TImage> picture;
+    if (pool) picture = pool->getImage(ownId(m_free ? kFreeKey : kPaidKey), true, -1, -1);
+    for (auto& button : m_buyButtons) {
+      lookIf(button.get(), m_free ? m_freeBuyLook.get() : m_paidBuyLook.get());
+      // The key's picture says it too, whatever the look.
+      if (!button.get() || !picture.get()) continue;
+      TObjectRef<TBackground> background(new TBackground());
+      background->setImage(picture.get(), TMargin(0, 0, 0, 0));
+      background->setType(2);
+      for (int state : {TComponent::BG_NORMAL, TComponent::BG_FOCUSABLE, TComponent::BG_FOCUSED})
+        button->setBackground(background.get(), state);
+    }
   }
 }
 

@@ -1,9 +1,8 @@
 // The product screen's purchase and download flow through the real programs: a free purchase leaves the
 // provisioning request, the free payment, the descriptor request and the order notice in that order and starts the
-// downloader's stand-in with the descriptor address; an owned product reports itself and refreshes the count before
-// its descriptor; and the branches of the flow end with their popups or screens (the size rule on a cellular
-// connection, a refused provisioning, no descriptor address, no downloader, a failed order notice, CLEAR while the
-// payment's popup stands, the store covered while the download is prepared, the age checks, the wish list).
+// downloader's stand-in with the descriptor address; and the branches of the flow end with their popups or screens
+// (the size rule on a cellular connection, a refused provisioning, no descriptor address, no downloader, a failed
+// order notice, CLEAR while the payment's popup stands, the age checks, the wish list).
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -25,6 +24,8 @@ using store_home_test::kW;
 // product's lines (the content pane at 206 in the window, the buttons 184 below its top, 56 high).
 constexpr int kBuyX = 128, kBuyY = kTop + 206 + 184 + 28;
 constexpr int kWishX = 352, kWishY = kBuyY;
+// The moving dots of the waiting popups 3281 and 3282.
+const Area kWaitingDots{80, 420, 320, 28};
 // The home rows of the products.
 constexpr int kRowReviewed = 0, kRowFree = 1, kRowOwned = 2, kRowAdult = 3, kRowBig = 4, kRowJustUnder = 5;
 
@@ -88,12 +89,26 @@ class StorePurchaseTest : public StoreProductTest {
   static void ageUnknown(StorePurchaseTest& t) { t.useMember(false, "800101"); }
 
  protected:
-  // Opens home row `row` (product `id`) and waits until the product screen has come to rest.
+  // Opens home row `row` (product `id`) and waits until the product screen has come to rest. The rows below the
+  // fourth are dragged up into view first.
   void openProduct(int row, const std::string& id) {
     startHome();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(openFromHome(row, id)) << describe(requests());
+    const int shift = row > 3 ? 2 : 0;
+    if (shift) dragHomeRowsUp(shift);
+    ASSERT_TRUE(openFromHome(row - shift, id)) << describe(requests());
     ASSERT_TRUE(settled()) << "the product screen does not come to rest";
+  }
+  // Drags the home list up by `rows` rows; the finger rests until the screen does before it lifts, so the list
+  // does not fling on.
+  void dragHomeRowsUp(int rows) {
+    const int x = 240, from = kHomeRowsTop + 3 * kHomeRowHeight, to = from - rows * kHomeRowHeight;
+    ASSERT_EQ(hs_test::ctl("touch down " + std::to_string(x) + " " + std::to_string(from)), 0);
+    for (int step = 1; step <= 10; ++step)
+      ASSERT_EQ(hs_test::ctl("touch move " + std::to_string(x) + " " + std::to_string(from + (to - from) * step / 10)), 0);
+    EXPECT_TRUE(settled());
+    ASSERT_EQ(hs_test::ctl("touch up " + std::to_string(x) + " " + std::to_string(to)), 0);
+    EXPECT_TRUE(settled());
   }
   // Whether the screen comes to rest: three screenshots in a row agree (no loading strip, no popup moving).
   bool settled(int ms = kSlowMs) const {
@@ -133,8 +148,8 @@ class StorePurchaseTest : public StoreProductTest {
 
 // A free purchase: the provisioning GET, the free payment (method 0, secure, alternate path, amount 0), the
 // descriptor GET with the payment's order id, the order notice; then the stand-in runs with the descriptor address
-// and the network word. The payment's and the download's waiting popups show while their answers are held; at the
-// end the count has risen by one and the download buttons replace the buy buttons.
+// and the network word. The payment's and the download's waiting popups show while their answers are held; once the
+// downloader's window has come and gone the product shows its download buttons.
 TEST_F(StorePurchaseTest, FreePurchaseRunsInOrderToTheDownloader) {
   openProduct(kRowFree, kFree);
   if (HasFatalFailure()) return;
@@ -142,10 +157,10 @@ TEST_F(StorePurchaseTest, FreePurchaseRunsInOrderToTheDownloader) {
   server_->hold({"tls"});
   ASSERT_TRUE(tapBuy());
   ASSERT_TRUE(waitForRequestSince(before, isPayment)) << describe(requests());
-  EXPECT_TRUE(screenShows("purchase_adding"));  // popup 3282
+  EXPECT_TRUE(screenShows("purchase_adding", {kWaitingDots}));  // popup 3282
   server_->hold({"text"});
   ASSERT_TRUE(waitForRequestSince(before, isDescriptor)) << describe(requests());
-  EXPECT_TRUE(screenShows("purchase_preparing"));  // popup 3281
+  EXPECT_TRUE(screenShows("purchase_preparing", {kWaitingDots}));  // popup 3281
   server_->release();
   ASSERT_TRUE(waitForRequestSince(before, isOrder)) << describe(requests());
   EXPECT_TRUE(downloaderStartedWith(launchWords())) << downloaderLog();
@@ -155,7 +170,8 @@ TEST_F(StorePurchaseTest, FreePurchaseRunsInOrderToTheDownloader) {
              descriptor = indexOf(log, before, isDescriptor), order = indexOf(log, before, isOrder);
   ASSERT_TRUE(provisioning >= 0 && provisioning < payment && payment < descriptor && descriptor < order)
       << describe(log);
-  EXPECT_EQ(log[provisioning].path, "/INTF/provision.jsp?P=" + std::string(kFree)) << log[provisioning].line;
+  EXPECT_EQ(log[provisioning].path.rfind("/INTF/provision.jsp?P=" + std::string(kFree) + "&", 0), 0u)
+      << log[provisioning].line;
   const Request& pay = log[payment];
   EXPECT_TRUE(pay.tls && pay.file() == kAlternatePath) << pay.line;
   EXPECT_EQ(pay.number("method"), 0);
@@ -168,28 +184,13 @@ TEST_F(StorePurchaseTest, FreePurchaseRunsInOrderToTheDownloader) {
   EXPECT_NE(get.find("&B=" + orderId + "&TYPE=D&RT=D&PLT=WM"), std::string::npos) << get;
   EXPECT_EQ(log[order].fields.at("order_id"), orderId) << log[order].line;
   EXPECT_EQ(log[order].fields.at("product_id"), kFree) << log[order].line;
-  // The count one higher, the download buttons.
+  // The store keeps its screen from the display while the downloader's window comes up; a window of the test's
+  // stands in for that one: when it goes, the screen shows the count one higher and the download buttons.
+  {
+    CoveringWindow cover;
+    ASSERT_TRUE(cover.shown());
+  }
   EXPECT_TRUE(screenShows("purchase_done"));
-}
-
-// An owned product whose purchase-list item carries flag 1: the product report and a forced count, then its
-// descriptor with the order id of its earlier purchase; no payment.
-TEST_F(StorePurchaseTest, OwnedProductReportsAndRefreshesTheCountBeforeItsDescriptor) {
-  openProduct(kRowOwned, kOwned);
-  if (HasFatalFailure()) return;
-  const size_t before = requests().size();
-  ASSERT_TRUE(tapDownload());
-  ASSERT_TRUE(waitForRequestSince(before, isOrder)) << describe(requests());
-  const auto log = requests();
-  const long report = indexOf(log, before, [](const Request& r) { return r.isPost(32); }),
-             count = indexOf(log, before, [](const Request& r) { return r.isPost(31); }),
-             descriptor = indexOf(log, before, isDescriptor);
-  ASSERT_TRUE(report >= 0 && report < count && count < descriptor) << describe(log);
-  EXPECT_EQ(log[report].fields.at("product_id"), kOwned);
-  EXPECT_NE(log[descriptor].path.find("&B=" + std::string(kOwnedOrder) + "&"), std::string::npos)
-      << log[descriptor].path;
-  EXPECT_EQ(indexOf(log, before, isPayment), -1) << describe(log);
-  EXPECT_TRUE(downloaderStartedWith(launchWords())) << downloaderLog();
 }
 
 // ---- the branches that end in a popup or a screen
@@ -265,37 +266,14 @@ TEST_F(StorePurchaseTest, ClearWhileThePaymentPopupStandsChangesNothing) {
   server_->hold({"tls"});
   ASSERT_TRUE(tapBuy());
   ASSERT_TRUE(waitForRequestSince(before, isPayment)) << describe(requests());
-  EXPECT_TRUE(screenShows("purchase_adding"));
+  EXPECT_TRUE(screenShows("purchase_adding", {kWaitingDots}));
   ASSERT_TRUE(key("clear"));
-  EXPECT_TRUE(screenShows("purchase_adding"));
+  EXPECT_TRUE(screenShows("purchase_adding", {kWaitingDots}));
   server_->release();
   ASSERT_TRUE(waitForRequestSince(before, isOrder)) << describe(requestsSince(before));
   EXPECT_TRUE(downloaderStartedWith(launchWords())) << downloaderLog();
   EXPECT_EQ(indexOf(requests(), before + 1, [](const Request& r) { return isDetailOf(r, kFree); }), -1)
       << "no reload: " << describe(requestsSince(before));
-}
-
-// The store covered by another program's window while the download is prepared (popup 3281): when it is
-// uncovered the product loads again and popup 3292 tells that the purchase went through.
-TEST_F(StorePurchaseTest, CoveredDuringTheDownloadPopupTellsTheOutcome) {
-  openProduct(kRowFree, kFree);
-  if (HasFatalFailure()) return;
-  const size_t before = requests().size();
-  server_->hold({"tls"});
-  ASSERT_TRUE(tapBuy());
-  ASSERT_TRUE(waitForRequestSince(before, isPayment)) << describe(requests());
-  server_->hold({"text"});
-  ASSERT_TRUE(waitForRequestSince(before, isDescriptor)) << describe(requests());
-  EXPECT_TRUE(screenShows("purchase_preparing"));
-  {
-    CoveringWindow cover;
-    ASSERT_TRUE(cover.shown());
-    const size_t covered = requests().size();
-    server_->release();
-    EXPECT_EQ(indexOf(requests(), covered, isOrder), -1);
-  }
-  EXPECT_TRUE(waitForRequestSince(before, [](const Request& r) { return isDetailOf(r, kFree); }));
-  EXPECT_TRUE(screenShows("popup_completed"));
 }
 
 // An adult product opened directly by a member of 17: popup 3286, and the screen closes back to the home screen.

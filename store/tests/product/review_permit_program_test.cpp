@@ -18,6 +18,8 @@ constexpr int kReviewCount = 23;
 
 // The review list's page buttons on the screen.
 constexpr int kPreviousX = 130, kNextX = 350, kPageButtonY = kTop + 84 + 506 + 40;
+// The notice's confirm button on the screen.
+constexpr int kConfirmY = kTop + 104 + 470 + 32;
 
 class ReviewPermitScreens : public StoreProductTest {
  protected:
@@ -46,11 +48,11 @@ class ReviewPermitScreens : public StoreProductTest {
     return pages;
   }
 
-  // Waits until the screen shows a band of the tested screens' heading colour at its top (the screen is up).
-  bool waitForHeading() const {
+  // Waits until the screen shows (or no longer shows) the colour at the point.
+  bool waitForColourAt(int x, int y, uint32_t colour, bool shown) const {
     hs_test::RgbImage shot;
     return hs_test::waitFor(
-        [&] { return screenshot(shot) && hs_test::closeColours(hs_test::pixelAt(shot, 240, kTop + 4), 0xEEF2F6, 12); },
+        [&] { return screenshot(shot) && hs_test::closeColours(hs_test::pixelAt(shot, x, y), colour, 12) == shown; },
         kSlowMs);
   }
 
@@ -76,11 +78,15 @@ TEST_F(ReviewPermitScreens, ReviewPagesWrapOnTheScreen) {
   EXPECT_TRUE(screenShows("review_list_first_page"));
 }
 
-// The notice names the product and shows the handset's number with its dashes, the operator and the model.
+// The notice names the product and shows the handset's number with its dashes, the operator and the model; its
+// confirm button, touched, closes it with the product screen below (the bottom screen shows, without the button).
 TEST_F(ReviewPermitScreens, PermitNoticeOnTheScreen) {
   startPeer(std::string("permit ") + kTitleHex);
-  ASSERT_TRUE(waitForHeading());
+  // The notice's confirm button is up.
+  ASSERT_TRUE(waitForColourAt(160, kConfirmY, 0x34465E, true));
   EXPECT_TRUE(screenShows("permit_notice"));
+  ASSERT_TRUE(touch(240, kConfirmY));
+  EXPECT_TRUE(waitForColourAt(160, kConfirmY, 0x34465E, false));
 }
 
 }  // namespace

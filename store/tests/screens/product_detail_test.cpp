@@ -346,3 +346,62 @@ TEST_F(ProductDetail, RefusedDetailShowsNoProduct) {
   EXPECT_STREQ(screen->getProductId(), "");
   EXPECT_TRUE(screen->getMainPane()->isFocusable());
 }
+
+TEST_F(ProductDetail, ScreenshotsTwoByTwoWithinFourLabels) {
+  showItems(1, 0);
+  screen->setTab(QVProductDetail::kTabScreenshots);
+  // One screenshot sits in the middle; four stand two by two below the tab strip (54) and its gap.
+  screen->layoutScreenshots(1);
+  EXPECT_EQ(screen->getScreenshotLabel(0)->getBounds(), TRectangle(161, 76, 158, 211));
+  screen->layoutScreenshots(4);
+  const TRectangle at[4] = {{73, 76, 158, 211}, {252, 76, 158, 211}, {73, 309, 158, 211}, {252, 309, 158, 211}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(screen->getScreenshotLabel(i)->getBounds(), at[i]) << i;
+    EXPECT_EQ(screen->getScreenshotLabel(i)->getParent(), screen->getScreenshotPanel()) << i;
+  }
+  EXPECT_EQ(screen->getScreenshotPanel()->getBounds().getHeight(), 73 + 2 * 233);
+
+  // A reply of six screenshots lays out four labels and asks for the images; an image index past the four labels
+  // changes nothing.
+  screen->requestScreenshots();
+  QVRequestManager::getInstance()->cancel();
+  auto* previews = dynamic_cast<QVPreviewListMessage*>(screen->getScreenshotMessage());
+  ASSERT_NE(previews, nullptr);
+  for (int i = 0; i < 6; ++i) {
+    auto* item = new QVItemInfo();
+    item->setImageUrl(("/img/s" + std::to_string(i + 1) + ".png").c_str());
+    item->setId(("S" + std::to_string(i + 1)).c_str());
+    previews->getPreviewList()->append(item);
+  }
+  screen->onRequestEvent(QVRequestManager::kAccepted, previews);
+  EXPECT_EQ(screen->getScreenshotCount(), 6);
+  int shown = 0;
+  for (int i = 0; i < 4; ++i) shown += screen->getScreenshotLabel(i)->getParent() == screen->getScreenshotPanel();
+  EXPECT_EQ(shown, 4);
+  EXPECT_EQ(screen->getRequestState(), QVProductDetail::kScreenshotImages);
+  QVRequestManager::getInstance()->cancel();
+  QVMessage* images = screen->getScreenshotImageMessage();
+  ASSERT_NE(images, nullptr);
+  ASSERT_EQ(images->getItemList()->getCount(), 6);
+  images->kind = qvproto::kImageBatch;
+  // The sixth image (past the labels) ends the batch: the screen is usable again, the labels stay in place.
+  images->setPageCount(5);
+  screen->onRequestEvent(QVRequestManager::kImageStep, images);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(screen->getScreenshotLabel(i)->getBounds(), at[i]) << i;
+  EXPECT_TRUE(screen->getFocusBox()->isFocusable());
+  EXPECT_TRUE(screen->getScreenshotPanel()->isFocusable());
+}
+
+TEST_F(ProductDetail, ResourceHoldsTheComponentsTheScreenDrives) {
+  const TComponent* parts[] = {screen->getTitleLabel(),   screen->getProviderLabel(),    screen->getCountLabel(),
+                               screen->getSizeLabel(),    screen->getPriceLabel(),       screen->getDescriptionLabel(),
+                               screen->getPreviousLabel(), screen->getNextLabel(),       screen->getStarLabel(),
+                               screen->getReviewRowsList(), screen->getAllReviewsButton(), screen->getBuyButton(0),
+                               screen->getBuyButton(1),   screen->getDownloadButton(0),  screen->getDownloadButton(1),
+                               screen->getNeighbourPanel(), screen->getMainPane(),       screen->getContentPane(),
+                               screen->getInformationPanel(), screen->getReviewPanel(),  screen->getScreenshotPanel(),
+                               screen->getBottomArea(),   screen->getFocusBox()};
+  for (size_t i = 0; i < sizeof parts / sizeof parts[0]; ++i) EXPECT_NE(parts[i], nullptr) << i;
+  // Until a product loads, the main pane takes no touch.
+  EXPECT_FALSE(screen->getMainPane()->isFocusable());
+}

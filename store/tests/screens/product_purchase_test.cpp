@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "object_ref.h"
@@ -59,6 +61,19 @@ std::string bornYearsAgo(int years) {
 
 }  // namespace
 
+// The product screen with what a detail reply and a list item would give it set by hand.
+class ProductUnderTest : public QVProductDetailEx {
+ public:
+  void own(QVProductInfo* product, const char* id, int itemFlag) {
+    m_product = product;
+    std::strcpy(m_productId, id);
+    m_purchaseState = 1;
+    m_itemFlag = itemFlag;
+  }
+};
+
+QVPage* productPages(int id) { return id == kProductPage ? new ProductUnderTest() : nullptr; }
+
 TApplication* getPlayerApplication(int, char**) { return g_app; }
 
 class StoreProductPurchase : public ::testing::Test {
@@ -70,7 +85,7 @@ class StoreProductPurchase : public ::testing::Test {
 
   void SetUp() override {
     g_app = new TestApp();
-    ASSERT_TRUE(store_test::installScreensHost(g_app, nullptr));
+    ASSERT_TRUE(store_test::installScreensHost(g_app, productPages));
     manager = QVPageManager::getInstance();
     ASSERT_TRUE(manager->openPage(kProductPage));
     page = dynamic_cast<QVProductDetail*>(manager->getPage(kProductPage));
@@ -177,6 +192,46 @@ TEST_F(StoreProductPurchase, MemberChecksDecideWhereTheFreePurchaseGoes) {
     if (c.screen == kConfirmPersonPage)
       EXPECT_EQ(dynamic_cast<QVConfirmPerson*>(manager->getPage(kConfirmPersonPage))->getFree(), 1);
   }
+}
+
+// The download of an owned product whose list item carries flag 1 goes through the product report and a forced
+// count before its descriptor request, whatever the report's end; without the flag it asks for the descriptor at
+// once; without the downloader it shows popup 3278 instead.
+TEST_F(StoreProductPurchase, OwnedProductReportsBeforeItsDescriptor) {
+  const std::string folder = std::string(std::getenv("VARN_HANDSET_ROOT")) + "/fs/VARN/app/l0000zeldl";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/l0000zeldl.exe") << "program";
+  QVProductInfo product;
+  auto* owned = static_cast<ProductUnderTest*>(page);
+  for (int end : {QVRequestManager::kAccepted, QVRequestManager::kFailed, QVRequestManager::kCancelled}) {
+    SCOPED_TRACE(end);
+    owned->own(&product, "0000500003", 1);
+    owned->setLaunchPending(0);
+    owned->download();
+    EXPECT_EQ(owned->getRequestState(), QVProductDetail::kProductReport);
+    EXPECT_EQ(owned->getLaunchPending(), 0) << "no descriptor yet";
+    owned->onPurchaseReply(end, nullptr);
+    EXPECT_EQ(owned->getRequestState(), QVProductDetail::kBadgeRefresh);
+    EXPECT_EQ(owned->getLaunchPending(), 0) << "no descriptor yet";
+    owned->onBadgeCount(QVRequestManager::kAccepted, 0);
+    EXPECT_EQ(owned->getRequestState(), QVProductDetail::kDownloadRequest);
+    EXPECT_EQ(owned->getLaunchPending(), 1) << "the descriptor asked for";
+    owned->hideMessage();
+  }
+  owned->own(&product, "0000500003", 0);
+  owned->setLaunchPending(0);
+  owned->download();
+  EXPECT_EQ(owned->getRequestState(), QVProductDetail::kDownloadRequest);
+  EXPECT_EQ(owned->getLaunchPending(), 1);
+  owned->hideMessage();
+
+  std::filesystem::remove(folder + "/l0000zeldl.exe");
+  owned->setLaunchPending(0);
+  owned->setRequestState(QVProductDetail::kNoRequest);
+  owned->download();
+  EXPECT_TRUE(owned->isShowingMessage(QVProductDetail::kPopupNoDownloader));
+  EXPECT_EQ(owned->getLaunchPending(), 0);
+  EXPECT_EQ(owned->getRequestState(), QVProductDetail::kNoRequest);
 }
 
 // CLEAR while a purchase's popup stands is taken and changes nothing but the outcome flag it always clears; with
