@@ -110,3 +110,11 @@ tabs tabs_3.png 3
 
 # The review rows' bullet: a short orange bar on the rows' colour.
 rgb review_bullet.png -size 14x24 xc:'#F2F6FA' -fill '#F08020' -draw 'rectangle 3,4 10,19'
+
+# The category product list's sort strip, one picture per selected order (the
+# selected half lit), and the sub-category rows' background.
+rgb sort_1.png -size 480x34 xc:'#34465E' -fill '#F08020' -draw 'rectangle 0,0 239,33' \
+    -fill '#24303F' -draw 'rectangle 239,0 240,33'
+rgb sort_2.png -size 480x34 xc:'#34465E' -fill '#F08020' -draw 'rectangle 240,0 479,33' \
+    -fill '#24303F' -draw 'rectangle 239,0 240,33'
+rgb subcategory_row_bg.png -size 480x86 xc:'#FFFFFF' -fill '#D8E0E8' -draw 'rectangle 0,84 479,85'
