@@ -24,8 +24,17 @@ using store_home_test::kW;
 // product's lines (the content pane at 206 in the window, the buttons 184 below its top, 56 high).
 constexpr int kBuyX = 128, kBuyY = kTop + 206 + 184 + 28;
 constexpr int kWishX = 352, kWishY = kBuyY;
+// The home screen's notice line, whose text moves.
+const Area kHomeNoticeLine{0, kTop + 150, kW, 54};
+// What moves on the product screen just after it opened: the content's scroll bar and the top menu's mark.
+const Area kScrollBar{464, kTop + 198, 16, 540};
+const Area kMenuMark{0, 118, kW, 18};
+// The single button of a one-button popup.
+constexpr int kPopupButtonX = 240, kPopupButtonY = 472;
 // The moving dots of the waiting popups 3281 and 3282.
 const Area kWaitingDots{80, 420, 320, 28};
+// The home rows shown without a drag.
+constexpr int kRowsShown = 3;
 // The home rows of the products.
 constexpr int kRowReviewed = 0, kRowFree = 1, kRowOwned = 2, kRowAdult = 3, kRowBig = 4, kRowJustUnder = 5;
 
@@ -56,8 +65,8 @@ class CoveringWindow {
     c.lpfnWndProc = proc;
     c.lpszClassName = u"PurchaseCover";
     RegisterClassW(&c);
-    HWND w = CreateWindowExW(0, u"PurchaseCover", u"Cover", WS_VISIBLE, 0, 0, kW, store_home_test::kH, nullptr,
-                             nullptr, nullptr, nullptr);
+    HWND w = CreateWindowExW(0, u"PurchaseCover", u"Cover", WS_VISIBLE, 0, 0, kW, store_home_test::kH, nullptr, nullptr,
+                             nullptr, nullptr);
     if (w) {
       SetForegroundWindow(w);
       window_ = w;
@@ -86,42 +95,49 @@ class StorePurchaseTest : public StoreProductTest {
   static void noDownloaderFile(StorePurchaseTest& t) {
     ASSERT_TRUE(std::filesystem::remove(t.hostPath(kDownloaderPath)));
   }
-  static void ageUnknown(StorePurchaseTest& t) { t.useMember(false, "800101"); }
+  static void ageUnknown(StorePurchaseTest& t) { t.ageNotKnown(); }
 
  protected:
-  // Opens home row `row` (product `id`) and waits until the product screen has come to rest. The rows below the
-  // fourth are dragged up into view first.
+  // Opens home row `row` (product `id`) and waits until the product screen has come to rest. The home list shows
+  // three rows and cannot be dragged yet: a product further down is put first in the lists.
   void openProduct(int row, const std::string& id) {
+    if (row >= kRowsShown) {
+      std::string products = "\"" + id + "\"";
+      for (const char* p : kProducts)
+        if (id != p) products += std::string(", \"") + p + "\"";
+      changes_.push_back("\"home\": {\"banners\": [\"" + std::string(kReviewed) + "\", \"" + kFree +
+                         "\"], \"products\": [" + products + "]}");
+      row = 0;
+    }
+    if (!changes_.empty()) {
+      std::string all;
+      for (const std::string& c : changes_) all += (all.empty() ? "" : ", ") + c;
+      changeCatalogue(all);
+    }
     startHome();
     if (HasFatalFailure()) return;
-    const int shift = row > 3 ? 2 : 0;
-    if (shift) dragHomeRowsUp(shift);
-    ASSERT_TRUE(openFromHome(row - shift, id)) << describe(requests());
+    ASSERT_TRUE(openFromHome(row, id)) << describe(requests());
     ASSERT_TRUE(settled()) << "the product screen does not come to rest";
   }
-  // Drags the home list up by `rows` rows; the finger rests until the screen does before it lifts, so the list
-  // does not fling on.
-  void dragHomeRowsUp(int rows) {
-    const int x = 240, from = kHomeRowsTop + 3 * kHomeRowHeight, to = from - rows * kHomeRowHeight;
-    ASSERT_EQ(hs_test::ctl("touch down " + std::to_string(x) + " " + std::to_string(from)), 0);
-    for (int step = 1; step <= 10; ++step)
-      ASSERT_EQ(hs_test::ctl("touch move " + std::to_string(x) + " " + std::to_string(from + (to - from) * step / 10)), 0);
-    EXPECT_TRUE(settled());
-    ASSERT_EQ(hs_test::ctl("touch up " + std::to_string(x) + " " + std::to_string(to)), 0);
-    EXPECT_TRUE(settled());
+  // The member's age not known (set before openProduct).
+  void ageNotKnown() {
+    changes_.push_back(
+        "\"member\": {\"first\": false, \"birth\": \"800101\", \"member_id\": \"member01\", \"name\": "
+        "\"member\", \"adult\": false, \"status\": \"US000501\"}");
   }
-  // Whether the screen comes to rest: three screenshots in a row agree (no loading strip, no popup moving).
-  bool settled(int ms = kSlowMs) const {
+  // Whether the screen comes to rest: three screenshots in a row agree outside the areas (no loading strip, no
+  // popup moving).
+  bool settled(const std::vector<Area>& ignore = {}) const {
     hs_test::RgbImage first, shot;
     int agreeing = 0;
     return hs_test::waitFor(
         [&] {
           if (!screenshot(shot)) return false;
-          if (first.width == kW && differing(first, shot, {}) == 0) return ++agreeing == 2;
+          if (first.width == kW && differing(first, shot, ignore) == 0) return ++agreeing == 2;
           first = shot, agreeing = 0;
           return false;
         },
-        ms);
+        kSlowMs);
   }
   static bool tapBuy() { return touch(kBuyX, kBuyY); }
   // The download buttons stand where the buy buttons stood.
@@ -144,6 +160,9 @@ class StorePurchaseTest : public StoreProductTest {
   }
   // The words of a content download of the shop's descriptor address on the cellular connection.
   std::string launchWords() const { return "l0000dlapp CREATE_ACTION DL_CONTENTS " + shopDescriptorAddress() + " 3G"; }
+
+  // Parts of the catalogue changed before the store starts.
+  std::vector<std::string> changes_;
 };
 
 // A free purchase: the provisioning GET, the free payment (method 0, secure, alternate path, amount 0), the
@@ -204,6 +223,7 @@ struct Branch {
   bool buy;                            // whether buy is touched
   const char* picture;                 // what the screen comes to show
   bool provisioned;                    // whether the flow reached the provisioning request
+  const char* network;                 // the downloader's network word when the flow ends with it started
 };
 void PrintTo(const Branch& b, std::ostream* out) { *out << b.name; }
 
@@ -219,6 +239,14 @@ TEST_P(StorePurchaseBranch, EndsWithItsPopupOrScreen) {
   if (HasFatalFailure()) return;
   const size_t before = requests().size();
   if (b.buy) ASSERT_TRUE(tapBuy());
+  if (b.network) {
+    EXPECT_TRUE(
+        downloaderStartedWith("l0000dlapp CREATE_ACTION DL_CONTENTS " + shopDescriptorAddress() + " " + b.network))
+        << downloaderLog();
+    // The downloader's window comes and goes (a window of the test's in its place): the product shows as bought.
+    CoveringWindow cover;
+    EXPECT_TRUE(cover.shown());
+  }
   EXPECT_TRUE(screenShows(b.picture)) << describe(requestsSince(before));
   EXPECT_EQ(indexOf(requests(), before, isProvisioning) >= 0, b.provisioned) << describe(requestsSince(before));
 }
@@ -228,21 +256,25 @@ INSTANTIATE_TEST_SUITE_P(
     Flow, StorePurchaseBranch,
     ::testing::Values(
         // 10,485,760 bytes on a cellular connection: popup 3287, nothing sent; one byte less goes on; Wi-Fi any size.
-        Branch{"TenMegabytesOnCellular", kRowBig, kBig, nullptr, nullptr, true, "popup_too_large", false},
-        Branch{"OneByteLessOnCellular", kRowJustUnder, kJustUnder, nullptr, nullptr, true, "bought_just_under", true},
-        Branch{"TenMegabytesOnWifi", kRowBig, kBig, T::wifiOn, nullptr, true, "bought_big", true},
+        Branch{"TenMegabytesOnCellular", kRowBig, kBig, nullptr, nullptr, true, "purchase_popup_too_large", false, nullptr},
+        Branch{"OneByteLessOnCellular", kRowJustUnder, kJustUnder, nullptr, nullptr, true, "purchase_bought_just_under", true,
+               "3G"},
+        Branch{"TenMegabytesOnWifi", kRowBig, kBig, T::wifiOn, nullptr, true, "purchase_bought_big", true, "Wi-Fi"},
         // Provisioning code 1: the handset-not-supported screen names the product and the phone number.
-        Branch{"ProvisioningRefused", kRowFree, kFree, nullptr, T::provisioningRefused, true, "permit_free", true},
+        Branch{"ProvisioningRefused", kRowFree, kFree, nullptr, T::provisioningRefused, true, "purchase_permit_free", true,
+               nullptr},
         // No "<dd_url>" in the descriptor answer: popup 3280.
-        Branch{"NoDescriptorAddress", kRowFree, kFree, nullptr, T::noDescriptorAddress, true,
-               "popup_download_failed", true},
+        Branch{"NoDescriptorAddress", kRowFree, kFree, nullptr, T::noDescriptorAddress, true, "purchase_popup_download_failed",
+               true, nullptr},
         // No downloader: its install folder's value deleted, or its program file removed: popup 3278.
-        Branch{"NoInstallKey", kRowFree, kFree, nullptr, T::noInstallKey, true, "popup_no_downloader", true},
-        Branch{"NoDownloaderFile", kRowFree, kFree, nullptr, T::noDownloaderFile, true, "popup_no_downloader", true},
+        Branch{"NoInstallKey", kRowFree, kFree, nullptr, T::noInstallKey, true, "purchase_popup_no_downloader", true, nullptr},
+        Branch{"NoDownloaderFile", kRowFree, kFree, nullptr, T::noDownloaderFile, true, "purchase_popup_no_downloader", true,
+               nullptr},
         // A member whose age is not known: a free product goes to the identity confirmation (page 26).
-        Branch{"FreeForUnknownAge", kRowFree, kFree, T::ageUnknown, nullptr, true, "confirm_person", true},
+        Branch{"FreeForUnknownAge", kRowFree, kFree, T::ageUnknown, nullptr, true, "purchase_confirm_person", true, nullptr},
         // An adult product for an unknown age: popup 3284 on the load, then the adult verification (page 29).
-        Branch{"AdultForUnknownAge", kRowAdult, kAdult, T::ageUnknown, nullptr, false, "confirm_adult", false}),
+        Branch{"AdultForUnknownAge", kRowAdult, kAdult, T::ageUnknown, nullptr, false, "purchase_confirm_adult", false,
+               nullptr}),
     [](const ::testing::TestParamInfo<Branch>& info) { return std::string(info.param.name); });
 
 // An order notice answered 500: popup 3289, and the downloader starts all the same when it closes.
@@ -253,7 +285,7 @@ TEST_F(StorePurchaseTest, FailedOrderNoticeStillStartsTheDownloader) {
   const size_t before = requests().size();
   ASSERT_TRUE(tapBuy());
   ASSERT_TRUE(waitForRequestSince(before, isOrder)) << describe(requests());
-  EXPECT_TRUE(screenShows("popup_order_failed"));
+  EXPECT_TRUE(screenShows("purchase_popup_order_failed"));
   EXPECT_TRUE(downloaderStartedWith(launchWords())) << downloaderLog();
 }
 
@@ -278,12 +310,18 @@ TEST_F(StorePurchaseTest, ClearWhileThePaymentPopupStandsChangesNothing) {
 
 // An adult product opened directly by a member of 17: popup 3286, and the screen closes back to the home screen.
 TEST_F(StorePurchaseTest, AdultProductForAMinorClosesTheScreen) {
-  useMember(true, bornYearsAgo(17));
+  const std::string home = "\"home\": {\"banners\": [\"" + std::string(kReviewed) + "\", \"" + kFree +
+                           "\"], \"products\": [\"" + kAdult + "\"]}";
+  changeCatalogue(std::string("\"member\": {\"first\": true, \"birth\": \"") + bornYearsAgo(17) +
+                  "\", \"member_id\": \"member01\", \"name\": \"member\", \"adult\": false, \"status\": "
+                  "\"US000501\"}, " +
+                  home);
   startHome();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(openFromHome(kRowAdult, kAdult)) << describe(requests());
-  EXPECT_TRUE(screenShows("popup_minor_restricted"));
-  EXPECT_TRUE(screenShows("home_after_minor"));
+  ASSERT_TRUE(openFromHome(0, kAdult)) << describe(requests());
+  // The popup stands while the screen below still moves: its scroll bar fades and the menu's mark slides.
+  EXPECT_TRUE(screenShows("purchase_popup_minor_restricted", {kScrollBar, kMenuMark}));
+  EXPECT_TRUE(screenShows("purchase_home_after_minor", {kHomeNoticeLine}));
 }
 
 // The wish button: the first time popup 3275, the second popup 3277 (the product is on the list already).
@@ -293,13 +331,15 @@ TEST_F(StorePurchaseTest, WishAddedThenAlreadyThere) {
   const size_t before = requests().size();
   ASSERT_TRUE(tapWish());
   ASSERT_TRUE(waitForRequestSince(before, [](const Request& r) { return r.isPost(13); })) << describe(requests());
-  EXPECT_TRUE(screenShows("popup_wish_added"));
+  EXPECT_TRUE(screenShows("purchase_popup_wish_added"));
+  ASSERT_TRUE(touch(kPopupButtonX, kPopupButtonY));  // its button closes it before its time
   ASSERT_TRUE(settled());
   ASSERT_TRUE(tapWish());
-  EXPECT_TRUE(screenShows("popup_wish_present"));
+  EXPECT_TRUE(screenShows("purchase_popup_wish_present"));
   auto log = requests();
   int wishes = 0;
-  for (size_t i = before; i < log.size(); ++i) wishes += log[i].isPost(13) && log[i].fields.at("product_id") == kReviewed;
+  for (size_t i = before; i < log.size(); ++i)
+    wishes += log[i].isPost(13) && log[i].fields.at("product_id") == kReviewed;
   EXPECT_EQ(wishes, 2) << describe(log);
 }
 

@@ -126,9 +126,8 @@ TEST_F(StoreProductPurchase, ResultPopupsTellThePurchaseOutcome) {
     const char* text;
     unsigned char cancelledAfter;
   } cases[] = {
-      {1, 0, 0, false, 3292, kCompleted, 0}, {0, 1, 0, true, 3290, kCompleted, 0},
-      {0, 1, 0, false, 3291, kBuyAgain, 0},  {0, 1, 1, false, 3291, kCancelled, 0},
-      {0, 1, 1, true, 3290, kCompleted, 0},  {0, 0, 1, false, -1, nullptr, 1},
+      {1, 0, 0, false, 3292, kCompleted, 0}, {0, 1, 0, true, 3290, kCompleted, 0}, {0, 1, 0, false, 3291, kBuyAgain, 0},
+      {0, 1, 1, false, 3291, kCancelled, 0}, {0, 1, 1, true, 3290, kCompleted, 0}, {0, 0, 1, false, -1, nullptr, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.completed) + std::to_string(c.pending) + std::to_string(c.cancelled) +
@@ -199,7 +198,9 @@ TEST_F(StoreProductPurchase, MemberChecksDecideWhereTheFreePurchaseGoes) {
 // once; without the downloader it shows popup 3278 instead.
 TEST_F(StoreProductPurchase, OwnedProductReportsBeforeItsDescriptor) {
   const std::string folder = std::string(std::getenv("VARN_HANDSET_ROOT")) + "/fs/VARN/app/l0000zeldl";
+  // A file of its own in place of the image's program (which the root shares).
   std::filesystem::create_directories(folder);
+  std::filesystem::remove(folder + "/l0000zeldl.exe");
   std::ofstream(folder + "/l0000zeldl.exe") << "program";
   QVProductInfo product;
   auto* owned = static_cast<ProductUnderTest*>(page);
