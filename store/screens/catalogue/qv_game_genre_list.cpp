@@ -9,3 +9,5 @@ const TEventMapEntry* QVGameGenreList::getEventMap() {
   static constexpr TEventMapEntry kTable[] = {qvEntry(&QVPage::onMessageResult, 3260, 3274, kQVPopupClosed), QV_HEADER_ENTRIES, qvTableEnd()};
   return kTable;
 }
+
+int QVGameGenreList::getStarIndex(int rating) { return rating >= 0 && rating < 5 ? rating : 5; }
