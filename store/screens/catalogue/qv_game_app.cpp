@@ -546,7 +546,8 @@ bool QVGameApp::onEvent(TEvent* event) {
   } else if (rank::menuOfItem(tag)) {
     chooseMenu(tag);
   } else if (tag == rank::kSubCategoryButton) {
-    if (auto* genres = dynamic_cast<QVGameGenreMain*>(rank::pages()->getPage(rank::kSubCategoryPage))) (void)genres;  // TEMP setMenu
+    if (auto* genres = dynamic_cast<QVGameGenreMain*>(rank::pages()->getPage(rank::kSubCategoryPage)))
+      genres->setMenu(m_menu);
     rank::pages()->openPage(rank::kSubCategoryPage);
   } else {
     for (int tab = 0; tab < kTabCount; ++tab)

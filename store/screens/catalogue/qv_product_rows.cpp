@@ -15,7 +15,7 @@
 #include "t_label.h"
 #include "t_list.h"
 
-namespace {
+namespace product_rows {
 
 constexpr int kPool = 118;
 constexpr int poolId(int local) { return QVPage::resourceId(kPool, local); }
@@ -81,7 +81,9 @@ void setPicture(TContainer* row, int child, TImage* image) {
   if (auto* label = dynamic_cast<TImageLabel*>(row->getComponent(child))) label->setImage(image, true, false);
 }
 
-}  // namespace
+}  // namespace product_rows
+
+using namespace product_rows;
 
 // ---- geometry -------------------------------------------------------------------------
 

@@ -58,3 +58,16 @@ sub() { # NAME COLOUR
 }
 sub game_sub.png '#34465E'
 sub game_sub_on.png '#F08020'
+
+# The sub-category rows' bullet (normal and pressed), and the category product
+# list's page buttons (an arrow on the paging bar's colour).
+rgb genre_bullet.png -size 20x28 xc:'#FFFFFF' -fill '#34465E' -draw 'polygon 4,4 16,14 4,24'
+rgb genre_bullet_on.png -size 20x28 xc:'#FFFFFF' -fill '#F08020' -draw 'polygon 4,4 16,14 4,24'
+rgb genre_prev.png -size 56x54 xc:'#24303F' -fill '#FFFFFF' -draw 'polygon 38,12 38,42 16,27'
+rgb genre_next.png -size 56x54 xc:'#24303F' -fill '#FFFFFF' -draw 'polygon 18,12 18,42 40,27'
+rgb genre_prev_on.png -size 56x54 xc:'#F08020' -fill '#FFFFFF' -draw 'polygon 38,12 38,42 16,27'
+rgb genre_next_on.png -size 56x54 xc:'#F08020' -fill '#FFFFFF' -draw 'polygon 18,12 18,42 40,27'
+rgb genre_close.png -size 76x36 xc:'#EEF2F6' -fill none -stroke '#34465E' -strokewidth 4 \
+    -draw 'line 28,8 48,28' -draw 'line 48,8 28,28'
+rgb genre_close_on.png -size 76x36 xc:'#F08020' -fill none -stroke '#FFFFFF' -strokewidth 4 \
+    -draw 'line 28,8 48,28' -draw 'line 48,8 28,28'

@@ -121,3 +121,11 @@ tab_chip tab_paid.png -draw 'circle 48,15 48,4'
 tab_chip tab_free.png -fill none -strokewidth 3 -draw 'circle 48,15 48,5'
 tab_chip tab_rating.png -draw 'polygon 48,3 52,12 62,12 54,18 57,27 48,21 39,27 42,18 34,12 44,12'
 tab_chip tab_new.png -draw 'polygon 48,2 52,13 63,15 52,17 48,28 44,17 33,15 44,13'
+
+# The category product list's sort strip, one picture per selected order (the
+# selected half lit), and the sub-category rows' background.
+rgb sort_1.png -size 480x34 xc:'#34465E' -fill '#F08020' -draw 'rectangle 0,0 239,33' \
+    -fill '#24303F' -draw 'rectangle 239,0 240,33'
+rgb sort_2.png -size 480x34 xc:'#34465E' -fill '#F08020' -draw 'rectangle 240,0 479,33' \
+    -fill '#24303F' -draw 'rectangle 239,0 240,33'
+rgb subcategory_row_bg.png -size 480x86 xc:'#FFFFFF' -fill '#D8E0E8' -draw 'rectangle 0,84 479,85'
