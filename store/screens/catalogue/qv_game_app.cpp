@@ -224,8 +224,13 @@ void QVGameApp::findComponents() {
     m_tabButtons[tab] = dynamic_cast<TImageLabel*>(root->findComponentByTag(rank::kTabs[tab].button));
     m_tabImages[tab] = rank::poolImage(pool, rank::kTabs[tab].image);
     m_stripImages[tab] = rank::poolImage(pool, rank::kTabs[tab].strip);
+    if (m_tabButtons[tab].isNull()) continue;
     // The chosen order's button takes no focus.
-    if (m_tabButtons[tab].get()) m_tabButtons[tab]->setFocusable(tab != 3);
+    m_tabButtons[tab]->setFocusable(tab != 3);
+    // The strip's background shows the chosen order through its button: an image background without an image.
+    TObjectRef<TBackground> clear(new TBackground());
+    clear->setType(2);
+    m_tabButtons[tab]->setBackground(clear.get(), TComponent::BG_NORMAL);
   }
   for (int i = 0; i < kMenuCount; ++i) {
     m_menuImages[i] = rank::poolImage(pool, rank::kMenus[i].image);
@@ -454,7 +459,7 @@ void QVGameApp::onRequestEvent(int event, void* context) {
       }
       break;
     case QVRequestManager::kAccepted: {
-      if (message != m_listRequest) break;
+      if (!message || message != m_listRequest) break;
       auto* reply = dynamic_cast<QVBannerListMessage*>(m_listRequest);
       m_products = reply ? reply->getProductList() : nullptr;
       if (m_list.get()) m_list->setVisible(true);

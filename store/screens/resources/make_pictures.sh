@@ -53,7 +53,7 @@ rgb product_no_screenshot.png -size 158x211 xc:'#E0E4EA' -fill '#B8C4D4' -draw '
 
 # The ranking screen's sub-category button (normal and pressed): three list lines on a rounded key.
 sub() { # NAME COLOUR
-  rgb "$1" -size 100x46 xc:'#FFFFFF' -fill "$2" -draw 'roundrectangle 4,4 95,41 8,8' \
+  rgb "$1" -size 100x46 xc:'#EFEFF7' -fill "$2" -draw 'roundrectangle 4,4 95,41 8,8' \
       -fill '#FFFFFF' -draw 'rectangle 30,13 70,16' -draw 'rectangle 30,21 70,24' -draw 'rectangle 30,29 70,32'
 }
 sub game_sub.png '#34465E'

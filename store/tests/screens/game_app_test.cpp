@@ -20,6 +20,7 @@
 #include "qv_common_page.h"
 #include "qv_event_table.h"
 #include "qv_game_app.h"
+#include "qv_game_genre_main.h"
 #include "qv_http_session.h"
 #include "qv_image_cache.h"
 #include "qv_page.h"
@@ -380,7 +381,10 @@ TEST_F(GameAppScreen, RowsOpenTheProductAndTheButtonTheSubCategories) {
   manager->closePage(0);
   ASSERT_EQ(manager->getTopPage()->getPageId(), 2);
   act(kSubCategory);
-  EXPECT_EQ(manager->getTopPage()->getPageId(), 3);
+  auto* genres = dynamic_cast<QVGameGenreMain*>(manager->getTopPage());
+  ASSERT_NE(genres, nullptr);
+  EXPECT_EQ(genres->getPageId(), 3);
+  EXPECT_EQ(genres->getMenu(), 3);
 }
 
 // A reply the transport fails: the network popup; a cancelled exchange or giving up shows the empty-list row.
