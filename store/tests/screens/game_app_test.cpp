@@ -34,7 +34,9 @@
 #include "store_server.h"
 #include "t_label.h"
 #include "t_list.h"
+#include "t_message_box.h"
 #include "t_text_field.h"
+#include "t_window_stack.h"
 
 namespace {
 
@@ -387,11 +389,44 @@ TEST_F(GameAppScreen, RowsOpenTheProductAndTheButtonTheSubCategories) {
   EXPECT_EQ(genres->getMenu(), 3);
 }
 
-// A reply the transport fails: the network popup; a cancelled exchange or giving up shows the empty-list row.
-TEST_F(GameAppScreen, AFailedRankingShowsTheNetworkPopup) {
-  std::ofstream(work + "/status") << "3 500\n";
-  ASSERT_TRUE(manager->openPage(2));
-  ASSERT_TRUE(widget_test::pumpUntil([&] { return g_pendingMessage.id == QVPage::kPopupNetwork; }, 20000));
-  std::filesystem::remove(work + "/status");
-  EXPECT_FALSE(QVRequestManager::getInstance()->isActive());
+// A reply the transport fails: the network popup. Its first button asks again, its second shows the empty-list
+// row.
+TEST_F(GameAppScreen, TheNetworkPopupRetriesOrGivesUp) {
+  struct Case {
+    const char* name;
+    int button;
+    bool serverMended;
+    int rows;
+    bool empty;
+  } cases[] = {{"retry", 3, true, 10, false}, {"give up", 4, false, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    std::ofstream(work + "/status") << "3 500\n";
+    app()->setMenu(3);
+    ASSERT_TRUE(manager->openPage(2));
+    ASSERT_TRUE(widget_test::pumpUntil([&] { return g_pendingMessage.id == QVPage::kPopupNetwork; }, 20000));
+    EXPECT_FALSE(QVRequestManager::getInstance()->isActive());
+    if (c.serverMended) std::filesystem::remove(work + "/status");
+    const size_t before = rankings().size();
+    app()->showPendingMessage();
+    auto* box = dynamic_cast<TMessageBox*>(g_app->getWindowStack(0)->getTopWindow());
+    ASSERT_NE(box, nullptr);
+    TApplication::setTouchMode(false);
+    ASSERT_TRUE(box->focusButton(c.button));
+    TEvent select;
+    select.setKeyEvent(TEvent::KEY_PRESSED, JEP_KEY_SELECT, 0);
+    box->handleKeyEvent(&select);
+    TApplication::setTouchMode(true);
+    if (c.serverMended) {
+      waitForRanking(before + 1);
+    } else {
+      widget_test::pumpUntil([&] { return settled(); }, 2000);
+      EXPECT_EQ(rankings().size(), before);
+      EXPECT_EQ(app()->getViewCode(), QVGameApp::kViewGaveUp);
+    }
+    EXPECT_EQ(list()->getComponentCount(), c.rows);
+    EXPECT_EQ(holdsText(list()->getComponent(0), kNoProducts), c.empty);
+  }
 }
