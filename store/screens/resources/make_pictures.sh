@@ -53,6 +53,14 @@ rgb product_genre.png -size 110x40 xc:'#EEF2F6' -fill '#34465E' -draw 'roundrect
 rgb product_no_screenshot.png -size 158x211 xc:'#E0E4EA' -fill '#B8C4D4' -draw 'rectangle 20,40 137,170' \
     -fill '#E0E4EA' -draw 'polygon 40,150 70,100 95,135 110,115 125,150'
 
+# The ranking screen's sub-category button (normal and pressed): three list lines on a rounded key.
+sub() { # NAME COLOUR
+  rgb "$1" -size 100x46 xc:'#EFEFF7' -fill "$2" -draw 'roundrectangle 4,4 95,41 8,8' \
+      -fill '#FFFFFF' -draw 'rectangle 30,13 70,16' -draw 'rectangle 30,21 70,24' -draw 'rectangle 30,29 70,32'
+}
+sub game_sub.png '#34465E'
+sub game_sub_on.png '#F08020'
+
 # The sub-category rows' bullet (normal and pressed), and the category product
 # list's page buttons (an arrow on the paging bar's colour).
 rgb genre_bullet.png -size 20x28 xc:'#FFFFFF' -fill '#34465E' -draw 'polygon 4,4 16,14 4,24'
