@@ -368,17 +368,21 @@ void QVSearchResponse::refresh() {
       updatePageInfo();
       buildRows();
       break;
+    // A page step or a sort order hid the list until its reply: the rebuild after a failure shows it again, or
+    // the empty-result row would stand in a hidden list.
     case kGaveUp:
       updatePageInfo();
       showKeyword();
       showSortIndicator(m_sortOrder);
       resetList();
+      showList(true);
       showEmptyRow();
       break;
     case kKeepHeld:
       updatePageInfo();
       showKeyword();
       showSortIndicator(m_sortOrder);
+      showList(true);
       buildRows();
       // Only thumbnails fetched are placed: without an image request the rows keep their placeholders (and a
       // screen without a page held has shown its empty-result row and popup already).

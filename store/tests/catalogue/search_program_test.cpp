@@ -23,6 +23,14 @@ constexpr int kSortX[2] = {120, 360};
 constexpr int kPagingY = kTop + 150 + 468 + 26;
 constexpr int kPreviousX = 29, kNextX = 451;
 constexpr int kFirstRowY = kTop + 150 + 68 + 53;
+constexpr int kResultSearchX = 390, kResultSearchY = kTop + 75;
+// The popups' buttons: the network popup's two, a message's one.
+constexpr int kPopupButtonY = 472;
+constexpr int kPopupFirstX = 160, kPopupSecondX = 320;
+// Left out of the comparisons: the screen above a popup, which dims it as it stood when the popup came (its bars
+// drawn or not yet), and the product screen's scroll bar, which shows for a moment.
+const Area kAbovePopup{0, kTop, 480, 230};
+const Area kScrollBar{464, kTop + 198, 16, 540};
 // "검색 > FUN" stands on the product screen: its detail request is enough to know it opened.
 constexpr const char* kLongWord = "abcdefghijklmnopqrstuvwxy";  // 25 bytes
 
@@ -82,7 +90,7 @@ TEST_F(StoreSearchTest, SearchFromTheHeaderAndPageThroughTheResult) {
   size_t before = requests().size();
   ASSERT_TRUE(enter(kRequestFieldX, kRequestFieldY, "   "));
   ASSERT_TRUE(popupShown(true));
-  EXPECT_TRUE(screenShows("search_no_word"));
+  EXPECT_TRUE(screenShows("search_no_word", {kAbovePopup}));
   // It closes itself; the field is empty.
   ASSERT_TRUE(popupShown(false));
   EXPECT_TRUE(screenShows("search_request"));
@@ -122,7 +130,7 @@ TEST_F(StoreSearchTest, SearchFromTheHeaderAndPageThroughTheResult) {
   before = requests().size();
   ASSERT_TRUE(touch(240, kFirstRowY));
   ASSERT_TRUE(waitForKindSince(before, 6)) << describe(requests());
-  EXPECT_TRUE(screenShows("search_product", {}, kSlowMs));
+  EXPECT_TRUE(screenShows("search_product", {kScrollBar}));
 }
 
 // A word over 20 bytes goes out empty and finds nothing: the empty-result row and its popup.
@@ -136,7 +144,48 @@ TEST_F(StoreSearchTest, LongWordGoesOutEmpty) {
   Request search = lastOfKind(9);
   EXPECT_EQ(search.fields["word"], "");
   EXPECT_EQ(search.number("dp"), 0);
-  EXPECT_TRUE(screenShows("search_empty"));
+  EXPECT_TRUE(screenShows("search_empty", {kAbovePopup}));
+}
+
+// Failures: the network popup's second button shows the empty-result row, its first asks again under the same
+// paging code; a reply refused with result 1000 shows the list held, none after a new request: the empty-result
+// row and its popup, no error popup.
+TEST_F(StoreSearchTest, FailuresShowTheEmptyResultRow) {
+  openSearch();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(screenShows("search_request"));
+  size_t before = requests().size();
+  ASSERT_TRUE(enter(kRequestFieldX, kRequestFieldY, " 게임 "));
+  ASSERT_TRUE(searched(before, "/img/p11.png")) << describe(requests());
+  ASSERT_TRUE(screenSettles());
+
+  // The connection closes unanswered: the network popup; giving up shows the empty-result row and its popup.
+  server_->fault({});
+  ASSERT_TRUE(touch(kNextX, kPagingY));
+  EXPECT_TRUE(screenShows("search_network_popup", {kAbovePopup}));
+  ASSERT_TRUE(touch(kPopupSecondX, kPopupButtonY));
+  EXPECT_TRUE(screenShows("search_gave_up"));
+
+  // A new search fails the same way; the first button asks again for page 1 of the word.
+  server_->fault({});
+  before = requests().size();
+  ASSERT_TRUE(touch(kResultSearchX, kResultSearchY));
+  EXPECT_TRUE(screenShows("search_network_popup", {kAbovePopup}));
+  size_t retried = requests().size();
+  ASSERT_TRUE(touch(kPopupFirstX, kPopupButtonY));
+  ASSERT_TRUE(searched(retried)) << describe(requests());
+  Request search = lastOfKind(9);
+  EXPECT_EQ(search.number("page"), 1);
+  EXPECT_EQ(search.fields["word"], " 게임 ");
+  EXPECT_TRUE(screenShows("search_retried"));
+
+  // A reply refused with result 1000: the empty-result row and its popup, no error popup.
+  ASSERT_TRUE(screenSettles());
+  server_->fault({std::string("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\n\x04\x11\x03\xE8", 42)});
+  before = requests().size();
+  ASSERT_TRUE(touch(kResultSearchX, kResultSearchY));
+  ASSERT_TRUE(searched(before)) << describe(requests());
+  EXPECT_TRUE(screenShows("search_refused", {kAbovePopup}));
 }
 
 }  // namespace
