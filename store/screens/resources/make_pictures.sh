@@ -48,6 +48,8 @@ rgb product_adult_icon.png -size 120x120 xc:'#5A5A5A' -fill '#C0392B' -draw 'cir
 rgb product_adult_notice.png -size 400x120 xc:'#FFF4E8' -fill '#C0392B' -draw 'circle 60,60 60,24' \
     -fill '#FFFFFF' -draw 'rectangle 36,54 84,66' -fill '#F08020' -draw 'rectangle 110,40 380,48' \
     -draw 'rectangle 110,72 330,80'
+rgb product_all_reviews.png -size 214x64 xc:'#FFFFFF' -fill '#34465E' -draw 'roundrectangle 2,2 211,61 10,10'
+rgb product_genre.png -size 110x40 xc:'#EEF2F6' -fill '#34465E' -draw 'roundrectangle 1,1 108,38 8,8'
 rgb product_no_screenshot.png -size 158x211 xc:'#E0E4EA' -fill '#B8C4D4' -draw 'rectangle 20,40 137,170' \
     -fill '#E0E4EA' -draw 'polygon 40,150 70,100 95,135 110,115 125,150'
 
