@@ -462,6 +462,10 @@ void QVGameApp::onRequestEvent(int event, void* context) {
       if (!message || message != m_listRequest) break;
       auto* reply = dynamic_cast<QVBannerListMessage*>(m_listRequest);
       m_products = reply ? reply->getProductList() : nullptr;
+      // A list asked for again after a failure (a reload on showing, the shown tab chosen again) is shown as
+      // the tab's list, not as the failure's empty row.
+      if ((m_viewCode == kViewGaveUp || m_viewCode == kViewHeld) && m_tab >= 0 && m_tab < kTabCount)
+        m_viewCode = kViewPaidBest + m_tab;
       if (m_list.get()) m_list->setVisible(true);
       refresh();
       repaintScreen();

@@ -429,6 +429,13 @@ TEST_F(GameAppScreen, TheNetworkPopupRetriesOrGivesUp) {
     }
     EXPECT_EQ(list()->getComponentCount(), c.rows);
     EXPECT_EQ(holdsText(list()->getComponent(0), kNoProducts), c.empty);
+    if (c.serverMended) continue;
+    // Shown again after giving up, the screen asks again and shows the list that comes.
+    std::filesystem::remove(work + "/status");
+    app()->onResume();
+    waitForRanking(before + 1);
+    EXPECT_EQ(list()->getComponentCount(), 10);
+    EXPECT_FALSE(holdsText(list()->getComponent(0), kNoProducts));
   }
 }
 
