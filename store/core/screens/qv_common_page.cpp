@@ -104,6 +104,8 @@ void showImage(TImageLabel* label, TImage* image) {
 TContainer* addContainer(TContainer* parent, int x, int y, int w, int h, TImage* background) {
   TObjectRef<TContainer> box(new TContainer());
   box->setBounds(x, y, w, h);
+  // A container passes touches on only when it takes the focus itself.
+  box->setFocusable(true);
   setImageBackground(box.get(), background);
   parent->add(box.get());
   return box.get();
@@ -281,6 +283,8 @@ void QVSearchBarPage::onPause() {
 void QVSearchBarPage::buildSearchBar() {
   TContainer* pane = contentChild(getRootWindow(), 0);
   if (!pane) return;
+  // The band holding the bars takes touches whatever the screen's file says of it.
+  pane->setFocusable(true);
   TResourceReader* pool = getResourcePool();
   TContainer* bar = addContainer(pane, 0, 0, 480, 84, poolImage(pool, kSearchBarImage));
 

@@ -450,11 +450,13 @@ void QVProductDetail::readDetail(QVDetailMessage* reply) {
           hideLoading();
           return;
         }
+        hideLoading();
         showMessage(kPopupMinorRestricted, 1, TString(qv_product_texts::kMinorRestricted), this, true, 2000, false, 0);
         return;
       case kAgeUnknown:
         showRestricted();
         layoutDescription();
+        hideLoading();
         showMessage(kPopupAdultCheck, 1, TString(qv_product_texts::kAdultCheck), this, true, 2000, false, 0);
         prepareAdultVerification();
         return;

@@ -91,9 +91,9 @@ int heightOf(TComponent* c) { return c ? c->getBounds().getHeight() : 0; }
 int textWidth(TLabel* label, const TString& text) {
   TFont* font = nullptr;
   if (auto* look = dynamic_cast<MrxsUiLabel*>(label ? label->getComponentUi() : nullptr)) font = look->font();
-  static TObjectRef<TFont> fallback;
+  TObjectRef<TFont> fallback;
   if (!font) {
-    if (fallback.isNull()) fallback = new TFont(FONT_FACE_SYSTEM, FONT_SIZE_MEDIUM, FONT_STYLE_PLAIN);
+    fallback = new TFont(FONT_FACE_SYSTEM, FONT_SIZE_MEDIUM, FONT_STYLE_PLAIN);
     font = fallback.get();
   }
   return font ? font->getStringWidth(text.c_str(), -1) : 0;

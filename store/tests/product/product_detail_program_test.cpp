@@ -91,6 +91,8 @@ TEST_F(ProductDetailProgram, AllReviewsOpenTheReviewList) {
   // The button below the five rows of 148 pixels, 20 above the bottom area (84) and the neighbour keys (112) that
   // end the content.
   ASSERT_TRUE(scrollToEnd());
+  // The fifth review is the last row; the sixth has none.
+  EXPECT_TRUE(screenShows("product_reviews_end"));
   size_t before = requests().size();
   const int buttonY = kContentBottom - 112 - 84 - 20 - 64 + 32;
   ASSERT_TRUE(touch(240, buttonY));
