@@ -73,6 +73,9 @@ rgb genre_close.png -size 76x36 xc:'#EEF2F6' -fill none -stroke '#34465E' -strok
     -draw 'line 28,8 48,28' -draw 'line 48,8 28,28'
 rgb genre_close_on.png -size 76x36 xc:'#F08020' -fill none -stroke '#FFFFFF' -strokewidth 4 \
     -draw 'line 28,8 48,28' -draw 'line 48,8 28,28'
+# The category product list's sort buttons: the chosen order lit, the other dark.
+rgb genre_sort_on.png -size 240x34 xc:'#F08020'
+rgb genre_sort_off.png -size 240x34 xc:'#34465E'
 
 # The search screens: the search key (normal and pressed, a magnifier on a rounded key; a small one beside the
 # result screen's field, a wide one under the request screen's), and the result screen's sort indicator with
@@ -85,7 +88,7 @@ key search_find.png 68 56 '#34465E'
 key search_find_on.png 68 56 '#F08020'
 key search_go.png 200 64 '#34465E'
 key search_go_on.png 200 64 '#F08020'
-rgb search_sort1.png -size 480x68 xc:'#D8E0E8' -fill '#F08020' -draw 'rectangle 0,0 239,67' \
-    -fill '#B8C4D4' -draw 'rectangle 0,64 479,67'
-rgb search_sort2.png -size 480x68 xc:'#D8E0E8' -fill '#F08020' -draw 'rectangle 240,0 479,67' \
-    -fill '#B8C4D4' -draw 'rectangle 0,64 479,67'
+rgb search_sort1.png -size 480x68 xc:'#34465E' -fill '#F08020' -draw 'rectangle 0,0 239,67' \
+    -fill '#24303F' -draw 'rectangle 0,64 479,67'
+rgb search_sort2.png -size 480x68 xc:'#34465E' -fill '#F08020' -draw 'rectangle 240,0 479,67' \
+    -fill '#24303F' -draw 'rectangle 0,64 479,67'
