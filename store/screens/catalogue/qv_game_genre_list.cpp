@@ -42,6 +42,9 @@ constexpr int kSortButton1 = ownId(0x0C);
 constexpr int kSortButton2 = ownId(0x0D);
 constexpr int kList = ownId(0x0E);
 constexpr int kContentPane = ownId(0x0F);
+constexpr int kSortLook = ownId(0x15);
+constexpr int kSortChosenImage = ownId(0x26);
+constexpr int kSortOtherImage = ownId(0x27);
 constexpr int kTitleLook = poolId(0x0E);
 constexpr int kListLook = poolId(0x38);
 constexpr int kSortImages[2] = {poolId(0x18), poolId(0x1F)};
@@ -125,6 +128,11 @@ void QVGameGenreList::findComponents() {
         m_list->setComponentUi(look, true);
     m_list->setVisible(false);
   }
+  // The sort buttons are bare texts over the strip, whose background shows the order chosen.
+  if (TResourceReader* own = TResourceReader::findReaderForPackage(genre_list::kSortLook))
+    if (TComponentUi* look = own->getComponentUi(genre_list::kSortLook, true, nullptr))
+      for (const TObjectRef<TButton>& button : m_sortButtons)
+        if (button.get()) button->setComponentUi(look, true);
   setSortFocus(1);
 }
 
@@ -448,9 +456,23 @@ void QVGameGenreList::updatePageInfo() {
 
 // ---- actions -------------------------------------------------------------------------------------------------
 
+// The chosen order's button is not focusable; each button's face (every state) shows whether it is chosen.
 void QVGameGenreList::setSortFocus(int order) {
-  if (m_sortButtons[0].get()) m_sortButtons[0]->setFocusable(order != 1);
-  if (m_sortButtons[1].get()) m_sortButtons[1]->setFocusable(order != 2);
+  TResourceReader* own = TResourceReader::findReaderForPackage(genre_list::kSortChosenImage);
+  for (int i = 0; i < 2; ++i) {
+    TButton* button = m_sortButtons[i].get();
+    if (!button) continue;
+    const bool chosen = order == i + 1;
+    button->setFocusable(!chosen);
+    TImage* face = own ? own->getImage(chosen ? genre_list::kSortChosenImage : genre_list::kSortOtherImage, true, -1, -1)
+                       : nullptr;
+    if (!face) continue;
+    for (int state : {TComponent::BG_NORMAL, TComponent::BG_FOCUSED, TComponent::BG_FOCUSABLE, TComponent::BG_DISABLED}) {
+      TObjectRef<TBackground> background(QVProductRows::imageBackground(face));
+      button->setBackground(background.get(), state);
+    }
+    button->repaint();
+  }
 }
 
 void QVGameGenreList::setSortBackground(int order) {

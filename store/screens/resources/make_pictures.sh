@@ -73,6 +73,9 @@ rgb genre_close.png -size 76x36 xc:'#EEF2F6' -fill none -stroke '#34465E' -strok
     -draw 'line 28,8 48,28' -draw 'line 48,8 28,28'
 rgb genre_close_on.png -size 76x36 xc:'#F08020' -fill none -stroke '#FFFFFF' -strokewidth 4 \
     -draw 'line 28,8 48,28' -draw 'line 48,8 28,28'
+# The category product list's sort buttons: the chosen order lit, the other dark.
+rgb genre_sort_on.png -size 240x34 xc:'#F08020'
+rgb genre_sort_off.png -size 240x34 xc:'#34465E'
 
 # The search screens: the search key (normal and pressed, a magnifier on a rounded key; a small one beside the
 # result screen's field, a wide one under the request screen's), and the result screen's sort indicator with

@@ -38,6 +38,23 @@ constexpr int kTopMenuY = kTop + 84 + 32;
 constexpr int kSearchFieldX = 186 + 143, kSearchFieldY = kTop + 14 + 25;
 constexpr int kSearchButtonX = 424 + 29, kSearchButtonY = kTop + 14 + 27;
 
+// The ranking screen's button that opens the sub-category screen.
+constexpr int kSubCategoryX = 430, kSubCategoryY = kTop + 173;
+// The sub-category screen: its rows of 86 pixels below the title band.
+constexpr int kGenreRowsTop = kTop + 200;
+constexpr int kGenreRowHeight = 86;
+// The category product list: the sort strip's two orders, the rows of 106 pixels, the paging bar's buttons.
+constexpr int kSortY = kTop + 207;
+constexpr int kSortX[2] = {120, 360};
+constexpr int kListRowsTop = kTop + 224;
+constexpr int kPagingY = kTop + 643;
+constexpr int kPreviousX = 28, kNextX = 452;
+// The common header's back button.
+constexpr int kBackX = 420, kBackY = kTop + 670 + 39;
+
+// The header's count badge.
+constexpr Area kBadgeArea = {195, kTop + 670, 47, 47};
+
 // The id of catalogue product n (from 0).
 inline std::string productId(int n) {
   char id[16];
@@ -50,12 +67,29 @@ class StoreCatalogueTest : public store_product_test::StoreProductTest {
   std::string shopScript() const override { return CATALOGUE_SHOP; }
   std::string expectedScreens() const override { return CATALOGUE_EXPECTED; }
 
+  // The screen compared with its expected picture, the header's count badge left out (its count may come after
+  // the screen is built).
+  bool screenMatches(const std::string& name) { return screenShows(name, {kBadgeArea}); }
   // Touches top-menu button `menu` (0 to 3) and waits for the ranking request (kind 3) it sends; false when none
   // came.
   bool openMenu(int menu) {
     size_t before = requests().size();
     if (!touch(kTopMenuX[menu], kTopMenuY)) return false;
     return waitForRequestSince(before, [](const Request& r) { return r.isPost(3); });
+  }
+  // From the ranking screen of menu `menu` (0 to 3): the sub-category screen and its category request (kind 4).
+  bool openSubCategories(int menu) {
+    if (!openMenu(menu)) return false;
+    size_t before = requests().size();
+    if (!touch(kSubCategoryX, kSubCategoryY)) return false;
+    return waitForKindSince(before, 4);
+  }
+  // Touches what opens a page of the category product list and waits for its request (kind 5) and, when
+  // `thumbnail` names one ("/img/p10.png"), for that thumbnail's GET after it.
+  bool pageRequested(int x, int y, const std::string& thumbnail = "") {
+    size_t before = requests().size();
+    if (!touch(x, y) || !waitForKindSince(before, 5)) return false;
+    return thumbnail.empty() || waitForRequestSince(before, [&](const Request& r) { return r.isGetOf(thumbnail); });
   }
   // The last request of `kind` in the server's log (an empty request when there is none).
   Request lastOfKind(int kind) const {
