@@ -180,6 +180,8 @@ void QVCommonPage::buildHeader() {
 
   TContainer* header = contentChild(getRootWindow(), kHeaderChild);
   if (!header) return;
+  // The header band takes touches (passes them to its buttons) whatever the screen's file says of it.
+  header->setFocusable(true);
   addButton(header, pool, kHomeButton, bottom ? kHomeLookBottom : kHomeLook, 0, 0, 120, 78);
   addButton(header, pool, kMyPageButton, kMyPageLook, 120, 0, 120, 78);
   addButton(header, pool, kSearchButton, QVUtil::isSsmModel() ? kSearchLookSsm : kSearchLook, 240, 0, 120, 78);

@@ -31,7 +31,8 @@
 #include "t_text_field.h"
 #include "t_window_stack.h"
 
-namespace rank {
+// A named namespace: the unity build joins this file with other screens that keep names of their own.
+namespace qv_ranking {
 
 constexpr int kPool = 118;
 constexpr int kOwn = 129;
@@ -119,9 +120,9 @@ void showImage(TImageLabel* label, TImage* image) {
   label->setImage(image, true, false);
 }
 
-}  // namespace rank
+}  // namespace qv_ranking
 
-QVGameApp::QVGameApp() : m_rows(QVRowGeometry::ranking()) { setResource("resources/QVGameApp.res", rank::kOwn); }
+QVGameApp::QVGameApp() : m_rows(QVRowGeometry::ranking()) { setResource("resources/QVGameApp.res", qv_ranking::kOwn); }
 
 QVGameApp::~QVGameApp() {
   releaseImageRequest();
@@ -133,14 +134,14 @@ QVGameApp::~QVGameApp() {
 const TEventMapEntry* QVGameApp::getEventMap() {
   static constexpr TEventMapEntry kTable[] = {
       qvEntry(&QVGameApp::onEvent, -1, -1, kQVAction),
-      qvEntry(&QVGameApp::openProduct, rank::kList, kQVItemChosen),
+      qvEntry(&QVGameApp::openProduct, qv_ranking::kList, kQVItemChosen),
       qvEntry(&QVGameApp::onSearchEntry, QVSearchBarPage::kSearchField, kQVEntryFinished),
       qvEntry(&QVGameApp::onPopupResult, 3260, 3276, kQVPopupClosed),
       qvEntry(&QVGameApp::onRowPressed, 3000, 4000, kQVPressed),
       qvEntry(&QVGameApp::onRowReleased, 3000, 4000, kQVReleased),
       QV_HEADER_ENTRIES,
-      qvEntry(&QVGameApp::onVisibleRangeChanged, rank::kList, kQVRowsChanged),
-      qvEntry(&QVGameApp::onScrollStopped, rank::kBody, kQVChanged),
+      qvEntry(&QVGameApp::onVisibleRangeChanged, qv_ranking::kList, kQVRowsChanged),
+      qvEntry(&QVGameApp::onScrollStopped, qv_ranking::kBody, kQVChanged),
       qvTableEnd()};
   return kTable;
 }
@@ -188,24 +189,24 @@ void QVGameApp::onRetry() {
 }
 
 bool QVGameApp::onHomeButton(TEvent*) {
-  rank::pages()->backToRoot(1);
+  qv_ranking::pages()->backToRoot(1);
   return true;
 }
 
 bool QVGameApp::onMyPageButton(TEvent*) {
-  rank::pages()->backToRoot(0);
-  rank::pages()->openPage(rank::kMyPage);
+  qv_ranking::pages()->backToRoot(0);
+  qv_ranking::pages()->openPage(qv_ranking::kMyPage);
   return true;
 }
 
 bool QVGameApp::onSearchButton(TEvent*) {
-  rank::pages()->backToRoot(0);
-  rank::pages()->openPage(QVUtil::isSsmModel() ? rank::kSsmSearchPage : rank::kSearchPage);
+  qv_ranking::pages()->backToRoot(0);
+  qv_ranking::pages()->openPage(QVUtil::isSsmModel() ? qv_ranking::kSsmSearchPage : qv_ranking::kSearchPage);
   return true;
 }
 
 bool QVGameApp::onBackButton(TEvent*) {
-  rank::pages()->closePage(1);
+  qv_ranking::pages()->closePage(1);
   return true;
 }
 
@@ -214,16 +215,16 @@ bool QVGameApp::onBackButton(TEvent*) {
 void QVGameApp::findComponents() {
   TWindow* root = getRootWindow();
   if (!root) return;
-  m_title = dynamic_cast<TLabel*>(root->findComponentByTag(rank::kTitle));
-  m_body = dynamic_cast<TScrollPane*>(root->findComponentByTag(rank::kBody));
-  m_tabStrip = dynamic_cast<TContainer*>(root->findComponentByTag(rank::kTabStrip));
-  m_list = dynamic_cast<TList*>(root->findComponentByTag(rank::kList));
-  m_subCategoryButton = dynamic_cast<TButton*>(root->findComponentByTag(rank::kSubCategoryButton));
+  m_title = dynamic_cast<TLabel*>(root->findComponentByTag(qv_ranking::kTitle));
+  m_body = dynamic_cast<TScrollPane*>(root->findComponentByTag(qv_ranking::kBody));
+  m_tabStrip = dynamic_cast<TContainer*>(root->findComponentByTag(qv_ranking::kTabStrip));
+  m_list = dynamic_cast<TList*>(root->findComponentByTag(qv_ranking::kList));
+  m_subCategoryButton = dynamic_cast<TButton*>(root->findComponentByTag(qv_ranking::kSubCategoryButton));
   TResourceReader* pool = getResourcePool();
   for (int tab = 0; tab < kTabCount; ++tab) {
-    m_tabButtons[tab] = dynamic_cast<TImageLabel*>(root->findComponentByTag(rank::kTabs[tab].button));
-    m_tabImages[tab] = rank::poolImage(pool, rank::kTabs[tab].image);
-    m_stripImages[tab] = rank::poolImage(pool, rank::kTabs[tab].strip);
+    m_tabButtons[tab] = dynamic_cast<TImageLabel*>(root->findComponentByTag(qv_ranking::kTabs[tab].button));
+    m_tabImages[tab] = qv_ranking::poolImage(pool, qv_ranking::kTabs[tab].image);
+    m_stripImages[tab] = qv_ranking::poolImage(pool, qv_ranking::kTabs[tab].strip);
     if (m_tabButtons[tab].isNull()) continue;
     // The chosen order's button takes no focus.
     m_tabButtons[tab]->setFocusable(tab != 3);
@@ -233,17 +234,18 @@ void QVGameApp::findComponents() {
     m_tabButtons[tab]->setBackground(clear.get(), TComponent::BG_NORMAL);
   }
   for (int i = 0; i < kMenuCount; ++i) {
-    m_menuImages[i] = rank::poolImage(pool, rank::kMenus[i].image);
-    m_menuMarkedImages[i] = rank::poolImage(pool, rank::kMenus[i].marked);
+    m_menuImages[i] = qv_ranking::poolImage(pool, qv_ranking::kMenus[i].image);
+    m_menuMarkedImages[i] = qv_ranking::poolImage(pool, qv_ranking::kMenus[i].marked);
   }
   m_rows.loadLooks(pool);
-  m_moreLook = pool ? pool->getComponentUi(rank::kMoreLook, true, nullptr) : nullptr;
+  m_moreLook = pool ? pool->getComponentUi(qv_ranking::kMoreLook, true, nullptr) : nullptr;
   if (m_list.get()) {
     m_list->setItemStyle(TList::STYLE_PLAIN);
     // The list reports the rows it draws (event 98), which the thumbnails follow.
     m_list->setItemCacheEnabled(true);
     if (pool)
-      if (TComponentUi* look = pool->getComponentUi(rank::kListLook, true, nullptr)) m_list->setComponentUi(look, true);
+      if (TComponentUi* look = pool->getComponentUi(qv_ranking::kListLook, true, nullptr))
+        m_list->setComponentUi(look, true);
     m_list->setVisible(false);
     m_rows.setList(m_list.get());
   }
@@ -272,19 +274,19 @@ void QVGameApp::buildTopBar() {
     TObjectRef<TContainer> box(new TContainer());
     box->setBounds(0, y, 480, h);
     box->setFocusable(true);
-    if (TImage* picture = rank::poolImage(pool, image)) {
+    if (TImage* picture = qv_ranking::poolImage(pool, image)) {
       TObjectRef<TBackground> background(QVProductRows::imageBackground(picture));
       box->setBackground(background.get(), TComponent::BG_NORMAL);
     }
     holder->add(box.get());
     return box.get();
   };
-  TContainer* searchBar = bar(0, 84, rank::kSearchBarImage);
+  TContainer* searchBar = bar(0, 84, qv_ranking::kSearchBarImage);
 
   TObjectRef<TImageLabel> logo(new TImageLabel());
   logo->setTag(QVSearchBarPage::kLogo);
   logo->setFocusable(true);
-  rank::showImage(logo.get(), rank::poolImage(pool, rank::kLogoImage));
+  qv_ranking::showImage(logo.get(), qv_ranking::poolImage(pool, qv_ranking::kLogoImage));
   logo->setBounds(20, 10, 144, 60);
   searchBar->add(logo.get());
 
@@ -292,7 +294,7 @@ void QVGameApp::buildTopBar() {
   m_searchField->setTag(QVSearchBarPage::kSearchField);
   m_searchField->setFocusable(true);
   if (pool)
-    if (TComponentUi* look = pool->getComponentUi(rank::kSearchFieldLook, true, nullptr))
+    if (TComponentUi* look = pool->getComponentUi(qv_ranking::kSearchFieldLook, true, nullptr))
       m_searchField->setComponentUi(look, true);
   m_searchField->setMaxLength(QVSearchBarPage::kSearchFieldMax);
   m_searchField->setBounds(186, 14, 286, 51);
@@ -301,8 +303,10 @@ void QVGameApp::buildTopBar() {
   TObjectRef<TButton> button(new TButton());
   button->setTag(QVSearchBarPage::kSearchBarButton);
   button->setFocusable(true);
-  if (TImage* image = rank::poolImage(pool, rank::kSearchButtonImage)) button->setImage(image, false, false);
-  if (TImage* image = rank::poolImage(pool, rank::kSearchButtonFocused)) button->setImage(image, true, false);
+  if (TImage* image = qv_ranking::poolImage(pool, qv_ranking::kSearchButtonImage))
+    button->setImage(image, false, false);
+  if (TImage* image = qv_ranking::poolImage(pool, qv_ranking::kSearchButtonFocused))
+    button->setImage(image, true, false);
   for (int state : {TComponent::BG_FOCUSED, TComponent::BG_FOCUSABLE}) {
     TObjectRef<TBackground> background(new TBackground());
     background->setType(4);
@@ -311,32 +315,32 @@ void QVGameApp::buildTopBar() {
   button->setBounds(424, 14, 58, 54);
   searchBar->add(button.get());
 
-  m_menuBar = bar(84, 66, rank::kMenuBarImage);
+  m_menuBar = bar(84, 66, qv_ranking::kMenuBarImage);
   for (int i = 0; i < kMenuCount; ++i) {
     m_menuItems[i] = new TButton();
-    m_menuItems[i]->setTag(rank::kMenus[i].item);
+    m_menuItems[i]->setTag(qv_ranking::kMenus[i].item);
     m_menuItems[i]->setFocusable(true);
-    m_menuItems[i]->setBounds(rank::kMenus[i].x, 0, 64, 64);
-    rank::showImage(m_menuItems[i].get(), m_menuImages[i].get());
+    m_menuItems[i]->setBounds(qv_ranking::kMenus[i].x, 0, 64, 64);
+    qv_ranking::showImage(m_menuItems[i].get(), m_menuImages[i].get());
     m_menuBar->add(m_menuItems[i].get());
   }
 }
 
 void QVGameApp::resetMenuImages() {
-  for (int i = 0; i < kMenuCount; ++i) rank::showImage(m_menuItems[i].get(), m_menuImages[i].get());
+  for (int i = 0; i < kMenuCount; ++i) qv_ranking::showImage(m_menuItems[i].get(), m_menuImages[i].get());
 }
 
 void QVGameApp::setTabImages() {
-  for (int tab = 0; tab < kTabCount; ++tab) rank::showImage(m_tabButtons[tab].get(), m_tabImages[tab].get());
+  for (int tab = 0; tab < kTabCount; ++tab) qv_ranking::showImage(m_tabButtons[tab].get(), m_tabImages[tab].get());
 }
 
 void QVGameApp::selectMenu() {
   resetMenuImages();
   for (int i = 0; i < kMenuCount; ++i) {
-    if (rank::kMenus[i].number != m_menu) continue;
-    if (m_title.get()) m_title->setText(TString(rank::kMenus[i].title));
-    m_topMenuId = rank::kMenus[i].item;
-    rank::showImage(m_menuItems[i].get(), m_menuMarkedImages[i].get());
+    if (qv_ranking::kMenus[i].number != m_menu) continue;
+    if (m_title.get()) m_title->setText(TString(qv_ranking::kMenus[i].title));
+    m_topMenuId = qv_ranking::kMenus[i].item;
+    qv_ranking::showImage(m_menuItems[i].get(), m_menuMarkedImages[i].get());
     if (m_menuItems[i].get()) m_menuItems[i]->repaint();
     setTabImages();
     if (m_tabStrip.get()) m_tabStrip->repaint();
@@ -394,8 +398,8 @@ void QVGameApp::requestList() {
   }
   // Tells this screen's replies from the count request's.
   setRequestWord(1);
-  rank::requests()->setListener(this, m_listRequest);
-  if (!m_listRequest || !rank::requests()->send(m_listRequest)) {
+  qv_ranking::requests()->setListener(this, m_listRequest);
+  if (!m_listRequest || !qv_ranking::requests()->send(m_listRequest)) {
     if (m_moreBar.get()) m_moreBar->setVisible(false);
     showRequestFailed();
   }
@@ -432,7 +436,7 @@ void QVGameApp::refresh() {
 }
 
 void QVGameApp::endExchange() {
-  rank::requests()->clearListener();
+  qv_ranking::requests()->clearListener();
   hideLoading();
 }
 
@@ -452,7 +456,8 @@ void QVGameApp::onRequestEvent(int event, void* context) {
     case QVRequestManager::kFailed:
       if (message && !image && event == QVRequestManager::kFailed) message->reset();
       endExchange();
-      if (event == QVRequestManager::kNotAccepted && rank::requests()->lastResult() == rank::kNotShownResult) {
+      if (event == QVRequestManager::kNotAccepted &&
+          qv_ranking::requests()->lastResult() == qv_ranking::kNotShownResult) {
         m_viewCode = kViewHeld;
         refresh();
         repaintScreen();
@@ -462,6 +467,10 @@ void QVGameApp::onRequestEvent(int event, void* context) {
       if (!message || message != m_listRequest) break;
       auto* reply = dynamic_cast<QVBannerListMessage*>(m_listRequest);
       m_products = reply ? reply->getProductList() : nullptr;
+      // A list asked for again after a failure (a reload on showing, the shown tab chosen again) is shown as
+      // the tab's list, not as the failure's empty row.
+      if ((m_viewCode == kViewGaveUp || m_viewCode == kViewHeld) && m_tab >= 0 && m_tab < kTabCount)
+        m_viewCode = kViewPaidBest + m_tab;
       if (m_list.get()) m_list->setVisible(true);
       refresh();
       repaintScreen();
@@ -501,7 +510,7 @@ void QVGameApp::onRequestEvent(int event, void* context) {
 // ---- actions --------------------------------------------------------------------------------------------------
 
 void QVGameApp::chooseMenu(int item) {
-  const rank::Menu* menu = rank::menuOfItem(item);
+  const qv_ranking::Menu* menu = qv_ranking::menuOfItem(item);
   if (!menu || menu->number == m_menu) return;
   m_viewCode = kViewMenu;
   m_tab = 3;
@@ -547,16 +556,16 @@ bool QVGameApp::onEvent(TEvent* event) {
   } else if (tag == QVSearchBarPage::kSearchBarButton) {
     if (m_searchField.get()) search(m_searchField->getText());
   } else if (tag == QVSearchBarPage::kLogo) {
-    rank::pages()->backToRoot(1);
-  } else if (rank::menuOfItem(tag)) {
+    qv_ranking::pages()->backToRoot(1);
+  } else if (qv_ranking::menuOfItem(tag)) {
     chooseMenu(tag);
-  } else if (tag == rank::kSubCategoryButton) {
-    if (auto* genres = dynamic_cast<QVGameGenreMain*>(rank::pages()->getPage(rank::kSubCategoryPage)))
+  } else if (tag == qv_ranking::kSubCategoryButton) {
+    if (auto* genres = dynamic_cast<QVGameGenreMain*>(qv_ranking::pages()->getPage(qv_ranking::kSubCategoryPage)))
       genres->setMenu(m_menu);
-    rank::pages()->openPage(rank::kSubCategoryPage);
+    qv_ranking::pages()->openPage(qv_ranking::kSubCategoryPage);
   } else {
     for (int tab = 0; tab < kTabCount; ++tab)
-      if (tag == rank::kTabs[tab].button) chooseTab(tab);
+      if (tag == qv_ranking::kTabs[tab].button) chooseTab(tab);
   }
   // Later entries of the table (the header buttons) still get the event.
   return false;
@@ -574,15 +583,15 @@ void QVGameApp::search(const TString& word) {
                 QVSearchBarPage::kNoWordCloseMs, false, QVSearchBarPage::kNoWordDelayMs);
     if (m_searchField.get()) m_searchField->setText(TString(""));
   } else if (std::strcmp(text.c_str(), QVSearchBarPage::kDeveloperCode) == 0) {
-    rank::pages()->backToRoot(0);
-    rank::pages()->replacePage(rank::kDeveloperIndex);
+    qv_ranking::pages()->backToRoot(0);
+    qv_ranking::pages()->replacePage(qv_ranking::kDeveloperIndex);
   } else {
-    rank::pages()->backToRoot(0);
-    if (auto* result = dynamic_cast<QVSearchResponse*>(rank::pages()->getPage(rank::kSearchResultPage))) {
+    qv_ranking::pages()->backToRoot(0);
+    if (auto* result = dynamic_cast<QVSearchResponse*>(qv_ranking::pages()->getPage(qv_ranking::kSearchResultPage))) {
       result->setCategoryIndex(0);
       result->setKeyword(text);
     }
-    rank::pages()->openPage(rank::kSearchResultPage);
+    qv_ranking::pages()->openPage(qv_ranking::kSearchResultPage);
   }
 }
 
@@ -590,10 +599,10 @@ bool QVGameApp::openProduct(TEvent* event) {
   const int index = event ? static_cast<int>(event->getComponentEventParam()) : -1;
   if (index < 0 || index >= productCount()) return true;
   TString heading(m_title.get() ? m_title->getText() : TString(""));
-  if (m_tab >= 0 && m_tab < kTabCount) heading += rank::kTabs[m_tab].suffix;
-  if (auto* detail = dynamic_cast<QVProductDetail*>(rank::pages()->getPage(rank::kProductPage)))
+  if (m_tab >= 0 && m_tab < kTabCount) heading += qv_ranking::kTabs[m_tab].suffix;
+  if (auto* detail = dynamic_cast<QVProductDetail*>(qv_ranking::pages()->getPage(qv_ranking::kProductPage)))
     detail->setItemList(m_products, index, heading, m_menu);
-  rank::pages()->openPage(rank::kProductPage);
+  qv_ranking::pages()->openPage(qv_ranking::kProductPage);
   return true;
 }
 
@@ -638,7 +647,7 @@ int QVGameApp::productCount() const { return m_products ? std::min(m_products->g
 
 void QVGameApp::resetList() {
   if (m_list.isNull()) return;
-  m_list->setBounds(0, rank::kListTop, 480, rank::kRowHeight);
+  m_list->setBounds(0, qv_ranking::kListTop, 480, qv_ranking::kRowHeight);
   m_rows.clear();
   if (m_body.get()) m_body->repaint();
 }
@@ -652,17 +661,17 @@ void QVGameApp::buildRows() {
   }
   const int last = std::min(m_lastRow, n - 1);
   for (int i = std::max(m_firstRow, 0); i <= last; ++i) addRow(i, m_products->at<QVProductInfo>(i));
-  int height = n * rank::kRowHeight;
+  int height = n * qv_ranking::kRowHeight;
   if (m_lastRow >= n - 1 || m_lastRow >= kShownRows - 1) {
     if (m_moreBar.get()) m_moreBar->setVisible(false);
   } else {
-    height = (m_lastRow + 1) * rank::kRowHeight;
+    height = (m_lastRow + 1) * qv_ranking::kRowHeight;
     if (m_moreBar.get()) {
-      m_moreBar->setBounds(0, height + rank::kMoreGap, 480, rank::kRowHeight);
+      m_moreBar->setBounds(0, height + qv_ranking::kMoreGap, 480, qv_ranking::kRowHeight);
       m_moreBar->setVisible(true);
     }
   }
-  if (m_list.get()) m_list->setBounds(0, rank::kListTop, 480, std::max(height, rank::kRowHeight));
+  if (m_list.get()) m_list->setBounds(0, qv_ranking::kListTop, 480, std::max(height, qv_ranking::kRowHeight));
   if (m_body.get()) {
     m_body->setLayoutNeeded(true);
     m_body->validate();
@@ -676,7 +685,7 @@ void QVGameApp::addRow(int index, const QVProductInfo* product) {
 
 void QVGameApp::showEmptyRow() {
   if (m_list.isNull()) return;
-  m_rows.showEmptyRow(rank::kNoProducts);
+  m_rows.showEmptyRow(qv_ranking::kNoProducts);
   m_list->repaint();
 }
 
@@ -696,8 +705,8 @@ bool QVGameApp::loadRowImages() {
   m_imageRequest = QVRequestManager::createImageRequestForList(m_products);
   if (!m_imageRequest) return false;
   m_imageItems = m_imageRequest->getItemList();
-  rank::requests()->setListener(this, m_imageRequest);
-  return rank::requests()->loadImages(m_imageRequest, m_firstRow, std::min(m_lastRow, kShownRows - 1)) != 0;
+  qv_ranking::requests()->setListener(this, m_imageRequest);
+  return qv_ranking::requests()->loadImages(m_imageRequest, m_firstRow, std::min(m_lastRow, kShownRows - 1)) != 0;
 }
 
 void QVGameApp::showImages() {
@@ -746,8 +755,8 @@ void QVGameApp::loadVisibleImages() {
     auto* item = items->at<QVImageItem>(i);
     if (item && item->getValue() == 0 && !item->getData()) {
       showLoading(0);
-      rank::requests()->setListener(this, m_imageRequest);
-      rank::requests()->loadImages(m_imageRequest, i, b);
+      qv_ranking::requests()->setListener(this, m_imageRequest);
+      qv_ranking::requests()->loadImages(m_imageRequest, i, b);
       return;
     }
   }
@@ -765,7 +774,7 @@ bool QVGameApp::onVisibleRangeChanged(TEvent* event) {
   m_visibleLast = first + std::max(oldLast - oldFirst, 0);
   if (m_shownImageCount > 0) {
     m_reloadPending = 1;
-    rank::requests()->clearListener();
+    qv_ranking::requests()->clearListener();
     QVHttpSession::getInstance()->cancel();
   }
   return true;

@@ -88,7 +88,7 @@ key search_find.png 68 56 '#34465E'
 key search_find_on.png 68 56 '#F08020'
 key search_go.png 200 64 '#34465E'
 key search_go_on.png 200 64 '#F08020'
-rgb search_sort1.png -size 480x68 xc:'#D8E0E8' -fill '#F08020' -draw 'rectangle 0,0 239,67' \
-    -fill '#B8C4D4' -draw 'rectangle 0,64 479,67'
-rgb search_sort2.png -size 480x68 xc:'#D8E0E8' -fill '#F08020' -draw 'rectangle 240,0 479,67' \
-    -fill '#B8C4D4' -draw 'rectangle 0,64 479,67'
+rgb search_sort1.png -size 480x68 xc:'#34465E' -fill '#F08020' -draw 'rectangle 0,0 239,67' \
+    -fill '#24303F' -draw 'rectangle 0,64 479,67'
+rgb search_sort2.png -size 480x68 xc:'#34465E' -fill '#F08020' -draw 'rectangle 240,0 479,67' \
+    -fill '#24303F' -draw 'rectangle 0,64 479,67'

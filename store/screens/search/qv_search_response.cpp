@@ -20,6 +20,7 @@
 #include "qvlstd.h"
 #include "qvutil.h"
 #include "resource_reader.h"
+#include "t_background.h"
 #include "t_combo_box.h"
 #include "t_label.h"
 #include "t_list.h"
@@ -129,6 +130,14 @@ void QVSearchResponse::findComponents() {
   if (pool && m_searchField.get())
     if (TComponentUi* look = pool->getComponentUi(search_response::kFieldLook, true, nullptr))
       m_searchField->setComponentUi(look, true);
+  // The sort indicator shows the chosen order through both buttons: image backgrounds without an image.
+  for (auto& button : m_sortButtons) {
+    if (button.isNull()) continue;
+    TObjectRef<TBackground> clear(new TBackground());
+    clear->setType(2);
+    button->setBackground(clear.get(), TComponent::BG_NORMAL);
+    button->setBackground(clear.get(), TComponent::BG_FOCUSABLE);
+  }
   setSortFocus(1);
 }
 

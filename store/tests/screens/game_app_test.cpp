@@ -116,6 +116,7 @@ class GameAppScreen : public ::testing::Test {
 
   void TearDown() override {
     std::filesystem::remove(work + "/status");
+    std::filesystem::remove(work + "/fault");
     QVRequestManager::getInstance()->clearListener();
     store_test::removeScreensHost();
     QVRequestManager::destroyInstance();
@@ -428,5 +429,32 @@ TEST_F(GameAppScreen, TheNetworkPopupRetriesOrGivesUp) {
     }
     EXPECT_EQ(list()->getComponentCount(), c.rows);
     EXPECT_EQ(holdsText(list()->getComponent(0), kNoProducts), c.empty);
+    if (c.serverMended) continue;
+    // Shown again after giving up, the screen asks again and shows the list that comes.
+    std::filesystem::remove(work + "/status");
+    app()->onResume();
+    waitForRanking(before + 1);
+    EXPECT_EQ(list()->getComponentCount(), 10);
+    EXPECT_FALSE(holdsText(list()->getComponent(0), kNoProducts));
   }
+}
+
+// A ranking reply refused with the result 1000 shows the list held, which after the new request is none: the
+// empty-list row, without a popup.
+TEST_F(GameAppScreen, AReplyRefusedWithResult1000ShowsTheEmptyRowWithoutAPopup) {
+  openMenu(3);
+  ASSERT_EQ(list()->getComponentCount(), 10);
+  // The next connection answers with a reply header of kind 3 carrying the result 1000 (0x03E8).
+  const std::string body("\x02\x13\x03\xE8", 4);
+  const std::string reply = "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\n" + body;
+  std::ofstream(work + "/fault.tmp", std::ios::binary) << "0\n" << reply.size() << "\n" << reply;
+  std::filesystem::rename(work + "/fault.tmp", work + "/fault");
+  act(kTabPaid);
+  ASSERT_TRUE(widget_test::pumpUntil([&] { return rankings().size() >= 2 && settled(); }, 20000));
+  EXPECT_EQ(QVRequestManager::getInstance()->lastResult(), 1000);
+  EXPECT_EQ(app()->getViewCode(), QVGameApp::kViewHeld);
+  ASSERT_EQ(list()->getComponentCount(), 1);
+  EXPECT_TRUE(holdsText(list()->getComponent(0), kNoProducts));
+  EXPECT_EQ(g_pendingMessage.id, 0);
+  EXPECT_FALSE(app()->isMessageShown());
 }
