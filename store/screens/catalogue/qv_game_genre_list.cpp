@@ -394,7 +394,12 @@ void QVGameGenreList::buildRows() {
   if (TWindow* root = getRootWindow()) root->repaint();
 }
 
-void QVGameGenreList::showEmptyRow() { m_rows.showEmptyRow(QVProductRows::kNoProducts); }
+// The list stays hidden from a page or order chosen until its reply: without one (the user gave up, or nothing
+// held) the empty-list row would not show, so the list is shown with it.
+void QVGameGenreList::showEmptyRow() {
+  showList(true);
+  m_rows.showEmptyRow(QVProductRows::kNoProducts);
+}
 
 void QVGameGenreList::showImages() {
   if (!m_images) {

@@ -52,6 +52,9 @@ constexpr int kPreviousX = 28, kNextX = 452;
 // The common header's back button.
 constexpr int kBackX = 420, kBackY = kTop + 670 + 39;
 
+// The network popup's two buttons (ask again, give up).
+constexpr int kPopupButtonX[2] = {140, 340};
+constexpr int kPopupButtonY = 472;
 // The header's count badge.
 constexpr Area kBadgeArea = {195, kTop + 670, 47, 47};
 

@@ -50,5 +50,27 @@ TEST_F(StoreCatalogueTest, SubCategoriesAndTheirPages) {
   for (const Request& r : requestsSince(before)) EXPECT_NE(r.method, "POST") << r.line;
 }
 
+// A page the transport fails: the network popup over the indicator's zeros; its second button shows the empty-list
+// row, its first asks again.
+TEST_F(StoreCatalogueTest, CategoryPageNetworkFailure) {
+  startHome();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(openSubCategories(1)) << describe(requests());
+  ASSERT_TRUE(screenMatches("genre_main"));
+  answerKindWith(5, 500);
+  ASSERT_TRUE(pageRequested(240, kGenreRowsTop + kGenreRowHeight / 2)) << describe(requests());
+  EXPECT_TRUE(screenMatches("genre_list_network_popup"));
+  ASSERT_TRUE(touch(kPopupButtonX[1], kPopupButtonY));
+  EXPECT_TRUE(screenMatches("genre_list_gave_up"));
+
+  // The second order fails too; the server mended, the popup's first button asks again and the page shows.
+  ASSERT_TRUE(pageRequested(kSortX[1], kSortY)) << describe(requests());
+  EXPECT_TRUE(screenMatches("genre_list_network_popup_order2"));
+  answerKindWith(5, 0);
+  ASSERT_TRUE(pageRequested(kPopupButtonX[0], kPopupButtonY)) << describe(requests());
+  EXPECT_EQ(lastOfKind(5).number("order"), 2);
+  EXPECT_TRUE(screenMatches("genre_list_order2"));
+}
+
 }  // namespace
 }  // namespace store_catalogue_test

@@ -255,6 +255,32 @@ TEST_F(CatalogueLists, CategoryListPagesAndSortOrders) {
   EXPECT_EQ(list->rows().getList()->findComponentByTag(3000), nullptr);
 }
 
+// A refusal with result 1000 (or the protocol popup closed) rebuilds from what is held, which after a new request
+// is nothing: the empty-list row, the list shown; giving up shows the empty-list row.
+TEST_F(CatalogueLists, CategoryListRebuildsAfterFailures) {
+  QVGameGenreList* list = openList();
+  ASSERT_NE(list, nullptr);
+  Page reply;
+  reply.fill(1, 1, 4, 4);
+  list->acceptReply(&reply);
+  EXPECT_EQ(list->rows().listCount(), 4);
+  list->setPagingCode(QVGameGenreList::kGaveUp);
+  list->refresh();
+  EXPECT_EQ(list->rows().listCount(), 1);
+  EXPECT_EQ(list->rows().getList()->findComponentByTag(3000), nullptr);
+  EXPECT_TRUE(list->rows().getList()->isVisible());
+
+  list->acceptReply(&reply);
+  act(list, 0x0D);  // a new request: the list hidden, nothing held
+  EXPECT_FALSE(list->rows().getList()->isVisible());
+  list->setPagingCode(QVGameGenreList::kKeepHeld);
+  list->refresh();
+  EXPECT_EQ(list->rows().listCount(), 1);
+  EXPECT_EQ(list->rows().getList()->findComponentByTag(3000), nullptr);
+  EXPECT_TRUE(list->rows().getList()->isVisible());
+  EXPECT_EQ(indicator(list), "0 /0 (\xC3\xD1 0 \xB0\xC7)");
+}
+
 TEST_F(CatalogueLists, ListRowsStopAtWhatTheScreenHolds) {
   QVGameGenreList* list = openList();
   ASSERT_NE(list, nullptr);
