@@ -333,6 +333,17 @@ TEST_F(SearchScreens, EmptyResultsAndFailures) {
   result->refresh();
   EXPECT_EQ(result->rows().listCount(), 1);
   EXPECT_EQ(result->getList()->findComponentByTag(3000), nullptr);
+
+  // A page step hides the list until its reply; giving up shows it again with the empty-result row.
+  reply.fill(1, 2, 14, 10);
+  result->setPagingCode(QVSearchResponse::kNewSearch);
+  result->acceptReply(&reply);
+  act(result, 120, 0x10);
+  EXPECT_FALSE(result->getList()->isVisible());
+  result->setPagingCode(QVSearchResponse::kGaveUp);
+  result->refresh();
+  EXPECT_TRUE(result->getList()->isVisible());
+  EXPECT_EQ(result->rows().listCount(), 1);
 }
 
 // A row opens the product screen with the search reply, the row's index, the path of the box's category and the
