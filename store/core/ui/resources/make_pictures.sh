@@ -107,3 +107,6 @@ tabs tabs_0.png 0
 tabs tabs_1.png 1
 tabs tabs_2.png 2
 tabs tabs_3.png 3
+
+# The review rows' bullet: a short orange bar on the rows' colour.
+rgb review_bullet.png -size 14x24 xc:'#F2F6FA' -fill '#F08020' -draw 'rectangle 3,4 10,19'
