@@ -52,3 +52,11 @@ rgb product_all_reviews.png -size 214x64 xc:'#FFFFFF' -fill '#34465E' -draw 'rou
 rgb product_genre.png -size 110x40 xc:'#EEF2F6' -fill '#34465E' -draw 'roundrectangle 1,1 108,38 8,8'
 rgb product_no_screenshot.png -size 158x211 xc:'#E0E4EA' -fill '#B8C4D4' -draw 'rectangle 20,40 137,170' \
     -fill '#E0E4EA' -draw 'polygon 40,150 70,100 95,135 110,115 125,150'
+
+# The update screen's update key (normal and focused) and the lock prompt's padlock and its end notice's mark.
+rgb update_key.png -size 440x56 xc:'#FFFFFF' -fill '#2F8A4C' -draw 'roundrectangle 2,2 437,53 10,10'
+rgb update_key_on.png -size 440x56 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrectangle 2,2 437,53 10,10'
+rgb lock_padlock.png -size 160x160 xc:'#34465E' -fill none -stroke '#FFFFFF' -strokewidth 14 \
+    -draw 'arc 45,20 115,100 180,360' -stroke none -fill '#F0B020' -draw 'roundrectangle 30,70 129,145 10,10' \
+    -fill '#34465E' -draw 'circle 80,100 80,90' -draw 'rectangle 76,100 84,125'
+rgb lock_end.png -size 440x64 xc:'#C0392B' -fill '#FFFFFF' -draw 'rectangle 40,28 400,36'
