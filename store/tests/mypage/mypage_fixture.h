@@ -14,6 +14,7 @@
 
 namespace store_mypage_test {
 
+using store_home_test::kSlowMs;
 using store_home_test::kTop;
 using store_test::Request;
 
@@ -43,6 +44,10 @@ constexpr int kDeleteX = 431;
 constexpr int kDeleteY = 77;
 constexpr int kPopupYesX = 160;
 constexpr int kPopupButtonsY = 472;
+// A one-choice popup's key; the text-entry popup's OK key.
+constexpr int kPopupOkX = 240;
+constexpr int kEntryOkX = 160;
+constexpr int kEntryButtonsY = 481;
 constexpr int kPeriodSearchX = 286;
 constexpr int kPeriodY = kPanelTop + 98;
 constexpr int kLockOnX = 135;
