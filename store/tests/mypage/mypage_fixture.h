@@ -16,6 +16,7 @@ namespace store_mypage_test {
 
 using store_home_test::kSlowMs;
 using store_home_test::kTop;
+using store_product_test::StoreProductTest;
 using store_test::Request;
 
 constexpr const char* kUpdateSmall = store_product_test::kOwned;  // 512,000 bytes, extra text kOwnedOrder
@@ -49,6 +50,12 @@ constexpr int kPopupOkX = 240;
 constexpr int kEntryOkX = 160;
 constexpr int kEntryButtonsY = 481;
 constexpr int kPeriodSearchX = 286;
+constexpr int kPeriodX = 100;
+constexpr int kPeriodItemsTop = kPanelTop + 118;  // the open drop-down's first item
+constexpr int kPeriodItemHeight = 30;
+// A purchase row's update key (in the row).
+constexpr int kUpdateX = 411;
+constexpr int kUpdateY = 83;
 constexpr int kPeriodY = kPanelTop + 98;
 constexpr int kLockOnX = 135;
 constexpr int kLockOffX = 345;

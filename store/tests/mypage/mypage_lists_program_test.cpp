@@ -53,5 +53,47 @@ TEST_F(StoreMyPageTest, WishDeletesStepBackAndEmpty) {
   EXPECT_EQ(lastOf(11).number("page"), 1) << "the emptied last page steps back";
 }
 
+// Deleting the only entry of the list asks for page 1 (page 0 sent as 1) and shows the empty row.
+TEST_F(StoreMyPageTest, DeletingTheLastEntryShowsTheEmptyRow) {
+  changeCatalogue("\"wishes\": [{\"entry\": \"W0000000000000000001\", \"product\": \"0000600001\"}]");
+  openMyPage();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(touchFor(kMyPageTabX[1], kMyPageTabY, 11)) << describe(requests());
+  ASSERT_TRUE(screenSettles());
+  ASSERT_TRUE(touch(kDeleteX, kWishRowsTop + kDeleteY));
+  ASSERT_TRUE(screenSettles());
+  ASSERT_TRUE(touchFor(kPopupYesX, kPopupButtonsY, 12)) << describe(requests());
+  size_t before = requests().size();
+  ASSERT_TRUE(waitForRequestSince(before - 1, [](const Request& r) { return r.isPost(11); })) << describe(requests());
+  EXPECT_EQ(lastOf(11).number("page"), 1);
+  EXPECT_TRUE(screenShows("wish_empty"));
+}
+
+// The period: "6개월" sends 4 and "12개월 이전" sends 7 with the period search; an update key opens the update
+// screen on the product of its row (its detail asked for).
+TEST_F(StoreMyPageTest, PeriodDigitsAndUpdateKey) {
+  openMyPage();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(screenSettles());
+  struct Step {
+    int index;
+    long digit;
+  };
+  for (Step step : {Step{4, 4}, Step{6, 7}}) {
+    ASSERT_TRUE(touch(kPeriodX, kPeriodY));
+    if (step.index == 4) EXPECT_TRUE(screenShows("period_open"));  // the seven periods, "1개월" chosen
+    ASSERT_TRUE(touch(kPeriodX, kPeriodItemsTop + kPeriodItemHeight * step.index + kPeriodItemHeight / 2));
+    ASSERT_TRUE(screenSettles());
+    ASSERT_TRUE(touchFor(kPeriodSearchX, kPeriodY, 10)) << describe(requests());
+    EXPECT_EQ(lastOf(10).number("period"), step.digit) << lastOf(10).line;
+    EXPECT_EQ(lastOf(10).number("page"), 1);
+  }
+  ASSERT_TRUE(screenSettles());
+  size_t before = requests().size();
+  ASSERT_TRUE(touch(kUpdateX, kPurchaseRowsTop + kUpdateY));
+  EXPECT_TRUE(waitForRequestSince(before, [](const Request& r) { return isDetailOf(r, kUpdateSmall); }))
+      << describe(requests());
+}
+
 }  // namespace
 }  // namespace store_mypage_test
