@@ -167,11 +167,7 @@ void QVMyPage::onRetry() {
 }
 
 bool QVMyPage::onHomeButton(TEvent*) { return qv_header::goHome(); }
-// Already here: the list of the tab shown is asked for again.
-bool QVMyPage::onMyPageButton(TEvent*) {
-  sendListRequest();
-  return true;
-}
+bool QVMyPage::onMyPageButton(TEvent*) { return qv_header::goMyPage(); }
 bool QVMyPage::onSearchButton(TEvent*) { return qv_header::goSearch(); }
 bool QVMyPage::onBackButton(TEvent*) {
   pages()->closePage(1);
