@@ -19,6 +19,7 @@
 #include "qv_update.h"
 #include "qvlstd.h"
 #include "qvutil.h"
+#include "t_background.h"
 #include "t_combo_box.h"
 #include "t_label.h"
 #include "t_list.h"
@@ -113,6 +114,22 @@ void QVMyPage::onCreate() {
     m_deleteLook = reader->getComponentUi(kDeleteLook, true, nullptr);
     if (!m_list.isNull())
       if (TComponentUi* look = reader->getComponentUi(kListLook, true, nullptr)) m_list->setComponentUi(look, true);
+    TComponentUi* look = reader->getComponentUi(kKeyLook, true, nullptr);
+    TImage* keyImages[2] = {reader->getImage(kKeyImages[0], true, -1, -1), reader->getImage(kKeyImages[1], true, -1, -1)};
+    for (int key : kKeys) {
+      TComponent* button = root ? root->findComponentByTag(key) : nullptr;
+      if (!button) continue;
+      if (look) button->setComponentUi(look, true);
+      // The key's picture stretched between its 10-pixel edges, lit while focused.
+      for (int state : {TComponent::BG_NORMAL, TComponent::BG_FOCUSED, TComponent::BG_FOCUSABLE}) {
+        TImage* image = keyImages[state == TComponent::BG_FOCUSED ? 1 : 0];
+        if (!image) continue;
+        TObjectRef<TBackground> background(new TBackground());
+        background->setImage(image, TMargin(10, 10, 10, 10));
+        background->setType(2);
+        button->setBackground(background.get(), state);
+      }
+    }
   }
   // The fixed labels of the file take the page's looks.
   if (root) {

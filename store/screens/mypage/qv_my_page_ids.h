@@ -49,5 +49,9 @@ constexpr int kSmallLook = ownId(0x14);
 constexpr int kListLook = poolId(0x38);
 constexpr int kUpdateLook = ownId(0x04);
 constexpr int kDeleteLook = ownId(0x2C);
+// The look of the page's other keys, their pictures (normal, focused), and those keys.
+constexpr int kKeyLook = ownId(0x17);
+constexpr int kKeyImages[2] = {ownId(0x34), ownId(0x35)};
+constexpr int kKeys[7] = {kPreviousPage, kNextPage, kPeriodSearch, kEndStore, kLockOn, kLockOff, kChangePin};
 
 }  // namespace qv_my_page_ids

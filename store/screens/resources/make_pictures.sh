@@ -85,3 +85,6 @@ rgb mypage_delete.png -size 82x42 xc:'#FFFFFF' -fill '#C0392B' -draw 'roundrecta
     -stroke '#FFFFFF' -strokewidth 5 -draw 'line 30,11 52,31' -draw 'line 52,11 30,31'
 rgb mypage_delete_on.png -size 82x42 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrectangle 1,1 80,40 8,8' \
     -stroke '#FFFFFF' -strokewidth 5 -draw 'line 30,11 52,31' -draw 'line 52,11 30,31'
+# My page's other keys (page, period search, end, lock keys; normal and focused), stretched between 10-pixel edges.
+rgb mypage_key.png -size 60x40 xc:'#FFFFFF' -fill '#34465E' -draw 'roundrectangle 1,1 58,38 8,8'
+rgb mypage_key_on.png -size 60x40 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrectangle 1,1 58,38 8,8'
