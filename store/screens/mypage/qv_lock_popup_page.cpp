@@ -89,7 +89,9 @@ bool QVLockPopupPage::onPromptResult(TEvent* event) {
     showMessage(kPopupPrompt, kStyleEntry, TString(lock_prompt::kWrong), this, false, 0, false, 0);
     return true;
   }
-  showMessage(kPopupThreeErrors, 1, TString(lock_prompt::kThreeErrors), this, true, kEndDelayMs, false, 0);
+  // Shown once the prompt's box has finished closing: a box opened inside its own close never starts its
+  // auto-close time.
+  showMessage(kPopupThreeErrors, 1, TString(lock_prompt::kThreeErrors), this, true, kEndDelayMs, false, 1);
   if (!m_endNotice.isNull()) {
     m_endNotice->setVisible(true);
     m_endNotice->repaint();

@@ -98,7 +98,7 @@ class QVUpdate : public QVDownloadPage {
   TButton* getUpdateButton() const { return m_updateButton.get(); }
   TContainer* getContent() const { return m_content.get(); }
 
- private:
+ protected:
   void requestDetail();
   void requestImage();
   void readDetail();
