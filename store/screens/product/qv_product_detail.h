@@ -165,6 +165,8 @@ class QVProductDetail : public QVDownloadPage {
   TString makeProviderLine(const char* provider, const char* date) const;
   using TextWidth = int (*)(const TString& text, void* context);
   static TString makeProviderLine(const char* provider, const char* date, TextWidth width, void* context);
+  // The same line measured in the font of any label (the update screen's seller line).
+  static TString makeProviderLine(TLabel* label, const char* provider, const char* date);
   // The current item of the list, or the single item.
   QVItemInfo* currentItem() const;
   int currentListCount() const;

@@ -208,9 +208,13 @@ void QVProductDetail::setPanelsFocusable(bool on) {
 // ---- the product's fields -------------------------------------------------------------------------------------
 
 TString QVProductDetail::makeProviderLine(const char* provider, const char* date) const {
+  return makeProviderLine(m_providerLabel.get(), provider, date);
+}
+
+TString QVProductDetail::makeProviderLine(TLabel* label, const char* provider, const char* date) {
   return makeProviderLine(
-      provider, date, [](const TString& text, void* label) { return textWidth(static_cast<TLabel*>(label), text); },
-      m_providerLabel.get());
+      provider, date, [](const TString& text, void* context) { return textWidth(static_cast<TLabel*>(context), text); },
+      label);
 }
 
 TString QVProductDetail::makeProviderLine(const char* provider, const char* date, TextWidth width, void* context) {

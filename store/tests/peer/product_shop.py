@@ -82,7 +82,8 @@ def catalogue():
     }
 
 
-def make(folder):
+def make(folder, description=None):
+    """Draws the pictures and writes the catalogue: this shop's, or `description` (a shop built on this one)."""
     img = os.path.join(folder, "img")
     os.makedirs(img, exist_ok=True)
     args = ["convert"]
@@ -97,7 +98,7 @@ def make(folder):
     for name, body in (("provision.jsp", PROVISION), ("buy.jsp", DESCRIPTOR)):
         with open(os.path.join(intf, name), "w", encoding="latin-1") as f:
             f.write(body)
-    finish(folder, args, catalogue())
+    finish(folder, args, description if description is not None else catalogue())
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:
