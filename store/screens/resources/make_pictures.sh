@@ -60,3 +60,31 @@ rgb lock_padlock.png -size 160x160 xc:'#34465E' -fill none -stroke '#FFFFFF' -st
     -draw 'arc 45,20 115,100 180,360' -stroke none -fill '#F0B020' -draw 'roundrectangle 30,70 129,145 10,10' \
     -fill '#34465E' -draw 'circle 80,100 80,90' -draw 'rectangle 76,100 84,125'
 rgb lock_end.png -size 440x64 xc:'#C0392B' -fill '#FFFFFF' -draw 'rectangle 40,28 400,36'
+
+# My page: the tab bar's backgrounds with the chosen tab lit (purchase, wish, settings), the purchase and wish list
+# headers, the lock state pictures (on: a closed padlock, off: an open one) and the row keys (update, delete;
+# normal and focused).
+mypage_tab() {
+  rgb "$1" -size 480x64 xc:'#D8E0E8' -fill '#B8C4D4' -draw 'rectangle 0,60 479,63' \
+      -fill '#F08020' -draw "rectangle $2,0 $(($2 + 159)),63" -fill '#C86010' -draw "rectangle $2,60 $(($2 + 159)),63"
+}
+mypage_tab mypage_tab_purchase.png 0
+mypage_tab mypage_tab_wish.png 160
+mypage_tab mypage_tab_settings.png 320
+rgb mypage_head_purchase.png -size 480x126 xc:'#F2F6FA' -fill '#B8C4D4' -draw 'rectangle 0,124 479,125'
+rgb mypage_head_wish.png -size 480x82 xc:'#F2F6FA' -fill '#B8C4D4' -draw 'rectangle 0,80 479,81'
+rgb mypage_lock_on.png -size 160x160 xc:'#FFFFFF' -fill none -stroke '#34465E' -strokewidth 14 \
+    -draw 'arc 45,20 115,100 180,360' -stroke none -fill '#3C9A50' -draw 'roundrectangle 30,70 129,145 10,10'
+rgb mypage_lock_off.png -size 160x160 xc:'#FFFFFF' -fill none -stroke '#8C8C8C' -strokewidth 14 \
+    -draw 'arc 85,4 155,84 180,360' -stroke none -fill '#B8C4D4' -draw 'roundrectangle 30,70 129,145 10,10'
+rgb mypage_update.png -size 122x42 xc:'#FFFFFF' -fill '#2F8A4C' -draw 'roundrectangle 1,1 120,40 8,8' \
+    -fill '#FFFFFF' -draw 'polygon 61,8 78,24 68,24 68,34 54,34 54,24 44,24'
+rgb mypage_update_on.png -size 122x42 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrectangle 1,1 120,40 8,8' \
+    -fill '#FFFFFF' -draw 'polygon 61,8 78,24 68,24 68,34 54,34 54,24 44,24'
+rgb mypage_delete.png -size 82x42 xc:'#FFFFFF' -fill '#C0392B' -draw 'roundrectangle 1,1 80,40 8,8' \
+    -stroke '#FFFFFF' -strokewidth 5 -draw 'line 30,11 52,31' -draw 'line 52,11 30,31'
+rgb mypage_delete_on.png -size 82x42 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrectangle 1,1 80,40 8,8' \
+    -stroke '#FFFFFF' -strokewidth 5 -draw 'line 30,11 52,31' -draw 'line 52,11 30,31'
+# My page's other keys (page, period search, end, lock keys; normal and focused), stretched between 10-pixel edges.
+rgb mypage_key.png -size 60x40 xc:'#FFFFFF' -fill '#34465E' -draw 'roundrectangle 1,1 58,38 8,8'
+rgb mypage_key_on.png -size 60x40 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrectangle 1,1 58,38 8,8'
