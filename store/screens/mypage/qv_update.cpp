@@ -24,6 +24,7 @@
 #include "qv_update_texts.h"
 #include "qvlstd.h"
 #include "resource_reader.h"
+#include "t_background.h"
 #include "t_container.h"
 #include "t_event.h"
 #include "t_label.h"
@@ -121,7 +122,15 @@ void QVUpdate::onCreate() {
     TObjectRef<TComponentUi> text = pool->getComponentUi(poolId(us::kTextLook), true, nullptr);
     TObjectRef<TComponentUi> number = pool->getComponentUi(poolId(us::kNumberLook), true, nullptr);
     if (m_descriptionLabel.get() && text.get()) m_descriptionLabel->setComponentUi(text.get(), true);
-    if (m_sellerLabel.get() && number.get()) m_sellerLabel->setComponentUi(number.get(), true);
+    if (m_sellerLabel.get() && text.get()) m_sellerLabel->setComponentUi(text.get(), true);
+    if (m_titleLabel.get() && number.get()) m_titleLabel->setComponentUi(number.get(), true);
+  }
+  // The update key shows its picture while it can be touched and while focused too.
+  if (TButton* key = m_updateButton.get()) {
+    if (TBackground* picture = key->getBackground(TComponent::BG_NORMAL)) {
+      key->setBackground(picture, TComponent::BG_FOCUSABLE);
+      key->setBackground(picture, TComponent::BG_FOCUSED);
+    }
   }
   QVCommonPage::onCreate();
 }

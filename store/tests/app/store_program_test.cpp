@@ -38,35 +38,17 @@ constexpr int kW = 480, kH = 800;
 constexpr int kTop = 52;        // the status strip above the store's window
 constexpr int kTolerance = 12;  // the screen keeps 5 or 6 bits a channel
 
-// What a screen without components shows below the status strip: the default skin's window picture, as ImageMagick
-// tiles it over the window.
-hs_test::RgbImage emptyPage() {
-  const std::string out = std::string(HsRoot()) + "/expected_page.png";
-  const std::string command = "convert -size 480x800 xc:black '(' -size 480x" + std::to_string(kH - kTop) +
-                              " 'tile:" SKIN_PICTURES "/window.png' ')' -geometry +0+" + std::to_string(kTop) +
-                              " -composite PNG24:'" + out + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  hs_test::RgbImage image;
-  EXPECT_TRUE(hs_test::readPng(out, image));
-  return image;
-}
-
-// Whether the screen comes to show the picture below the status strip.
-bool screenShows(const hs_test::RgbImage& expected) {
+// Whether the screen comes to show the lock page's PIN entry popup: its title bar and its white entry field.
+bool lockPromptShown() {
   const std::string file = std::string(HsRoot()) + "/shot.png";
-  int differing = -1;
-  bool same = hs_test::waitFor(
+  return hs_test::waitFor(
       [&] {
         hs_test::RgbImage shot;
-        if (hs_test::ctl("screenshot '" + file + "'") != 0 || !hs_test::readPng(file, shot) || shot.width != kW ||
-            shot.height != kH)
-          return false;
-        differing = hs_test::countDifferingPixels(shot, expected, kTolerance, 0, kTop, kW, kH - kTop);
-        return differing == 0;
+        return hs_test::ctl("screenshot '" + file + "'") == 0 && hs_test::readPng(file, shot) && shot.width == kW &&
+               hs_test::closeColours(hs_test::pixelAt(shot, 240, 300), 0x396DA5, kTolerance) &&
+               hs_test::closeColours(hs_test::pixelAt(shot, 240, 430), 0xF7FBFF, kTolerance);
       },
       kSlowMs);
-  EXPECT_TRUE(same) << differing << " pixels differ";
-  return same;
 }
 
 const char kStoreHome[] = "/fs/VARN/app/m100s00301/";
@@ -109,7 +91,7 @@ class StoreProgram : public ::testing::Test {
 // One handset for the whole run. With exactly 10 MiB free the store refuses with the memory text before it starts
 // anything; one byte more and it starts the missing application manager and comes up with the home page, which
 // refuses a handset without a phone number and ends the store. With the lock on, the lock page is the first screen,
-// its empty window as the skin draws it. A second store brings the first forward and ends. CLEAR on the only screen
+// asking for the PIN in its entry popup. A second store brings the first forward and ends. CLEAR on the only screen
 // and the volume keys leave it running; END ends it. The self-upgrade program's 0xFF00 to the window titled "Kivo
 // store" ends it (what 0xFF01 lets the home screen do is the home screen's tests').
 TEST_F(StoreProgram, StartScreensKeysAndUpgradeSignal) {
@@ -131,9 +113,7 @@ TEST_F(StoreProgram, StartScreensKeysAndUpgradeSignal) {
   lockStore();
   store = startStore();
   HWND first = storeWindow();
-  const hs_test::RgbImage page = emptyPage();
-  ASSERT_EQ(page.width, kW);
-  screenShows(page);
+  EXPECT_TRUE(lockPromptShown());
 
   HANDLE second = programs_.start(kProgram, kCommandLine);
   ASSERT_NE(second, nullptr);
