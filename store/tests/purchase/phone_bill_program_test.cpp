@@ -23,7 +23,8 @@ constexpr int kDownloadX = 240, kDownloadY = kTop + 84 + 262 + 12 + 28;
 class PhoneBillTest : public StorePurchaseTest {
  protected:
   // From the home screen to page 30 of the paid product: its buy key, page 16 at rest, scrolled to its end, pay.
-  void openPhoneBill() {
+  // `scrolled` names the picture page 16 shows scrolled to its end ("" for none).
+  void openPhoneBill(const std::string& scrolled = "") {
     startHome();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(openFromHome(0, kPaid)) << describe(requests());
@@ -32,9 +33,13 @@ class PhoneBillTest : public StorePurchaseTest {
     ASSERT_TRUE(touch(kBuyX, kBuyY));
     ASSERT_TRUE(waitForRequestSince(before, [](const Request& r) { return r.isPost(33); })) << describe(requests());
     ASSERT_TRUE(screenSettles()) << "page 16 does not come to rest";
-    ASSERT_TRUE(drag(kScrollX, kTop + 600, kScrollX, kTop + 120));
-    ASSERT_TRUE(screenSettles());
-    EXPECT_TRUE(screenShows("settle_scrolled_to_pay"));
+    // Two drags, each longer than half the way: however far a loaded machine lets the first one go, the second
+    // ends at the content's end.
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(drag(kScrollX, kTop + 600, kScrollX, kTop + 120));
+      ASSERT_TRUE(screenSettles());
+    }
+    if (!scrolled.empty()) EXPECT_TRUE(screenShows(scrolled));
     ASSERT_TRUE(touch(kSettlePayX, kSettlePayY));
     ASSERT_TRUE(screenSettles());
   }
@@ -45,7 +50,7 @@ class PhoneBillTest : public StorePurchaseTest {
 // method 3; page 21 shows "0원"; its download asks for the descriptor, sends the order notice with the reply's
 // order id and starts the downloader.
 TEST_F(PhoneBillTest, CoveringCouponPaysWithMethodThreeAndDownloads) {
-  openPhoneBill();
+  openPhoneBill("settle_scrolled_to_pay");
   if (HasFatalFailure()) return;
   EXPECT_TRUE(screenShows("phone_bill_own_carrier"));
   const size_t before = requests().size();
@@ -75,6 +80,36 @@ TEST_F(PhoneBillTest, CoveringCouponPaysWithMethodThreeAndDownloads) {
   for (const Request& r : requestsSince(beforeDownload))
     if (r.isPost(25)) EXPECT_EQ(r.fields.at("order_id"), kOrder) << r.line;
   EXPECT_TRUE(hs_test::waitFor([&] { return !downloaderLog().empty(); }, kSlowMs));
+}
+
+// Without coupons the own carrier pays with method 2 on the payment path over TLS, with no coupon block and no
+// identity number.
+TEST_F(PhoneBillTest, NoCouponsOwnCarrierPaysWithMethodTwo) {
+  useNoCoupons();
+  openPhoneBill();
+  if (HasFatalFailure()) return;
+  const size_t before = requests().size();
+  ASSERT_TRUE(touch(kPayX, kPayY));
+  ASSERT_TRUE(waitForRequestSince(before, isPayment)) << describe(requests());
+  for (const Request& r : requestsSince(before)) {
+    if (!isPayment(r)) continue;
+    EXPECT_TRUE(r.tls) << r.line;
+    EXPECT_NE(r.port.find("payment"), std::string::npos) << r.line;
+    EXPECT_EQ(r.number("method"), 2) << r.line;
+    EXPECT_EQ(r.number("amount"), kPaidPrice) << r.line;
+    EXPECT_EQ(r.fields.count("coupon"), 0u) << r.line;
+  }
+}
+
+// A payment refused by its status shows the authentication error and stays on page 30.
+TEST_F(PhoneBillTest, RefusedPaymentShowsTheAuthenticationError) {
+  refusePayments();
+  openPhoneBill();
+  if (HasFatalFailure()) return;
+  const size_t before = requests().size();
+  ASSERT_TRUE(touch(kPayX, kPayY));
+  ASSERT_TRUE(waitForRequestSince(before, isPayment)) << describe(requests());
+  EXPECT_TRUE(screenShows("phone_bill_refused"));
 }
 
 }  // namespace
