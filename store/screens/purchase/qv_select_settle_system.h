@@ -2,6 +2,7 @@
 #pragma once
 #include "qv_common_page.h"
 
+class QVCouponListMessage;
 class QVProductInfo;
 
 class QVSelectSettleSystem : public QVCommonPage {
@@ -18,7 +19,16 @@ class QVSelectSettleSystem : public QVCommonPage {
   QVProductInfo* getProduct() const { return m_product; }
   int getSize() const { return m_size; }
 
+  QVCouponListMessage* getCouponMessage() const { return m_couponMessage; }
+  int getCouponCount() const { return m_couponCount; }
+  int getSelectedCoupon() const { return m_selectedCoupon; }
+  int getDiscount() const { return m_discount; }
+
  private:
+  QVCouponListMessage* m_couponMessage = nullptr;
+  int m_couponCount = 0;
+  int m_selectedCoupon = 0;
+  int m_discount = 0;
   QVProductInfo* m_product = nullptr;
   int m_size = 0;
 };
