@@ -4,6 +4,8 @@
 // payment message: all are wiped when the screen closes, and none is logged.
 #include "qv_input_my_info.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -210,9 +212,10 @@ void QVInputMyInfo::pay() {
 void QVInputMyInfo::collect() {
   m_expiry2 = std::atoi(fieldText(input_my_info::kValidity1).c_str());
   m_expiry1 = std::atoi(fieldText(input_my_info::kValidity2).c_str());
-  m_password = fieldText(input_my_info::kPassword);
-  m_identity = fieldText(input_my_info::kIdentityFront);
-  m_identity += fieldText(input_my_info::kIdentityBack);
+  QVLStd_copyText(m_password, sizeof m_password, fieldText(input_my_info::kPassword).c_str());
+  TString identity = fieldText(input_my_info::kIdentityFront);
+  identity += fieldText(input_my_info::kIdentityBack);
+  QVLStd_copyText(m_identity, sizeof m_identity, identity.c_str());
 }
 
 void QVInputMyInfo::request() {
@@ -228,8 +231,8 @@ void QVInputMyInfo::request() {
   m_payment->setCardNumber(fieldText(input_my_info::kCardNumber).c_str());
   m_payment->setCardExpiry1(m_expiry1);
   m_payment->setCardExpiry2(m_expiry2);
-  m_payment->setIdentityNumber(m_identity.c_str());
-  m_payment->setCardPassword(m_password.c_str());
+  m_payment->setIdentityNumber(m_identity);
+  m_payment->setCardPassword(m_password);
   qvApplyCouponBlock(m_payment, input_my_info::settlePage(), price);
   input_my_info::requests()->setListener(this, m_payment);
   if (!input_my_info::requests()->send(m_payment)) showRequestFailed();
@@ -341,8 +344,8 @@ bool QVInputMyInfo::onPopupResult(TEvent* event) {
 }
 
 void QVInputMyInfo::clearSecrets() {
-  m_password = TString();
-  m_identity = TString();
+  explicit_bzero(m_password, sizeof m_password);
+  explicit_bzero(m_identity, sizeof m_identity);
   if (m_root.isNull()) return;
   for (int tag : input_my_info::kFields)
     if (auto* field = dynamic_cast<TTextField*>(m_root->findComponentByTag(tag))) field->setText(TString());

@@ -51,8 +51,8 @@ class QVInputMyInfo : public QVCommonPage {
   TString m_cardName;
   int m_expiry1 = 0;
   int m_expiry2 = 0;
-  TString m_password;
-  TString m_identity;
+  char m_password[4] = {};
+  char m_identity[16] = {};
   int m_discount = 0;
   TObjectRef<TWindow> m_root;
   TObjectRef<TLabel> m_titleLabel;
