@@ -52,3 +52,8 @@ rgb product_all_reviews.png -size 214x64 xc:'#FFFFFF' -fill '#34465E' -draw 'rou
 rgb product_genre.png -size 110x40 xc:'#EEF2F6' -fill '#34465E' -draw 'roundrectangle 1,1 108,38 8,8'
 rgb product_no_screenshot.png -size 158x211 xc:'#E0E4EA' -fill '#B8C4D4' -draw 'rectangle 20,40 137,170' \
     -fill '#E0E4EA' -draw 'polygon 40,150 70,100 95,135 110,115 125,150'
+
+# The card company screen's selection marks: an empty ring, and the ring with its dot.
+rgb card_mark.png -size 36x36 xc:'#FFFFFF' -fill none -stroke '#34465E' -strokewidth 3 -draw 'circle 18,18 18,4'
+rgb card_mark_on.png -size 36x36 xc:'#FFFFFF' -fill none -stroke '#F08020' -strokewidth 3 -draw 'circle 18,18 18,4' \
+    -fill '#F08020' -stroke none -draw 'circle 18,18 18,10'
