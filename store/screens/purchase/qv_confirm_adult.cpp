@@ -128,11 +128,14 @@ void QVConfirmAdult::onRequestEvent(int event, void* context) {
 
 bool QVConfirmAdult::onPopupResult(TEvent* event) {
   auto* box = dynamic_cast<TMessageBox*>(event ? event->getComponent() : nullptr);
-  const int id = box ? box->getTag() : 0;
-  if (id == kPopupNetwork && box->getResult() == confirm_adult::kYes) m_form.request(this);
+  if (box) onPopup(box->getTag(), box->getResult());
+  return onMessageResult(event);
+}
+
+void QVConfirmAdult::onPopup(int id, int result) {
+  if (id == kPopupNetwork && result == confirm_adult::kYes) m_form.request(this);
   else if (id == confirm_adult::kPopupAdult) QVPageManager::getInstance()->closePage(1);
   else if (id == confirm_adult::kPopupMinor) closeTwo();
-  return onMessageResult(event);
 }
 
 bool QVConfirmAdult::onHomeButton(TEvent*) { return qv_header::goHome(); }

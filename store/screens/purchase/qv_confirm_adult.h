@@ -26,6 +26,8 @@ class QVConfirmAdult : public QVCommonPage {
   bool onAction(TEvent* event);
   bool onFrontChanged(TEvent* event);
   bool onPopupResult(TEvent* event);
+  // What a closed popup of the screen (by id) does with its result.
+  void onPopup(int id, int result);
 
  private:
   void closeTwo();

@@ -116,8 +116,12 @@ void QVConfirmPerson::onRequestEvent(int event, void* context) {
 
 bool QVConfirmPerson::onPopupResult(TEvent* event) {
   auto* box = dynamic_cast<TMessageBox*>(event ? event->getComponent() : nullptr);
-  const int id = box ? box->getTag() : 0;
-  if (id == kPopupNetwork && box->getResult() == confirm_person::kYes) {
+  if (box) onPopup(box->getTag(), box->getResult());
+  return onMessageResult(event);
+}
+
+void QVConfirmPerson::onPopup(int id, int result) {
+  if (id == kPopupNetwork && result == confirm_person::kYes) {
     if (m_form.check(this)) m_form.request(this);
   } else if (id == confirm_person::kPopupDone) {
     QVPageManager* pages = QVPageManager::getInstance();
@@ -132,7 +136,6 @@ bool QVConfirmPerson::onPopupResult(TEvent* event) {
       pages->replacePage(16);
     }
   }
-  return onMessageResult(event);
 }
 
 bool QVConfirmPerson::onHomeButton(TEvent*) { return qv_header::goHome(); }

@@ -31,6 +31,8 @@ class QVConfirmPerson : public QVCommonPage {
   bool onEntryFinished(TEvent* event);
   bool onFrontChanged(TEvent* event);
   bool onPopupResult(TEvent* event);
+  // What a closed popup of the screen (by id) does with its result.
+  void onPopup(int id, int result);
 
  private:
   QVIdentityForm m_form;

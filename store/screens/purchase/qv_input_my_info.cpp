@@ -327,8 +327,11 @@ bool QVInputMyInfo::onAction(TEvent* event) {
 
 bool QVInputMyInfo::onPopupResult(TEvent* event) {
   auto* box = dynamic_cast<TMessageBox*>(event ? event->getComponent() : nullptr);
-  const int id = box ? box->getTag() : 0;
-  const int result = box ? box->getResult() : 0;
+  if (box) onPopup(box->getTag(), box->getResult());
+  return onMessageResult(event);
+}
+
+void QVInputMyInfo::onPopup(int id, int result) {
   if (id == kPopupNetwork || id == input_my_info::kPopupPayAgain) {
     if (result == input_my_info::kYes) pay();
     else if (result == input_my_info::kNo) closeTwo();
@@ -340,7 +343,6 @@ bool QVInputMyInfo::onPopupResult(TEvent* event) {
     if (input_my_info::isSessionBusy()) input_my_info::requests()->cancel();
     closeTwo();
   }
-  return onMessageResult(event);
 }
 
 void QVInputMyInfo::clearSecrets() {

@@ -19,6 +19,8 @@ class QVInputMyInfo : public QVCommonPage {
   // The card company's name chosen on page 17 (kept for the screen; the request has no field for it).
   void setCardName(const char* name);
   const TString& getCardName() const { return m_cardName; }
+  // The payment request of the last payment (null before one and after the screen closed).
+  const QVPaymentMessage* getPaymentMessage() const { return m_payment; }
 
   void onCreate() override;
   void onResume() override;
@@ -33,6 +35,8 @@ class QVInputMyInfo : public QVCommonPage {
 
   bool onAction(TEvent* event);
   bool onPopupResult(TEvent* event);
+  // What a closed popup of the screen (by id) does with its result.
+  void onPopup(int id, int result);
 
  private:
   void fill();

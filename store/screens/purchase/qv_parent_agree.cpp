@@ -270,7 +270,11 @@ void QVParentAgree::onRequestEvent(int event, void* context) {
 
 bool QVParentAgree::onPopupResult(TEvent* event) {
   auto* box = dynamic_cast<TMessageBox*>(event ? event->getComponent() : nullptr);
-  const int id = box ? box->getTag() : 0;
+  if (box) onPopup(box->getTag(), box->getResult());
+  return onMessageResult(event);
+}
+
+void QVParentAgree::onPopup(int id, int result) {
   if (id == parent_agree::kPopupDone) {
     if (QVMemberInfo* member = parent_agree::requests()->member()) {
       member->m_age14 = true;
@@ -283,12 +287,10 @@ bool QVParentAgree::onPopupResult(TEvent* event) {
                   true, parent_agree::kPopupMs, false, 0);
     }
   } else if (id == kPopupNetwork) {
-    const int result = box->getResult();
     hideLoading();
     hideMessage();
     if (result == parent_agree::kYes) resendStep();
   }
-  return onMessageResult(event);
 }
 
 void QVParentAgree::releaseMessages() {

@@ -200,8 +200,12 @@ bool QVSelectCard::onAction(TEvent* event) {
 
 bool QVSelectCard::onPopupResult(TEvent* event) {
   auto* box = dynamic_cast<TMessageBox*>(event ? event->getComponent() : nullptr);
-  if (box && box->getTag() == select_card::kCancelPopup && box->getResult() == select_card::kYes) select_card::pages()->closePages(2, 1);
+  if (box) onPopup(box->getTag(), box->getResult());
   return onMessageResult(event);
+}
+
+void QVSelectCard::onPopup(int id, int result) {
+  if (id == select_card::kCancelPopup && result == select_card::kYes) select_card::pages()->closePages(2, 1);
 }
 
 bool QVSelectCard::onHomeButton(TEvent*) { return qv_header::goHome(); }

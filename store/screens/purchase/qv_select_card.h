@@ -33,6 +33,8 @@ class QVSelectCard : public QVCommonPage {
 
   bool onAction(TEvent* event);
   bool onPopupResult(TEvent* event);
+  // What a closed popup of the screen (by id) does with its result.
+  void onPopup(int id, int result);
 
  private:
   void fill();
