@@ -128,8 +128,10 @@ void QVConfirmPerson::onPopup(int id, int result) {
     QVMemberInfo* member = QVRequestManager::getInstance()->member();
     const int age = member ? QVUtil::getAge(member->getBirthDate()) : 0;
     if (age < confirm_person::kConsentAge) {
-      if (auto* consent = dynamic_cast<QVParentAgree*>(pages->getPage(27))) consent->setFree(m_free);
+      // The consent screen is made by the replacement; the free byte goes to the new screen.
+      const uint8_t free = m_free;
       pages->replacePage(27);
+      if (auto* consent = dynamic_cast<QVParentAgree*>(pages->getPage(27))) consent->setFree(free);
     } else if (m_free) {
       pages->closePage(1);
     } else {
