@@ -284,6 +284,7 @@ TEST_F(StoreCardIdentity, ConfirmedMinorGoesToTheGuardian) {
   person->onRequestEvent(QVRequestManager::kAccepted, nullptr);
   EXPECT_TRUE(person->isShowingMessage(3274));
   EXPECT_TRUE(member->getFlagA());
+  TObjectRef<QVConfirmPerson> replaced(person);
   person->onPopup(3274, 6);
   EXPECT_EQ(topPageId(), 27);
   auto* consent = dynamic_cast<QVParentAgree*>(manager->getPage(27));
@@ -301,7 +302,7 @@ TEST_F(StoreCardIdentity, AdultCheckTurnsAwayAMinor) {
   ASSERT_NE(adult, nullptr);
   adult->onRequestEvent(QVRequestManager::kAccepted, nullptr);
   EXPECT_TRUE(adult->isShowingMessage(3278));
-  adult->hideMessage();  // the popup has closed when its result comes
-  adult->onPopup(3278, 6);
+  TObjectRef<QVConfirmAdult> closing(adult);  // the manager lets go of it, as the event's table walk keeps it
+  adult->hideMessage();  // the popup's close hands its result to the screen
   EXPECT_EQ(topPageId(), 22);
 }
