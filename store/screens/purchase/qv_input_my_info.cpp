@@ -249,9 +249,11 @@ void QVInputMyInfo::onPaid() {
     m_product->setPrice(paid > 0 ? paid : 0);
   }
   if (auto* end = dynamic_cast<QVSettleEnd*>(input_my_info::pages()->getPage(19))) {
+    end->setProduct(m_product);
     end->setCardNumber(fieldText(input_my_info::kCardNumber).c_str());
-    end->setCardPayment(m_product, m_payment->getThirdResultText(), m_payment->getSecondResultText(),
-                        m_payment->getOrderId());
+    end->setApprovalText(m_payment->getThirdResultText());
+    end->setCardCompanyText(m_payment->getSecondResultText());
+    end->setReplyOrderId(m_payment->getOrderId());
   }
 }
 

@@ -6,9 +6,11 @@
 
 #include "component_ui.h"
 #include "qv_event_table.h"
+#include "qv_payment_looks.h"
 #include "qv_header_actions.h"
 #include "qv_message.h"
 #include "qv_messages.h"
+#include "qv_payment_texts.h"
 #include "qv_records.h"
 #include "qv_request_manager.h"
 #include "qv_ui_parts.h"
@@ -87,34 +89,11 @@ constexpr char kRefundNoteSmall[] =
     "\xC7\xD2\xC0\xCE\xC4\xED\xC6\xF9\xC0\xBB \xBB\xE7\xBF\xEB\xC7\xCF\xBF\xA9 \xB1\xB8\xB8\xC5\xC7\xCF\xBD\xC5 "
     "\xC8\xC4\n\xC7\xD8\xB4\xE7\xBB\xF3\xC7\xB0\xC0\xBB \xC8\xAF\xBA\xD2\xC7\xD2 \xB0\xE6\xBF\xEC \xC7\xD8\xB4\xE7 "
     "\xC4\xED\xC6\xF9\xC0\xBA\n\xB4\xD9\xBD\xC3 \xBB\xE7\xBF\xEB\xC7\xD2 \xBC\xF6 \xBE\xF8\xBD\xC0\xB4\xCF\xB4\xD9.";
-// "[다운로드 데이터 통화료 안내]\nWi-Fi 접속인 경우 별도의 통화료가 발생하지 않으며, 일반 접속의 경우 컨텐츠 다운로드 시
-// 데이터 통화료가 발생합니다. MRX고객은 사용하시는 데이터 정액제 한도내 무료, 한도 초과시 할인 적용되며, 해외로밍시에는
-// 별도의 요율이 적용됩니다. (적용 요금은 114 또는 M고객센터 참고)\n\n"
-constexpr char kChargeNotice[] =
-    "[\xB4\xD9\xBF\xEE\xB7\xCE\xB5\xE5 \xB5\xA5\xC0\xCC\xC5\xCD \xC5\xEB\xC8\xAD\xB7\xE1 \xBE\xC8\xB3\xBB]\nWi-Fi "
-    "\xC1\xA2\xBC\xD3\xC0\xCE \xB0\xE6\xBF\xEC \xBA\xB0\xB5\xB5\xC0\xC7 \xC5\xEB\xC8\xAD\xB7\xE1\xB0\xA1 "
-    "\xB9\xDF\xBB\xFD\xC7\xCF\xC1\xF6 \xBE\xCA\xC0\xB8\xB8\xE7, \xC0\xCF\xB9\xDD \xC1\xA2\xBC\xD3\xC0\xC7 "
-    "\xB0\xE6\xBF\xEC \xC4\xC1\xC5\xD9\xC3\xF7 \xB4\xD9\xBF\xEE\xB7\xCE\xB5\xE5 \xBD\xC3 \xB5\xA5\xC0\xCC\xC5\xCD "
-    "\xC5\xEB\xC8\xAD\xB7\xE1\xB0\xA1 \xB9\xDF\xBB\xFD\xC7\xD5\xB4\xCF\xB4\xD9. MRX\xB0\xED\xB0\xB4\xC0\xBA "
-    "\xBB\xE7\xBF\xEB\xC7\xCF\xBD\xC3\xB4\xC2 \xB5\xA5\xC0\xCC\xC5\xCD \xC1\xA4\xBE\xD7\xC1\xA6 "
-    "\xC7\xD1\xB5\xB5\xB3\xBB \xB9\xAB\xB7\xE1, \xC7\xD1\xB5\xB5 \xC3\xCA\xB0\xFA\xBD\xC3 \xC7\xD2\xC0\xCE "
-    "\xC0\xFB\xBF\xEB\xB5\xC7\xB8\xE7, \xC7\xD8\xBF\xDC\xB7\xCE\xB9\xD6\xBD\xC3\xBF\xA1\xB4\xC2 "
-    "\xBA\xB0\xB5\xB5\xC0\xC7 \xBF\xE4\xC0\xB2\xC0\xCC \xC0\xFB\xBF\xEB\xB5\xCB\xB4\xCF\xB4\xD9. (\xC0\xFB\xBF\xEB "
-    "\xBF\xE4\xB1\xDD\xC0\xBA 114 \xB6\xC7\xB4\xC2 M\xB0\xED\xB0\xB4\xBC\xBE\xC5\xCD \xC2\xFC\xB0\xED)\n\n";
-// "%s원"
-constexpr char kPriceFormat[] = "%s\xBF\xF8";
-// "구매를 취소하시겠습니까?"
-constexpr char kCancelQuestion[] =
-    "\xB1\xB8\xB8\xC5\xB8\xA6 \xC3\xEB\xBC\xD2\xC7\xCF\xBD\xC3\xB0\xDA\xBD\xC0\xB4\xCF\xB1\xEE?";
-
 QVRequestManager* requests() { return QVRequestManager::getInstance(); }
 
 bool smallModel() { return QVLStd_getDeviceModelId() == kSmallModel; }
 
-void setLook(TResourceReader* pool, TComponent* c, int id) {
-  if (!c || !pool) return;
-  if (TComponentUi* ui = pool->getComponentUi(id, true, nullptr)) c->setComponentUi(ui, true);
-}
+using qv_payment_looks::setLook;
 
 // One row, either of the usual or the small handset's bounds.
 struct Bounds {
@@ -228,7 +207,7 @@ bool QVSelectSettleSystem::onMyPageButton(TEvent*) { return qv_header::goMyPage(
 bool QVSelectSettleSystem::onSearchButton(TEvent*) { return qv_header::goSearch(); }
 
 bool QVSelectSettleSystem::onBackButton(TEvent*) {
-  showMessage(settle_system::kCancelPopup, 3, TString(settle_system::kCancelQuestion), this, false, 0, false, 0);
+  showMessage(settle_system::kCancelPopup, 3, TString(qv_payment_texts::kCancelQuestion), this, false, 0, false, 0);
   return false;
 }
 
@@ -239,7 +218,7 @@ bool QVSelectSettleSystem::onAction(TEvent* event) {
   if (tag == settle_system::kPayBelow1000 || tag == settle_system::kPayFrom1000) {
     QVPageManager::getInstance()->openPage(30);
   } else if (tag == settle_system::kCancelBelow1000 || tag == settle_system::kCancelFrom1000) {
-    showMessage(settle_system::kCancelPopup, 3, TString(settle_system::kCancelQuestion), this, false, 0, false, 0);
+    showMessage(settle_system::kCancelPopup, 3, TString(qv_payment_texts::kCancelQuestion), this, false, 0, false, 0);
   } else if (tag == settle_system::kEndStore) {
     qv_header::endStore();
   } else if (tag >= kRadioTag && tag < kRadioTag + m_couponCount) {
@@ -362,7 +341,7 @@ void QVSelectSettleSystem::layoutCoupons() {
 
   if (!m_noticeText.isNull()) {
     m_noticeText->setMultiline(true);
-    m_noticeText->setText(TString(settle_system::kChargeNotice));
+    m_noticeText->setText(TString(qv_payment_texts::kChargeNoticeSpaced));
     m_noticeText->setBounds(26, 12, 428, 352);
   }
   if (TWindow* root = getRootWindow())
@@ -372,7 +351,7 @@ void QVSelectSettleSystem::layoutCoupons() {
   if (m_product) {
     if (!m_titleLabel.isNull()) m_titleLabel->setText(TString(m_product->getTitle()));
     const char* price = QVUtil::formatNumber(m_product->getPrice());
-    QVLStd_snprintf(text, sizeof text, settle_system::kPriceFormat, price ? price : "");
+    QVLStd_snprintf(text, sizeof text, qv_payment_texts::kWonText, price ? price : "");
     if (!m_priceLabel.isNull()) m_priceLabel->setText(TString(text));
   }
   if (m_size < settle_system::kOneMb) {
