@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "component_ui.h"
+#include "qv_coupon_block.h"
 #include "qv_event_table.h"
 #include "qv_payment_looks.h"
 #include "qv_header_actions.h"
@@ -325,23 +326,7 @@ void QVInputPhoneBillInfoPage::sendPayment() {
   message->setProductTitle(m_product->getTitle());
   message->setParam1(m_product->getPrice());
   if (other) message->setIdentityNumber(m_identity);
-  QVSelectSettleSystem* settlePage = phone_bill_info::settle();
-  QVCouponListMessage* coupons = settlePage ? settlePage->getCouponMessage() : nullptr;
-  if (settlePage && coupons && settlePage->getCouponCount() >= 1) {
-    const QVRecordList* list = coupons->getCouponList();
-    // The index the payment method screen keeps is checked against its list before the record is read.
-    const int index = settlePage->getSelectedCoupon();
-    const QVCouponInfo* coupon =
-        index >= 0 && index < settlePage->getCouponCount() && list ? list->at<QVCouponInfo>(index) : nullptr;
-    if (coupon) {
-      message->setCouponUsed(true);
-      message->setCouponId(coupon->getCouponId());
-      message->setCouponAmount(coupon->getAmount());
-      message->setDiscountKind(coupon->getDiscountKind());
-      message->setCouponType(coupon->getType());
-      if (m_product->getPrice() - coupon->getAmount() < 1) message->setPaymentMethod(3);
-    }
-  }
+  qvApplyCouponBlock(message, phone_bill_info::settle(), m_product->getPrice());
   phone_bill_info::requests()->setListener(this, message);
   if (!phone_bill_info::requests()->send(message)) showRequestFailed();
 }

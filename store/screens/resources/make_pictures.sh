@@ -127,3 +127,7 @@ rgb mypage_delete_on.png -size 82x42 xc:'#FFFFFF' -fill '#F08020' -draw 'roundre
 # My page's other keys (page, period search, end, lock keys; normal and focused), stretched between 10-pixel edges.
 rgb mypage_key.png -size 60x40 xc:'#FFFFFF' -fill '#34465E' -draw 'roundrectangle 1,1 58,38 8,8'
 rgb mypage_key_on.png -size 60x40 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrectangle 1,1 58,38 8,8'
+# The card company screen's selection marks: an empty ring, and the ring with its dot.
+rgb card_mark.png -size 36x36 xc:'#FFFFFF' -fill none -stroke '#34465E' -strokewidth 3 -draw 'circle 18,18 18,4'
+rgb card_mark_on.png -size 36x36 xc:'#FFFFFF' -fill none -stroke '#F08020' -strokewidth 3 -draw 'circle 18,18 18,4' \
+    -fill '#F08020' -stroke none -draw 'circle 18,18 18,10'
