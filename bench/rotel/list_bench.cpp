@@ -3,60 +3,33 @@
 // two 16-bit bitmaps through the handset's GDI. A frame must stay within ten times the bare copy.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
-#include <vector>
 
 #include "bench_pairs.h"
-#include "jep_graphics.h"
-#include "mrxs_ui_list.h"
-#include "object_ref.h"
-#include "resource_file_reader.h"
-#include "resource_format.h"
-#include "resource_reader.h"
-#include "skinned_handset.h"
-#include "t_application.h"
-#include "t_list.h"
+#include "list_scene.h"
 #include "windows.h"
 
 namespace {
 
-constexpr int kW = 480, kH = 800, kRows = 500;
+using bench_list::kScreenHeight;
+using bench_list::kScreenWidth;
+constexpr int kW = kScreenWidth, kH = kScreenHeight, kRows = 500;
 
-struct Scene {
-  std::string root;
-  std::vector<unsigned char> skinBytes;
-  SkinInMemory skin;
-  TObjectRef<MrxsUiList> ui;
-  TObjectRef<TList> list;
-  TObjectRef<CJepGraphics> frame;
-};
-
-// A handset root of its own, the default skin's list delegate, the list laid out once and the frame.
-Scene& scene() {
-  static Scene* s = [] {
-    auto* made = new Scene();
-    made->root = bench_skin::startHandset("list_bench", LIST_BENCH_HANDSETCTL, LIST_BENCH_IMAGE, LIST_BENCH_SKIN,
-                                          made->skinBytes, made->skin);
-    made->ui = new MrxsUiList();
-    if (!made->skin.reader->getComponentUi(0x40000D, false, made->ui.get())) std::abort();
-    made->list = new TList();
-    made->list->setBounds(0, 0, kW, kH);
-    made->list->setFocusable(true);
-    for (int i = 0; i < kRows; ++i) made->list->addItem(TString(("row " + std::to_string(i)).c_str()), i, i, true);
-    made->list->setComponentUi(made->ui.get(), true);
-    made->ui->layout(made->list.get());
-    made->list->setLayoutNeeded(false);
-    made->frame = CJepGraphics::getGraphics(kW, kH);
-    if (made->frame.isNull()) std::abort();
-    return made;
-  }();
+// A handset root of its own, the default skin's list delegate, the list of text rows laid out once and the frame.
+bench_list::ListScene& scene() {
+  static bench_list::ListScene* s =
+      bench_list::makeListScene("list_bench", LIST_BENCH_HANDSETCTL, LIST_BENCH_IMAGE, LIST_BENCH_SKIN, kRows, -1,
+                                [](TList* list, int i) {
+                                  list->addItem(TString(("row " + std::to_string(i)).c_str()), i, i, true);
+                                });
   return *s;
 }
 
 // A kinetic step: the offset moves on (and back at the end), the list is laid out when it needs it (as the window's
 // validation does each frame) and the visible rows are painted.
 void BM_ListKineticFrame(benchmark::State& state) {
-  Scene& s = scene();
+  bench_list::ListScene& s = scene();
   int total = kRows * s.list->getComponent(0)->getBounds().getHeight() - kH;
   int step = 37;
   for (auto _ : state) {

@@ -4,35 +4,21 @@
 // repaint must reach half of memcpy's bandwidth.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench_pairs.h"
-#include "jep_graphics.h"
-#include "mrxs_ui_list.h"
-#include "object_ref.h"
-#include "resource_file_reader.h"
-#include "resource_reader.h"
-#include "skinned_handset.h"
+#include "list_scene.h"
 #include "t_application.h"
 #include "t_label.h"
-#include "t_list.h"
-#include "windows.h"
 
 namespace {
 
-constexpr int kW = 480, kH = 800, kRows = 400;
-
-struct Scene {
-  std::string root;
-  std::vector<unsigned char> skinBytes;
-  SkinInMemory skin;
-  TObjectRef<MrxsUiList> ui;
-  TObjectRef<TList> list;
-  TObjectRef<CJepGraphics> frame;
-  std::vector<uint16_t> source = std::vector<uint16_t>(kW * kH, 0x1234), target = std::vector<uint16_t>(kW * kH);
-};
+using bench_list::kScreenHeight;
+using bench_list::kScreenWidth;
+constexpr int kW = kScreenWidth, kH = kScreenHeight, kRows = 400;
 
 // A row's content: a 24-pixel picture and a caption.
 TComponent* rowContent(int row) {
@@ -48,33 +34,26 @@ TComponent* rowContent(int row) {
   return content;
 }
 
-// A handset root of its own, the default skin's list delegate, the list laid out and painted once from the rows'
-// pictures (which that paint makes), and the frame that stands for the screen.
+// The list with its rows, painted once from the rows' pictures (which that paint makes), and memcpy's two frames.
+struct Scene {
+  bench_list::ListScene* list;
+  std::vector<uint16_t> source = std::vector<uint16_t>(kW * kH, 0x1234), target = std::vector<uint16_t>(kW * kH);
+};
+
 Scene& scene() {
   static Scene* s = [] {
-    auto* made = new Scene();
-    made->root = bench_skin::startHandset("list_cache_bench", LIST_BENCH_HANDSETCTL, LIST_BENCH_IMAGE, LIST_BENCH_SKIN,
-                                          made->skinBytes, made->skin);
     // The store runs in touch mode, where the scroll bar shows only while the list is dragged.
     TApplication::setTouchMode(true);
-    made->ui = new MrxsUiList();
-    if (!made->skin.reader->getComponentUi(0x40000D, false, made->ui.get())) std::abort();
-    made->list = new TList();
-    made->list->setBounds(0, 0, kW, kH);
-    made->list->setFocusable(true);
-    made->list->setItemStyle(TList::STYLE_PLAIN);
-    for (int i = 0; i < kRows; ++i) made->list->addItem(rowContent(i), i, i, true);
-    made->list->setComponentUi(made->ui.get(), true);
-    made->ui->layout(made->list.get());
-    made->list->setLayoutNeeded(false);
-    made->list->setItemCacheEnabled(true);
-    made->frame = CJepGraphics::getGraphics(kW, kH);
-    if (made->frame.isNull()) std::abort();
+    auto* made = new Scene{bench_list::makeListScene(
+        "list_cache_bench", LIST_BENCH_HANDSETCTL, LIST_BENCH_IMAGE, LIST_BENCH_SKIN, kRows, TList::STYLE_PLAIN,
+        [](TList* list, int i) { list->addItem(rowContent(i), i, i, true); })};
+    bench_list::ListScene& l = *made->list;
+    l.list->setItemCacheEnabled(true);
     // The rows render themselves through the screen's context.
-    CJepGraphics::setGraphics(made->frame.get(), 0);
-    made->frame->setClip(TRectangle(0, 0, kW, kH));
-    made->ui->paint(made->list.get(), made->frame.get());
-    auto* first = dynamic_cast<TContainer*>(made->list->getComponent(0));
+    CJepGraphics::setGraphics(l.frame.get(), 0);
+    l.frame->setClip(TRectangle(0, 0, kW, kH));
+    l.ui->paint(l.list.get(), l.frame.get());
+    auto* first = dynamic_cast<TContainer*>(l.list->getComponent(0));
     if (!first || !first->hasCachedRendering()) std::abort();
     return made;
   }();
@@ -82,7 +61,7 @@ Scene& scene() {
 }
 
 void BM_ListFromPictures(benchmark::State& state) {
-  Scene& s = scene();
+  bench_list::ListScene& s = *scene().list;
   for (auto _ : state) {
     s.frame->setClip(TRectangle(0, 0, kW, kH));
     benchmark::DoNotOptimize(s.ui->paint(s.list.get(), s.frame.get()));

@@ -1,7 +1,9 @@
 // The video decoder filters turning 100-frame clips (ffmpeg-made, a key frame every 25 frames)
 // into RGB565 pictures of a 480 x 800 canvas without scaling (see Shape): every access unit through the filter's Transform (decode, conversion and the vertical mirror into
 // the output sample), against libavcodec and libswscale in this process doing the same decode, turn
-// and conversion. One thread each: the filter decodes on the streaming thread.
+// and conversion. One thread each: the filter decodes on the streaming thread. Each iteration is one
+// whole life of either side (decoder and converter made and freed); the pictures they write into are
+// made once, and each side's first life in the process is untimed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -127,6 +129,22 @@ void filterRun(benchmark::State& state, Codec codec) {
   type.SetFormatType(&FORMAT_VideoInfo);
   type.SetFormat(const_cast<BYTE*>(format.data()), static_cast<ULONG>(format.size()));
   const MvxFilterCanvas canvas{{0, 0, 0}, 0, 0, kWidth, kHeight, 0};
+  // The samples' buffers belong to the graph's allocator, committed once for a playback and reused
+  // for every picture: made once here, as the peer's target picture is, so that neither side
+  // converts into memory the system has just handed out. Aligned as the filter asks (to a byte), so
+  // the picture lies wherever the heap puts it, as in a graph.
+  auto* allocator = new CMemAllocator("bench", nullptr, nullptr);
+  allocator->NonDelegatingAddRef();
+  ALLOCATOR_PROPERTIES want{2, bufferBytes, 1, 0}, got{};
+  allocator->SetProperties(&want, &got);
+  allocator->Commit();
+  IMediaSample *input = nullptr, *output = nullptr;
+  allocator->GetBuffer(&input, nullptr, nullptr, 0);
+  allocator->GetBuffer(&output, nullptr, nullptr, 0);
+  BYTE* in = nullptr;
+  BYTE* out = nullptr;
+  input->GetPointer(&in);
+  output->GetPointer(&out);
   // One whole filter life: made, negotiated, started, every unit through Transform, released.
   auto pass = [&] {
     long shown = 0;
@@ -137,18 +155,6 @@ void filterRun(benchmark::State& state, Codec codec) {
     filter->Init(2, &canvas);
     filter->SetRotation(shape.rotation);
     if (filter->CheckInputType(&type) != S_OK || filter->StartStreaming() != S_OK) std::abort();
-    auto* allocator = new CMemAllocator("bench", nullptr, nullptr);
-    allocator->NonDelegatingAddRef();
-    ALLOCATOR_PROPERTIES want{2, bufferBytes, 1, 0}, got{};
-    allocator->SetProperties(&want, &got);
-    allocator->Commit();
-    IMediaSample *input = nullptr, *output = nullptr;
-    allocator->GetBuffer(&input, nullptr, nullptr, 0);
-    allocator->GetBuffer(&output, nullptr, nullptr, 0);
-    BYTE* in = nullptr;
-    BYTE* out = nullptr;
-    input->GetPointer(&in);
-    output->GetPointer(&out);
     for (const auto& unit : clip.units) {
       std::memcpy(in, unit.data(), unit.size());
       input->SetActualDataLength(static_cast<LONG>(unit.size()));
@@ -157,10 +163,6 @@ void filterRun(benchmark::State& state, Codec codec) {
       if (hr == S_OK && output->GetActualDataLength() == kPictureBytes) ++shown;
       benchmark::DoNotOptimize(out);
     }
-    input->Release();
-    output->Release();
-    allocator->Decommit();
-    allocator->NonDelegatingRelease();
     filter->StopStreaming();
     filter->NonDelegatingRelease();
     return shown;
@@ -170,6 +172,10 @@ void filterRun(benchmark::State& state, Codec codec) {
   pass();
   long pictures = 0;
   for (auto _ : state) pictures += pass();
+  input->Release();
+  output->Release();
+  allocator->Decommit();
+  allocator->NonDelegatingRelease();
   state.counters["pictures"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kAvgIterations);
 }
 
@@ -203,8 +209,10 @@ void libavRun(benchmark::State& state, Codec codec) {
   const int outWidth = turned ? shape.height : shape.width, outHeight = turned ? shape.width : shape.height;
   const int targetStride[1] = {outWidth * 2};
   std::vector<uint8_t> turnedPlanes(turned ? static_cast<size_t>(shape.width) * shape.height * 3 / 2 : 0);
-  long pictures = 0;
-  for (auto _ : state) {
+  // One whole peer life, as the filter's: decoder and converter made, every unit decoded and
+  // converted, both freed; the pictures shown, or -1 when the decoder cannot be opened.
+  auto pass = [&]() -> long {
+    long shown = 0;
     AVCodecContext* ctx = avcodec_alloc_context3(decoder);
     ctx->thread_count = 1;
     ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
@@ -213,8 +221,7 @@ void libavRun(benchmark::State& state, Codec codec) {
     ctx->extradata_size = static_cast<int>(clip.config.size());
     if (avcodec_open2(ctx, decoder, nullptr) < 0) {
       avcodec_free_context(&ctx);
-      state.SkipWithError("cannot open the decoder");
-      break;
+      return -1;
     }
     // The conversion ffmpeg's format filter sets up: bicubic flags, the same size.
     SwsContext* sws = sws_getContext(outWidth, outHeight, AV_PIX_FMT_YUV420P, outWidth, outHeight,
@@ -237,7 +244,7 @@ void libavRun(benchmark::State& state, Codec codec) {
           sws_scale(sws, frame->data, frame->linesize, 0, outHeight, target, targetStride);
         }
         benchmark::DoNotOptimize(rgb.data());
-        ++pictures;
+        ++shown;
         av_frame_unref(frame);
       }
     };
@@ -252,6 +259,15 @@ void libavRun(benchmark::State& state, Codec codec) {
     drain();
     sws_freeContext(sws);
     avcodec_free_context(&ctx);
+    return shown;
+  };
+  // Untimed, as the filter's first life: the codec's first opening in the process.
+  long pictures = pass();
+  if (pictures >= 0) {
+    pictures = 0;
+    for (auto _ : state) pictures += pass();
+  } else {
+    state.SkipWithError("cannot open the decoder");
   }
   av_frame_free(&frame);
   av_packet_free(&pkt);

@@ -39,16 +39,18 @@ void putFont(TComponent* c, const char* key, TFont* font) {
   c->put(TString(key), TObjectRef<IObject>(font));
 }
 
-TImageLabel* markerOf(TComponent* item) {
-  auto* row = dynamic_cast<TContainer*>(item);
+// A row's marker and content, from the row as a container (null when it is none).
+TImageLabel* markerOfRow(TContainer* row) {
   TComponent* m = row && row->getComponentCount() > 0 ? row->getComponent(0) : nullptr;
   return m && m->isKindOf(TLabel::staticClass()) ? dynamic_cast<TImageLabel*>(m) : nullptr;
 }
 
-TComponent* contentOf(TComponent* item) {
-  auto* row = dynamic_cast<TContainer*>(item);
+TComponent* contentOfRow(TContainer* row) {
   return row && row->getComponentCount() > 1 ? row->getComponent(1) : nullptr;
 }
+
+TImageLabel* markerOf(TComponent* item) { return markerOfRow(dynamic_cast<TContainer*>(item)); }
+TComponent* contentOf(TComponent* item) { return contentOfRow(dynamic_cast<TContainer*>(item)); }
 
 bool usable(TComponent* c) { return c->isEnabled() && c->isFocusable(); }
 
@@ -372,8 +374,10 @@ MrxsUiList::DrawnRows MrxsUiList::paintRows(TList* list, CJepGraphics* g, const 
     drawn.last = i;
     bool look = i == focus && (marks ? highlight : sel == TList::SELECT_NONE && (highlight || menuBar));
     int state = !usable(item) ? DISABLED : look ? FOCUSED : NORMAL;
-    TImageLabel* marker = markerOf(item);
-    TComponent* content = contentOf(item);
+    // The row as a container, asked once for the marker, the content and the picture.
+    auto* rowBox = dynamic_cast<TContainer*>(item);
+    TImageLabel* marker = markerOfRow(rowBox);
+    TComponent* content = contentOfRow(rowBox);
     if (TLabel* label = textRow(content)) {
       label->setPressed(look, false);
       int pair = look ? FOCUSED : NORMAL;
@@ -386,7 +390,9 @@ MrxsUiList::DrawnRows MrxsUiList::paintRows(TList* list, CJepGraphics* g, const 
     }
     auto itemState = [&](TBackground* bar) {
       item->setPressed(look, false);
-      item->setBackground(look ? bar : nullptr, TComponent::BG_FOCUSED);
+      // A row without a focused look keeps having none: no table change to make.
+      TBackground* focused = look ? bar : nullptr;
+      if (focused || item->getBackground(TComponent::BG_FOCUSED)) item->setBackground(focused, TComponent::BG_FOCUSED);
     };
     if (marks) {
       if (marker) {
@@ -425,11 +431,13 @@ MrxsUiList::DrawnRows MrxsUiList::paintRows(TList* list, CJepGraphics* g, const 
       }
     }
 #ifdef ROTEL_STORE_BUILD
-    if (auto* row = dynamic_cast<TContainer*>(item)) {
+    if (auto* row = rowBox) {
       if (fromCache) {
-        row->cacheRendering(TColor(0));
-        // Rendering the row may have left the screen's context clipped elsewhere.
-        g->setClip(visible);
+        if (!row->hasCachedRendering()) {
+          row->cacheRendering(TColor(0));
+          // Rendering the row may have left the screen's context clipped elsewhere.
+          g->setClip(visible);
+        }
       } else if (i == focus) {
         // The focused row shows its pressed look live.
         row->dropCachedRendering();

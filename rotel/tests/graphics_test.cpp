@@ -165,6 +165,32 @@ TEST_F(ToolkitGraphics, ContextWorkedValues) {
   EXPECT_NE(again, nullptr);
 }
 
+// A context over an image's frame draws into the image while the image keeps that frame; once the image has taken
+// another picture (its old frame gone) the context reports no pixels and draws nowhere.
+TEST_F(ToolkitGraphics, AContextOverAnImagesFrameFollowsTheImage) {
+  TObjectRef<TImage> image(TImage::createImage(8, 6));
+  ASSERT_FALSE(image.isNull());
+  TObjectRef<CJepGraphics> g(image->getGraphics());
+  ASSERT_FALSE(g.isNull());
+  g->setAlpha(255);
+  g->setColor(TColor(0xFF0000u));
+  g->setClip(TRectangle(0, 0, 8, 6));
+  g->fillRect(TRectangle(0, 0, 8, 6));
+  EXPECT_EQ(g->getPixel(1, 1).getValue(), 31u << 16);
+  EXPECT_NE(g->getBuffer(), nullptr);
+  EXPECT_EQ(g->getBitsPerPixel(), 16);
+
+  std::vector<unsigned char> bytes = readFixture("scene/tile.png");
+  TIMG* other = createPlatformImage(bytes.data(), static_cast<int>(bytes.size()));
+  ASSERT_NE(other, nullptr);
+  static_cast<TBitmapImage*>(image.get())->setNativeImage(reinterpret_cast<intptr_t>(other));
+  EXPECT_EQ(g->getBuffer(), nullptr);
+  EXPECT_EQ(g->getBitsPerPixel(), 0);
+  // Under the sanitizers a write into the old frame would be a use after free.
+  g->fillRect(TRectangle(0, 0, 8, 6));
+  g->drawImageRegion(CJepPoint(0, 0), image.get(), TRectangle(0, 0, 8, 6), 0, false);
+}
+
 // The port's intrusive list: prepend after the head, append before it, and a second removal changes nothing.
 TEST(PlatformList, RemovingTwiceChangesTheListOnce) {
   TPlatformListNode head, a{}, b{}, c{};

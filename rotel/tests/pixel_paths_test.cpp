@@ -259,3 +259,25 @@ TEST(PixelPaths, Tiles) {
   EXPECT_EQ(none.at(2, 0), 0);  // column 10 of the picture does not exist
   EXPECT_EQ(none.at(0, 1), 0);  // nor row 1
 }
+
+TEST(PixelPaths, TileStripsRepeatTheirColumnsDownEveryRow) {
+  // A strip no wider than its tile (a scroll bar's track): each row takes the same columns of the tile row it meets,
+  // the tile rows cycling from the area's top. Widths from one pixel to past 16 bytes; the area starts above the
+  // frame and the clip cuts its bottom.
+  constexpr int kTileW = 16, kTileH = 5, kFrameW = 20, kFrameH = 25, kX = 3, kY = -2, kSx = 2, kSy = 1, kSh = 3;
+  std::vector<uint16_t> src(kTileW * kTileH);
+  for (int i = 0; i < kTileW * kTileH; ++i) src[static_cast<size_t>(i)] = static_cast<uint16_t>(i + 1);
+  TPixelImage im{src.data(), 16, kTileW, kTileH, kTileW, false};
+  for (int width : {1, 2, 3, 4, 5, 8, 11, 14}) {
+    SCOPED_TRACE(width);
+    Frame16 fr(kFrameW, kFrameH, 0);
+    drawTiledPixels(fr.f, TPixelClip{0, 0, kFrameW, 20}, kX, kY, width, 40, im, kSx, kSy, width, kSh, 0, 255);
+    for (int y = 0; y < kFrameH; ++y)
+      for (int x = 0; x < kFrameW; ++x) {
+        bool inside = x >= kX && x < kX + width && y < 20;
+        int row = kSy + (y - kY) % kSh, col = kSx + (x - kX);
+        uint16_t expected = inside ? src[static_cast<size_t>(row * kTileW + col)] : 0;
+        ASSERT_EQ(fr.at(x, y), expected) << x << ", " << y;
+      }
+  }
+}

@@ -724,6 +724,29 @@ bool TScrollPane::handleTouchEvent(TEvent* event) {
 
 bool TScrollPane::moveTouch(TEvent* tev, int type, const CJepPoint& p, int64_t dt, TComponent* touched) {
   Data& d = *m_srecord;
+#ifdef ROTEL_STORE_BUILD
+  {
+    // A pane whose content fits it along its axis (a list as tall as its rows inside a scrolling body) has nothing
+    // to drag: the drag goes to the pane around it that scrolls the same way from its first step, wherever the
+    // finger goes, and this step already moves that pane.
+    int dist = axis(d.dragAnchor) - axis(p), view, end;
+    viewAndEnd(view, end);
+    TRectangle b = getBounds();
+    TObjectRef<TComponent> outer(getPreviousDragOwner());
+    auto* outerPane = dynamic_cast<TScrollPane*>(outer.get());
+    if (isTapPending() && (dist < -TAP_TOLERANCE || dist > TAP_TOLERANCE) && outerPane &&
+        outerPane->isVertical() == isVertical() && end <= (isVertical() ? b.getHeight() : b.getWidth())) {
+      handOffDrag(d.touchSpeed, false);
+      // Should the drag come back (the finger leaving the outer pane), it is a drag here too, never a tap.
+      setTapPending(false);
+      CJepPoint mine = getAbsoluteLocation(), theirs = outer->getAbsoluteLocation();
+      TEvent passed = *tev;
+      passed.setTouchEvent(type, CJepPoint(p.x + mine.x - theirs.x, p.y + mine.y - theirs.y));
+      outer->handleTouchEvent(&passed);
+      return true;
+    }
+  }
+#endif
   TWindowStack* stack = getWindow() ? getWindow()->getWindowStack() : nullptr;
   DirtyAsOne once(stack, TRectangle(getAbsoluteLocation(), getBounds().getSize()));
   if (dt > 0) {

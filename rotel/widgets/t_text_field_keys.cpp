@@ -69,6 +69,14 @@ TString stripHyphens(const TString& text) {
   return out;
 }
 
+// Takes the characters of `text` from byte `from` that end at or before byte `to`: a double-byte character that
+// `to` would cut stays whole for the next piece (a text set from outside may hold more than digits).
+static TString takeUpTo(const TString& text, int& from, int to) {
+  TString piece = text.substring(from, to);
+  from += piece.length();
+  return piece;
+}
+
 TString formatPhoneNumber(const TString& digits) {
   int n = digits.length();
   int pos = 0;
@@ -86,15 +94,12 @@ TString formatPhoneNumber(const TString& digits) {
       prefix = 3;  // '1', '7', '8' and any other second digit
     }
     if (prefix > 0) {
-      out += digits.substring(0, prefix);
+      out += takeUpTo(digits, pos, prefix);
       out += "-";
-      pos = prefix;
     }
   }
   int middle = n - pos > 7 ? 4 : 3;
-  int middleEnd = std::min(n, pos + middle);
-  out += digits.substring(pos, middleEnd);
-  pos = middleEnd;
+  out += takeUpTo(digits, pos, std::min(n, pos + middle));
   if (pos < n) {
     if (pos > 0) out += "-";
     out += digits.substring(pos);
@@ -104,7 +109,9 @@ TString formatPhoneNumber(const TString& digits) {
 
 TString hyphenateAfterSix(const TString& text) {
   if (text.length() <= 6) return text;
-  return text.substring(0, 6) + "-" + text.substring(6);
+  int pos = 0;
+  TString head = takeUpTo(text, pos, 6);
+  return pos < text.length() ? head + "-" + text.substring(pos) : head;
 }
 
 // ---- input types -------------------------------------------------------------------------------------------------

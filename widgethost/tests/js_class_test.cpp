@@ -252,6 +252,62 @@ TEST_F(ClassTest, PropertiesDefinedAlikeOnManyObjectsStayEachObjects) {
     EXPECT_TRUE(reports.empty());
 }
 
+// Property and function tables defined on many objects, as every object of a tag defines them, give each object
+// what defining one entry at a time gives it: own, enumerable, permanent properties in table order with values of
+// their own, functions of its own, and attributes that change for that object alone. A table rewritten in place
+// and the tables of another global are defined anew, and collections in between leave later objects sound.
+TEST_F(ClassTest, TablesDefinedOnManyObjectsGiveEachObjectItsOwnProperties) {
+    JSPropertySpec table[] = {
+        {"callback", 2, JSPROP_ENUMERATE | JSPROP_PERMANENT, nullptr, nullptr},
+        {"label", 3, JSPROP_ENUMERATE | JSPROP_PERMANENT, nullptr, nullptr},
+        {nullptr, 0, 0, nullptr, nullptr},
+    };
+    JSFunctionSpec functions[] = {{"add", GadgetAdd, 1, 0, 0}, {nullptr, nullptr, 0, 0, 0}};
+    auto make = [&](JSContext* c, JSObject* g, const char* name) {
+        JSObject* obj = js_define_object(c, g, name, &gadgetClass, nullptr, JSPROP_ENUMERATE);
+        ASSERT_NE(obj, nullptr);
+        ASSERT_TRUE(js_set_private(c, obj, new Gadget{0, ""}));
+        ASSERT_TRUE(js_define_properties(c, obj, table));
+        ASSERT_TRUE(js_define_functions(c, obj, functions));
+    };
+    make(cx, global, "dial0");
+    make(cx, global, "dial1");
+    js_gc(cx);
+    make(cx, global, "dial2");
+    struct Case {
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"dial0.label = 'a'; dial2.label = 'c'; dial0.callback = 'f'; "
+         "[dial0.label, String(dial1.label), dial2.label, dial0.callback, String(dial2.callback)].join()",
+         "a,undefined,c,f,undefined"},
+        {"Object.keys(dial2).join() + ':' + dial2.hasOwnProperty('label') + ':' + (delete dial2.label) + ':' + "
+         "dial2.label",
+         "callback,label:true:false:c"},
+        {"dial0.add !== dial1.add && dial1.hasOwnProperty('add') && dial1.add(5) + ',' + dial0.add(2)", "5,2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Run(c.script), c.expected) << c.script;
+    jsval v = JSVAL_VOID;
+    JSBool found = JS_FALSE;
+    ASSERT_TRUE(js_get_property(cx, global, "dial1", &v));
+    ASSERT_TRUE(js_set_property_attributes(cx, JSVAL_TO_OBJECT(v), "label",
+                                           JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT, &found));
+    make(cx, global, "dial3");
+    js_gc(cx);
+    EXPECT_EQ(Run("dial0.label = 'x'; dial1.label = 'y'; dial2.label = 'z'; dial3.label = 'w'; "
+                  "[dial0.label, String(dial1.label), dial2.label, dial3.label].join()"),
+              "x,undefined,z,w");
+    table[1].name = "caption";
+    functions[0].name = "plus";
+    make(cx, global, "dial4");
+    EXPECT_EQ(Run("Object.keys(dial4).join() + ':' + dial4.hasOwnProperty('plus') + dial4.hasOwnProperty('add')"),
+              "callback,caption:truefalse");
+    make(cx2, global2, "dial0");
+    EXPECT_EQ(Run("dial0.caption = 'q'; dial0.plus(3) + dial0.caption", "other.js", cx2), "3q");
+    EXPECT_EQ(Run("typeof dial0.caption + dial0.label"), "undefinedx");
+    EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(ClassTest, EachWidgetContextHasItsOwnGlobal) {
     EXPECT_EQ(Run("var shared = new Gadget('one'); shared.count = 1; typeof shared"), "object");
     EXPECT_EQ(Run("typeof shared", "other.js", cx2), "undefined");

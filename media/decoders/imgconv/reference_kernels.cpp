@@ -350,12 +350,15 @@ __attribute__((target("avx2"))) void BlockTilesAvx2(const BlockArithmetic& a, in
             }
             // Turned eight by eight when the target's columns run one pixel apart, either way; the eight pixels of
             // a column stored backwards from its lowest address when they run towards lower addresses. The blocks
-            // down a tile's column are stored one after another, so each target line is written whole, and
-            // straight to memory when the lines allow it.
+            // down a tile's column are stored one after another, so each target line gets 64 bytes at once, and
+            // straight to memory when those are whole cache lines. A line only partly written that way is flushed
+            // from the write-combining buffer piecemeal, which costs more than the cache's read of the line: on a
+            // target 16 bytes off a line that made the turn twice as slow, depending only on where the buffer lay.
             const bool down = alongY == 2, up = alongY == -2;
             const int32_t blocks = down || up ? rows / 8 : 0, turned = blocks ? cols & ~7 : 0;
-            const uint8_t* lowest = corner + (up ? 7 * alongY : 0);
-            const bool streamed = (reinterpret_cast<uintptr_t>(lowest) & 15) == 0 && (alongX & 15) == 0;
+            const uint8_t* lowest = corner + (up ? (blocks * 8 - 1) * alongY : 0);
+            const bool streamed = blocks == kRows / 8 && (reinterpret_cast<uintptr_t>(lowest) & 63) == 0 &&
+                                  (alongX & 63) == 0;
             for (int32_t x = 0; x < turned; x += 8) {
                 __m128i r[kRows / 8][8];
                 for (int32_t b = 0; b < blocks; ++b) {

@@ -41,6 +41,26 @@ uint8_t* pixelAt(const TPixelFrame& f, int x, int y) {
          static_cast<size_t>(x) * static_cast<size_t>(f.bitsPerPixel / 8);
 }
 
+// A run of 16-bit pixels: runs as narrow as a scroll bar's (up to 16 bytes) go over in two overlapping word moves
+// instead of a call, which a column of hundreds of such runs would pay on every row.
+inline void copyShortRun(uint8_t* d, const uint8_t* s, size_t bytes) {
+  if (bytes >= 8 && bytes <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, s, 8);
+    std::memcpy(&tail, s + bytes - 8, 8);
+    std::memcpy(d, &head, 8);
+    std::memcpy(d + bytes - 8, &tail, 8);
+  } else if (bytes >= 4 && bytes < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, s, 4);
+    std::memcpy(&tail, s + bytes - 4, 4);
+    std::memcpy(d, &head, 4);
+    std::memcpy(d + bytes - 4, &tail, 4);
+  } else {
+    std::memcpy(d, s, bytes);
+  }
+}
+
 bool usableFrame(const TPixelFrame& f) {
   int bytes = f.bitsPerPixel / 8;
   return f.data && f.width > 0 && f.height > 0 && (bytes == 2 || bytes == 4) &&
@@ -295,6 +315,11 @@ bool copyRawRows(const TPixelFrame& frame, const TPixelClip& clip, int x, int y,
   size_t bytes = static_cast<size_t>(a.right - a.left) * 2;
   const uint8_t* s = raw.pixels + (static_cast<size_t>(a.top + a.dy) * raw.width + static_cast<size_t>(a.left + a.dx)) * 2;
   size_t line = static_cast<size_t>(raw.width) * 2;
+  // Whole rows of the picture onto whole rows of the frame lie end to end on both sides: one copy takes them all.
+  if (bytes == line && bytes == static_cast<size_t>(frame.bytesPerLine)) {
+    std::memcpy(pixelAt(frame, a.left, a.top), s, bytes * static_cast<size_t>(a.bottom - a.top));
+    return true;
+  }
   for (int j = a.top; j < a.bottom; ++j, s += line) std::memcpy(pixelAt(frame, a.left, j), s, bytes);
   return true;
 }
@@ -336,6 +361,14 @@ void drawTiledPixels(const TPixelFrame& frame, const TPixelClip& clip, int x, in
   size_t srcLine = static_cast<size_t>(image.pitch) * sbytes;
   int64_t srow = sy + phaseY, bands = 1;
   const int64_t tileEnd = static_cast<int64_t>(sx) + sw;
+  // The area inside one column of tiles (a scroll bar's track, a side of a frame) with 16-bit pixels: each row is one
+  // copy of the same columns of its tile row, worked out once.
+  const int64_t first = sx + phaseX, last = first + (a.right - a.left);
+  const bool strip = image.bitsPerPixel == 16 && last <= tileEnd;
+  const int64_t c0 = std::max<int64_t>(first, 0), c1 = std::min<int64_t>(last, image.width);
+  if (strip && c1 <= c0) return;
+  const size_t stripAt = strip ? static_cast<size_t>(c0 - first) * 2 : 0;
+  const size_t stripBytes = strip ? static_cast<size_t>(c1 - c0) * 2 : 0;
   for (int j = a.top; j < a.bottom; ++j, ++srow) {
     if (srow >= static_cast<int64_t>(sy) + sh) {
       srow = sy;
@@ -345,6 +378,10 @@ void drawTiledPixels(const TPixelFrame& frame, const TPixelClip& clip, int x, in
     if (srow < 0 || srow >= image.height) continue;
     uint8_t* line = pixelAt(frame, a.left, j);
     const uint8_t* srcRow = src + static_cast<size_t>(srow) * srcLine;
+    if (strip) {
+      copyShortRun(line + stripAt, srcRow + static_cast<size_t>(c0) * 2, stripBytes);
+      continue;
+    }
     int64_t scol = sx + phaseX;
     // Run by run: each run goes to the tile's right edge or the area's, and copies the part of it the picture has.
     for (int64_t i = a.left; i < a.right;) {

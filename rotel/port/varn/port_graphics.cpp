@@ -18,7 +18,7 @@ bool g_rotated = false;
 
 CPortGraphics::CPortGraphics(int screen, int width, int height)
     : m_screen(screen), m_gc(nullptr), m_frameBuffer(nullptr), m_offScreen(false), m_borrowed(false), m_tx(0),
-      m_ty(0), m_fillRow(nullptr) {
+      m_ty(0), m_fillRow(nullptr), m_frameKnown(false) {
   m_window = screen;
   TDimension window;
   if (screen != -1) {
@@ -39,7 +39,7 @@ CPortGraphics::CPortGraphics(int screen, int width, int height)
 
 CPortGraphics::CPortGraphics(void* frameBuffer, const TRectangle& bounds)
     : m_screen(-1), m_gc(nullptr), m_bounds(bounds), m_frameBuffer(static_cast<TFB*>(frameBuffer)),
-      m_offScreen(false), m_borrowed(false), m_tx(0), m_ty(0), m_fillRow(nullptr) {
+      m_offScreen(false), m_borrowed(false), m_tx(0), m_ty(0), m_fillRow(nullptr), m_frameKnown(false) {
   m_window = -1;
   reset();
   m_clearColor = TColor(0, 0, 0, 0);
@@ -54,18 +54,25 @@ CPortGraphics::~CPortGraphics() {
   }
 }
 
-int CPortGraphics::frameWidth() const { return m_frameBuffer ? TFB_GetWidth(m_frameBuffer) : 0; }
-int CPortGraphics::frameHeight() const { return m_frameBuffer ? TFB_GetHeight(m_frameBuffer) : 0; }
+int CPortGraphics::frameWidth() const { return frame().width; }
+int CPortGraphics::frameHeight() const { return frame().height; }
 
 TPixelFrame CPortGraphics::frame() const {
-  TPixelFrame f;
-  if (!m_frameBuffer) return f;
-  f.data = static_cast<uint8_t*>(getPlatformFrameBufferData(m_frameBuffer));
-  f.width = frameWidth();
-  f.height = frameHeight();
-  f.bytesPerLine = TFB_GetBPL(m_frameBuffer);
-  f.bitsPerPixel = getPlatformFrameBufferBpp(m_frameBuffer);
-  return f;
+  if (m_frameKnown) return m_frame;
+  // Each question goes through the platform's lock on its frame buffers: asked once, the answers serve every draw
+  // of the paint.
+  m_frame = TPixelFrame();
+  if (m_frameBuffer) {
+    m_frame.data = static_cast<uint8_t*>(getPlatformFrameBufferData(m_frameBuffer));
+    m_frame.width = TFB_GetWidth(m_frameBuffer);
+    m_frame.height = TFB_GetHeight(m_frameBuffer);
+    m_frame.bytesPerLine = TFB_GetBPL(m_frameBuffer);
+    m_frame.bitsPerPixel = getPlatformFrameBufferBpp(m_frameBuffer);
+  }
+  // A frame buffer of its own lives as long as the context and never changes its size or pixels' place; a borrowed
+  // one goes with its image, so it is asked after at every draw.
+  m_frameKnown = !m_borrowed && m_frame.data;
+  return m_frame;
 }
 
 TPixelClip CPortGraphics::clip() const {
@@ -75,12 +82,15 @@ TPixelClip CPortGraphics::clip() const {
 }
 
 TRectangle CPortGraphics::getBounds(int) {
+  m_frameKnown = false;
   TDimension window;
   if (getPlatformWindowSize(0, &window) == 0) m_bounds = TRectangle(0, 0, window.width, window.height);
   return m_bounds;
 }
 
 int CPortGraphics::reset() {
+  // A new paint: the frame is described afresh.
+  m_frameKnown = false;
   if (!m_gc) m_gc = getPlatformGC(0);
   m_tx = m_ty = 0;
   setPlatformClip(m_gc, 0, 0, m_bounds.getWidth(), m_bounds.getHeight(), frameWidth(), frameHeight());
@@ -139,11 +149,11 @@ void CPortGraphics::drawImageRegion(const CJepPoint& at, TImage* image, const TR
       drawScaledRawPixels(frame(), clip(), shiftX(at.x), shiftY(at.y), raw, source.getX(), source.getY(),
                           source.getWidth(), source.getHeight());
     else
-      drawRawImage(at.x, at.y, image, source);
+      drawRawView(at.x, at.y, raw, source);
     return;
   }
   bitmap->decodePng();
-  if (getPlatformFrameBufferBpp(m_frameBuffer) != 16) {
+  if (frame().bitsPerPixel != 16) {
     drawImageRegion32(at, image, source, mode, scale);
     return;
   }
@@ -165,6 +175,10 @@ void CPortGraphics::drawRawImage(int x, int y, TImage* image, const TRectangle& 
   auto* bitmap = static_cast<TBitmapImage*>(image);
   TRawView raw;
   if (!bitmap || !m_frameBuffer || !bitmap->rawView(&raw)) return;
+  drawRawView(x, y, raw, source);
+}
+
+void CPortGraphics::drawRawView(int x, int y, const TRawView& raw, const TRectangle& source) {
 #ifdef ROTEL_STORE_BUILD
   // Plain RGB565 rows onto a 16-bit frame go over a row at a time.
   if (copyRawRows(frame(), clip(), shiftX(x), shiftY(y), raw, source.getX(), source.getY(), source.getWidth(),
@@ -195,7 +209,7 @@ void CPortGraphics::drawPixel(int x, int y) {
   if (m_frameBuffer) putPlatformPixel(m_frameBuffer, shiftX(x), shiftY(y), m_gc);
 }
 TColor CPortGraphics::getPixel(int x, int y) {
-  if (!m_frameBuffer || getPlatformFrameBufferBpp(m_frameBuffer) != 16) return TColor();
+  if (!m_frameBuffer || frame().bitsPerPixel != 16) return TColor();
   return TColor(getPlatformPixel(m_frameBuffer, x, y));
 }
 
@@ -231,8 +245,8 @@ void CPortGraphics::fillArc(int x, int y, int w, int h, int start, int sweep) {
 }
 TColor CPortGraphics::getTransColor() { return TColor(getPlatformTransColor(m_gc)); }
 void CPortGraphics::setTransColor(TColor c) { setPlatformTransColor(m_gc, c.getValue()); }
-int CPortGraphics::getBitsPerPixel() { return m_frameBuffer ? getPlatformFrameBufferBpp(m_frameBuffer) : 0; }
-void* CPortGraphics::getBuffer() { return m_frameBuffer ? getPlatformFrameBufferData(m_frameBuffer) : nullptr; }
+int CPortGraphics::getBitsPerPixel() { return frame().bitsPerPixel; }
+void* CPortGraphics::getBuffer() { return frame().data; }
 
 void CPortGraphics::drawBackground(TBackground* b, const TRectangle& r) {
   if (!b || r.getWidth() < 1 || r.getHeight() < 1) return;

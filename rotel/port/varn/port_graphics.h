@@ -61,13 +61,20 @@ class CPortGraphics : public CJepGraphics {
   virtual void setTransColor(TColor colour);
 
   TFB* getFrameBuffer() const { return m_frameBuffer; }
-  void setBorrowedFrameBuffer(bool borrowed) { m_borrowed = borrowed; }
+  void setBorrowedFrameBuffer(bool borrowed) {
+    m_borrowed = borrowed;
+    m_frameKnown = false;
+  }
   bool isBorrowedFrameBuffer() const { return m_borrowed; }
   bool isOffScreen() const { return m_offScreen; }
 
  private:
+  // The frame's description (pixels, size, row length, depth). A frame of the context's own is described once per
+  // paint (taken again at each reset); a borrowed one, an image's that the image may drop, at every use.
   TPixelFrame frame() const;
   TPixelClip clip() const;
+  // A "RAW" block already checked, its source part at (x, y).
+  void drawRawView(int x, int y, const TRawView& raw, const TRectangle& source);
   // The frame's own size: what clips and flushes are cut to, whatever the bounds say.
   int frameWidth() const;
   int frameHeight() const;
@@ -87,4 +94,6 @@ class CPortGraphics : public CJepGraphics {
   int m_tx;
   int m_ty;
   uint16_t* m_fillRow;
+  mutable TPixelFrame m_frame;
+  mutable bool m_frameKnown;
 };

@@ -169,6 +169,14 @@ TEST(NumberFormats, HyphensByTheRulesOfTelephoneNumbers) {
   EXPECT_EQ(str(stripHyphens(formatPhoneNumber("01012345678"))), "01012345678");
   EXPECT_EQ(str(hyphenateAfterSix("1234567890")), "123456-7890");
   EXPECT_EQ(str(hyphenateAfterSix("123456")), "123456");
+  // A text set from outside may hold double-byte characters where a cut falls: they move whole to the next piece.
+  const char* kept[][2] = {
+      {"12345\xB0\xA1" "7", "12345-\xB0\xA1" "7"},
+      {"12345\xB0\xA1", "12345-\xB0\xA1"},
+  };
+  for (const auto& c : kept) EXPECT_EQ(str(hyphenateAfterSix(c[0])), c[1]) << c[0];
+  EXPECT_EQ(str(formatPhoneNumber("01\xB0\xA1" "1234567")), "01-\xB0\xA1" "12-34567");
+  EXPECT_EQ(str(formatPhoneNumber("010123\xB0\xA1" "5678")), "010-123-\xB0\xA1" "5678");
 }
 
 // ---- text rules --------------------------------------------------------------------------------------------------

@@ -107,6 +107,8 @@ class QVMain : public QVSearchBarPage, public QVRowStyle, public ITimer {
   void showDefaultBanner();
   bool hasAllBannerImages();
   void fillRows();
+  // Gives row `index` the focus where it stands, the body not scrolled.
+  void focusRowInPlace(int index);
   void buildRow(int index);
   void placeRowImage(int index);
   void placeRowImages();

@@ -375,6 +375,24 @@ void QVMain::fillRows() {
     m_body->setLayoutNeeded(true);
     m_body->validate();
   }
+  // A hidden "more" row cannot keep the focus, or the keys would stay on it:
+  // the first row just built, which stands where it stood, takes it over.
+  int first = std::max(m_firstRow, 0);
+  if (m_moreRow.get() && !m_moreRow->isVisible() && m_moreRow->isFocused() && first <= last)
+    focusRowInPlace(first);
+}
+
+void QVMain::focusRowInPlace(int i) {
+  if (i < 0 || i >= kShownRows || m_rows[i].isNull() || m_list.isNull() || m_body.isNull()) return;
+  TContainer* item = m_rows[i]->getParent();
+  if (!item || item->getParent() != m_list.get()) return;
+  // Through the containers' own focusing, from the row up to the body, which
+  // holds the focus and passes it down: the panes' focusing would scroll the
+  // body to the list's top.
+  item->TContainer::setFocusedComponent(m_rows[i].get());
+  m_list->TContainer::setFocusedComponent(item);
+  m_body->TContainer::setFocusedComponent(m_list.get());
+  m_body->repaint();
 }
 
 void QVMain::setRowBadge(int i) {

@@ -1,8 +1,9 @@
 // The home screen's lists as the handset runs them (store_home_fixture.h):
 // the tabs, the banner arrows, a banner and the notice line giving way to
-// their screens, the "more" row, the thumbnails stopped by a drag of the list and
-// fetched again for the rows in view when it comes to rest, and the first
-// row's badge by tab. What the server was asked is read from its log; what
+// their screens, the "more" row and the keys after it, the thumbnails stopped
+// by a drag of the list and fetched again for the rows in view when it comes
+// to rest, drags of the body after a fling and of the banner strip inside it,
+// and the first row's badge by tab. What the server was asked is read from its log; what
 // the screen shows is compared with the pictures the screen was given (the
 // small store's banners and thumbnails, the pool's badge).
 #include <gtest/gtest.h>
@@ -99,6 +100,48 @@ class HomeListsProgram : public StoreHomeTest {
     hs_test::RgbImage shot, shown = banner(n);
     return hs_test::waitFor([&] { return screenshot(shot) && differsFrom(shot, 40, kBannerTop, shown) > 1000; }, kSlowMs);
   }
+  // The top of the picture where it stands in the body at x give or take 4 pixels; -1 when it does not.
+  static int findInBody(const hs_test::RgbImage& shot, const hs_test::RgbImage& pic, int x) {
+    auto at = [&](int px, int py) {
+      for (int y = 0; y < pic.height; ++y)
+        for (int xx = 0; xx < pic.width; ++xx)
+          if (!hs_test::closeColours(hs_test::pixelAt(shot, px + xx, py + y), hs_test::pixelAt(pic, xx, y), kTolerance))
+            return false;
+      return true;
+    };
+    for (int y = kBodyTop; y + pic.height <= kBodyBottom; ++y)
+      for (int dx = -4; dx <= 4; ++dx)
+        if (x + dx >= 0 && x + dx + pic.width <= shot.width && at(x + dx, y)) return y;
+    return -1;
+  }
+  // A screenshot once the screen has stopped changing (two in a row agree).
+  hs_test::RgbImage steadyScreenshot() {
+    hs_test::RgbImage last, now;
+    EXPECT_TRUE(hs_test::waitFor([&] {
+      if (!screenshot(now)) return false;
+      bool steady = last.width == kW && hs_test::countDifferingPixels(now, last, 0) == 0;
+      last = now;
+      return steady;
+    }, kSlowMs));
+    return now;
+  }
+  // A drag in ten steps whose finger rests before it lifts, so that the release flings nothing.
+  static bool restingDrag(int x1, int y1, int x2, int y2) {
+    auto at = [](const char* what, int x, int y) {
+      return hs_test::ctl(std::string("touch ") + what + " " + std::to_string(x) + " " + std::to_string(y)) == 0;
+    };
+    bool ok = at("down", x1, y1);
+    for (int i = 1; i <= 10 && ok; ++i) ok = at("move", x1 + (x2 - x1) * i / 10, y1 + (y2 - y1) * i / 10);
+    return ok && at("move", x2, y2) && at("up", x2, y2);
+  }
+  // The pixels of the body's thumbnail column in `after` that differ from `before` moved down by dy.
+  static int bodyDiffersMoved(const hs_test::RgbImage& before, const hs_test::RgbImage& after, int dy) {
+    int n = 0;
+    for (int y = std::max(kBodyTop, kBodyTop + dy); y < std::min(kBodyBottom, kBodyBottom + dy); ++y)
+      for (int x = 0; x < 110; ++x)
+        n += !hs_test::closeColours(hs_test::pixelAt(after, x, y), hs_test::pixelAt(before, x, y - dy), kTolerance);
+    return n;
+  }
   // Whether the screen comes to show the picture's inner part (8 pixels in
   // from each side: a row clips its pictures' edges, a label may pad them)
   // with its corner within 4 pixels of (x + 8, y + 8).
@@ -166,7 +209,8 @@ TEST_F(HomeListsProgram, BannerOpensTheProductScreen) {
 
 // "More" twice shows rows 10-19 and then 20-29 with their thumbnails. The
 // focus walks down the screen by keys, the body following it, until the
-// "more" row comes into view.
+// "more" row comes into view; once the second press has hidden that row, the
+// keys go on down to the last row.
 TEST_F(HomeListsProgram, MoreTwiceShowsThirtyRows) {
   startHome();
   if (HasFatalFailure()) return;
@@ -196,14 +240,24 @@ TEST_F(HomeListsProgram, MoreTwiceShowsThirtyRows) {
   ASSERT_TRUE(waitForRequest([&](const Request& r) { return isThumbnail(r, 19); })) << describe(requests());
   ASSERT_TRUE(key("select"));
   ASSERT_TRUE(waitForRequest([&](const Request& r) { return isThumbnail(r, 29); })) << describe(requests());
+  // The last thumbnail placed before the keys move the body (which stops the fetch).
+  steadyScreenshot();
+  // The "more" row is gone: the keys go on down the new rows to the last.
+  hs_test::RgbImage last = picture(shop_ + "/img/p30.png");
+  last = crop(last, 8, 8, last.width - 16, last.height - 16);
+  hs_test::RgbImage shot;
+  bool reached = false;
+  for (int presses = 0; presses < 15 && !reached; ++presses) {
+    ASSERT_TRUE(key("down"));
+    reached = hs_test::waitFor([&] { return screenshot(shot) && findInBody(shot, last, 14 + 8) >= 0; }, 1000);
+  }
+  EXPECT_TRUE(reached) << "the last row never came into view";
 }
 
 // A drag of the list closes the thumbnail transfer that runs (the server sees
 // it cut short); when the list comes to rest the fetch goes on for the rows in
 // view.
-// It needs the list's paint to report the rows it drew (event 98), which the
-// store build's list look does not do yet: enabled once it does.
-TEST_F(HomeListsProgram, DISABLED_DragStopsThumbnailsAndFetchResumesInView) {
+TEST_F(HomeListsProgram, DragStopsThumbnailsAndFetchResumesInView) {
   server_->pace(200);
   startStore();
   // A thumbnail transfer runs: drag the list while it does.
@@ -214,6 +268,35 @@ TEST_F(HomeListsProgram, DISABLED_DragStopsThumbnailsAndFetchResumesInView) {
   // The list at rest shows rows further down: their thumbnails are asked for.
   EXPECT_TRUE(waitForRequest([](const Request& r) { return isThumbnail(r, 6); })) << describe(requests());
   ASSERT_TRUE(waitForRequest([](const Request& r) { return r.isPost(31); })) << describe(requests());
+}
+
+// Drags that start on the list move the body, also once a fling has taken the
+// list's top out of view (the finger then never leaves the list): the second
+// drag, 200 pixels down, shows the rows 200 pixels lower. The thumbnails are
+// compared, which the pressed row's focus look leaves as they are.
+TEST_F(HomeListsProgram, DragsOnTheListMoveTheBodyAfterAFling) {
+  startHome();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(drag(240, kBodyBottom - 20, 240, kBodyTop + 60, 200));
+  hs_test::RgbImage flung = steadyScreenshot();
+  ASSERT_TRUE(restingDrag(240, kBodyTop + 100, 240, kBodyTop + 300));
+  hs_test::RgbImage dragged = steadyScreenshot();
+  EXPECT_EQ(bodyDiffersMoved(flung, dragged, 200), 0);
+  EXPECT_GT(bodyDiffersMoved(flung, dragged, 0), 0);
+}
+
+// A drag across the banner strip scrolls the strip with the finger and opens
+// no banner: two drags of 250 pixels leave it at 500, between the second and
+// third banners, from where the previous arrow snaps it to the second's start
+// (480).
+TEST_F(HomeListsProgram, BannerStripDragsInsideTheBody) {
+  startHome();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(shows(banner(1), 40, kBannerTop));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(restingDrag(400, kBannerY, 150, kBannerY));
+  EXPECT_TRUE(shows(crop(picture(shop_ + "/img/b2.png"), 60, 0, 400, 104), 40, kBannerTop));
+  ASSERT_TRUE(touch(kPrevX, kBannerY));
+  EXPECT_TRUE(shows(banner(2), 40, kBannerTop));
 }
 
 // The first row's badge shows on the paid and free best-seller tabs only.

@@ -92,12 +92,17 @@ def make(folder):
         args += picture(os.path.join(img, "p%02d.png" % (n + 1)), 104, 104, 300 + n, "%02d" % (n + 1), 44)
     for n in range(SCREENSHOTS):
         args += picture(os.path.join(img, "s%d.png" % (n + 1)), 158, 211, 400 + n, "S%d" % (n + 1), 56)
+    answers(folder)
+    finish(folder, args, catalogue())
+
+
+def answers(folder):
+    """The store's text answers below FOLDER/INTF: provisioning and the descriptor address."""
     intf = os.path.join(folder, "INTF")
     os.makedirs(intf, exist_ok=True)
     for name, body in (("provision.jsp", PROVISION), ("buy.jsp", DESCRIPTOR)):
         with open(os.path.join(intf, name), "w", encoding="latin-1") as f:
             f.write(body)
-    finish(folder, args, catalogue())
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:

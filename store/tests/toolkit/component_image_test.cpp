@@ -445,17 +445,25 @@ TEST(RawRowCopy, DrawsWhatThePixelPathDrawsInsideClipAndBitmap) {
       {"a source past the bitmap", {0, 0, kFrameW, kFrameH}, 0, 0, kW, kH, 5, 5},
       {"a clip beyond the frame", {-10, -10, 100, 100}, 3, 2, 0, 0, kW, kH},
       {"an empty clip", {5, 5, 0, 4}, 0, 0, 0, 0, kW, kH},
+      {"whole rows cut at the top and bottom", {0, 2, kFrameW, 3}, 0, 0, 0, 0, kW, kH},
+      {"whole rows off the frame's top", {0, 0, kFrameW, kFrameH}, 0, -3, 0, 0, kW, kH},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    // A row gap after each frame row, which neither path may touch.
-    constexpr int kLine = kFrameW * 2 + 6;
-    std::vector<uint8_t> rows(kLine * kFrameH, 0xA5), pixelwise(kLine * kFrameH, 0xA5);
-    TPixelFrame f{rows.data(), kFrameW, kFrameH, kLine, 16};
-    TPixelFrame p{pixelwise.data(), kFrameW, kFrameH, kLine, 16};
-    ASSERT_TRUE(copyRawRows(f, c.clip, c.x, c.y, raw, c.sx, c.sy, c.sw, c.sh));
-    drawRawPixels(p, c.clip, c.x, c.y, raw, c.sx, c.sy, c.sw, c.sh);
-    EXPECT_EQ(rows, pixelwise);
+  // A frame with a row gap after each row, which neither path may touch, and a frame of the bitmap's width without
+  // one, where whole rows lie end to end on both sides.
+  struct Shape {
+    int width, line;
+  } shapes[] = {{kFrameW, kFrameW * 2 + 6}, {kW, kW * 2}};
+  for (const Shape& shape : shapes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " on a frame " + std::to_string(shape.width) + " wide");
+      const size_t bytes = static_cast<size_t>(shape.line) * kFrameH;
+      std::vector<uint8_t> rows(bytes, 0xA5), pixelwise(bytes, 0xA5);
+      TPixelFrame f{rows.data(), shape.width, kFrameH, shape.line, 16};
+      TPixelFrame p{pixelwise.data(), shape.width, kFrameH, shape.line, 16};
+      ASSERT_TRUE(copyRawRows(f, c.clip, c.x, c.y, raw, c.sx, c.sy, c.sw, c.sh));
+      drawRawPixels(p, c.clip, c.x, c.y, raw, c.sx, c.sy, c.sw, c.sh);
+      EXPECT_EQ(rows, pixelwise);
+    }
   }
   // Other depths and modes are left to the per-pixel path.
   std::vector<uint8_t> deep(kFrameW * kFrameH * 4);

@@ -35,7 +35,9 @@
 #include "t_application.h"
 #include "t_font.h"
 #include "t_label.h"
+#include "t_list.h"
 #include "t_message_box.h"
+#include "t_scroll_pane.h"
 #include "t_search_field.h"
 #include "t_slider.h"
 #include "t_spin.h"
@@ -475,6 +477,70 @@ TEST_F(BUILD_SUITE(Widgets), SliderTouchesBeyondTheTrack) {
     EXPECT_FALSE(slider->isValueDriven());
   }
   window->getContentPane()->remove(slider.get());
+}
+
+// A list as tall as its rows inside a pane whose content is taller: a drag that starts on the list and stays on it
+// moves the pane in the store's build (the list has nothing to drag), and only the list's own content in the widget
+// host's, where the pane takes the drag over once the finger leaves the list.
+TEST_F(BUILD_SUITE(Widgets), DragOnAListThatFitsInsideAScrollingPane) {
+  TObjectRef<TScrollPane> pane(new TScrollPane());
+  pane->setBounds(0, 0, 240, 200);
+  pane->setFocusable(true);
+  TObjectRef<TList> list(new TList());
+  list->setBounds(0, 50, 240, 120);
+  list->setFocusable(true);
+  for (int i = 0; i < 3; ++i) {
+    TObjectRef<TContainer> row(new TContainer());
+    row->setBounds(0, 0, 240, 40);
+    row->setFocusable(true);
+    list->addItem(row.get(), i, i, true);
+  }
+  for (int i = 0; i < 3; ++i) list->getComponent(i)->setBounds(0, i * 40, 240, 40);
+  pane->add(list.get());
+  TObjectRef<TLabel> below(new TLabel());
+  below->setBounds(0, 300, 240, 100);
+  pane->add(below.get());
+  window->add(pane.get());
+  auto touch = [&](int type, int y) {
+    TEvent e;
+    e.setTouchEvent(type, CJepPoint(120, y));
+    stack->dispatchEvent(&e);
+  };
+  // Down on the middle row, 25 and then 40 pixels up, all of it on the list; the finger rests and lifts.
+  touch(TEvent::TOUCH_DOWN, 100);
+  touch(TEvent::TOUCH_MOVED, 75);
+  touch(TEvent::TOUCH_MOVED, 60);
+  EXPECT_EQ(pane->getScrollPosition().y, kStore ? 40 : 0);
+  EXPECT_EQ(list->getScrollPosition().y, kStore ? 0 : 40);
+  touch(TEvent::TOUCH_MOVED, 60);
+  touch(TEvent::TOUCH_UP, 60);
+  EXPECT_EQ(pane->getScrollPosition().y, kStore ? 40 : 0);
+
+  // A strip that scrolls across, its one picture as wide as itself, keeps a drag across it in both builds: the
+  // pane around it scrolls the other way, and would take the drag for a tap.
+  pane->setScrollPosition(CJepPoint(0, 0));
+  list->setScrollPosition(CJepPoint(0, 0));
+  TObjectRef<TScrollPane> strip(new TScrollPane());
+  strip->setBounds(0, 0, 240, 45);
+  strip->setFocusable(true);
+  strip->setScrollDirection(1);
+  TObjectRef<TLabel> picture(new TLabel());
+  picture->setBounds(0, 0, 240, 45);
+  picture->setFocusable(true);
+  strip->add(picture.get());
+  pane->add(strip.get());
+  auto across = [&](int type, int x) {
+    TEvent e;
+    e.setTouchEvent(type, CJepPoint(x, 20));
+    stack->dispatchEvent(&e);
+  };
+  across(TEvent::TOUCH_DOWN, 200);
+  across(TEvent::TOUCH_MOVED, 170);
+  across(TEvent::TOUCH_MOVED, 150);
+  EXPECT_EQ(strip->getScrollPosition().x, 50);
+  EXPECT_EQ(pane->getScrollPosition().y, 0);
+  across(TEvent::TOUCH_UP, 150);
+  window->getContentPane()->remove(pane.get());
 }
 
 // ---- delegates ---------------------------------------------------------------------------------------------------

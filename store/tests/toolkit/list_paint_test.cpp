@@ -4,6 +4,7 @@
 // rows' pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,6 +143,28 @@ TEST_F(StoreListPaint, AListPartlyOutsideItsParentReportsWhenItsSeenPartIsRepain
     list->reportVisibleRange(-1, -1);
     paint(list.get(), c.clip);
     EXPECT_EQ(drawnRange(list.get()) != std::make_pair(-1, -1), c.reports) << c.clip.getY() << " " << c.clip.getHeight();
+  }
+}
+
+// The home screen's case: a list as tall as its ten rows inside a body that is scrolled, so that the list reaches
+// beyond the body's both ends. A repaint of the whole body (its view in content coordinates) reports the rows in view.
+TEST_F(StoreListPaint, AListTallerThanItsScrolledParentReportsTheRowsInView) {
+  TObjectRef<TScrollPane> pane(new TScrollPane());
+  pane->setBounds(0, 20, kWidth, 90);
+  TObjectRef<TList> list = listOf(10, 10, 60);
+  pane->add(list.get());
+  struct Case {
+    int offset;
+    std::pair<int, int> range;
+  } cases[] = {{0, {0, 0}}, {100, {1, 4}}, {160, {3, 6}}, {250, {6, 9}}};
+  for (const Case& c : cases) {
+    pane->setScrollPosition(CJepPoint(0, c.offset));
+    EXPECT_EQ(list->getVisibleScreenBounds(), TRectangle(0, 20 + std::max(60 - c.offset, 0), kWidth,
+                                                         std::min(90, 360 - c.offset) - std::max(60 - c.offset, 0)))
+        << c.offset;
+    list->reportVisibleRange(-1, -1);
+    paint(list.get(), TRectangle(0, c.offset, kWidth, 90));
+    EXPECT_EQ(drawnRange(list.get()), c.range) << c.offset;
   }
 }
 

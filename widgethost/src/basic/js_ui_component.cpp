@@ -33,10 +33,7 @@ void constructorFailure(const JsuiTag& tag, const char* message, int line) {
 }
 
 bool defineTables(JSContext* cx, JSObject* obj, const JsuiTag& tag) {
-    for (JSPropertySpec* p = tag.properties; p && p->name; p++) {
-        if (!js_define_property_with_tiny_id(cx, obj, p->name, p->tinyid, JSVAL_VOID, nullptr, nullptr, p->flags))
-            return false;
-    }
+    if (tag.properties && !js_define_properties(cx, obj, tag.properties)) return false;
     return !tag.functions || js_define_functions(cx, obj, tag.functions);
 }
 

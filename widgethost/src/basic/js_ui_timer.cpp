@@ -136,11 +136,10 @@ JsUiTimerRecord* bindTimer(WidgetContext* context, const char* name) {
         constructorFailure("fail to define object", __LINE__);
         return nullptr;
     }
-    for (JSPropertySpec* p = g_properties; p->name; p++)
-        if (!js_define_property_with_tiny_id(cx, obj, p->name, p->tinyid, JSVAL_VOID, nullptr, nullptr, p->flags)) {
-            constructorFailure("fail to define properties", __LINE__);
-            return nullptr;
-        }
+    if (!js_define_properties(cx, obj, g_properties)) {
+        constructorFailure("fail to define properties", __LINE__);
+        return nullptr;
+    }
     if (!js_define_functions(cx, obj, g_functions)) {
         constructorFailure("fail to define functions", __LINE__);
         return nullptr;

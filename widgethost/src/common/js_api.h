@@ -352,6 +352,9 @@ JSObject* js_define_object(JSContext* cx, JSObject* obj, const char* name, JSCla
 // Defines the properties of a property table (the runtime's bindings call it
 // with their class property tables).
 JSBool js_define_const_doubles(JSContext* cx, JSObject* obj, JSPropertySpec* ps);
+// Defines a class property table on an object, as js_define_property_with_tiny_id would define each entry; the
+// objects of one class in one global share the table's accessor pairs, found once.
+JSBool js_define_properties(JSContext* cx, JSObject* obj, const JSPropertySpec* ps);
 JSBool js_define_property(JSContext* cx, JSObject* obj, const char* name, jsval value, JSPropertyOp getter,
                           JSPropertyOp setter, uintN attrs);
 JSBool js_get_property_attributes(JSContext* cx, JSObject* obj, const char* name, uintN* attrsp, JSBool* foundp);

@@ -29,6 +29,7 @@
 #pragma GCC diagnostic pop
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -74,6 +75,56 @@ struct NativeInfo {
 struct OpPair {
     v17::JSPropertyOp getter;
     v17::JSPropertyOp setter;
+};
+
+// A property table as js_define_properties defined it on an object of a layer class: each entry's key and the
+// shared accessor pair it got, so later objects of the class in the same global define the table without looking
+// anything up. The entry's spec fields are kept to tell a table rewritten in place from the one cached.
+struct DefinedProperty {
+    std::string name;
+    int8_t tinyid;
+    uint8_t flags;
+    v17::JSPropertyOp getterOp;
+    v17::JSPropertyOp setterOp;
+    jsid id;                    // traced
+    ::JSObject* getter;         // traced
+    ::JSObject* setter;         // traced; null for a read-only property
+};
+
+struct DefinedTable {
+    const v17::JSPropertySpec* table;
+    const EngineClass* cls;
+    ::JSObject* global;  // traced
+    std::vector<DefinedProperty> properties;
+};
+
+// Whether the entries kept of a spec table (ended by a null name) still say what it says: a table may be rewritten
+// in place. `same` compares an entry's fields besides its name.
+template <class Kept, class Spec, class Same>
+bool SameSpecs(const std::vector<Kept>& kept, const Spec* spec, Same same) {
+    size_t i = 0;
+    for (; spec->name; spec++, i++) {
+        if (i == kept.size() || !same(kept[i], *spec) || std::strcmp(kept[i].name.c_str(), spec->name) != 0)
+            return false;
+    }
+    return i == kept.size();
+}
+
+// A function table as js_define_functions found it: each entry's key and native index, and the spec fields that
+// tell a table rewritten in place from the one kept.
+struct DefinedFunction {
+    std::string name;
+    v17::JSNative call;
+    uint8_t nargs;
+    uint8_t flags;
+    uint16_t extra;
+    jsid id;  // traced
+    int index;
+};
+
+struct DefinedFunctions {
+    const v17::JSFunctionSpec* table;
+    std::vector<DefinedFunction> functions;
 };
 
 // Double roots hold a jsdouble* of the layer's own double cells, which the engine's collector never sees.
@@ -127,6 +178,10 @@ struct JSContext {
     std::string lastFile;
     std::string lastLine;
     std::u16string lastMessage;
+    // The property tables defined on this context's objects, each once per class (js_define_properties).
+    std::vector<varnjs_engine::DefinedTable> definedTables;
+    // The function tables defined on this context's objects (js_define_functions).
+    std::vector<varnjs_engine::DefinedFunctions> definedFunctions;
 };
 
 struct JSRuntime {
@@ -169,9 +224,9 @@ struct JSRuntime {
     struct RecentName {
         const char* pointer = nullptr;
         std::string text;
-        ::JSString* atom = nullptr;  // traced
+        ::jsid id = JS::PropertyKey::Void();  // traced
     };
-    std::array<RecentName, 256> recentNames;  // the atoms of the narrow names last turned into ids, by pointer
+    std::array<RecentName, 512> recentNames;  // the ids of the narrow names last turned into ids, by pointer
     size_t doubleSweepAt = 0;
     int scriptDepth = 0;
     int nativeDepth = 0;
@@ -280,6 +335,10 @@ bool IsStub(v17::JSPropertyOp op);
 // A native function object that calls an old-style native.
 ::JSFunction* NewNativeFunction(v17::JSRuntime* rt, v17::JSNative call, unsigned nargs, unsigned extra,
                                 unsigned flags, int classIndex, JS::HandleId name);
+// The index of an old-style native in the runtime's table, and a function object for the native at an index.
+int NativeIndex(v17::JSRuntime* rt, v17::JSNative call, unsigned nargs, unsigned extra, unsigned flags,
+                int classIndex);
+::JSFunction* NativeFunctionAt(v17::JSRuntime* rt, int index, unsigned nargs, JS::HandleId name);
 
 // UTF-8 text from the engine to narrow text (code points above 0xFF keep their low byte).
 std::string Utf8ToNarrow(const char* utf8);
@@ -332,7 +391,8 @@ AccessorInfo AccessorInfoOf(::JSObject* getter);
 // objects of the global that define it alike.
 v17::JSBool DefineById(v17::JSContext* cx, JS::HandleObject obj, JS::HandleId id, v17::jsval value,
                        v17::JSPropertyOp getter, v17::JSPropertyOp setter, unsigned attrs, bool hasTinyId,
-                       int8_t tinyid, const char* name = nullptr);
+                       int8_t tinyid, const char* name = nullptr,
+                       varnjs_engine::DefinedProperty* defined = nullptr);
 
 // The property id of a narrow name, a wide name or an index, made in the context's realm; every by-name
 // forwarder goes through one of these.

@@ -4,6 +4,8 @@
 #include "js_engine.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 using namespace varnjs_engine;
 
@@ -84,18 +86,23 @@ bool CallHook(v17::JSRuntime* rt, v17::JSPropertyOp op, JS::HandleObject obj, v1
     return HookFinished(cx, ok);
 }
 
-::JSFunction* NewNativeFunction(v17::JSRuntime* rt, v17::JSNative call, unsigned nargs, unsigned extra,
-                                unsigned flags, int classIndex, JS::HandleId name) {
+int NativeIndex(v17::JSRuntime* rt, v17::JSNative call, unsigned nargs, unsigned extra, unsigned flags,
+                int classIndex) {
     auto key = std::make_tuple(reinterpret_cast<uintptr_t>(call), nargs, extra, flags, classIndex);
     auto it = rt->nativeIndex.find(key);
-    int index;
-    if (it != rt->nativeIndex.end()) {
-        index = it->second;
-    } else {
-        index = int(rt->natives.size());
-        rt->natives.push_back(NativeInfo{call, uint16_t(nargs), uint16_t(extra), flags, classIndex});
-        rt->nativeIndex[key] = index;
-    }
+    if (it != rt->nativeIndex.end()) return it->second;
+    int index = int(rt->natives.size());
+    rt->natives.push_back(NativeInfo{call, uint16_t(nargs), uint16_t(extra), flags, classIndex});
+    rt->nativeIndex[key] = index;
+    return index;
+}
+
+::JSFunction* NewNativeFunction(v17::JSRuntime* rt, v17::JSNative call, unsigned nargs, unsigned extra,
+                                unsigned flags, int classIndex, JS::HandleId name) {
+    return NativeFunctionAt(rt, NativeIndex(rt, call, nargs, extra, flags, classIndex), nargs, name);
+}
+
+::JSFunction* NativeFunctionAt(v17::JSRuntime* rt, int index, unsigned nargs, JS::HandleId name) {
     ::JSFunction* fun = name.isString()
                             ? js::NewFunctionByIdWithReserved(rt->mcx, NativeTrampoline, nargs, JSFUN_CONSTRUCTOR, name)
                             : js::NewFunctionWithReserved(rt->mcx, NativeTrampoline, nargs, JSFUN_CONSTRUCTOR, nullptr);
@@ -154,18 +161,45 @@ JSFunction* js_define_function(JSContext* cx, JSObject* obj, const char* name, J
     return V(fun);
 }
 
+// Each object gets function objects of its own, as in 1.7; the keys and native indexes of a table are found once
+// per context.
 JSBool js_define_functions(JSContext* cx, JSObject* obj, JSFunctionSpec* fs) {
     if (!cx || !obj || !fs) return kFalse;
     ::JSContext* mcx = cx->rt->mcx;
     Enter enter(cx);
     JS::RootedObject target(mcx, M(obj));
-    for (; fs->name; fs++) {
-        NamedId named(cx, fs->name);
-        if (!named.ok) return Fail(cx);
-        ::JSFunction* fun = NewNativeFunction(cx->rt, fs->call, fs->nargs, fs->extra, fs->flags, -1, named.id);
+    auto& tables = cx->definedFunctions;
+    size_t table = tables.size();
+    for (size_t i = 0; i < tables.size(); i++) {
+        if (tables[i].table == fs) table = i;
+    }
+    auto same = [](const DefinedFunction& f, const JSFunctionSpec& spec) {
+        return f.call == spec.call && f.nargs == spec.nargs && f.flags == spec.flags && f.extra == spec.extra;
+    };
+    if (table == tables.size() || !SameSpecs(tables[table].functions, fs, same)) {
+        // Kept (and so traced) while it is filled.
+        if (table == tables.size()) tables.push_back(DefinedFunctions{fs, {}});
+        tables[table].functions.clear();
+        for (const JSFunctionSpec* f = fs; f->name; f++) {
+            NamedId named(cx, f->name);
+            if (!named.ok) {
+                tables.erase(tables.begin() + std::ptrdiff_t(table));
+                return Fail(cx);
+            }
+            int index = NativeIndex(cx->rt, f->call, f->nargs, f->extra, f->flags, -1);
+            tables[table].functions.push_back(
+                DefinedFunction{f->name, f->call, f->nargs, f->flags, f->extra, named.id, index});
+        }
+    }
+    JS::RootedId id(mcx);
+    for (size_t i = 0; i < tables[table].functions.size(); i++) {
+        const DefinedFunction& f = tables[table].functions[i];
+        id = f.id;
+        unsigned attrs = EngineAttrs(f.flags);
+        ::JSFunction* fun = NativeFunctionAt(cx->rt, f.index, f.nargs, id);
         if (!fun) return Fail(cx);
         JS::RootedValue v(mcx, JS::ObjectValue(*JS_GetFunctionObject(fun)));
-        if (!JS_DefinePropertyById(mcx, target, named.id, v, EngineAttrs(fs->flags))) return Fail(cx);
+        if (!JS_DefinePropertyById(mcx, target, id, v, attrs)) return Fail(cx);
     }
     return kTrue;
 }

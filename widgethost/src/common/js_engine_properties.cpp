@@ -7,6 +7,7 @@
 // gives it a pair of its own first. Also the property and element forwarders, by narrow name, wide name or index.
 #include "js_engine.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -329,7 +330,7 @@ AccessorInfo AccessorInfoOf(::JSObject* getter) {
 
 v17::JSBool DefineById(v17::JSContext* cx, JS::HandleObject obj, JS::HandleId id, v17::jsval value,
                        v17::JSPropertyOp getter, v17::JSPropertyOp setter, unsigned attrs, bool hasTinyId,
-                       int8_t tinyid, const char* name) {
+                       int8_t tinyid, const char* name, DefinedProperty* defined) {
     ::JSContext* mcx = cx->rt->mcx;
     if (attrs & (v17::kPropGetter | v17::kPropSetter)) {
         // Script functions given as getter and setter objects.
@@ -384,7 +385,13 @@ v17::JSBool DefineById(v17::JSContext* cx, JS::HandleObject obj, JS::HandleId id
     bool stores = !(attrs & v17::kPropShared) &&
                   !(v.isUndefined() && EngineClassOf(obj) && !JS::GetReservedSlot(obj, kStoreSlot).isObject());
     if (stores && !StoreSet(mcx, obj, getterObj, v)) return Fail(cx);
-    return DefineAccessor(mcx, obj, id, getterObj, attrs, setterObj) ? v17::kTrue : Fail(cx);
+    if (!DefineAccessor(mcx, obj, id, getterObj, attrs, setterObj)) return Fail(cx);
+    if (defined && info.shared) {
+        defined->id = id;
+        defined->getter = getterObj;
+        defined->setter = setterObj;
+    }
+    return v17::kTrue;
 }
 
 int SharedKind(v17::JSRuntime* rt, std::string description) {
@@ -420,26 +427,27 @@ bool KeepSharedFunction(::JSContext* mcx, int place, JS::HandleObject fun) {
     return table && JS_DefineElement(mcx, table, uint32_t(place), fun, 0);
 }
 
-// Bindings name properties from their tables, the same pointers again and again: the runtime keeps the atoms of
+// Bindings name properties from their tables, the same pointers again and again: the runtime keeps the ids of
 // the names last asked for by pointer (and text, as a buffer may be reused for another name).
 bool NameToId(::JSContext* mcx, const char* name, JS::MutableHandleId id) {
     size_t length = std::strlen(name);
     v17::JSRuntime* rt = CurrentRuntime();
-    v17::JSRuntime::RecentName* recent =
-        rt ? &rt->recentNames[(reinterpret_cast<uintptr_t>(name) >> 3) % rt->recentNames.size()] : nullptr;
-    if (recent && recent->atom && recent->pointer == name && recent->text.size() == length &&
+    // Every byte of the pointer counts: names in a table's string pool lie a few bytes apart ("x", "y").
+    uint64_t spread = uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull;
+    v17::JSRuntime::RecentName* recent = rt ? &rt->recentNames[(spread >> 32) % rt->recentNames.size()] : nullptr;
+    if (recent && !recent->id.isVoid() && recent->pointer == name && recent->text.size() == length &&
         std::memcmp(recent->text.data(), name, length) == 0) {
-        JS::RootedString atom(mcx, recent->atom);
-        return JS_StringToId(mcx, atom, id);
+        id.set(recent->id);
+        return true;
     }
     JS::RootedString atom(mcx, JS_AtomizeStringN(mcx, name, length));
-    if (!atom) return false;
+    if (!atom || !JS_StringToId(mcx, atom, id)) return false;
     if (recent) {
         recent->pointer = name;
         recent->text.assign(name, length);
-        recent->atom = atom;
+        recent->id = id;
     }
-    return JS_StringToId(mcx, atom, id);
+    return true;
 }
 
 bool UCNameToId(::JSContext* mcx, const char16_t* name, size_t len, JS::MutableHandleId id) {
@@ -487,6 +495,75 @@ JSBool js_define_const_doubles(JSContext* cx, JSObject* obj, JSPropertySpec* ps)
         if (!DefineById(cx, target, named.id, val::kUndefined, ps->getter, ps->setter, ps->flags, true, ps->tinyid)) {
             return kFalse;
         }
+    }
+    return kTrue;
+}
+
+namespace {
+
+// The table's properties defined with the accessor pairs the first object of the class got.
+JSBool DefineCachedTable(JSContext* cx, JS::HandleObject obj, size_t table) {
+    ::JSContext* mcx = cx->rt->mcx;
+    // A value store made already gets each property's undefined value, as a define one at a time gives it.
+    bool stores = JS::GetReservedSlot(obj, kStoreSlot).isObject();
+    JS::RootedId id(mcx);
+    JS::RootedObject getter(mcx), setter(mcx);
+    JS::RootedValue undefined(mcx);
+    for (size_t i = 0; i < cx->definedTables[table].properties.size(); i++) {
+        // Read again each time: a collection may move the functions, and tracing the cache updates it.
+        const DefinedProperty& p = cx->definedTables[table].properties[i];
+        id = p.id;
+        getter = p.getter;
+        setter = p.setter;
+        unsigned attrs = p.flags;
+        if (stores && !StoreSet(mcx, obj, getter, undefined)) return Fail(cx);
+        if (!DefineAccessor(mcx, obj, id, getter, attrs, setter)) return Fail(cx);
+    }
+    return kTrue;
+}
+
+}  // namespace
+
+// A class's property table: the first object of a layer class in a global defines it property by property and the
+// pairs it gets are kept by the context; later objects of that class reuse them, as each define would find them.
+JSBool js_define_properties(JSContext* cx, JSObject* obj, const JSPropertySpec* ps) {
+    if (!cx || !obj || !ps) return kFalse;
+    ::JSContext* mcx = cx->rt->mcx;
+    Enter enter(cx);
+    JS::RootedObject target(mcx, M(obj));
+    const EngineClass* cls = EngineClassOf(target);
+    ::JSObject* global = JS::CurrentGlobalOrNull(mcx);
+    auto& tables = cx->definedTables;
+    size_t table = tables.size();
+    for (size_t i = 0; cls && i < tables.size(); i++) {
+        if (tables[i].table == ps && tables[i].cls == cls && tables[i].global == global) table = i;
+    }
+    auto same = [](const DefinedProperty& p, const JSPropertySpec& spec) {
+        return p.tinyid == spec.tinyid && p.flags == spec.flags && p.getterOp == spec.getter &&
+               p.setterOp == spec.setter;
+    };
+    if (table < tables.size() && SameSpecs(tables[table].properties, ps, same))
+        return DefineCachedTable(cx, target, table);
+    // Kept (and so traced) while it is filled; dropped when a property gets no shared pair.
+    if (cls) {
+        if (table == tables.size()) tables.push_back(DefinedTable{ps, cls, global, {}});
+        tables[table].properties.clear();
+    }
+    bool caching = cls != nullptr;
+    for (; ps->name; ps++) {
+        NamedId named(cx, ps->name);
+        if (!named.ok) return Fail(cx);
+        DefinedProperty d{ps->name, ps->tinyid, ps->flags, ps->getter, ps->setter, JS::PropertyKey::Void(),
+                          nullptr, nullptr};
+        JSBool ok = DefineById(cx, target, named.id, val::kUndefined, ps->getter, ps->setter, ps->flags, true,
+                               ps->tinyid, ps->name, caching ? &d : nullptr);
+        if (caching && d.getter) {
+            tables[table].properties.push_back(std::move(d));
+        } else if (caching) {
+            tables.erase(tables.begin() + std::ptrdiff_t(table));
+            caching = false;
+        }
+        if (!ok) return kFalse;
     }
     return kTrue;
 }

@@ -91,13 +91,30 @@ void TraceRoots(JSTracer* trc, void* data) {
     for (::JSScript*& s : rt->scripts) JS::TraceRoot(trc, &s, "compiled script");
     for (::JSString*& s : rt->interned) JS::TraceRoot(trc, &s, "interned string");
     for (auto& name : rt->recentNames)
-        if (name.atom) JS::TraceRoot(trc, &name.atom, "recent name");
+        if (!name.id.isVoid()) JS::TraceRoot(trc, &name.id, "recent name");
     for (v17::JSIdArray* ida : rt->idArrays) {
         for (v17::jsint i = 0; i < ida->length; i++) {
             JS::TraceRoot(trc, reinterpret_cast<jsid*>(&ida->vector[i]), "id array");
         }
     }
-    for (v17::JSContext* cx : rt->contexts) JS::TraceRoot(trc, &cx->global, "context global");
+    // The tables a context keeps, the hidden one's too (it defines what no widget context does).
+    auto traceTables = [trc](v17::JSContext* cx) {
+        for (DefinedTable& t : cx->definedTables) {
+            JS::TraceRoot(trc, &t.global, "defined table global");
+            for (DefinedProperty& p : t.properties) {
+                JS::TraceRoot(trc, &p.id, "defined table key");
+                JS::TraceRoot(trc, &p.getter, "defined table getter");
+                if (p.setter) JS::TraceRoot(trc, &p.setter, "defined table setter");
+            }
+        }
+        for (DefinedFunctions& t : cx->definedFunctions)
+            for (DefinedFunction& f : t.functions) JS::TraceRoot(trc, &f.id, "defined function key");
+    };
+    for (v17::JSContext* cx : rt->contexts) {
+        JS::TraceRoot(trc, &cx->global, "context global");
+        traceTables(cx);
+    }
+    if (rt->hidden) traceTables(rt->hidden);
     JS::TraceRoot(trc, &rt->anchor, "runtime global");
 }
 
@@ -184,6 +201,9 @@ void DestroyContext(v17::JSContext* cx, bool collect) {
         JS::SetReservedSlot(cx->global, kContextSlot, JS::UndefinedValue());
     }
     cx->global = nullptr;
+    // Nothing traces an ended context's tables any more.
+    cx->definedTables.clear();
+    cx->definedFunctions.clear();
     if (rt->current == cx) rt->current = nullptr;
     if (collect) {
         rt->pins.clear();
@@ -560,6 +580,8 @@ void js_set_global_object(JSContext* cx, JSObject* obj) {
     if (cx->global && EngineClassOf(cx->global)) {
         JS::SetReservedSlot(cx->global, kContextSlot, JS::UndefinedValue());
     }
+    // The tables kept for the old global's objects would keep it alive.
+    if (cx->global != M(obj)) cx->definedTables.clear();
     cx->global = M(obj);
     if (obj && JS_IsGlobalObject(M(obj)) && EngineClassOf(M(obj))) {
         JS::SetReservedSlot(M(obj), kContextSlot, JS::PrivateValue(cx));

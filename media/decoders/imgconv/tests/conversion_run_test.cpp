@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -248,6 +249,58 @@ TEST(ConversionRun, CacheModeFourTurnsInBandsOf64Rows) {
     EXPECT_NE(std::count(pictures[0].begin(), pictures[0].end(), 0), static_cast<long>(pictures[0].size()));
 }
 
+namespace {
+
+// Pixels of a 4:2:0 picture (sw x sh, made from a formula) that the block path, converting it at unity into a 16-bit
+// target in the planner's orientation `flags` with the picture adjustments given, puts other than the planner's table
+// form does; the target's rows start `offset` bytes past a cache line. -1 when the plan is not the block routine's.
+int32_t BlockPathMismatches(int32_t sw, int32_t sh, uint32_t target, const int32_t adjust[3], int32_t flags,
+                            size_t offset) {
+    std::vector<uint8_t> planes(sw * sh * 3 / 2);
+    for (size_t i = 0; i < planes.size(); ++i) planes[i] = static_cast<uint8_t>(i * 113 + i / 7);
+    const uint8_t* y = planes.data();
+    const uint8_t* u = y + sw * sh;
+    const uint8_t* v = u + sw * sh / 4;
+    const bool turned = (flags & kTranspose) != 0;
+    const int32_t dw = turned ? sh : sw, dh = turned ? sw : sh;
+    const ImgConvDescriptor src{15, static_cast<uint32_t>(sw), static_cast<uint32_t>(sh), 0},
+        dst{target, static_cast<uint32_t>(dw), static_cast<uint32_t>(dh), 0};
+    const ImgConvOptions options{1, 0, 3, 0, adjust[0], adjust[1], adjust[2]};
+    ImgConvHandle* handle = nullptr;
+    if (ImgConv_CreateFlagged(&src, &dst, &options, flags, &handle) != kImgConvOk) return -1;
+    const ConversionRoutine& r = *handle->routine1;
+    int32_t mismatches = -1;
+    if (r.kernel.kind == kBlockRoutine) {
+        std::vector<uint8_t> memory(size_t(dw) * dh * 2 + 128, 0);
+        uint8_t* out = memory.data() + (64 - reinterpret_cast<uintptr_t>(memory.data()) % 64) + offset;
+        const ImgConvBuffer in{planes.data(), sw, planes.data() + sw * sh, sw / 2, planes.data() + sw * sh * 5 / 4,
+                               sw / 2};
+        const ImgConvBuffer picture{out, dw * 2, nullptr, 0, nullptr, 0};
+        EXPECT_EQ(ImgConv_Convert(handle, &in, &picture), kImgConvOk);
+        mismatches = 0;
+        for (int32_t row = 0; row < sh; ++row) {
+            for (int32_t col = 0; col < sw; ++col) {
+                int32_t rgb[3];
+                TableRgb(r.code->base, r.kernel.tableIndex, 16, r.kernel.dstMasks.width, y[row * sw + col],
+                         u[row / 2 * (sw / 2) + col / 2], v[row / 2 * (sw / 2) + col / 2], rgb);
+                uint32_t word = 0;
+                for (int c = 0; c < 3; ++c) word |= static_cast<uint32_t>(rgb[c]) << r.kernel.dstMasks.shift[c];
+                // Transposed, then mirrored on the target's axes.
+                int32_t x = turned ? row : col, yAt = turned ? col : row;
+                if (flags & kMirrorH) x = dw - 1 - x;
+                if (flags & kMirrorV) yAt = dh - 1 - yAt;
+                uint16_t pixel = 0;
+                std::memcpy(&pixel, out + (size_t(yAt) * dw + x) * 2, 2);
+                if (pixel != static_cast<uint16_t>(word)) ++mismatches;
+            }
+        }
+    }
+    ImgConv_Destroy(handle);
+    return mismatches;
+}
+
+}  // namespace
+
 // 4:2:0 at unity into a 16-bit target in each of the eight orientations the planner's flags give (the decoders' block
 // path: as it is, mirrored either way, turned a quarter and mirrored either way), equals the planner's table form
 // pixel for pixel for every 16-bit layout, with and without picture adjustments, on sizes whose rows and columns do
@@ -255,51 +308,22 @@ TEST(ConversionRun, CacheModeFourTurnsInBandsOf64Rows) {
 TEST(ConversionRun, BlockPathEqualsTheTableForm) {
     const uint32_t targets[] = {5, 6, 17, 31, 32, 0x15000345};
     const int32_t adjustments[][3] = {{0, 0, 0}, {40, -70, 90}, {-128, 128, -128}, {128, 30, 0}};
-    const int32_t sw = 44, sh = 76;
-    std::vector<uint8_t> planes(sw * sh * 3 / 2);
-    for (size_t i = 0; i < planes.size(); ++i) planes[i] = static_cast<uint8_t>(i * 113 + i / 7);
-    const uint8_t* y = planes.data();
-    const uint8_t* u = y + sw * sh;
-    const uint8_t* v = u + sw * sh / 4;
-    for (uint32_t target : targets) {
-        for (const auto& adjust : adjustments) {
-            for (int32_t flags = 0; flags < 8; ++flags) {
-                const bool turned = (flags & kTranspose) != 0;
-                const int32_t dw = turned ? sh : sw, dh = turned ? sw : sh;
-                const ImgConvDescriptor src{15, sw, sh, 0}, dst{target, static_cast<uint32_t>(dw),
-                                                                static_cast<uint32_t>(dh), 0};
-                const ImgConvOptions options{1, 0, 3, 0, adjust[0], adjust[1], adjust[2]};
-                ImgConvHandle* handle = nullptr;
-                ASSERT_EQ(ImgConv_CreateFlagged(&src, &dst, &options, flags, &handle), kImgConvOk);
-                const ConversionRoutine& r = *handle->routine1;
-                ASSERT_EQ(r.kernel.kind, kBlockRoutine);
-                std::vector<uint16_t> out(dw * dh, 0);
-                const ImgConvBuffer in{planes.data(), sw, planes.data() + sw * sh, sw / 2,
-                                       planes.data() + sw * sh * 5 / 4, sw / 2};
-                const ImgConvBuffer picture{reinterpret_cast<uint8_t*>(out.data()), dw * 2, nullptr, 0, nullptr, 0};
-                ASSERT_EQ(ImgConv_Convert(handle, &in, &picture), kImgConvOk);
-                int32_t mismatches = 0;
-                for (int32_t row = 0; row < sh; ++row) {
-                    for (int32_t col = 0; col < sw; ++col) {
-                        int32_t rgb[3];
-                        TableRgb(r.code->base, r.kernel.tableIndex, 16, r.kernel.dstMasks.width, y[row * sw + col],
-                                 u[row / 2 * (sw / 2) + col / 2], v[row / 2 * (sw / 2) + col / 2], rgb);
-                        uint32_t word = 0;
-                        for (int c = 0; c < 3; ++c) word |= static_cast<uint32_t>(rgb[c]) << r.kernel.dstMasks.shift[c];
-                        // Transposed, then mirrored on the target's axes.
-                        int32_t x = turned ? row : col, yAt = turned ? col : row;
-                        if (flags & kMirrorH) x = dw - 1 - x;
-                        if (flags & kMirrorV) yAt = dh - 1 - yAt;
-                        const size_t at = size_t(yAt) * dw + x;
-                        if (out[at] != static_cast<uint16_t>(word)) ++mismatches;
-                    }
-                }
-                EXPECT_EQ(mismatches, 0) << std::hex << target << std::dec << " flags " << flags
-                                         << " adjustments " << adjust[0] << " " << adjust[1] << " " << adjust[2];
-                ImgConv_Destroy(handle);
-            }
-        }
-    }
+    for (uint32_t target : targets)
+        for (const auto& adjust : adjustments)
+            for (int32_t flags = 0; flags < 8; ++flags)
+                EXPECT_EQ(BlockPathMismatches(44, 76, target, adjust, flags, 0), 0)
+                    << std::hex << target << std::dec << " flags " << flags << " adjustments " << adjust[0] << " "
+                    << adjust[1] << " " << adjust[2];
+}
+
+// Where the target lies decides only how its lines are written (a turned picture whose tiles fill whole cache lines
+// goes straight to memory; one off the lines through the cache): the picture is the table form's at every placement,
+// on a size whose tiles and target lines are whole.
+TEST(ConversionRun, BlockPathGivesThePictureWhereverTheTargetLies) {
+    const int32_t none[3] = {0, 0, 0};
+    for (size_t offset : {0, 16, 32, 48})
+        for (int32_t flags = 0; flags < 8; ++flags)
+            EXPECT_EQ(BlockPathMismatches(64, 96, 5, none, flags, offset), 0) << "offset " << offset << " flags " << flags;
 }
 
 namespace {

@@ -57,9 +57,7 @@ JSObject* jssys_new_record_object(WidgetContext* context, JSClass* clasp, const 
     JSContext* cx = context->jsContext;
     JSObject* obj = js_new_object(cx, clasp, nullptr, context->globalObject);
     if (!obj) return nullptr;
-    for (const JSPropertySpec* p = properties; p->name; ++p)
-        if (!js_define_property_with_tiny_id(cx, obj, p->name, p->tinyid, JSVAL_VOID, nullptr, nullptr, p->flags))
-            return nullptr;
+    if (!js_define_properties(cx, obj, properties)) return nullptr;
     if (!js_set_private(cx, obj, context)) {
         wp_printf("[JSERR] [%s][%d]\n", module, __LINE__);
         wp_printf("fail to set private");

@@ -1,0 +1,56 @@
+// The payment, identity and membership screens as the handset runs them: the product screens' fixture
+// (product_fixture.h: the real store, the application manager, upgrade_peer at the downloader's path writing
+// "peer.log") on the payment store of payment_shop.py, with the expected pictures of this folder
+// (PURCHASE_EXPECTED; STORE_HOME_RECORD records them as there).
+//
+// The payment store's home lists hold the five products below in this order; the member is an adult whose age is
+// known, with three coupons, the first of which covers the paid product's price. A test changes what the server
+// answers before it starts the store, as on the product fixture (changeCatalogue, useMember, serveFile,
+// answerKindWith), and with the payment store's parts below.
+//
+// A test program built on it: store_purchase_program(NAME SOURCES ...) in this folder's CMakeLists.txt.
+#pragma once
+#include <string>
+
+#include "product_fixture.h"
+
+namespace store_purchase_test {
+
+using store_home_test::kSlowMs;
+using store_home_test::kTop;
+using store_test::Request;
+
+// The products of payment_shop.py, by their place in the home lists.
+constexpr const char* kPaid = "0000700001";      // paid, 2,500, 524,288 bytes
+constexpr const char* kCheap = "0000700002";     // paid, 999
+constexpr const char* kThousand = "0000700003";  // paid, 1,000, 1,048,576 bytes
+constexpr const char* kFree = "0000700004";      // free
+constexpr const char* kAdult = "0000700005";     // paid, 3,000, restricted to adults
+constexpr const char* kProducts[] = {kPaid, kCheap, kThousand, kFree, kAdult};
+constexpr int kPaidPrice = 2500;
+// The member's coupons, in the reply's order: the first (3,000 off) is preselected and covers kPaid's price.
+constexpr const char* kCouponIds[] = {"CP0000000001", "CP0000000002", "CP0000000003"};
+constexpr int kCouponAmounts[] = {3000, 500, 1000};
+// What an accepted payment answers; the status of a payment refused for the member's identity.
+constexpr const char* kOrder = "M0000000020000000001";
+constexpr int kRefusedStatus = 3002;
+// The guardian's consent: the code the server accepts and the tokens it hands out.
+constexpr const char* kGuardianCode = "123456";
+constexpr const char* kTokens[] = {"guardian-token-one", "guardian-token-two"};
+
+class StorePurchaseTest : public store_product_test::StoreProductTest {
+ protected:
+  std::string shopScript() const override { return PAYMENT_SHOP; }
+  std::string expectedScreens() const override { return PURCHASE_EXPECTED; }
+
+  // ---- what the server answers (before the store starts)
+
+  // The member has no coupons.
+  void useNoCoupons() { changeCatalogue("\"coupons\": []"); }
+  // Payments are refused with this status (a code the payment screens show).
+  void refusePayments(int status = kRefusedStatus) {
+    changeCatalogue("\"payment\": {\"code\": " + std::to_string(status) + "}");
+  }
+};
+
+}  // namespace store_purchase_test
