@@ -86,8 +86,8 @@ void QVMemberPolicyList::onCreate() {
     m_confirmButton = root->findComponentByTag(mpl::kConfirm);
   }
   if (reader) {
-    m_checkedImage = reader->getImage(mpl::kCheckedImage, true, 0, 0);
-    m_uncheckedImage = reader->getImage(mpl::kUncheckedImage, true, 0, 0);
+    m_checkedImage = reader->getImage(mpl::kCheckedImage, true, -1, -1);
+    m_uncheckedImage = reader->getImage(mpl::kUncheckedImage, true, -1, -1);
     m_look = reader->getComponentUi(mpl::kLook, true, nullptr);
   }
   m_termsAgreed = 0;

@@ -53,10 +53,8 @@ rgb product_genre.png -size 110x40 xc:'#EEF2F6' -fill '#34465E' -draw 'roundrect
 rgb product_no_screenshot.png -size 158x211 xc:'#E0E4EA' -fill '#B8C4D4' -draw 'rectangle 20,40 137,170' \
     -fill '#E0E4EA' -draw 'polygon 40,150 70,100 95,135 110,115 125,150'
 
-# The membership screens: the agreement marks (unchecked, checked) and the keys (normal and focused).
+# The membership screens: the agreement marks (unchecked, checked).
 rgb member_unchecked.png -size 44x44 xc:'#FFFFFF' -fill '#FFFFFF' -stroke '#34465E' -strokewidth 3 \
     -draw 'roundrectangle 3,3 40,40 6,6'
 rgb member_checked.png -size 44x44 xc:'#FFFFFF' -fill '#F08020' -stroke '#F08020' -strokewidth 3 \
     -draw 'roundrectangle 3,3 40,40 6,6' -fill none -stroke '#FFFFFF' -strokewidth 5 -draw 'polyline 11,22 19,31 33,13'
-rgb member_key.png -size 180x60 xc:'#FFFFFF' -fill '#34465E' -draw 'roundrectangle 2,2 177,57 10,10'
-rgb member_key_on.png -size 180x60 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrectangle 2,2 177,57 10,10'
