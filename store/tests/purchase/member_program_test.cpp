@@ -30,9 +30,9 @@ constexpr int kNotMember = 2007;
 class StoreMemberTest : public StorePurchaseTest {
  protected:
   // The home screen's start-up asks the handset to join: the popup of status 2007, whose OK opens the terms screen.
-  HANDLE openTermsScreen(const std::string& statuses) {
+  HANDLE openTermsScreen(const std::string& statuses, const std::vector<std::string>& words = {"DEFAULT_ACTION"}) {
     changeCatalogue("\"statuses\": {\"0\": " + statuses + "}");
-    HANDLE store = startStore();
+    HANDLE store = startStore(words);
     EXPECT_TRUE(waitForRequest([](const Request& r) { return r.isPost(kStatusKind); })) << describe(requests());
     EXPECT_TRUE(screenShows("member_not_member_popup"));
     EXPECT_TRUE(shows("member_terms", tap(kPopupOkX, kPopupOkY)));
@@ -87,6 +87,19 @@ TEST_F(StoreMemberTest, JoinsThroughTheTermsScreen) {
   const size_t joined = requests().size();
   ASSERT_TRUE(touch(kNoticeOkX, kNoticeOkY));
   EXPECT_TRUE(waitForRequestSince(joined, [](const Request& r) { return r.isPost(kBadgeKind); }))
+      << describe(requestsSince(joined));
+}
+
+// A store started for a product (no value after the id) joins first; the joined notice's OK opens that product.
+TEST_F(StoreMemberTest, JoinedNoticeOpensTheProductTheStoreWasStartedFor) {
+  openTermsScreen("[2007, 1000]", {"PRODUCT", kPaid});
+  if (HasFailure()) return;
+  ASSERT_TRUE(touch(kMarkX, kTermsRowY));
+  ASSERT_TRUE(touch(kMarkX, kPrivacyRowY));
+  EXPECT_TRUE(shows("member_joined", tap(kConfirmX, kJoinKeysY)));
+  const size_t joined = requests().size();
+  ASSERT_TRUE(touch(kNoticeOkX, kNoticeOkY));
+  EXPECT_TRUE(waitForRequestSince(joined, [](const Request& r) { return isDetailOf(r, kPaid); }))
       << describe(requestsSince(joined));
 }
 
