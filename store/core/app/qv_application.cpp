@@ -18,7 +18,6 @@
 
 unsigned char g_appForeground = 1;
 unsigned char g_partialCover = 0;
-unsigned char g_paymentEndReturn = 0;
 
 namespace {
 

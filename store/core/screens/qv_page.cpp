@@ -156,6 +156,12 @@ bool QVPage::isShowingMessage(int id) const {
   return m_messageShown && m_messagePopup && m_messagePopup->isShowing(id);
 }
 
+void QVPage::renumberMessage(int id) {
+  if (!m_messageShown || !m_messagePopup) return;
+  m_currentMessageId = id;
+  if (TMessageBox* box = m_messagePopup->getBox()) box->setTag(id);
+}
+
 void QVPage::setMessageText(const TString& text) {
   if (m_messagePopup) m_messagePopup->setText(text);
 }

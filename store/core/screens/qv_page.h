@@ -99,6 +99,9 @@ class QVPage : public TNotificationHandler, public QVRequestListener {
   bool isMessageShown() const { return m_messageShown != 0; }
   bool isShowingMessage(int id) const;
   int getCurrentMessageId() const { return m_currentMessageId; }
+  // Gives the shown popup another id (the page's current one and the box's tag), so that its closing is handled
+  // as that popup's; nothing without a popup.
+  void renumberMessage(int id);
   void setMessageText(const TString& text);
   void setMessageOption(bool on);
   void applyMessageOption();
