@@ -61,13 +61,17 @@ class StoreMemberTest : public StorePurchaseTest {
   }
 };
 
-// The whole join: confirm with only the privacy policy agreed shows the terms notice; both documents read, the
-// terms one turned round from its first page to its last and back; both agreed, the join sends kind 1 then kind 0
-// and the joined notice follows; its OK goes back to the home screen, which loads its lists.
+// The whole join: confirm with only the privacy policy agreed (the terms mark toggled twice) shows the terms
+// notice; both documents read, the terms one turned round from its first page to its last and back; both agreed,
+// the join sends kind 1 then kind 0 and the joined notice follows; its OK goes back to the home screen, which loads
+// its lists.
 TEST_F(StoreMemberTest, JoinsThroughTheTermsScreen) {
   openTermsScreen("[2007, 1000]");
   if (HasFailure()) return;
 
+  // The terms mark checked and unchecked again: only the privacy policy is agreed.
+  ASSERT_TRUE(touch(kMarkX, kTermsRowY));
+  ASSERT_TRUE(touch(kMarkX, kTermsRowY));
   ASSERT_TRUE(touch(kMarkX, kPrivacyRowY));
   EXPECT_TRUE(shows("member_terms_required", tap(kConfirmX, kJoinKeysY)));  // popup 3274, gone after 2 s
   EXPECT_TRUE(shows("member_privacy_agreed"));
