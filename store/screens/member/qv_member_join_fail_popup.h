@@ -1,4 +1,4 @@
-// The notice of a failed membership join.
+// The notice that the handset cannot join the store: every way out ends it.
 #pragma once
 #include "qv_page.h"
 
@@ -7,4 +7,10 @@ class QVMemberJoinFailPopup : public QVPage {
   QVMemberJoinFailPopup();
   ~QVMemberJoinFailPopup() override;
   const TEventMapEntry* getEventMap() override;
+
+  void onResume() override;
+  bool handleKey(TEvent* event) override;
+
+ private:
+  bool onAction(TEvent* event);
 };

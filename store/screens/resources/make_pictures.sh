@@ -131,3 +131,8 @@ rgb mypage_key_on.png -size 60x40 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrecta
 rgb card_mark.png -size 36x36 xc:'#FFFFFF' -fill none -stroke '#34465E' -strokewidth 3 -draw 'circle 18,18 18,4'
 rgb card_mark_on.png -size 36x36 xc:'#FFFFFF' -fill none -stroke '#F08020' -strokewidth 3 -draw 'circle 18,18 18,4' \
     -fill '#F08020' -stroke none -draw 'circle 18,18 18,10'
+# The membership screens: the agreement marks (unchecked, checked).
+rgb member_unchecked.png -size 44x44 xc:'#FFFFFF' -fill '#FFFFFF' -stroke '#34465E' -strokewidth 3 \
+    -draw 'roundrectangle 3,3 40,40 6,6'
+rgb member_checked.png -size 44x44 xc:'#FFFFFF' -fill '#F08020' -stroke '#F08020' -strokewidth 3 \
+    -draw 'roundrectangle 3,3 40,40 6,6' -fill none -stroke '#FFFFFF' -strokewidth 5 -draw 'polyline 11,22 19,31 33,13'

@@ -8,7 +8,8 @@ changes and payments kept for the next lists.
 
 Catalogue description (every part optional):
   "member": {"first", "birth", "member_id", "name", "adult", "status"}: kind 0;
-  "statuses": {kind: status}: the status of kinds 0, 1, 18, 20 and 21 (1000);
+  "statuses": {kind: status or [status, ...]}: the status of kinds 0, 1, 18, 20
+  and 21 (1000); a list gives one status an answer in order, its last staying;
   "products": [{"id", "image", "title", "description", "price", "rating",
       "count", "digit", "type", "size", "date", "provider", "long", "extra",
       "value", "second", "reviews": [{"writer", "date", "text"}],
@@ -209,7 +210,11 @@ class Store:
         return path if "://" in path or not path else self.image_base + path
 
     def status(self, kind):
-        return int(self.c.get("statuses", {}).get(str(kind), 1000))
+        value = self.c.get("statuses", {}).get(str(kind), 1000)
+        if isinstance(value, list):
+            # One status an answer, in order; the last stays for the answers after.
+            return int(value.pop(0) if len(value) > 1 else (value[0] if value else 1000))
+        return int(value)
 
     # entries
 

@@ -86,6 +86,13 @@ class Replies(unittest.TestCase):
         self.assertEqual(struct.unpack(">i", self.ask(11, page=1, size=10)[1][:4])[0], 1)
         self.assertEqual(struct.unpack(">H", self.ask(21, code="654321")[1][:2])[0], catalogue.WRONG_CODE)
 
+    def test_statuses_answer_by_answer(self):
+        self.assertEqual(self.store.status(0), 1000)
+        self.store.c["statuses"] = {"0": [2007, 2100, 1000], "1": 2007, "18": []}
+        self.assertEqual([self.store.status(0) for _ in range(5)], [2007, 2100, 1000, 1000, 1000])
+        self.assertEqual([self.store.status(1) for _ in range(2)], [2007, 2007])
+        self.assertEqual(self.store.status(18), 1000)
+
 
 class UpgradeCheck(unittest.TestCase):
     def test_request_fields_and_answer_layout(self):
