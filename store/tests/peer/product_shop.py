@@ -94,7 +94,7 @@ def make(folder, description=None):
     for n in range(SCREENSHOTS):
         args += picture(os.path.join(img, "s%d.png" % (n + 1)), 158, 211, 400 + n, "S%d" % (n + 1), 56)
     answers(folder)
-    finish(folder, args, catalogue())
+    finish(folder, args, description if description is not None else catalogue())
 
 
 def answers(folder):
@@ -104,7 +104,7 @@ def answers(folder):
     for name, body in (("provision.jsp", PROVISION), ("buy.jsp", DESCRIPTOR)):
         with open(os.path.join(intf, name), "w", encoding="latin-1") as f:
             f.write(body)
-    finish(folder, args, description if description is not None else catalogue())
+
 
 if __name__ == "__main__":
     if len(sys.argv) != 2:
