@@ -341,7 +341,8 @@ TEST_F(StoreHomeStart, LaunchTargetsAfterTheAuthentication) {
       // The product screen asks for the count, then for its product.
       {"PRODUCT opens the product", {"m100s00301", "PRODUCT", "0000123456", "4"}, 5, {0, 31, 6}},
       {"PRODUCT with an id longer than a product id opens nothing", {"m100s00301", "PRODUCT", "00001234567", "4"}, 1, {0}},
-      {"UPDATE opens the update list without the home lists", {"m100s00301", "UPDATE", "x"}, 15, {0}},
+      // My page asks for the count, then for the purchase list.
+      {"UPDATE opens the update list without the home lists", {"m100s00301", "UPDATE", "x"}, 15, {0, 31, 10}},
       {"no target loads the home lists", {"m100s00301"}, 1, {0, 2}},
   };
   for (const Case& c : cases) {
@@ -355,10 +356,11 @@ TEST_F(StoreHomeStart, LaunchTargetsAfterTheAuthentication) {
     ASSERT_TRUE(pumpUntil([&] { return kinds().size() >= c.kinds.size() && !main()->isStartupNoticeMode(); }));
     widget_test::pumpFor(300);
     EXPECT_EQ(topId(), c.top);
-    // The lists' request starts the chain, the product's and the search's their own, whose later requests (the
-    // thumbnails) are not looked at here.
+    // The lists' request starts the chain, the product's, the search's and my page's their own, whose later
+    // requests (the thumbnails) are not looked at here.
     std::vector<int> asked = kinds();
-    if ((c.kinds.back() == 2 || c.kinds.back() == 6 || c.kinds.back() == 9) && asked.size() > c.kinds.size())
+    const int last = c.kinds.back();
+    if ((last == 2 || last == 6 || last == 9 || last == 10) && asked.size() > c.kinds.size())
       asked.resize(c.kinds.size());
     EXPECT_EQ(asked, c.kinds);
     EXPECT_EQ(main()->getLaunchTarget(), 0);
