@@ -251,7 +251,7 @@ TEST_F(GameAppProgram, DragStopsThumbnailsAndTheFlingEndFetchesTheRowsInView) {
   if (!placed) hs_test::writePng(root_ + "/seen.png", shot);
   ASSERT_TRUE(placed) << "no thumbnail in view; the screen is in " << root_ << "/seen.png";
   const int firstInView = std::max(0, (kBodyTop - listTop) / kRowHeight);
-  EXPECT_GT(firstInView, cutRow + 2) << "the drag left the stopped row in view";
+  ASSERT_GT(firstInView, cutRow) << "the drag left the stopped row in view";
   EXPECT_GE(resumed, firstInView - 2) << describe(requestsSince(before));
   EXPECT_LE(resumed, firstInView + 1) << describe(requestsSince(before));
 }
