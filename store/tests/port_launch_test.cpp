@@ -80,6 +80,22 @@ TEST_F(StorePortLaunch, WithoutTheInstallFolderTheStartFailsWithTheSystemsError)
   EXPECT_NE(opened().find("\\l0000zeldl.exe l0000dlapp CREATE_ACTION DL_CONTENTS http://dd/x Wi-Fi"), std::string::npos);
 }
 
+// Installed means both: the install key names a folder, and the program file is in it.
+TEST_F(StorePortLaunch, TheDownloaderCountsAsInstalledWithItsKeyAndItsFile) {
+  EXPECT_TRUE(QVLStd_isDownloaderInstalled());
+  const std::string file = root_ + "/fs/VARN/app/l0000zeldl/l0000zeldl.exe";
+  std::filesystem::rename(file, file + ".away");
+  EXPECT_FALSE(QVLStd_isDownloaderInstalled());
+  // A folder of the program's name is no program.
+  std::filesystem::create_directory(file);
+  EXPECT_FALSE(QVLStd_isDownloaderInstalled());
+  std::filesystem::remove(file);
+  std::filesystem::rename(file + ".away", file);
+  EXPECT_TRUE(QVLStd_isDownloaderInstalled());
+  ASSERT_EQ(hs_test::ctl("reg delete 'HKLM\\Software\\Apps\\Morvane ZELDownloader' InstallDir"), 0);
+  EXPECT_FALSE(QVLStd_isDownloaderInstalled());
+}
+
 TEST_F(StorePortLaunch, TheUpgradeRequestHasTheManagerStartTheUpgrader) {
   ASSERT_TRUE(hs_test::install(UPGRADE_PEER, "\\VARN\\app\\l0000rw000\\l0000rw000.exe"));
   const std::string home = root_ + "/fs/VARN/app/l0000rw000";

@@ -6,6 +6,7 @@
 #include "qv_image_cache.h"
 #include "qv_page.h"
 #include "qv_page_manager.h"
+#include "qv_product_detail.h"
 #include "qv_request_manager.h"
 #include "qvlstd.h"
 #include "qvutil.h"
@@ -17,8 +18,6 @@
 
 unsigned char g_appForeground = 1;
 unsigned char g_partialCover = 0;
-unsigned char g_purchaseOutcomePending = 0;
-unsigned char g_purchaseCompleted = 0;
 unsigned char g_paymentEndReturn = 0;
 
 namespace {
@@ -277,10 +276,21 @@ void QVApplication::pauseScreen(QVPage* page) {
   switch (id) {
     case 1: case 7: case 15: case 16: case 23:
       break;
-    case 5:
+    case 5: {
       if (page->isShowingMessage(3281)) g_purchaseCompleted = 1;
       if (page->isShowingMessage(3282)) g_purchaseOutcomePending = 1;
+      // The purchase's exchange was cancelled with the cover: the screen forgets it, and its next load (on
+      // uncovering) tells the outcome.
+      if (auto* product = dynamic_cast<QVProductDetail*>(page)) {
+        product->setLaunchPending(0);
+        product->closePopups();
+        product->setTab(QVProductDetail::kTabStart);
+        product->setRequestState(QVProductDetail::kNoRequest);
+        product->setPurchasePending(false);
+        if (TWindow* root = product->getRootWindow()) root->repaint();
+      }
       break;
+    }
     case 18: case 30:
       if (page->isShowingMessage(3275)) g_purchaseOutcomePending = 1;
       break;
@@ -326,6 +336,9 @@ void QVApplication::resumeScreen(QVPage* page) {
         if (m_session) m_session->cancel();
         page->onRetry();
       }
+      break;
+    case 5:
+      if (auto* product = dynamic_cast<QVProductDetail*>(page)) product->loadProduct();
       break;
     case 18: case 30:
       if (g_purchaseOutcomePending && m_pageManager) {

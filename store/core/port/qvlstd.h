@@ -202,6 +202,8 @@ void QVLStd_timerPrepare();
 // The downloader's program file: its install folder from the registry and
 // "\l0000zeldl.exe" (a static text; no folder when the key or value is missing).
 const char* QVLStd_getDownloaderPath();
+// Whether the downloader is installed: its install key names a folder and its program file is there.
+bool QVLStd_isDownloaderInstalled();
 // Starts the downloader: mode 0 a content download of the descriptor URL `argument`
 // (with "Wi-Fi" for network kind 7 or "3G" for another kind but 0), 1 a return,
 // 2 an upgrade through the platform, 3 a value-added service. 0, the system's

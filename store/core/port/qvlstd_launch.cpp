@@ -90,10 +90,9 @@ int writeVersion(const char* text) {
   return rc == ERROR_SUCCESS ? QVLSTD_OK : QVLSTD_FAIL;
 }
 
-}  // namespace
-
-const char* QVLStd_getDownloaderPath() {
-  char folder[260] = {};
+// The downloader's install folder from its key; false (and an empty folder) when the key or its value is missing.
+bool downloaderFolder(char* folder, int size) {
+  folder[0] = 0;
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kDownloaderKey, 0, 0, &key) == ERROR_SUCCESS) {
     WCHAR value[129] = {};
@@ -101,12 +100,27 @@ const char* QVLStd_getDownloaderPath() {
     if (RegQueryValueExW(key, u"InstallDir", nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes) ==
             ERROR_SUCCESS &&
         type == REG_SZ &&
-        WideCharToMultiByte(0, 0, value, -1, folder, sizeof folder, nullptr, nullptr) <= 0)
+        WideCharToMultiByte(0, 0, value, -1, folder, size, nullptr, nullptr) <= 0)
       folder[0] = 0;
     RegCloseKey(key);
   }
+  return folder[0] != 0;
+}
+
+}  // namespace
+
+const char* QVLStd_getDownloaderPath() {
+  char folder[260];
+  downloaderFolder(folder, sizeof folder);
   QVLStd_snprintf(g_downloaderPath, sizeof g_downloaderPath, "%s\\%s.exe", folder, "l0000zeldl");
   return g_downloaderPath;
+}
+
+bool QVLStd_isDownloaderInstalled() {
+  char folder[260];
+  if (!downloaderFolder(folder, sizeof folder)) return false;
+  DWORD attributes = GetFileAttributesW(wideOf(QVLStd_getDownloaderPath()).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 int QVLStd_launchDownloader(const char* argument, int networkKind, int mode) {

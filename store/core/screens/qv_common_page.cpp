@@ -104,6 +104,8 @@ void showImage(TImageLabel* label, TImage* image) {
 TContainer* addContainer(TContainer* parent, int x, int y, int w, int h, TImage* background) {
   TObjectRef<TContainer> box(new TContainer());
   box->setBounds(x, y, w, h);
+  // A container passes touches on only when it takes the focus itself.
+  box->setFocusable(true);
   setImageBackground(box.get(), background);
   parent->add(box.get());
   return box.get();
@@ -178,6 +180,8 @@ void QVCommonPage::buildHeader() {
 
   TContainer* header = contentChild(getRootWindow(), kHeaderChild);
   if (!header) return;
+  // The header band takes touches (passes them to its buttons) whatever the screen's file says of it.
+  header->setFocusable(true);
   addButton(header, pool, kHomeButton, bottom ? kHomeLookBottom : kHomeLook, 0, 0, 120, 78);
   addButton(header, pool, kMyPageButton, kMyPageLook, 120, 0, 120, 78);
   addButton(header, pool, kSearchButton, QVUtil::isSsmModel() ? kSearchLookSsm : kSearchLook, 240, 0, 120, 78);
@@ -281,6 +285,8 @@ void QVSearchBarPage::onPause() {
 void QVSearchBarPage::buildSearchBar() {
   TContainer* pane = contentChild(getRootWindow(), 0);
   if (!pane) return;
+  // The band holding the bars takes touches whatever the screen's file says of it.
+  pane->setFocusable(true);
   TResourceReader* pool = getResourcePool();
   TContainer* bar = addContainer(pane, 0, 0, 480, 84, poolImage(pool, kSearchBarImage));
 

@@ -1,11 +1,556 @@
+// The category product list: one kind-5 request a page under a paging code
+// that says what the request changes and what the reply rebuilds, the page
+// indicator of multi-font runs, the sort strip, rows from the shared row
+// builder (at most QVProductRows::kMaxRows, whatever the reply's count) and
+// the thumbnails of the page.
 #include "qv_game_genre_list.h"
 
-#include "qv_event_table.h"
+#include <algorithm>
 
-QVGameGenreList::QVGameGenreList() { setResource("resources/QVGameGenreList.res", 102); }
-QVGameGenreList::~QVGameGenreList() = default;
+#include "qv_event_table.h"
+#include "qv_header_actions.h"
+#include "qv_list_screen.h"
+#include "qv_message.h"
+#include "qv_messages.h"
+#include "qv_multi_font_label.h"
+#include "qv_product_detail.h"
+#include "qv_records.h"
+#include "qv_request_manager.h"
+#include "qvlstd.h"
+#include "qvutil.h"
+#include "resource_reader.h"
+#include "t_background.h"
+#include "t_label.h"
+#include "t_list.h"
+#include "t_scroll_pane.h"
+
+// Named rather than anonymous: the screens compile as unity sources.
+namespace genre_list {
+
+constexpr int kOwn = 102;
+constexpr int kPool = 118;
+constexpr int ownId(int local) { return QVPage::resourceId(kOwn, local); }
+constexpr int poolId(int local) { return QVPage::resourceId(kPool, local); }
+
+constexpr int kSortStrip = ownId(0x04);
+constexpr int kTitle = ownId(0x07);
+constexpr int kClose = ownId(0x08);
+constexpr int kPagingBar = ownId(0x09);
+constexpr int kPreviousPage = ownId(0x0A);
+constexpr int kNextPage = ownId(0x0B);
+constexpr int kSortButton1 = ownId(0x0C);
+constexpr int kSortButton2 = ownId(0x0D);
+constexpr int kList = ownId(0x0E);
+constexpr int kContentPane = ownId(0x0F);
+constexpr int kSortLook = ownId(0x15);
+constexpr int kSortChosenImage = ownId(0x26);
+constexpr int kSortOtherImage = ownId(0x27);
+constexpr int kTitleLook = poolId(0x0E);
+constexpr int kListLook = poolId(0x38);
+constexpr int kSortImages[2] = {poolId(0x18), poolId(0x1F)};
+
+constexpr int kTitleBytes = 127;
+constexpr int kTickerMode = 3;
+constexpr int kIndicatorColour = 0xFFFFFF;
+
+// "%s > %s", "%d ", "/%d ", "(총 ", "%d", " 건)"
+constexpr char kTitleFormat[] = "%s > %s";
+constexpr char kPageRun[] = "%d ";
+constexpr char kPageCountRun[] = "/%d ";
+constexpr char kTotalIntro[] = "(\xC3\xD1 ";
+constexpr char kTotalRun[] = "%d";
+constexpr char kTotalEnd[] = " \xB0\xC7)";
+
+QVRequestManager* requests() { return QVRequestManager::getInstance(); }
+
+TString number(const char* format, int value) {
+  char text[24];
+  QVLStd_snprintf(text, sizeof text, format, value);
+  return TString(text);
+}
+
+}  // namespace genre_list
+
+QVGameGenreList::QVGameGenreList() { setResource("resources/QVGameGenreList.res", genre_list::kOwn); }
+
+// A closed screen has left the request manager already: the messages alone go.
+QVGameGenreList::~QVGameGenreList() {
+  QVRequestManager::releaseMessage(m_request);
+  QVRequestManager::releaseMessage(m_images);
+}
 
 const TEventMapEntry* QVGameGenreList::getEventMap() {
-  static constexpr TEventMapEntry kTable[] = {qvEntry(&QVPage::onMessageResult, 3260, 3274, kQVPopupClosed), QV_HEADER_ENTRIES, qvTableEnd()};
+  static constexpr TEventMapEntry kTable[] = {
+      qvEntry(&QVGameGenreList::onEvent, -1, -1, kQVAction),
+      qvEntry(&QVGameGenreList::openProduct, genre_list::kList, kQVItemChosen),
+      qvEntry(&QVSearchBarPage::onSearchSubmit, kSearchField, kQVEntryFinished),
+      qvEntry(&QVGameGenreList::onPopupResult, 3260, 3275, kQVPopupClosed),
+      qvEntry(&QVGameGenreList::onRowPressed, QVProductRows::kRowTag, QVProductRows::kRowTag + 9, kQVPressed),
+      qvEntry(&QVGameGenreList::onRowReleased, QVProductRows::kRowTag, QVProductRows::kRowTag + 9, kQVReleased),
+      QV_HEADER_ENTRIES,
+      qvTableEnd()};
   return kTable;
+}
+
+int QVGameGenreList::getStarIndex(int rating) { return rating >= 0 && rating < 5 ? rating : 5; }
+
+void QVGameGenreList::setCategory(int dpNumber, const TString& menuHeading) {
+  m_dpNumber = dpNumber;
+  m_menuHeading = menuHeading;
+}
+
+// ---- the page contract ----------------------------------------------------------------------------------------
+
+void QVGameGenreList::findComponents() {
+  TResourceReader* pool = getResourcePool();
+  if (TWindow* root = getRootWindow()) {
+    m_title = dynamic_cast<TLabel*>(root->findComponentByTag(genre_list::kTitle));
+    m_contentPane = dynamic_cast<TScrollPane*>(root->findComponentByTag(genre_list::kContentPane));
+    m_list = dynamic_cast<TList*>(root->findComponentByTag(genre_list::kList));
+    m_pagingBar = dynamic_cast<TContainer*>(root->findComponentByTag(genre_list::kPagingBar));
+    m_sortStrip = root->findComponentByTag(genre_list::kSortStrip);
+    m_sortButtons[0] = dynamic_cast<TButton*>(root->findComponentByTag(genre_list::kSortButton1));
+    m_sortButtons[1] = dynamic_cast<TButton*>(root->findComponentByTag(genre_list::kSortButton2));
+  }
+  if (pool) {
+    for (int i = 0; i < 2; ++i) m_sortImages[i] = pool->getImage(genre_list::kSortImages[i], true, -1, -1);
+    if (m_title.get())
+      if (TComponentUi* look = pool->getComponentUi(genre_list::kTitleLook, true, nullptr))
+        m_title->setComponentUi(look, true);
+  }
+  if (m_title.get()) m_title->setScrollMode(genre_list::kTickerMode);
+  m_rows.loadLooks(pool);
+  m_rows.setList(m_list.get());
+  if (m_list.get()) {
+    m_list->setItemStyle(TList::STYLE_PLAIN);
+    if (pool)
+      if (TComponentUi* look = pool->getComponentUi(genre_list::kListLook, true, nullptr))
+        m_list->setComponentUi(look, true);
+    m_list->setVisible(false);
+  }
+  // The sort buttons are bare texts over the strip, whose background shows the order chosen.
+  if (TResourceReader* own = TResourceReader::findReaderForPackage(genre_list::kSortLook))
+    if (TComponentUi* look = own->getComponentUi(genre_list::kSortLook, true, nullptr))
+      for (const TObjectRef<TButton>& button : m_sortButtons)
+        if (button.get()) button->setComponentUi(look, true);
+  setSortFocus(1);
+}
+
+void QVGameGenreList::onCreate() {
+  findComponents();
+  QVSearchBarPage::onCreate();
+}
+
+void QVGameGenreList::onResume() {
+  setTitle();
+  m_pagingCode = kShown;
+  bool kept = m_request && !m_request->isIncomplete() && m_images && !m_images->isIncomplete() &&
+              !QVUtil::hasPendingImages(m_imageItems);
+  if (!kept) requestList();
+  QVCommonPage::onResume();
+}
+
+void QVGameGenreList::onClose() {
+  m_pagingCode = kNone;
+  releaseRequest();
+  releaseImages();
+  QVCommonPage::onClose();
+}
+
+void QVGameGenreList::onPause() {
+  m_pagingCode = kNone;
+  QVSearchBarPage::onPause();
+}
+
+void QVGameGenreList::onRetry() {
+  hideMessage();
+  qv_list_screen::repaintWithStack(this);
+  requestList();
+}
+
+bool QVGameGenreList::onHomeButton(TEvent*) { return qv_header::goHome(); }
+bool QVGameGenreList::onMyPageButton(TEvent*) { return qv_header::goMyPage(); }
+bool QVGameGenreList::onSearchButton(TEvent*) { return qv_header::goSearch(); }
+
+// The sub-category screen below keeps its list and asks for nothing.
+bool QVGameGenreList::onBackButton(TEvent*) {
+  QVPageManager::getInstance()->closePage(0);
+  return true;
+}
+
+void QVGameGenreList::setTitle() {
+  if (m_title.isNull()) return;
+  char text[genre_list::kTitleBytes + 1];
+  QVLStd_snprintf(text, sizeof text, genre_list::kTitleFormat, m_menuHeading.c_str(), m_categoryName.c_str());
+  m_title->setText(TString(text).slice(0, genre_list::kTitleBytes));
+  m_title->repaint();
+}
+
+// ---- the requests --------------------------------------------------------------------------------------------
+
+void QVGameGenreList::releaseRequest() {
+  if (!m_request) return;
+  // A reply still under way finds no listener and leaves the released message alone.
+  genre_list::requests()->clearListener();
+  QVRequestManager::releaseMessage(m_request);
+  m_request = nullptr;
+  m_reply = nullptr;
+  m_products = nullptr;
+}
+
+void QVGameGenreList::releaseImages() {
+  if (!m_images) return;
+  genre_list::requests()->clearListener();
+  QVRequestManager::releaseMessage(m_images);
+  m_images = nullptr;
+  m_imageItems = nullptr;
+}
+
+void QVGameGenreList::movePage(int code) {
+  switch (code) {
+    case kShown:
+      m_pageNumber = 1;
+      m_sortOrder = 1;
+      break;
+    case kNextPage:
+      m_pageNumber = m_pageNumber >= m_pageCount ? 1 : m_pageNumber + 1;
+      break;
+    case kPreviousPage:
+      m_pageNumber = m_pageNumber < 2 ? m_pageCount : m_pageNumber - 1;
+      break;
+    case kSortOrder1:
+      m_sortOrder = 1;
+      break;
+    case kSortOrder2:
+      m_sortOrder = 2;
+      break;
+    default:
+      break;
+  }
+}
+
+void QVGameGenreList::requestList() {
+  if (m_request) {
+    releaseRequest();
+    resetList();
+    releaseImages();
+    qv_list_screen::repaintWithStack(this);
+  }
+  movePage(m_pagingCode);
+  m_request = QVRequestManager::createMessage(qvproto::kCategoryProducts);
+  if (!m_request) {
+    showRequestFailed();
+    return;
+  }
+  m_reply = m_request;
+  createPageInfo();
+  m_request->setCategoryCode(m_categoryCode.c_str());
+  m_request->setDpNumber(m_dpNumber);
+  m_request->setParam1(m_sortOrder);
+  m_request->setParam2(std::max(m_pageNumber, 1));
+  m_request->setParam3(kPageSize);
+  setRequestWord(1);
+  genre_list::requests()->setListener(this, m_request);
+  if (!genre_list::requests()->send(m_request)) showRequestFailed();
+}
+
+void QVGameGenreList::loadImages() {
+  releaseImages();
+  m_images = QVRequestManager::createImageRequestForList(m_products);
+  int sent = 0;
+  if (m_images) {
+    genre_list::requests()->setListener(this, m_images);
+    sent = genre_list::requests()->send(m_images);
+  }
+  if (!sent) hideLoading();
+}
+
+void QVGameGenreList::onRequestEvent(int event, void* context) {
+  auto* message = static_cast<QVMessage*>(context);
+  bool images = message && message == m_images;
+  switch (event) {
+    case QVRequestManager::kPosted:
+      showLoading(0);
+      break;
+    case QVRequestManager::kNotAccepted:
+    case QVRequestManager::kFailed:
+      if (!images && event == QVRequestManager::kFailed && message) message->reset();
+      genre_list::requests()->clearListener();
+      hideLoading();
+      if (event == QVRequestManager::kNotAccepted && genre_list::requests()->lastResult() == 1000) {
+        m_pagingCode = kKeepHeld;
+        refresh();
+        qv_list_screen::repaintWithStack(this);
+      }
+      break;
+    case QVRequestManager::kAccepted:
+      if (images || !m_request) break;
+      acceptReply(m_request);
+      loadImages();
+      break;
+    case QVRequestManager::kImageStep: {
+      if (!images) break;
+      showImages();
+      QVRecordList* items = m_images->getItemList();
+      int count = items ? items->getCount() : 0;
+      if (!(m_images->kind == qvproto::kImageBatch && m_images->getPageCount() < count - 1)) {
+        genre_list::requests()->clearListener();
+        hideLoading();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  QVPage::onRequestEvent(event, context);
+}
+
+bool QVGameGenreList::onPopupResult(TEvent* event) {
+  const auto [id, result] = qv_list_screen::popupResult(event);
+  if (id == kPopupNetwork && result == 3) {
+    qv_list_screen::repaintWithStack(this);
+    requestList();
+  } else if (id == kPopupNetwork && result == 4) {
+    m_pagingCode = kGaveUp;
+    refresh();
+  } else if (id == kPopupProtocol && result == 1) {
+    m_pagingCode = kKeepHeld;
+    refresh();
+  }
+  return onMessageResult(event);
+}
+
+// ---- the rebuild ---------------------------------------------------------------------------------------------
+
+void QVGameGenreList::acceptReply(QVMessage* reply) {
+  m_reply = reply;
+  m_products = reply ? reply->getItemList() : nullptr;
+  m_totalCount = reply ? reply->getTotalCount() : 0;
+  showList(true);
+  refresh();
+}
+
+void QVGameGenreList::refresh() {
+  switch (m_pagingCode) {
+    case kShown:
+      buildRows();
+      updatePageInfo();
+      setSortBackground(1);
+      if (m_reply) m_pageNumber = m_reply->getCurrentPage();
+      break;
+    case kNextPage:
+    case kPreviousPage:
+      if (m_reply) m_pageCount = m_reply->getPageCount();
+      updatePageInfo();
+      buildRows();
+      break;
+    case kSortOrder1:
+    case kSortOrder2:
+      updatePageInfo();
+      buildRows();
+      break;
+    case kGaveUp:
+      updatePageInfo();
+      resetList();
+      showEmptyRow();
+      break;
+    case kKeepHeld:
+      updatePageInfo();
+      buildRows();
+      showImages();
+      break;
+    default:
+      break;
+  }
+}
+
+int QVGameGenreList::productCount() const {
+  return m_products ? std::min(m_products->getCount(), static_cast<int>(QVProductRows::kMaxRows)) : 0;
+}
+
+void QVGameGenreList::resetList() {
+  if (m_list.get()) m_list->setBounds(0, kListTop, 480, QVProductRows::kRowHeight);
+  m_rows.clear();
+  if (TWindow* root = getRootWindow()) root->repaint();
+}
+
+void QVGameGenreList::showList(bool shown) {
+  if (m_list.get()) m_list->setVisible(shown);
+}
+
+void QVGameGenreList::buildRows() {
+  m_rows.clear();
+  int n = productCount();
+  if (n == 0) {
+    showEmptyRow();
+    return;
+  }
+  if (m_contentPane.get()) m_contentPane->setScrollPosition(CJepPoint(0, 0));
+  int built = 0;
+  for (int i = 0; i < n; ++i)
+    if (m_rows.fill(i, m_products->at<QVProductInfo>(i), badgeShown())) built = i + 1;
+  if (m_list.get()) m_list->setBounds(0, kListTop, 480, std::max(built, 1) * QVProductRows::kRowHeight);
+  if (m_contentPane.get()) m_contentPane->setLayoutNeeded(true);
+  if (TWindow* root = getRootWindow()) root->repaint();
+}
+
+// The list stays hidden from a page or order chosen until its reply: without one (the user gave up, or nothing
+// held) the empty-list row would not show, so the list is shown with it.
+void QVGameGenreList::showEmptyRow() {
+  showList(true);
+  m_rows.showEmptyRow(QVProductRows::kNoProducts);
+}
+
+void QVGameGenreList::showImages() {
+  if (!m_images) {
+    showEmptyRow();
+    return;
+  }
+  m_imageItems = m_images->getItemList();
+  int count = m_imageItems ? m_imageItems->getCount() : 0;
+  if (count > 0) {
+    if (m_images->kind == qvproto::kImageRequest) {
+      for (int i = 0; i < count; ++i) showRowImage(i);
+    } else {
+      showRowImage(m_images->getPageCount());
+    }
+    return;
+  }
+  m_rows.showNoImages(productCount() - 1);
+}
+
+void QVGameGenreList::showRowImage(int index) {
+  auto* item = m_imageItems ? m_imageItems->at<QVImageItem>(index) : nullptr;
+  TImage* image = item ? item->getImage() : nullptr;
+  if (index == 0 && image) m_rows.showBadge(badgeShown());
+  m_rows.setImage(index, image);
+}
+
+// ---- the page indicator --------------------------------------------------------------------------------------
+
+void QVGameGenreList::createPageInfo() {
+  if (!m_reply || m_pagingBar.isNull()) return;
+  if (m_pageInfo.get()) m_pagingBar->remove(m_pageInfo.get());
+  m_pageInfo = new QVMultiFontLabel();
+  m_pageInfo->setFocusable(false);
+  m_pageInfo->setBounds(56, 0, 368, 54);
+  m_pagingBar->add(m_pageInfo.get());
+  m_pageCount = m_reply->getPageCount();
+  const TString runs[5] = {genre_list::number(genre_list::kPageRun, m_reply->getCurrentPage()),
+                           genre_list::number(genre_list::kPageCountRun, m_pageCount),
+                           TString(genre_list::kTotalIntro),
+                           genre_list::number(genre_list::kTotalRun, m_reply->getTotalCount()),
+                           TString(genre_list::kTotalEnd)};
+  for (const TString& run : runs) m_pageInfo->addText(run, genre_list::kIndicatorColour, 0, 0);
+  m_pageInfo->setAlignmentMode(QVMultiFontLabel::ALIGN_CENTER);
+  m_pageInfo->repaint();
+}
+
+void QVGameGenreList::updatePageInfo() {
+  if (m_pageInfo.isNull()) {
+    createPageInfo();
+    return;
+  }
+  if (!m_reply) return;
+  m_pageCount = m_reply->getPageCount();
+  m_pageInfo->setRunText(0, genre_list::number(genre_list::kPageRun, m_reply->getCurrentPage()));
+  m_pageInfo->setRunText(1, genre_list::number(genre_list::kPageCountRun, m_pageCount));
+  m_pageInfo->setRunText(3, genre_list::number(genre_list::kTotalRun, m_reply->getTotalCount()));
+  m_pageInfo->repaint();
+}
+
+// ---- actions -------------------------------------------------------------------------------------------------
+
+// The chosen order's button is not focusable; each button's face (every state) shows whether it is chosen.
+void QVGameGenreList::setSortFocus(int order) {
+  TResourceReader* own = TResourceReader::findReaderForPackage(genre_list::kSortChosenImage);
+  for (int i = 0; i < 2; ++i) {
+    TButton* button = m_sortButtons[i].get();
+    if (!button) continue;
+    const bool chosen = order == i + 1;
+    button->setFocusable(!chosen);
+    TImage* face = own ? own->getImage(chosen ? genre_list::kSortChosenImage : genre_list::kSortOtherImage, true, -1, -1)
+                       : nullptr;
+    if (!face) continue;
+    for (int state : {TComponent::BG_NORMAL, TComponent::BG_FOCUSED, TComponent::BG_FOCUSABLE, TComponent::BG_DISABLED}) {
+      TObjectRef<TBackground> background(QVProductRows::imageBackground(face));
+      button->setBackground(background.get(), state);
+    }
+    button->repaint();
+  }
+}
+
+void QVGameGenreList::setSortBackground(int order) {
+  if (m_sortStrip.isNull() || order < 1 || order > 2) return;
+  TObjectRef<TBackground> background(QVProductRows::imageBackground(m_sortImages[order - 1].get()));
+  m_sortStrip->setBackground(background.get(), 1);
+  if (TWindow* root = getRootWindow()) root->repaint();
+}
+
+void QVGameGenreList::selectSortOrder1() {
+  m_pagingCode = kSortOrder1;
+  showList(false);
+  setSortBackground(1);
+  m_pageNumber = 1;
+  requestList();
+}
+
+void QVGameGenreList::selectSortOrder2() {
+  m_pagingCode = kSortOrder2;
+  showList(false);
+  setSortBackground(2);
+  m_pageNumber = 1;
+  m_sortOrder = 2;
+  requestList();
+}
+
+bool QVGameGenreList::onEvent(TEvent* event) {
+  TComponent* source = event ? event->getComponent() : nullptr;
+  int tag = source ? source->getTag() : 0;
+  switch (tag) {
+    case genre_list::kClose:
+      QVPageManager::getInstance()->closePage(0);
+      return true;
+    case genre_list::kPreviousPage:
+    case genre_list::kNextPage:
+      // While a page loads the count is 0 and the buttons do nothing.
+      if (m_pageCount > 1) {
+        m_pagingCode = tag == genre_list::kNextPage ? kNextPage : kPreviousPage;
+        showList(false);
+        requestList();
+      }
+      break;
+    case genre_list::kSortButton1:
+      setSortFocus(1);
+      if (m_pagingCode == kSortOrder1 || m_sortOrder == 1) return true;
+      selectSortOrder1();
+      break;
+    case genre_list::kSortButton2:
+      setSortFocus(2);
+      if (m_pagingCode == kSortOrder2 || m_sortOrder == 2) return true;
+      selectSortOrder2();
+      break;
+    default:
+      break;
+  }
+  return onTopMenuEvent(event);
+}
+
+bool QVGameGenreList::openProduct(TEvent* event) {
+  int index = event ? static_cast<int>(event->getComponentEventParam()) : -1;
+  QVPageManager* pages = QVPageManager::getInstance();
+  auto* detail = dynamic_cast<QVProductDetail*>(pages->getPage(5));
+  if (detail && m_title.get()) detail->setListMessage(m_request, index, m_title->getText().c_str(), m_pageCount, -1);
+  pages->openPage(5);
+  return true;
+}
+
+bool QVGameGenreList::onRowPressed(TEvent* event) {
+  applyFocused(kCategoryRow, qv_list_screen::eventRow(m_list.get(), event), 0);
+  return false;
+}
+
+bool QVGameGenreList::onRowReleased(TEvent* event) {
+  applyNormal(kCategoryRow, qv_list_screen::eventRow(m_list.get(), event), 0);
+  return false;
 }

@@ -10,6 +10,7 @@
 
 #include "object_ref.h"
 #include "qv_common_page.h"
+#include "qv_product_rows.h"
 #include "qv_row_style.h"
 #include "t_timer.h"
 
@@ -185,20 +186,14 @@ class QVMain : public QVSearchBarPage, public QVRowStyle, public ITimer {
   TObjectRef<TList> m_list;
   TObjectRef<TLabel> m_noticeLine;
   TObjectRef<TImageLabel> m_bannerLabels[kMaxBanners];
-  TObjectRef<TContainer> m_rows[kMaxRows];
   TObjectRef<TContainer> m_moreRow;
   TObjectRef<TButton> m_moreButton;
-  TObjectRef<TImage> m_starImages[6];
   TObjectRef<TImage> m_tabImages[kTabCount];
   TObjectRef<TImage> m_defaultBanner;
-  TObjectRef<TImage> m_defaultProduct;
   TObjectRef<TImage> m_placeholder;
-  TObjectRef<TImage> m_firstRowBadge;
-  TObjectRef<TImage> m_rowBackground;
-  TObjectRef<TComponentUi> m_rowTitleLook;
-  TObjectRef<TComponentUi> m_rowPriceLook;
-  TObjectRef<TComponentUi> m_rowRatingLook;
   TObjectRef<TComponentUi> m_moreLook;
+  // The product rows (the shared row builder with the home screen's geometry).
+  QVProductRows m_productRows{QVRowGeometry::home()};
 
   // ---- added by the lists' half ----
  public:

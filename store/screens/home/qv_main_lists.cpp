@@ -29,14 +29,6 @@
 
 namespace {
 
-// A row the list draws from its picture shows what it held when it was pictured: a row whose content changes drops
-// the picture (and so does the list item holding it), so that the next paint pictures it anew.
-void dropPicture(TContainer* row) {
-  if (!row) return;
-  row->dropCachedRendering();
-  if (TContainer* item = row->getParent()) item->dropCachedRendering();
-}
-
 constexpr int kPool = 118;
 constexpr int kOwn = 104;
 constexpr int poolId(int local) { return QVPage::resourceId(kPool, local); }
@@ -53,17 +45,10 @@ constexpr int kNextBanner = ownId(0x06);
 constexpr int kTabButtons[4] = {ownId(0x0A), ownId(0x0C), ownId(0x0D), ownId(0x0B)};
 constexpr int kTabLooks[4] = {ownId(0x15), ownId(0x16), ownId(0x17), ownId(0x18)};
 // Images and looks.
-constexpr int kStarImages[6] = {poolId(0x5B), poolId(0x5C), poolId(0x5D), poolId(0x63), poolId(0x6B), poolId(0x6C)};
 constexpr int kTabImages[4] = {poolId(0x22), poolId(0x23), poolId(0x26), poolId(0x2B)};
 constexpr int kDefaultBannerImage = ownId(0x13);
-constexpr int kDefaultProductImage = poolId(0x62);
 constexpr int kPlaceholderImage = poolId(0x6A);
-constexpr int kBadgeImage = poolId(0x4E);
-constexpr int kRowBackgroundImage = poolId(0x44);
 constexpr int kListLook = poolId(0x38);
-constexpr int kTitleLook = poolId(0x53);
-constexpr int kPriceLook = poolId(0x10);
-constexpr int kRatingLook = poolId(0xBC);
 constexpr int kMoreLook = ownId(0x0B);
 constexpr int kNoticeLook = ownId(0x08);
 
@@ -72,37 +57,17 @@ constexpr int kTabModes[4] = {2, 3, 4, 5};
 
 constexpr int kBannerWidth = 480;
 constexpr int kBannerHeight = 104;
-constexpr int kRowHeight = 106;
+constexpr int kRowHeight = QVProductRows::kRowHeight;
 constexpr int kListTop = 204;
 constexpr int kMoreGap = 212;
 
-// Alignments: left and vertically centred, centred both ways, right and vertically centred.
-constexpr int kAlignLeft = 0x11;
+// Centred both ways.
 constexpr int kAlignCentre = 0x12;
-constexpr int kAlignRight = 0x14;
-
-TString format1(const char* format, int a) {
-  char text[160];
-  QVLStd_snprintf(text, sizeof text, format, a);
-  return TString(text);
-}
-
-// A background of the whole image, without margins.
-TBackground* imageBackground(TImage* image) {
-  auto* background = new TBackground();
-  background->setImage(image, TMargin(0, 0, 0, 0));
-  background->setType(2);
-  return background;
-}
 
 // The rows the list drew at its last paint.
 void readVisibleRows(TList* list, int& first, int& last) {
   if (list) list->getVisibleRange(&first, &last);
 }
-
-// The star picture of a rating: one per whole point up to 4, the last for 5
-// and above and for negative ratings.
-int starIndex(int rating) { return rating >= 0 && rating < 5 ? rating : 5; }
 
 }  // namespace
 
@@ -129,22 +94,17 @@ void QVMain::buildLayout() {
   if (m_tabStrip.get()) m_tabStrip->setBounds(0, 150, 480, 54);
   if (m_bannerStrip.get()) m_bannerStrip->setBounds(0, 46, kBannerWidth, kBannerHeight);
   if (pool) {
-    for (int i = 0; i < 6; ++i) m_starImages[i] = pool->getImage(kStarImages[i], true, -1, -1);
     for (int i = 0; i < 4; ++i) m_tabImages[i] = pool->getImage(kTabImages[i], true, -1, -1);
     m_defaultBanner = pool->getImage(kDefaultBannerImage, true, -1, -1);
-    m_defaultProduct = pool->getImage(kDefaultProductImage, true, -1, -1);
     m_placeholder = pool->getImage(kPlaceholderImage, true, -1, -1);
-    m_firstRowBadge = pool->getImage(kBadgeImage, true, -1, -1);
-    m_rowBackground = pool->getImage(kRowBackgroundImage, true, -1, -1);
-    m_rowTitleLook = pool->getComponentUi(kTitleLook, true, nullptr);
-    m_rowPriceLook = pool->getComponentUi(kPriceLook, true, nullptr);
-    m_rowRatingLook = pool->getComponentUi(kRatingLook, true, nullptr);
     m_moreLook = pool->getComponentUi(kMoreLook, true, nullptr);
   }
   if (m_bannerStrip.get()) {
     m_bannerStrip->setScrollDirection(1);
     m_bannerStrip->setScrollBarShown(false);
   }
+  m_productRows.loadLooks(pool);
+  m_productRows.setList(m_list.get());
   if (m_list.get()) {
     m_list->setItemStyle(TList::STYLE_PLAIN);
     // The list reports the rows it draws (event 98), which the thumbnails follow.
@@ -180,7 +140,7 @@ void QVMain::buildLayout() {
 
 void QVMain::setTabBackground(int tab) {
   if (m_tabStrip.isNull() || tab < 0 || tab > 3) return;
-  TObjectRef<TBackground> background(imageBackground(m_tabImages[tab].get()));
+  TObjectRef<TBackground> background(QVProductRows::imageBackground(m_tabImages[tab].get()));
   m_tabStrip->setBackground(background.get(), 1);
   m_tabStrip->repaint();
 }
@@ -347,7 +307,7 @@ int QVMain::productCount() const { return m_products ? m_products->getCount() : 
 void QVMain::clearList() {
   if (m_list.isNull()) return;
   m_list->setBounds(0, kListTop, 480, kRowHeight);
-  m_list->removeAll();
+  m_productRows.clear();
 }
 
 void QVMain::fillRows() {
@@ -396,111 +356,25 @@ void QVMain::focusRowInPlace(int i) {
 }
 
 void QVMain::setRowBadge(int i) {
-  if (m_rows[i].isNull()) return;
-  if (TComponent* badge = m_rows[i]->getComponent(5)) badge->setVisible(i == 0 && (m_currentTab == 0 || m_currentTab == 1));
+  if (i == 0) m_productRows.showBadge(m_currentTab == 0 || m_currentTab == 1);
 }
 
 void QVMain::buildRow(int i) {
   if (i < 0 || i >= kShownRows) return;
   auto* product = m_products ? m_products->at<QVProductInfo>(i) : nullptr;
-  if (!product) return;
-  if (m_rows[i].isNull()) {
-    TContainer* row = new TContainer();
-    m_rows[i] = row;
-    row->setTag(kRowTag + i);
-    row->setBounds(0, kRowHeight * i, 480, kRowHeight);
-    row->setFocusable(true);
-    auto* picture = new TImageLabel();
-    picture->setBounds(14, 7, 104, 104);
-    row->add(picture);
-    auto label = [&](int x, int y, int w, int h, TComponentUi* look, int align, bool ellipsis) {
-      auto* l = new TLabel();
-      l->setBounds(x, y, w, h);
-      if (look) l->setComponentUi(look, true);
-      l->setAlignment(align);
-      if (ellipsis) l->setEllipsisEnabled(true);
-      row->add(l);
-    };
-    label(112, 23, 350, 24, m_rowTitleLook.get(), kAlignLeft, true);
-    label(250, 64, 60, 24, m_rowRatingLook.get(), kAlignRight, false);
-    auto* stars = new TImageLabel();
-    stars->setBounds(114, 59, 136, 24);
-    row->add(stars);
-    label(360, 64, 100, 24, m_rowPriceLook.get(), kAlignRight, false);
-    auto* badge = new TImageLabel();
-    badge->setBounds(14, 7, 60, 60);
-    if (i == 0) badge->setImage(m_firstRowBadge.get(), true, false);
-    row->add(badge);
-  }
-  TContainer* row = m_rows[i].get();
-  setRowBadge(i);
-  if (auto* picture = dynamic_cast<TImageLabel*>(row->getComponent(0))) {
-    picture->setImage(m_placeholder.get(), true, false);
-    picture->setAlignment(kAlignCentre);
-  }
-  char text[200];
-  QVLStd_snprintf(text, sizeof text, qv_main_texts::kRowTitle, i + 1, product->getTitle());
-  if (auto* title = dynamic_cast<TLabel*>(row->getComponent(1))) title->setText(TString(text));
-  int rating = std::atoi(product->getRatingText());
-  if (auto* stars = dynamic_cast<TImageLabel*>(row->getComponent(3)))
-    stars->setImage(m_starImages[starIndex(rating)].get(), true, false);
-  QVLStd_snprintf(text, sizeof text, qv_main_texts::kRowRating, product->getRatingText());
-  if (auto* ratingLabel = dynamic_cast<TLabel*>(row->getComponent(2))) ratingLabel->setText(TString(text));
-  if (auto* price = dynamic_cast<TLabel*>(row->getComponent(4)))
-    price->setText(format1(qv_main_texts::kRowPrice, product->getPrice()));
-  // A row still in the list keeps its place; one the list dropped leaves its
-  // old item before it goes into a new one.
-  TContainer* item = row->getParent();
-  if (m_list.get() && !(item && item->getParent() == m_list.get())) {
-    if (item) item->remove(row);
-    m_list->addItem(row, 0, -1, true);
-    int index = m_list->getComponentCount() - 1;
-    if (TComponent* added = m_list->getComponent(index)) {
-      TObjectRef<TBackground> background(imageBackground(m_rowBackground.get()));
-      added->setBackground(background.get(), 1);
-    }
-  }
-  dropPicture(row);
-  repaintScreen();
+  if (m_productRows.fill(i, product, m_currentTab == 0 || m_currentTab == 1)) repaintScreen();
 }
 
-void QVMain::showEmptyList() {
-  if (m_list.isNull()) return;
-  m_list->removeAll();
-  TObjectRef<TContainer> row(new TContainer());
-  row->setBounds(0, 0, 480, kRowHeight);
-  row->setFocusable(false);
-  auto* picture = new TImageLabel();
-  picture->setBounds(14, 7, 104, 104);
-  picture->setImage(m_defaultProduct.get(), true, false);
-  row->add(picture);
-  auto* text = new TLabel();
-  text->setBounds(170, 40, 340, 32);
-  if (m_rowTitleLook.get()) text->setComponentUi(m_rowTitleLook.get(), true);
-  text->setAlignment(kAlignLeft);
-  text->setText(TString(qv_main_texts::kNoProducts));
-  row->add(text);
-  m_list->addItem(row.get(), 0, -1, false);
-  m_list->repaint();
-}
+void QVMain::showEmptyList() { m_productRows.showEmptyRow(QVProductRows::kNoProducts); }
 
 void QVMain::placeRowImage(int i) {
-  if (i < 0 || i >= kShownRows || m_rows[i].isNull()) return;
+  if (i < 0 || i >= kShownRows) return;
   QVRecordList* items = m_itemImages ? m_itemImages->getItemList() : nullptr;
   auto* item = items ? items->at<QVImageItem>(i) : nullptr;
   TImage* image = item ? item->getImage() : nullptr;
-  auto* picture = dynamic_cast<TImageLabel*>(m_rows[i]->getComponent(0));
-  if (picture) {
-    if (image) {
-      ++m_imagesShown;
-      picture->setImage(image, true, false);
-    } else {
-      picture->setImage(m_defaultProduct.get(), true, false);
-    }
-  }
-  if (i == 0) setRowBadge(0);
-  dropPicture(m_rows[i].get());
-  m_rows[i]->repaint();
+  if (!m_productRows.setImage(i, image)) return;
+  if (image) ++m_imagesShown;
+  setRowBadge(i);
 }
 
 void QVMain::placeRowImages() {
@@ -519,12 +393,7 @@ void QVMain::placeRowImages() {
     }
     return;
   }
-  for (int i = 0; i <= last; ++i)
-    if (m_rows[i].get())
-      if (auto* picture = dynamic_cast<TImageLabel*>(m_rows[i]->getComponent(0))) {
-        picture->setImage(m_defaultProduct.get(), true, false);
-        dropPicture(m_rows[i].get());
-      }
+  m_productRows.showNoImages(last);
 }
 
 bool QVMain::onRowFocused(TEvent* event) {

@@ -1,5 +1,7 @@
 // The identity confirmation on the purchase road.
 #pragma once
+#include <cstdint>
+
 #include "qv_common_page.h"
 
 class QVConfirmPerson : public QVCommonPage {
@@ -7,4 +9,11 @@ class QVConfirmPerson : public QVCommonPage {
   QVConfirmPerson();
   ~QVConfirmPerson() override;
   const TEventMapEntry* getEventMap() override;
+
+  // Whether the purchase that leads here is of a free product (1) or a paid one (0).
+  void setFree(uint8_t free) { m_free = free; }
+  uint8_t getFree() const { return m_free; }
+
+ private:
+  uint8_t m_free = 0;
 };

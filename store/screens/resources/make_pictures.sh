@@ -16,3 +16,79 @@ rgb main_arrow_right.png -size 40x60 xc:'#3A4A60' -fill '#FFFFFF' -draw 'polygon
 rgb main_more.png -size 235x53 xc:'#34465E' -fill '#FFFFFF' -draw 'polygon 100,16 135,16 117,38'
 rgb main_more_on.png -size 235x53 xc:'#F08020' -fill '#FFFFFF' -draw 'polygon 100,16 135,16 117,38'
 rgb main_notice_bg.png -size 480x46 xc:'#EEF2F6' -fill '#F08020' -draw 'rectangle 0,0 5,45'
+
+# The review list's page buttons (normal and focused): an arrow on a rounded key.
+rgb review_prev.png -size 180x60 xc:'#EEF2F6' -fill '#34465E' -draw 'roundrectangle 2,2 177,57 10,10' \
+    -fill '#FFFFFF' -draw 'polygon 70,30 104,12 104,48'
+rgb review_prev_on.png -size 180x60 xc:'#EEF2F6' -fill '#F08020' -draw 'roundrectangle 2,2 177,57 10,10' \
+    -fill '#FFFFFF' -draw 'polygon 70,30 104,12 104,48'
+rgb review_next.png -size 180x60 xc:'#EEF2F6' -fill '#34465E' -draw 'roundrectangle 2,2 177,57 10,10' \
+    -fill '#FFFFFF' -draw 'polygon 110,30 76,12 76,48'
+rgb review_next_on.png -size 180x60 xc:'#EEF2F6' -fill '#F08020' -draw 'roundrectangle 2,2 177,57 10,10' \
+    -fill '#FFFFFF' -draw 'polygon 110,30 76,12 76,48'
+# The handset-not-supported notice's confirm button (normal and focused): a check mark on a rounded key.
+rgb permit_ok.png -size 196x64 xc:'#EEF2F6' -fill '#34465E' -draw 'roundrectangle 2,2 193,61 12,12' \
+    -fill none -stroke '#FFFFFF' -strokewidth 7 -draw 'polyline 78,32 93,46 120,18'
+rgb permit_ok_on.png -size 196x64 xc:'#EEF2F6' -fill '#F08020' -draw 'roundrectangle 2,2 193,61 12,12' \
+    -fill none -stroke '#FFFFFF' -strokewidth 7 -draw 'polyline 78,32 93,46 120,18'
+
+# The product screen: the buy buttons of a free and of a paid product, the other action keys, the tab keys
+# (normal and focused), the icon of a product restricted to adults, the adult-restriction notice, and the picture
+# shown where no screenshot can be had.
+rgb product_free.png -size 216x56 xc:'#FFFFFF' -fill '#3C9A50' -draw 'roundrectangle 2,2 213,53 10,10'
+rgb product_free_on.png -size 216x56 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrectangle 2,2 213,53 10,10'
+rgb product_paid.png -size 216x56 xc:'#FFFFFF' -fill '#C0392B' -draw 'roundrectangle 2,2 213,53 10,10'
+rgb product_paid_on.png -size 216x56 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrectangle 2,2 213,53 10,10'
+rgb product_key.png -size 216x56 xc:'#FFFFFF' -fill '#34465E' -draw 'roundrectangle 2,2 213,53 10,10'
+rgb product_key_on.png -size 216x56 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrectangle 2,2 213,53 10,10'
+rgb product_tab.png -size 160x54 xc:'#D8E0E8' -fill '#B8C4D4' -draw 'rectangle 0,50 159,53'
+rgb product_tab_on.png -size 160x54 xc:'#F08020' -fill '#C86010' -draw 'rectangle 0,50 159,53'
+rgb product_adult_icon.png -size 120x120 xc:'#5A5A5A' -fill '#C0392B' -draw 'circle 60,60 60,16' \
+    -fill '#FFFFFF' -draw 'rectangle 28,52 92,68'
+rgb product_adult_notice.png -size 400x120 xc:'#FFF4E8' -fill '#C0392B' -draw 'circle 60,60 60,24' \
+    -fill '#FFFFFF' -draw 'rectangle 36,54 84,66' -fill '#F08020' -draw 'rectangle 110,40 380,48' \
+    -draw 'rectangle 110,72 330,80'
+rgb product_all_reviews.png -size 214x64 xc:'#FFFFFF' -fill '#34465E' -draw 'roundrectangle 2,2 211,61 10,10'
+rgb product_genre.png -size 110x40 xc:'#EEF2F6' -fill '#34465E' -draw 'roundrectangle 1,1 108,38 8,8'
+rgb product_no_screenshot.png -size 158x211 xc:'#E0E4EA' -fill '#B8C4D4' -draw 'rectangle 20,40 137,170' \
+    -fill '#E0E4EA' -draw 'polygon 40,150 70,100 95,135 110,115 125,150'
+
+# The ranking screen's sub-category button (normal and pressed): three list lines on a rounded key.
+sub() { # NAME COLOUR
+  rgb "$1" -size 100x46 xc:'#EFEFF7' -fill "$2" -draw 'roundrectangle 4,4 95,41 8,8' \
+      -fill '#FFFFFF' -draw 'rectangle 30,13 70,16' -draw 'rectangle 30,21 70,24' -draw 'rectangle 30,29 70,32'
+}
+sub game_sub.png '#34465E'
+sub game_sub_on.png '#F08020'
+
+# The sub-category rows' bullet (normal and pressed), and the category product
+# list's page buttons (an arrow on the paging bar's colour).
+rgb genre_bullet.png -size 20x28 xc:'#FFFFFF' -fill '#34465E' -draw 'polygon 4,4 16,14 4,24'
+rgb genre_bullet_on.png -size 20x28 xc:'#FFFFFF' -fill '#F08020' -draw 'polygon 4,4 16,14 4,24'
+rgb genre_prev.png -size 56x54 xc:'#24303F' -fill '#FFFFFF' -draw 'polygon 38,12 38,42 16,27'
+rgb genre_next.png -size 56x54 xc:'#24303F' -fill '#FFFFFF' -draw 'polygon 18,12 18,42 40,27'
+rgb genre_prev_on.png -size 56x54 xc:'#F08020' -fill '#FFFFFF' -draw 'polygon 38,12 38,42 16,27'
+rgb genre_next_on.png -size 56x54 xc:'#F08020' -fill '#FFFFFF' -draw 'polygon 18,12 18,42 40,27'
+rgb genre_close.png -size 76x36 xc:'#EEF2F6' -fill none -stroke '#34465E' -strokewidth 4 \
+    -draw 'line 28,8 48,28' -draw 'line 48,8 28,28'
+rgb genre_close_on.png -size 76x36 xc:'#F08020' -fill none -stroke '#FFFFFF' -strokewidth 4 \
+    -draw 'line 28,8 48,28' -draw 'line 48,8 28,28'
+# The category product list's sort buttons: the chosen order lit, the other dark.
+rgb genre_sort_on.png -size 240x34 xc:'#F08020'
+rgb genre_sort_off.png -size 240x34 xc:'#34465E'
+
+# The search screens: the search key (normal and pressed, a magnifier on a rounded key; a small one beside the
+# result screen's field, a wide one under the request screen's), and the result screen's sort indicator with
+# order 1 or order 2 marked.
+key() { o=$1 w=$2 h=$3 fill=$4; shift 4
+  rgb "$o" -size "${w}x${h}" xc:'#EEF2F6' -fill "$fill" -draw "roundrectangle 2,2 $((w - 3)),$((h - 3)) 10,10" \
+      -fill none -stroke '#FFFFFF' -strokewidth 4 -draw "circle $(($w / 2 - 4)),$(($h / 2 - 4)) $(($w / 2 + 6)),$(($h / 2 - 4))" \
+      -draw "line $(($w / 2 + 3)),$(($h / 2 + 3)) $(($w / 2 + 12)),$(($h / 2 + 12))"; }
+key search_find.png 68 56 '#34465E'
+key search_find_on.png 68 56 '#F08020'
+key search_go.png 200 64 '#34465E'
+key search_go_on.png 200 64 '#F08020'
+rgb search_sort1.png -size 480x68 xc:'#34465E' -fill '#F08020' -draw 'rectangle 0,0 239,67' \
+    -fill '#24303F' -draw 'rectangle 0,64 479,67'
+rgb search_sort2.png -size 480x68 xc:'#34465E' -fill '#F08020' -draw 'rectangle 240,0 479,67' \
+    -fill '#24303F' -draw 'rectangle 0,64 479,67'

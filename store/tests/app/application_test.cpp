@@ -14,6 +14,7 @@
 #include "qv_game_app.h"
 #include "qv_main.h"
 #include "qv_page_manager.h"
+#include "qv_product_detail_ex.h"
 #include "store_test_support.h"
 #include "t_event.h"
 #include "timer_bind.h"
@@ -37,10 +38,20 @@ class Recording : public Screen {
   void note(char what) { g_log += " " + std::to_string(this->getPageId()) + what; }
 };
 
+// The product screen notes its loads (" 5L").
+class RecordingProduct : public Recording<QVProductDetailEx> {
+ public:
+  void loadProduct() override {
+    g_log += " 5L";
+    QVProductDetailEx::loadProduct();
+  }
+};
+
 QVPage* recordingPages(int id) {
   switch (id) {
     case 1: return new Recording<QVMain>();
     case 2: return new Recording<QVGameApp>();
+    case 5: return new RecordingProduct();
     default: return nullptr;
   }
 }
@@ -115,6 +126,40 @@ TEST_F(StoreApplication, CoverPausesAndPartialCoverOnlyRepaints) {
   storeWindowProc(0, TWIN_EV_ACTIVATED, 0, 0);
   EXPECT_EQ(g_partialCover, 0);
   EXPECT_EQ(g_log, "");
+}
+
+// Covered while the product screen shows a purchase's waiting popup, the store notes the outcome for the next
+// load (3281: the purchase went through; 3282: it is to be told), forgets the purchase's wait and takes the popup
+// down; uncovered, the product loads again. A network popup is left as it is.
+TEST_F(StoreApplication, CoveringTheProductScreenKeepsThePurchaseOutcome) {
+  const struct {
+    int popup;
+    unsigned char completed, pending;
+    bool forgets;
+  } cases[] = {{3281, 1, 0, true}, {3282, 0, 1, true}, {3289, 0, 0, true}, {3270, 0, 0, false}};
+  ASSERT_TRUE(manager->openPage(5));
+  auto* product = dynamic_cast<QVProductDetail*>(manager->getPage(5));
+  ASSERT_NE(product, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.popup);
+    g_purchaseCompleted = g_purchaseOutcomePending = 0;
+    product->hideMessage();
+    product->showMessage(c.popup, 6, TString("x"), product, false, 0, false, 0);
+    product->setRequestState(QVProductDetail::kDownloadRequest);
+    product->setPurchasePending(true);
+    product->setLaunchPending(1);
+    g_log.clear();
+    storeWindowProc(0, TWIN_EV_DEACTIVATED, 0, 257);
+    EXPECT_EQ(g_purchaseCompleted, c.completed);
+    EXPECT_EQ(g_purchaseOutcomePending, c.pending);
+    EXPECT_EQ(product->isMessageShown(), !c.forgets);
+    EXPECT_EQ(product->getRequestState(), c.forgets ? QVProductDetail::kNoRequest : QVProductDetail::kDownloadRequest);
+    EXPECT_EQ(product->isPurchasePending(), !c.forgets);
+    EXPECT_EQ(product->getLaunchPending(), c.forgets ? 0 : 1);
+    storeWindowProc(0, TWIN_EV_ACTIVATED, 0, 0);
+    EXPECT_EQ(g_log, " 5Z 5A 5L");
+  }
+  g_purchaseCompleted = g_purchaseOutcomePending = 0;
 }
 
 // CLEAR on the only screen does nothing; with two it closes the top one and lets the toolkit go on. The volume

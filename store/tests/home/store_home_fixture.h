@@ -72,15 +72,29 @@ class StoreHomeTest : public ::testing::Test {
     ASSERT_EQ(hs_test::ctl("trust '" + certs_ + "/trusted.pem'"), 0);
     ASSERT_EQ(hs_test::ctl("network up"), 0);
     ASSERT_EQ(hs_test::ctl("wifi off"), 0);
-    shop_ = smallShop(root_);
+    shop_ = madeShop(root_, shopScript());
     ASSERT_FALSE(shop_.empty());
     work_ = root_ + "/store_server";
     std::filesystem::create_directories(work_);
+    startServer();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(hs_test::install(UPGRADE_PEER, kDownloaderPath));
+  }
+
+  // The shop's script (made by madeShop) and the folder of the expected pictures: those of the home screens
+  // unless a fixture built on this one gives its own.
+  virtual std::string shopScript() const { return SMALL_SHOP; }
+  virtual std::string expectedScreens() const { return EXPECTED_SCREENS; }
+
+  // (Re)starts the server on the shop's catalogue and points the store and the upgrader at it; its log starts
+  // empty again.
+  void startServer() {
+    server_.reset();
+    std::filesystem::remove(work_ + "/requests.log");
     server_ = std::make_unique<StoreServer>(work_, shop_ + "/catalogue.json", certs_ + "/good");
     ASSERT_NE(server_->port("upgrade"), 0) << "the store server did not start";
     ASSERT_TRUE(server_->pointStoreAtIt());
     ASSERT_TRUE(server_->pointUpgraderAtIt());
-    ASSERT_TRUE(hs_test::install(UPGRADE_PEER, kDownloaderPath));
   }
 
   void TearDown() override {
@@ -107,12 +121,14 @@ class StoreHomeTest : public ::testing::Test {
     return pids;
   }
 
-  // The small store of the server, made once for all the tests (again whenever small_shop.py changes).
-  static std::string smallShop(const std::string& root) {
-    std::string script = hs_test::readFile(SMALL_SHOP);
-    char name[64];
-    std::snprintf(name, sizeof name, "small-shop-%016zx", std::hash<std::string>()(script));
-    return store_test::madeOnce(root, name, std::string("'") + VARN_PYTHON + "' -S '" + SMALL_SHOP + "'");
+  // The store of the server that `script` makes, made once for all the tests (again whenever the script changes).
+  static std::string madeShop(const std::string& root, const std::string& script) {
+    std::string text = hs_test::readFile(script);
+    std::string stem = std::filesystem::path(script).stem().string();
+    std::replace(stem.begin(), stem.end(), '_', '-');
+    char hash[32];
+    std::snprintf(hash, sizeof hash, "-%016zx", std::hash<std::string>()(text));
+    return store_test::madeOnce(root, stem + hash, std::string("'") + VARN_PYTHON + "' -S '" + script + "'");
   }
 
   // ---- the handset
@@ -251,7 +267,7 @@ class StoreHomeTest : public ::testing::Test {
       return settled;
     }
     hs_test::RgbImage expected;
-    if (!hs_test::readPng(std::string(EXPECTED_SCREENS) + "/" + name + ".png", expected)) {
+    if (!hs_test::readPng(expectedScreens() + "/" + name + ".png", expected)) {
       ADD_FAILURE() << "no expected picture " << name;
       return false;
     }

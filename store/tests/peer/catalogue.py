@@ -14,8 +14,10 @@ Catalogue description (every part optional):
       "value", "second", "reviews": [{"writer", "date", "text"}],
       "screenshots": [image]}];
   "banners": [{"id", "image", "link"}];
-  "home": {"banners": [id], "products": [id]}: kind 2; "menus": {DP code:
-      the same}: kind 3 by its DP code (the home lists when it has none);
+  "home": {"banners": [id], "products": [id], "orders": {order: [id]}}:
+      kind 2 (the products of the request's order digit when "orders" has
+      it); "menus": {DP code: the same}: kind 3 by its DP code (the home
+      lists when it has none);
   "categories": {DP code: [{"code", "name", "products": [id]}]}: kinds 4, 5;
   "purchases": [{"product", "from", "to", "bought", "last"}]: kind 10;
   "wishes": [{"entry", "product"}]: kind 11 (kinds 12 and 13 change it);
@@ -254,7 +256,8 @@ class Store:
         return int_(len(lists.get("banners", []))) + b"".join(self.banner(b) for b in lists.get("banners", []))
 
     def home_lists(self, kind, v, lists):
-        _, _, _, ids = paged(lists.get("products", []), v["page"], v["size"])
+        products = lists.get("orders", {}).get(str(v.get("order", 0)), lists.get("products", []))
+        _, _, _, ids = paged(products, v["page"], v["size"])
         return header(kind) + self.home(lists) + int_(len(ids)) + self.products_of(ids)
 
     def kind2(self, v):

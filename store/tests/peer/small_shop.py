@@ -60,12 +60,17 @@ def make(folder):
         args += picture(os.path.join(img, "b%d.png" % (n + 1)), 480, 104, 100 + n, "BANNER %d" % (n + 1), 48)
     for n in range(PRODUCTS):
         args += picture(os.path.join(img, "p%02d.png" % (n + 1)), 104, 104, n + 1, "%02d" % (n + 1), 44)
+    finish(folder, args, catalogue())
+
+
+def finish(folder, args, description):
+    """Runs convert with the pictures' arguments, then writes the catalogue description (whole, at once)."""
     # convert wants an output of its own: a pixel, dropped.
     args += ["-size", "1x1", "xc:none", os.path.join(folder, "none.png")]
     subprocess.run(args, check=True)
     os.remove(os.path.join(folder, "none.png"))
     with open(os.path.join(folder, "catalogue.json.tmp"), "w", encoding="utf-8") as f:
-        json.dump(catalogue(), f, ensure_ascii=False, indent=1)
+        json.dump(description, f, ensure_ascii=False, indent=1)
     os.rename(os.path.join(folder, "catalogue.json.tmp"), os.path.join(folder, "catalogue.json"))
 
 

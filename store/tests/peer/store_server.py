@@ -20,7 +20,14 @@ fields from it; a POST elsewhere, or of a type no kind has, gets 404 (any
 other answer is a scripted fault's, below). "folder" names the folder whose files answer the GETs (the path below the folder:
 images, "INTF/buy.jsp", "INTF/provision.jsp"; the query is not part of it;
 the catalogue's own folder when none); in a ".jsp" answer "${TEXT}" stands
-for the text port's "localhost:PORT".
+for the text port's "localhost:PORT". A file of the same path below
+WORK/files, when present, answers instead (read at each request).
+
+A file WORK/changes.json, when present at the start, holds top-level parts
+of the catalogue that replace its own (a member of another age, a refused
+payment). A file WORK/status, when present, holds lines "KIND STATUS": a
+POST of that kind is answered with that HTTP status and no body (read at
+each request, after the log).
 
 Every request is logged to WORK/requests.log before its answer goes out, one
 JSON object a line: port, tls, method, path, headers (in order), kind (decoded
@@ -85,6 +92,11 @@ class Server:
         self.work = work
         with open(catalogue, encoding="utf-8") as f:
             self.catalogue = json.load(f)
+        try:
+            with open(os.path.join(work, "changes.json"), encoding="utf-8") as f:
+                self.catalogue.update(json.load(f))
+        except OSError:
+            pass
         self.folder = self.catalogue.get("folder", os.path.dirname(os.path.abspath(catalogue)))
         self.context = peer.tls_context(cert, key)
         self.store = None  # made once the text port is known
@@ -102,8 +114,12 @@ class Server:
                 reply = self.store.reply(kind, fields)
             return kind, fields, answer(200, reply) if reply is not None else answer(404, b"")
         name = os.path.normpath(path.lstrip("/"))
-        full = os.path.join(self.folder, name)
-        if name.startswith("..") or not os.path.isfile(full):
+        if name.startswith("..") or os.path.isabs(name):
+            return -1, {}, answer(404, b"")
+        full = os.path.join(self.work, "files", name)
+        if not os.path.isfile(full):
+            full = os.path.join(self.folder, name)
+        if not os.path.isfile(full):
             return -1, {}, answer(404, b"")
         with open(full, "rb") as f:
             data = f.read()
@@ -124,6 +140,18 @@ class Server:
         except OSError:
             pass
         return fields, answer(200, catalogue.upgrade_answer(offer.get("product", ""), version))
+
+    def scripted_status(self, kind):
+        """The HTTP status WORK/status gives the POSTs of this kind, or None."""
+        try:
+            with open(os.path.join(self.work, "status"), encoding="latin-1") as f:
+                for line in f:
+                    words = line.split()
+                    if len(words) == 2 and words[0] == str(kind) and words[1].isdigit():
+                        return int(words[1])
+        except OSError:
+            pass
+        return None
 
     def held(self, name):
         try:
@@ -178,6 +206,9 @@ class Server:
             deadline = time.monotonic() + HOLD_LIMIT
             while self.held(name) and time.monotonic() < deadline:
                 time.sleep(0.05)
+            status = self.scripted_status(kind) if method == "POST" and kind >= 0 else None
+            if status is not None:
+                response = answer(status, b"")
             fault = self.take_fault()
             pause = self.pace() if name.startswith("text") and method == "GET" else 0
             if fault:

@@ -335,10 +335,11 @@ TEST_F(StoreHomeStart, LaunchTargetsAfterTheAuthentication) {
     int top;
     std::vector<int> kinds;  // what the server was asked for
   } cases[] = {
-      {"SEARCH opens the results with the category and word", {"m100s00301", "SEARCH", "2", "puzzle"}, 10, {0}},
-      {"SEARCH with a category past the last searches all", {"m100s00301", "SEARCH", "7", "puzzle"}, 10, {0}},
-      {"SEARCH with a negative category searches all", {"m100s00301", "SEARCH", "-3", "puzzle"}, 10, {0}},
-      {"PRODUCT opens the product", {"m100s00301", "PRODUCT", "0000123456", "4"}, 5, {0}},
+      {"SEARCH opens the results with the category and word", {"m100s00301", "SEARCH", "2", "puzzle"}, 10, {0, 9}},
+      {"SEARCH with a category past the last searches all", {"m100s00301", "SEARCH", "7", "puzzle"}, 10, {0, 9}},
+      {"SEARCH with a negative category searches all", {"m100s00301", "SEARCH", "-3", "puzzle"}, 10, {0, 9}},
+      // The product screen asks for the count, then for its product.
+      {"PRODUCT opens the product", {"m100s00301", "PRODUCT", "0000123456", "4"}, 5, {0, 31, 6}},
       {"PRODUCT with an id longer than a product id opens nothing", {"m100s00301", "PRODUCT", "00001234567", "4"}, 1, {0}},
       {"UPDATE opens the update list without the home lists", {"m100s00301", "UPDATE", "x"}, 15, {0}},
       {"no target loads the home lists", {"m100s00301"}, 1, {0, 2}},
@@ -354,9 +355,11 @@ TEST_F(StoreHomeStart, LaunchTargetsAfterTheAuthentication) {
     ASSERT_TRUE(pumpUntil([&] { return kinds().size() >= c.kinds.size() && !main()->isStartupNoticeMode(); }));
     widget_test::pumpFor(300);
     EXPECT_EQ(topId(), c.top);
-    // The lists' request starts the chain, whose later requests are not looked at here.
+    // The lists' request starts the chain, the product's and the search's their own, whose later requests (the
+    // thumbnails) are not looked at here.
     std::vector<int> asked = kinds();
-    if (c.kinds.back() == 2 && asked.size() > c.kinds.size()) asked.resize(c.kinds.size());
+    if ((c.kinds.back() == 2 || c.kinds.back() == 6 || c.kinds.back() == 9) && asked.size() > c.kinds.size())
+      asked.resize(c.kinds.size());
     EXPECT_EQ(asked, c.kinds);
     EXPECT_EQ(main()->getLaunchTarget(), 0);
     EXPECT_TRUE(main()->isAuthenticated());
@@ -377,9 +380,12 @@ TEST_F(StoreHomeStart, LaunchTargetsAfterTheAuthentication) {
     }
     if (c.top == 10 || c.top == 15) {
       // Back on the home screen, its data check finds the lists missing and asks for them.
+      size_t before = kinds().size();
       manager->closePage(1);
-      EXPECT_TRUE(pumpUntil([&] { return kinds().size() >= 2; })) << c.name;
-      EXPECT_EQ(kinds()[1], 2);
+      EXPECT_TRUE(pumpUntil([&] {
+        std::vector<int> k = kinds();
+        return std::find(k.begin() + static_cast<long>(std::min(before, k.size())), k.end(), 2) != k.end();
+      })) << c.name;
     }
   }
 }

@@ -107,3 +107,25 @@ tabs tabs_0.png 0
 tabs tabs_1.png 1
 tabs tabs_2.png 2
 tabs tabs_3.png 3
+
+# The review rows' bullet: a short orange bar on the rows' colour.
+rgb review_bullet.png -size 14x24 xc:'#F2F6FA' -fill '#F08020' -draw 'rectangle 3,4 10,19'
+
+# The ranking screen's order tabs, one chip each on the tab strip's colour:
+# paid BEST a filled coin, free BEST an open ring, by rating a star, NEW a spark.
+tab_chip() { # NAME DRAWING...
+  n=$1; shift
+  rgb "$n" -size 96x30 xc:'#2A3446' -fill '#FFFFFF' -stroke '#FFFFFF' "$@"
+}
+tab_chip tab_paid.png -draw 'circle 48,15 48,4'
+tab_chip tab_free.png -fill none -strokewidth 3 -draw 'circle 48,15 48,5'
+tab_chip tab_rating.png -draw 'polygon 48,3 52,12 62,12 54,18 57,27 48,21 39,27 42,18 34,12 44,12'
+tab_chip tab_new.png -draw 'polygon 48,2 52,13 63,15 52,17 48,28 44,17 33,15 44,13'
+
+# The category product list's sort strip, one picture per selected order (the
+# selected half lit), and the sub-category rows' background.
+rgb sort_1.png -size 480x34 xc:'#34465E' -fill '#F08020' -draw 'rectangle 0,0 239,33' \
+    -fill '#24303F' -draw 'rectangle 239,0 240,33'
+rgb sort_2.png -size 480x34 xc:'#34465E' -fill '#F08020' -draw 'rectangle 240,0 479,33' \
+    -fill '#24303F' -draw 'rectangle 239,0 240,33'
+rgb subcategory_row_bg.png -size 480x86 xc:'#FFFFFF' -fill '#D8E0E8' -draw 'rectangle 0,84 479,85'
