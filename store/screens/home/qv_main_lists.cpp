@@ -343,13 +343,14 @@ void QVMain::fillRows() {
 }
 
 void QVMain::focusRowInPlace(int i) {
-  if (i < 0 || i >= kShownRows || m_rows[i].isNull() || m_list.isNull() || m_body.isNull()) return;
-  TContainer* item = m_rows[i]->getParent();
+  TContainer* row = i >= 0 && i < kShownRows ? m_productRows.row(i) : nullptr;
+  if (!row || m_list.isNull() || m_body.isNull()) return;
+  TContainer* item = row->getParent();
   if (!item || item->getParent() != m_list.get()) return;
   // Through the containers' own focusing, from the row up to the body, which
   // holds the focus and passes it down: the panes' focusing would scroll the
   // body to the list's top.
-  item->TContainer::setFocusedComponent(m_rows[i].get());
+  item->TContainer::setFocusedComponent(row);
   m_list->TContainer::setFocusedComponent(item);
   m_body->TContainer::setFocusedComponent(m_list.get());
   m_body->repaint();
