@@ -80,6 +80,14 @@ int runAdvance(const TFont& font, const TString& text) {
 
 }  // namespace
 
+int QVMultiFontLabel::getLineWidth() const {
+  int total = 0;
+  for (int i = 0; i < getRunCount(); i++)
+    if (const QVTextRun* run = getRun(i))
+      if (!run->font.isNull()) total += runAdvance(*run->font, run->text);
+  return total;
+}
+
 bool QVMultiFontLabel::paint(CJepGraphics* g) {
   if (m_runs.isNull() || !g) return false;
   TRectangle bounds = getBounds();

@@ -190,6 +190,7 @@ TEST_F(StoreUiParts, MultiFontLabelDrawsItsRunsOnOneLine) {
     total += widths.back();
   }
   ASSERT_GT(total, 0);
+  EXPECT_EQ(label->getLineWidth(), total);
 
   struct Case {
     int mode, width, start;
