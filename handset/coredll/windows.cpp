@@ -399,6 +399,14 @@ void tell(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     PostMessageW(hwnd, msg, wp, lp);
 }
 
+// Activation names the other window only within one process: a window of another program is told with a
+// null handle, as the system does, and looks at the foreground window itself to learn what covers it.
+bool sameProcess(HWND a, HWND b) {
+  const WindowRec* x = windowAt(hs::addr32(a));
+  const WindowRec* y = windowAt(hs::addr32(b));
+  return x && y && x->owner.pid == y->owner.pid && x->owner.start == y->owner.start;
+}
+
 // Makes the window the foreground window with the focus: the one before it
 // is told it lost both, the new one that it has them. Null: no foreground.
 void activate(HWND hwnd) {
@@ -419,11 +427,11 @@ void activate(HWND hwnd) {
   }
   if (old == hwnd) return;
   if (old) {
-    tell(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hwnd));
+    tell(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(sameProcess(old, hwnd) ? hwnd : nullptr));
     tell(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   }
   if (hwnd) {
-    tell(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+    tell(hwnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(sameProcess(hwnd, old) ? old : nullptr));
     if (!keepFocus) tell(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   }
 }

@@ -16,7 +16,12 @@ int getMessage(TKNL_Msg* event) {
   std::memset(event, 0, sizeof *event);
   MSG msg{};
   BOOL result = GetMessageW(&msg, nullptr, 0, 0);
-  if (!mapWindowMessageToEvent(msg, event)) TranslateMessage(&msg);
+  // A native message with no platform event (another program's activation change is posted, not sent) still
+  // goes to its window's procedure, which hands it to the window's callback; the event record stays empty.
+  if (!mapWindowMessageToEvent(msg, event)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
   return static_cast<int>(static_cast<uint32_t>(result) & 0xFF);
 }
 

@@ -416,6 +416,21 @@ TEST_F(WindowProcedure, DeactivationTellsWhatCoveredTheWindow) {
   EXPECT_EQ(of(TWIN_EV_ACTIVATED).size(), before + 1);
 }
 
+// Another program's activation change arrives posted, through the message loop: it reaches the callback
+// as it does when sent.
+TEST_F(WindowProcedure, APostedActivationChangeReachesTheCallback) {
+  TWIN_Handle h = create(0, 0, 480, 800, "under");
+  events().clear();
+  HWND other = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234));
+  PostMessageW(hw(h), WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(other));
+  pump();
+  ASSERT_EQ(of(TWIN_EV_DEACTIVATED).size(), 1u);
+  EXPECT_EQ(of(TWIN_EV_DEACTIVATED)[0].param2, 0x1234);
+  PostMessageW(hw(h), WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(other));
+  pump();
+  EXPECT_EQ(of(TWIN_EV_ACTIVATED).size(), 1u);
+}
+
 // A loading animation over images that only count what is asked of them.
 struct FakeImages {
   static int& draws() {

@@ -148,6 +148,9 @@ void QVPage::showPendingMessage() {
 }
 
 void QVPage::hideMessage() {
+  // Closing the popup runs its result handler, which may close this screen and so replace the page object: it lives
+  // until the hiding is through.
+  TObject::DispatchScope hold(this);
   if (m_messagePopup && m_messageShown) m_messagePopup->close();
   m_messageShown = 0;
 }

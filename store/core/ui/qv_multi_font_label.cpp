@@ -66,6 +66,28 @@ void QVMultiFontLabel::reset() {
   m_alignmentMode = ALIGN_LEFT;
 }
 
+namespace {
+
+// How far the pen moves over a run. A measured width ends at the last character's ink, and a space has none: a run
+// that ends with a space would add nothing for it and the next run would start on it. Such a run moves the pen on by
+// the font's space width (what a space adds between two letters).
+int runAdvance(const TFont& font, const TString& text) {
+  int width = font.getStringWidth(text.c_str(), -1);
+  if (text.length() == 0 || text.c_str()[text.length() - 1] != ' ') return width;
+  int space = font.getStringWidth("a a", 3) - font.getStringWidth("aa", 2);
+  return width + (space > 0 ? space : 0);
+}
+
+}  // namespace
+
+int QVMultiFontLabel::getLineWidth() const {
+  int total = 0;
+  for (int i = 0; i < getRunCount(); i++)
+    if (const QVTextRun* run = getRun(i))
+      if (!run->font.isNull()) total += runAdvance(*run->font, run->text);
+  return total;
+}
+
 bool QVMultiFontLabel::paint(CJepGraphics* g) {
   if (m_runs.isNull() || !g) return false;
   TRectangle bounds = getBounds();
@@ -75,7 +97,7 @@ bool QVMultiFontLabel::paint(CJepGraphics* g) {
     if (run->font.isNull()) continue;
     g->setFont(run->font.get());
     run->xOffset = previous;
-    previous = run->font->getStringWidth(run->text.c_str(), -1);
+    previous = runAdvance(*run->font, run->text);
     total += previous;
   }
   int position = 0;

@@ -37,6 +37,8 @@ class QVMultiFontLabel : public TLabel {
   void reset();
 
   int getAlignmentMode() const { return m_alignmentMode; }
+  // How wide the runs are on the line (a space ending a run counts), as the paint places them.
+  int getLineWidth() const;
   int getRunCount() const;
   // The run of an index, or null.
   const QVTextRun* getRun(int index) const;

@@ -289,6 +289,31 @@ TEST_F(StorePurchaseTest, FailedOrderNoticeStillStartsTheDownloader) {
   EXPECT_TRUE(downloaderStartedWith(launchWords())) << downloaderLog();
 }
 
+// Another program's window covers the store while the download is being prepared (popup 3281): the store learns it
+// is covered, forgets the exchange and starts no downloader; uncovered, it loads the product again and tells the
+// purchase is complete (popup 3292).
+TEST_F(StorePurchaseTest, CoveredWhileTheDownloadIsPreparedTellsThePurchaseIsCompleteOnceUncovered) {
+  openProduct(kRowFree, kFree);
+  if (HasFatalFailure()) return;
+  const size_t before = requests().size();
+  server_->hold({"tls"});
+  ASSERT_TRUE(tapBuy());
+  ASSERT_TRUE(waitForRequestSince(before, isPayment)) << describe(requests());
+  server_->hold({"text"});
+  ASSERT_TRUE(waitForRequestSince(before, isDescriptor)) << describe(requests());
+  EXPECT_TRUE(screenShows("purchase_preparing", {kWaitingDots}));  // popup 3281
+  {
+    CoveringWindow cover;
+    ASSERT_TRUE(cover.shown());
+    // Covered, the store closes its popups and shows the product's first tab beneath the window.
+    EXPECT_TRUE(screenShows("purchase_covered"));
+  }
+  EXPECT_TRUE(screenShows("purchase_popup_completed"));
+  server_->release();
+  EXPECT_EQ(indexOf(requests(), before, isOrder), -1) << describe(requestsSince(before));
+  EXPECT_EQ(downloaderLog().find("args "), std::string::npos) << downloaderLog();
+}
+
 // CLEAR while the free payment's answer is on its way and its waiting popup stands is taken and changes nothing:
 // the payment goes on to the descriptor, the order notice and the downloader.
 TEST_F(StorePurchaseTest, ClearWhileThePaymentPopupStandsChangesNothing) {

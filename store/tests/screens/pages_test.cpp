@@ -102,12 +102,24 @@ class Recording : public Screen {
   void note(char what) { g_log += " " + std::to_string(this->getPageId()) + what; }
 };
 
-// A screen whose back button closes it and then looks at itself, as screens do.
+// Whether SelfClosing closes when one of its popups closes.
+bool g_closeOnPopup = false;
+
+// A screen whose back button closes it and then looks at itself, as screens do; with g_closeOnPopup, the closing of
+// any of its popups closes it too (a popup result that ends the screen).
 class SelfClosing : public Recording<QVProductReviewList> {
  public:
   bool onBackButton(TEvent*) override {
     QVPageManager::getInstance()->closePage(1);
     g_log += " back on " + std::to_string(getPageId());
+    return true;
+  }
+  bool handleEvent(TEvent* event) override {
+    if (!g_closeOnPopup || !dynamic_cast<TMessageBox*>(event->getComponent()))
+      return Recording<QVProductReviewList>::handleEvent(event);
+    g_closeOnPopup = false;  // once: closing the screen closes the popup left on top again
+    TObject::DispatchScope hold(this);
+    QVPageManager::getInstance()->closePage(1);
     return true;
   }
 };
@@ -740,6 +752,20 @@ TEST_F(StorePages, SsmHandsetsGetTheHeaderLookFromThePool) {
   run("o1");
   EXPECT_EQ(history(), "1");
   page->setRootWindow(nullptr);
+}
+
+// Hiding a popup whose result closes its screen: the page lives until the hiding is through (the sanitizer sees any
+// use of it after).
+TEST_F(StorePages, AScreenClosedByItsPopupsResultOutlivesTheHiding) {
+  run("o1 o6");
+  QVPage* page = manager->getPage(6);
+  page->showRequestFailed();
+  ASSERT_NE(topBox(), nullptr);
+  g_closeOnPopup = true;
+  page->hideMessage();
+  EXPECT_FALSE(g_closeOnPopup);
+  EXPECT_EQ(history(), "1");
+  EXPECT_EQ(topBox(), nullptr);
 }
 
 // A page that goes while its popup is held on the stack under another window:

@@ -45,7 +45,8 @@ class BareDetail : public QVProductDetailEx {
 };
 
 QVPage* pages(int id) {
-  if (id == 1) return new BareHome();
+  // Page 0 (the developer index) stands in as another bare home screen.
+  if (id == 0 || id == 1) return new BareHome();
   if (id == 5) return new BareDetail();
   if (id == 9) return new QVSearchRequest();
   if (id == 10) return new QVSearchResponse();
@@ -188,10 +189,23 @@ TEST_F(SearchScreens, RequestHandsCategoryAndWordToTheResult) {
   EXPECT_TRUE(carries(sent, kGameWord));
   EXPECT_EQ(sent->getParam1(), 1);
 
-  // Category index 4 has the code 8.
+  // The developer code opens the developer index in place of the bottom screen; the result screen never takes it.
+  result->getSearchField()->setText(TString(QVSearchBarPage::kDeveloperCode));
+  act(result, 120, 0x09);
+  EXPECT_EQ(result->getPagingCode(), QVSearchResponse::kNewSearch);
+  EXPECT_EQ(std::string(result->getKeyword().c_str()), QVSearchBarPage::kDeveloperCode);
   manager->closePage(0);
   request = openRequest();
   ASSERT_NE(request, nullptr);
+  request->getSearchField()->setText(TString(" #*#*7171*#*# "));
+  act(request, 119, 0x0A);
+  EXPECT_EQ(manager->getPageCount(), 1);
+  EXPECT_EQ(manager->getTopPage(), manager->getPage(0));
+  ASSERT_TRUE(manager->openPage(9));
+  request = dynamic_cast<QVSearchRequest*>(manager->getTopPage());
+  ASSERT_NE(request, nullptr);
+
+  // Category index 4 has the code 8.
   request->getCategoryBox()->setSelectedIndex(4);
   request->getSearchField()->setText(TString("go"));
   act(request, 119, 0x0A);

@@ -176,14 +176,21 @@ TEST_F(StoreUiParts, MultiFontLabelDrawsItsRunsOnOneLine) {
   label->setRunText(7, "ignored");
   label->setRunColor(-1, 0);
 
+  // A run moves the pen by its measured width; a space ending it (which has no ink, so the measure leaves it out)
+  // moves it on by the font's space width, as between two letters: "2 /5 (총 47" keeps its spaces.
   std::vector<int> widths;
   int total = 0;
   for (int i = 0; i < 4; ++i) {
     const QVTextRun* run = label->getRun(i);
-    widths.push_back(run->font->getStringWidth(run->text.c_str(), -1));
+    const TFont& font = *run->font;
+    const int space = font.getStringWidth("a a", 3) - font.getStringWidth("aa", 2);
+    ASSERT_GT(space, 0) << i;
+    const std::string text = run->text.c_str();
+    widths.push_back(font.getStringWidth(text.c_str(), -1) + (text.back() == ' ' ? space : 0));
     total += widths.back();
   }
   ASSERT_GT(total, 0);
+  EXPECT_EQ(label->getLineWidth(), total);
 
   struct Case {
     int mode, width, start;

@@ -116,12 +116,8 @@ class PeerApp : public peer_kit::NotingApp, public ITimer {
       label->setBounds(56, 20, 368, 40);
       const uint32_t kWhite = 0xFFFFFFFFu;
       const char* runs[] = {"2 ", "/5 ", "(\xC3\xD1 ", "47", " \xB0\xC7)"};
-      int width = 0;
-      for (const char* run : runs) {
-        label->addText(TString(run), static_cast<int>(kWhite), 0, 0);
-        const QVTextRun* added = label->getRun(label->getRunCount() - 1);
-        width += added->font->getStringWidth(run, -1);
-      }
+      for (const char* run : runs) label->addText(TString(run), static_cast<int>(kWhite), 0, 0);
+      const int width = label->getLineWidth();
       label->setAlignmentMode(QVMultiFontLabel::ALIGN_CENTER);
       band->add(label);
       screen->add(band);
