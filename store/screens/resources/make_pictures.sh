@@ -95,8 +95,8 @@ rgb search_sort2.png -size 480x68 xc:'#34465E' -fill '#F08020' -draw 'rectangle 
 # The update screen's update key (normal and focused) and the lock prompt's padlock and its end notice's mark.
 rgb update_key.png -size 440x56 xc:'#FFFFFF' -fill '#2F8A4C' -draw 'roundrectangle 2,2 437,53 10,10'
 rgb update_key_on.png -size 440x56 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrectangle 2,2 437,53 10,10'
-rgb lock_padlock.png -size 160x160 xc:'#34465E' -fill none -stroke '#FFFFFF' -strokewidth 14 \
-    -draw 'arc 45,20 115,100 180,360' -stroke none -fill '#F0B020' -draw 'roundrectangle 30,70 129,145 10,10' \
+rgb lock_padlock.png -size 160x160 xc:'#34465E' -fill '#FFFFFF' -draw 'roundrectangle 38,18 122,100 42,42' \
+    -fill '#34465E' -draw 'roundrectangle 52,32 108,100 28,28' -fill '#F0B020' -draw 'roundrectangle 30,70 129,145 10,10' \
     -fill '#34465E' -draw 'circle 80,100 80,90' -draw 'rectangle 76,100 84,125'
 rgb lock_end.png -size 440x64 xc:'#C0392B' -fill '#FFFFFF' -draw 'rectangle 40,28 400,36'
 
