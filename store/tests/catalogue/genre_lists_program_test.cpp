@@ -107,12 +107,17 @@ class ProductFromAPagedList : public StoreCatalogueTest {
       ASSERT_TRUE(screenSettles());
     }
   }
-  // Touches the list's row at `y` and waits for the product screen's detail request of `product`.
-  void openProduct(int y, const std::string& product) {
-    size_t before = requests().size();
-    ASSERT_TRUE(touch(240, y));
-    ASSERT_TRUE(waitForRequestSince(before, [&](const Request& r) { return isDetailOf(r, product); }))
-        << describe(requestsSince(before));
+  // Touches the list's row at `y` (the pane scrolled to its end first when `atEnd`) until the product screen asks
+  // for `product`: on a loaded machine the list may still be taking its layout when the first touch comes.
+  void openProduct(int y, const std::string& product, bool atEnd) {
+    bool opened = hs_test::waitFor(
+        [&] {
+          size_t before = requests().size();
+          return (!atEnd || scrollToEnd(kPaneTop, kPaneBottom)) && touch(240, y) &&
+                 waitForRequestSince(before, [&](const Request& r) { return isDetailOf(r, product); }, 5000);
+        },
+        kSlowMs);
+    ASSERT_TRUE(opened) << describe(requests());
     ASSERT_TRUE(screenSettles());
   }
   // The product screen's key at `x` (its content scrolled to the end, touched until taken) steps to `product`
@@ -146,8 +151,7 @@ class ProductFromAPagedList : public StoreCatalogueTest {
 TEST_F(ProductFromAPagedList, NextOnTheLastRowStepsIntoTheNextPage) {
   openPage(3);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(scrollToEnd(kPaneTop, kPaneBottom));
-  openProduct(kLastRowY, productId(29));
+  openProduct(kLastRowY, productId(29), true);
   if (HasFatalFailure()) return;
   stepsThroughPage(kStepNextX, productId(30), 4);
 }
@@ -156,7 +160,7 @@ TEST_F(ProductFromAPagedList, NextOnTheLastRowStepsIntoTheNextPage) {
 TEST_F(ProductFromAPagedList, PreviousOnTheFirstRowStepsToTheLastPage) {
   openPage(1);
   if (HasFatalFailure()) return;
-  openProduct(kFirstRowY, productId(0));
+  openProduct(kFirstRowY, productId(0), false);
   if (HasFatalFailure()) return;
   stepsThroughPage(kStepPreviousX, productId(kPagedCount - 1), 5);
 }
