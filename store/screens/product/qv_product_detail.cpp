@@ -663,7 +663,9 @@ void QVProductDetail::stepNext() {
 void QVProductDetail::requestPage(int state, int page) {
   if (!m_listMessage) return;
   m_requestState = state;
-  m_listMessage->reset();
+  // Only the reply's state is cleared: the list's own request (its category or search word, DP and order) asks
+  // again for another page of the same list.
+  m_listMessage->QVMessage::reset();
   m_listMessage->setParam2(page);
   m_listMessage->setParam3(kPageItems);
   // As kind 16 the opener's message never counts as complete, so its list screen asks again when it returns.

@@ -1,7 +1,8 @@
 // The update screen as the handset runs it, opened from a flagged row of my page's purchase list: the detail
 // request; the update key's product report, forced count, descriptor fetch with the detail reply's order id,
 // order notice and downloader start; the 10 MB refusal on the cellular network; back during the descriptor fetch;
-// a failed order notice.
+// a failed order notice. The same flagged row opened on the product screen: its download key sends the same report
+// and forced count before the descriptor fetch.
 #include <algorithm>
 
 #include "mypage_fixture.h"
@@ -116,6 +117,32 @@ TEST_F(StoreUpdateTest, FailedOrderNoticeStillStartsTheDownloader) {
   ASSERT_TRUE(waitForRequestSince(before, isOrder)) << describe(requests());
   EXPECT_TRUE(popupShown());
   EXPECT_TRUE(downloaderStarted()) << downloaderLog();
+// The flagged purchase row itself opens the product screen (page 5) on my page's purchase list: the product is
+// owned, and its download key sends the product report (kind 32) and the forced count (kind 31) before the
+// descriptor fetch, then the order notice.
+TEST_F(StoreUpdateTest, FlaggedRowOnTheProductScreenReportsBeforeTheDownload) {
+  // The product screen's download key stands where its buy key does.
+  constexpr int kDownloadX = 128, kDownloadY = kTop + 206 + 184 + 28;
+  openMyPage();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(screenSettles());
+  size_t before = requests().size();
+  ASSERT_TRUE(touch(200, kPurchaseRowsTop + kRowHeight / 2));
+  ASSERT_TRUE(waitForRequestSince(before, [&](const Request& r) { return isDetailOf(r, kUpdateSmall); }))
+      << describe(requests());
+  ASSERT_TRUE(screenSettles());
+  before = requests().size();
+  ASSERT_TRUE(touch(kDownloadX, kDownloadY));
+  ASSERT_TRUE(waitForRequestSince(before, isOrder)) << describe(requests());
+  const auto log = requests();
+  const long report = indexOf(log, before, [](const Request& r) { return r.isPost(32); });
+  const long count = report < 0 ? -1 : indexOf(log, report, [](const Request& r) { return r.isPost(31); });
+  const long descriptor = indexOf(log, before, isDescriptor), order = indexOf(log, before, isOrder);
+  ASSERT_TRUE(report >= 0 && report < count && count < descriptor && descriptor < order) << describe(log);
+  EXPECT_EQ(log[report].fields.at("product_id"), kUpdateSmall);
+  EXPECT_TRUE(hs_test::waitFor([&] { return downloaderLog().find("args l0000dlapp CREATE_ACTION DL_CONTENTS") !=
+                                            std::string::npos; }, kSlowMs))
+      << downloaderLog();
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ class Paged : public QVCategoryProductMessage {
   }
   int requestedPage() const { return m_param2; }
   int requestedSize() const { return m_param3; }
+  int requestedOrder() const { return m_param1; }
+  const char* requestedCode() const { return m_code; }
 };
 
 QVProductInfo* product(const char* id, const char* title, int grade = 0) {
@@ -253,6 +255,9 @@ TEST_F(ProductDetail, NeighbourTitlesOfItemLists) {
 TEST_F(ProductDetail, PagedListStepsFetchTheNeighbouringPages) {
   Paged list;
   list.fill(3, 5, 10, 21);
+  list.setCategoryCode("C0301");
+  list.setDpNumber(3);
+  list.setParam1(2);
   screen->setListMessage(&list, 9, "CATEGORY", 2, 7);
   ASSERT_EQ(screen->getEntryMode(), QVProductDetail::kModePagedList);
   // Next on the tenth item of page 3 of 5 asks page 4 with the list message as kind 16.
@@ -261,6 +266,10 @@ TEST_F(ProductDetail, PagedListStepsFetchTheNeighbouringPages) {
   EXPECT_EQ(list.requestedPage(), 4);
   EXPECT_EQ(list.requestedSize(), 10);
   EXPECT_EQ(list.kind, qvproto::kReusedList);
+  // The same list asked again: its category, DP and order kept.
+  EXPECT_STREQ(list.requestedCode(), "C0301");
+  EXPECT_EQ(list.getDpNumber(), 3);
+  EXPECT_EQ(list.requestedOrder(), 2);
   QVRequestManager::getInstance()->cancel();
   // Page 4 arrives: its first item.
   list.fill(4, 5, 10, 31);
