@@ -117,6 +117,8 @@ TEST_F(StoreUpdateTest, FailedOrderNoticeStillStartsTheDownloader) {
   ASSERT_TRUE(waitForRequestSince(before, isOrder)) << describe(requests());
   EXPECT_TRUE(popupShown());
   EXPECT_TRUE(downloaderStarted()) << downloaderLog();
+}
+
 // The flagged purchase row itself opens the product screen (page 5) on my page's purchase list: the product is
 // owned, and its download key sends the product report (kind 32) and the forced count (kind 31) before the
 // descriptor fetch, then the order notice.
