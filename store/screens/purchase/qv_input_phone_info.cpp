@@ -94,12 +94,7 @@ void QVInputPhoneInfo::onCreate() {
     m_priceLabel = dynamic_cast<TLabel*>(root->findComponentByTag(kPrice));
     m_phoneLabel = dynamic_cast<TLabel*>(root->findComponentByTag(kPhone));
     m_identityField = dynamic_cast<TTextField*>(root->findComponentByTag(kIdentityField));
-    // Taken as the message box's PIN is: digits only, shown as stars.
-    if (!m_identityField.isNull()) {
-      m_identityField->setInputMode(2);
-      m_identityField->setInputRestriction(4);
-      m_identityField->setPasswordMode(true, false);
-    }
+    qv_payment_looks::maskDigits(m_identityField.get());
   }
   QVCommonPage::onCreate();
 }
