@@ -15,6 +15,7 @@
 #include "qv_http_session.h"
 #include "qv_messages.h"
 #include "qv_page_manager.h"
+#include "qv_payment_looks.h"
 #include "qv_product_detail.h"
 #include "qv_protocol.h"
 #include "qv_records.h"
@@ -138,7 +139,7 @@ void QVInputMyInfo::onCreate() {
     if (QVLStd_getDeviceModelId() == input_my_info::kWideModel)
       if (TComponent* row = m_root->findComponentByTag(input_my_info::kPriceRow)) row->setBounds(20, 196, 430, 70);
     for (int tag : {input_my_info::kPassword, input_my_info::kIdentityBack})
-      if (auto* field = dynamic_cast<TTextField*>(m_root->findComponentByTag(tag))) field->setPasswordMode(true, false);
+      qv_payment_looks::maskDigits(dynamic_cast<TTextField*>(m_root->findComponentByTag(tag)));
   }
   QVCommonPage::onCreate();
 }
