@@ -6,6 +6,7 @@
 
 #include "qv_identity_texts.h"
 #include "qv_messages.h"
+#include "qv_payment_looks.h"
 #include "qv_page.h"
 #include "qv_protocol.h"
 #include "qv_request_manager.h"
@@ -61,7 +62,8 @@ void QVIdentityForm::create(QVPage* page, TWindow* root, int package) {
   }
   for (TTextField* field : {m_front.get(), m_back.get()})
     if (field) field->setHintText(TString(identity_texts::kIdentityHint));
-  if (!m_back.isNull()) m_back->setPasswordMode(true, false);
+  // The field shows no stars for text it could take in other modes: digits only, then stars.
+  qv_payment_looks::maskDigits(m_back.get());
   if (TComponent* row = root->findComponentByTag(localId(0x06)))
     if (TComponentUi* look = reader ? reader->getComponentUi(identity_form::kRowLook, true, nullptr) : nullptr)
       row->setComponentUi(look, true);

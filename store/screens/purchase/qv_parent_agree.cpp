@@ -13,6 +13,7 @@
 #include "qv_header_actions.h"
 #include "qv_identity_texts.h"
 #include "qv_messages.h"
+#include "qv_payment_looks.h"
 #include "qv_page_manager.h"
 #include "qv_product_detail.h"
 #include "qv_protocol.h"
@@ -110,7 +111,8 @@ void QVParentAgree::onCreate() {
     }
     for (TTextField* field : {m_front.get(), m_back.get()})
       if (field) field->setHintText(TString(identity_texts::kIdentityHint));
-    if (!m_back.isNull()) m_back->setPasswordMode(true, false);
+    // The field shows no stars for text it could take in other modes: digits only, then stars.
+    qv_payment_looks::maskDigits(m_back.get());
     for (int tag : parent_agree::kLooked)
       if (TComponent* c = root->findComponentByTag(tag))
         if (TComponentUi* look = reader ? reader->getComponentUi(parent_agree::kRowLook, true, nullptr) : nullptr)

@@ -246,6 +246,23 @@ TEST_F(StoreCardIdentity, IdentityFormChecksNameAndNumber) {
   }
 }
 
+// The identity number's back part is a secret: pages 26, 29 and 27 show it as stars.
+TEST_F(StoreCardIdentity, IdentityBackPartShowsAsStars) {
+  const struct {
+    int page, package, back;
+  } cases[] = {{26, kPerson, 0x0A}, {29, kAdult, 0x0A}, {27, kConsent, 0x0D}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.page);
+    auto* screen = open<QVCommonPage>(c.page);
+    ASSERT_NE(screen, nullptr);
+    auto* back = dynamic_cast<TTextField*>(find(screen, id(c.package, c.back)));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isPasswordMode());
+    QVRequestManager::getInstance()->clearListener();
+    manager->closePage(0);
+  }
+}
+
 // Page 27: a 9-digit phone and a 5-digit code are refused; a code typed while no accepted number request holds a
 // consent record asks for a new number instead of going out.
 TEST_F(StoreCardIdentity, GuardianChecks) {
