@@ -13,6 +13,7 @@
 #include "qv_message.h"
 #include "qv_messages.h"
 #include "qv_multi_font_label.h"
+#include "qv_paged_list.h"
 #include "qv_product_detail.h"
 #include "qv_records.h"
 #include "qv_request_manager.h"
@@ -51,23 +52,12 @@ constexpr int kSortImages[2] = {poolId(0x18), poolId(0x1F)};
 
 constexpr int kTitleBytes = 127;
 constexpr int kTickerMode = 3;
-constexpr int kIndicatorColour = 0xFFFFFF;
 
-// "%s > %s", "%d ", "/%d ", "(총 ", "%d", " 건)"
+// "%s > %s", "(총 ", "%d"
 constexpr char kTitleFormat[] = "%s > %s";
-constexpr char kPageRun[] = "%d ";
-constexpr char kPageCountRun[] = "/%d ";
-constexpr char kTotalIntro[] = "(\xC3\xD1 ";
-constexpr char kTotalRun[] = "%d";
-constexpr char kTotalEnd[] = " \xB0\xC7)";
+constexpr qv_paged_list::IndicatorLook kIndicator = {56, 368, 54, "(\xC3\xD1 ", "%d"};
 
 QVRequestManager* requests() { return QVRequestManager::getInstance(); }
-
-TString number(const char* format, int value) {
-  char text[24];
-  QVLStd_snprintf(text, sizeof text, format, value);
-  return TString(text);
-}
 
 }  // namespace genre_list
 
@@ -189,20 +179,13 @@ void QVGameGenreList::setTitle() {
 // ---- the requests --------------------------------------------------------------------------------------------
 
 void QVGameGenreList::releaseRequest() {
-  if (!m_request) return;
-  // A reply still under way finds no listener and leaves the released message alone.
-  genre_list::requests()->clearListener();
-  QVRequestManager::releaseMessage(m_request);
-  m_request = nullptr;
+  if (!qv_paged_list::releaseMessage(m_request)) return;
   m_reply = nullptr;
   m_products = nullptr;
 }
 
 void QVGameGenreList::releaseImages() {
-  if (!m_images) return;
-  genre_list::requests()->clearListener();
-  QVRequestManager::releaseMessage(m_images);
-  m_images = nullptr;
+  if (!qv_paged_list::releaseMessage(m_images)) return;
   m_imageItems = nullptr;
 }
 
@@ -213,10 +196,10 @@ void QVGameGenreList::movePage(int code) {
       m_sortOrder = 1;
       break;
     case kNextPage:
-      m_pageNumber = m_pageNumber >= m_pageCount ? 1 : m_pageNumber + 1;
+      m_pageNumber = qv_paged_list::nextPage(m_pageNumber, m_pageCount);
       break;
     case kPreviousPage:
-      m_pageNumber = m_pageNumber < 2 ? m_pageCount : m_pageNumber - 1;
+      m_pageNumber = qv_paged_list::previousPage(m_pageNumber, m_pageCount);
       break;
     case kSortOrder1:
       m_sortOrder = 1;
@@ -430,20 +413,9 @@ void QVGameGenreList::showRowImage(int index) {
 
 void QVGameGenreList::createPageInfo() {
   if (!m_reply || m_pagingBar.isNull()) return;
-  if (m_pageInfo.get()) m_pagingBar->remove(m_pageInfo.get());
-  m_pageInfo = new QVMultiFontLabel();
-  m_pageInfo->setFocusable(false);
-  m_pageInfo->setBounds(56, 0, 368, 54);
-  m_pagingBar->add(m_pageInfo.get());
   m_pageCount = m_reply->getPageCount();
-  const TString runs[5] = {genre_list::number(genre_list::kPageRun, m_reply->getCurrentPage()),
-                           genre_list::number(genre_list::kPageCountRun, m_pageCount),
-                           TString(genre_list::kTotalIntro),
-                           genre_list::number(genre_list::kTotalRun, m_reply->getTotalCount()),
-                           TString(genre_list::kTotalEnd)};
-  for (const TString& run : runs) m_pageInfo->addText(run, genre_list::kIndicatorColour, 0, 0);
-  m_pageInfo->setAlignmentMode(QVMultiFontLabel::ALIGN_CENTER);
-  m_pageInfo->repaint();
+  qv_paged_list::createPageInfo(m_pagingBar.get(), m_pageInfo, genre_list::kIndicator, m_reply->getCurrentPage(),
+                                m_pageCount, m_reply->getTotalCount());
 }
 
 void QVGameGenreList::updatePageInfo() {
@@ -453,10 +425,8 @@ void QVGameGenreList::updatePageInfo() {
   }
   if (!m_reply) return;
   m_pageCount = m_reply->getPageCount();
-  m_pageInfo->setRunText(0, genre_list::number(genre_list::kPageRun, m_reply->getCurrentPage()));
-  m_pageInfo->setRunText(1, genre_list::number(genre_list::kPageCountRun, m_pageCount));
-  m_pageInfo->setRunText(3, genre_list::number(genre_list::kTotalRun, m_reply->getTotalCount()));
-  m_pageInfo->repaint();
+  qv_paged_list::setPageInfo(m_pageInfo.get(), genre_list::kIndicator, m_reply->getCurrentPage(), m_pageCount,
+                             m_reply->getTotalCount());
 }
 
 // ---- actions -------------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "qv_list_screen.h"
 #include "qv_message.h"
 #include "qv_messages.h"
+#include "qv_paged_list.h"
 #include "qv_product_rows.h"
 #include "qv_records.h"
 #include "qv_request_manager.h"
@@ -149,11 +150,7 @@ bool QVGameGenreMain::onEvent(TEvent* event) { return onTopMenuEvent(event); }
 // ---- the request ---------------------------------------------------------------------------------------------
 
 void QVGameGenreMain::releaseRequest() {
-  if (!m_request) return;
-  // A reply still under way finds no listener and leaves the released message alone.
-  genre_main::requests()->clearListener();
-  QVRequestManager::releaseMessage(m_request);
-  m_request = nullptr;
+  if (!qv_paged_list::releaseMessage(m_request)) return;
   m_categories = nullptr;
 }
 

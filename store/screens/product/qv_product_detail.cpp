@@ -81,18 +81,18 @@ const TEventMapEntry* QVProductDetail::getEventMap() {
 void QVProductDetail::setItemList(QVRecordList* products, int index, const TString& heading, int genre) {
   if (!products) return;
   m_itemList = products;
-  m_entryMode = kModeItems;
-  if (index >= 0) m_index = index;
-  if (heading.length() > 0) {
-    m_heading = heading;
-    m_genre = genre;
-  }
+  enterList(kModeItems, index, heading, genre);
 }
 
 void QVProductDetail::setBannerList(QVRecordList* banners, int index, const TString& heading, int genre) {
   if (!banners) return;
   m_bannerList = banners;
-  m_entryMode = kModeBanners;
+  enterList(kModeBanners, index, heading, genre);
+}
+
+// A negative index or an empty heading keeps what the page already had.
+void QVProductDetail::enterList(int mode, int index, const TString& heading, int genre) {
+  m_entryMode = mode;
   if (index >= 0) m_index = index;
   if (heading.length() > 0) {
     m_heading = heading;

@@ -265,6 +265,8 @@ class QVProductDetail : public QVDownloadPage {
   TComponent* getFocusBox() const { return m_focusBox.get(); }
 
  protected:
+  // The common part of setItemList and setBannerList.
+  void enterList(int mode, int index, const TString& heading, int genre);
   void releaseMessage(QVMessage*& slot);
   void releaseMessages();
   // Clears the listener, cancels the exchange and hides the loading popup when the session is busy.

@@ -253,6 +253,13 @@ void QVProductDetail::prepareAdultVerification() {
 // ---- replies -------------------------------------------------------------------------------------------------
 
 bool QVProductDetail::onPurchaseReply(int event, QVMessage*) {
+  // The exchange ends in a popup the user closes.
+  auto endWithPopup = [this](int popup, const auto& text) {
+    requests()->clearListener();
+    closeWait();
+    showMessage(popup, kStyleOk, TString(text), this, true, kPopupMs, false, 0);
+    return true;
+  };
   switch (m_requestState) {
     case kWishRequest:
       if (event == QVRequestManager::kAccepted) {
@@ -261,12 +268,7 @@ bool QVProductDetail::onPurchaseReply(int event, QVMessage*) {
         requests()->clearListener();
         return true;
       }
-      if (isRefusal(event)) {
-        requests()->clearListener();
-        closeWait();
-        showMessage(kPopupWishPresent, kStyleOk, TString(texts::kWishPresent), this, true, kPopupMs, false, 0);
-        return true;
-      }
+      if (isRefusal(event)) return endWithPopup(kPopupWishPresent, texts::kWishPresent);
       return false;
     case kFreePayment:
       if (event == QVRequestManager::kAccepted) {
@@ -277,12 +279,7 @@ bool QVProductDetail::onPurchaseReply(int event, QVMessage*) {
         showOwnedButtons(true);
         return true;
       }
-      if (isRefusal(event)) {
-        requests()->clearListener();
-        closeWait();
-        showMessage(kPopupPurchaseFailed, kStyleOk, TString(texts::kPurchaseFailed), this, true, kPopupMs, false, 0);
-        return true;
-      }
+      if (isRefusal(event)) return endWithPopup(kPopupPurchaseFailed, texts::kPurchaseFailed);
       return false;
     case kOrderNotice:
       if (event == QVRequestManager::kAccepted) {
@@ -291,12 +288,8 @@ bool QVProductDetail::onPurchaseReply(int event, QVMessage*) {
         return true;
       }
       // The product is paid for: whatever kept the notice from the server, the download goes on after the popup.
-      if (isRefusal(event) || event == QVRequestManager::kFailed) {
-        requests()->clearListener();
-        closeWait();
-        showMessage(kPopupOrderFailed, kStyleOk, TString(texts::kOrderFailed), this, true, kPopupMs, false, 0);
-        return true;
-      }
+      if (isRefusal(event) || event == QVRequestManager::kFailed)
+        return endWithPopup(kPopupOrderFailed, texts::kOrderFailed);
       return false;
     case kProductReport:
       // Whatever the end, the count is asked again and the download follows it.

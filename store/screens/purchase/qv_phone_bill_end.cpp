@@ -85,13 +85,7 @@ void QVPhoneBillEnd::onCreate() {
 
 void QVPhoneBillEnd::onResume() {
   using namespace phone_bill_end;
-  char text[128];
-  if (m_product) {
-    if (!m_titleLabel.isNull()) m_titleLabel->setText(TString(m_product->getTitle()));
-    const char* price = QVUtil::formatNumber(m_product->getPrice());
-    QVLStd_snprintf(text, sizeof text, qv_payment_texts::kWonText, price ? price : "");
-    if (!m_priceLabel.isNull()) m_priceLabel->setText(TString(text));
-  }
+  showTitleAndPrice(m_titleLabel.get(), m_priceLabel.get());
   const char* phone = QVUtil::formatPhoneNumber(QVUtil::getPhoneNumber());
   if (!m_phoneLabel.isNull()) m_phoneLabel->setText(TString(phone ? phone : ""));
   const char* carrier = QVUtil::getCarrierName();

@@ -11,6 +11,9 @@
 #include "qv_product_purchase_texts.h"
 #include "qv_records.h"
 #include "qv_request_manager.h"
+#include "qvlstd.h"
+#include "qvutil.h"
+#include "t_label.h"
 #include "t_message_box.h"
 
 // Defined with the screens that set it, as the product screen's purchase flags are.
@@ -190,4 +193,13 @@ bool QVPurchaseEndPage::onPopupResult(TEvent* event) {
       break;
   }
   return onMessageResult(event);
+}
+
+void QVPurchaseEndPage::showTitleAndPrice(TLabel* title, TLabel* price) const {
+  if (!m_product) return;
+  if (title) title->setText(TString(m_product->getTitle()));
+  char text[128];
+  const char* amount = QVUtil::formatNumber(m_product->getPrice());
+  QVLStd_snprintf(text, sizeof text, qv_payment_texts::kWonText, amount ? amount : "");
+  if (price) price->setText(TString(text));
 }

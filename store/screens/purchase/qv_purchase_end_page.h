@@ -11,6 +11,7 @@ extern unsigned char g_paymentEndReturn;
 
 class QVMessage;
 class QVProductInfo;
+class TLabel;
 
 class QVPurchaseEndPage : public QVDownloadPage {
  public:
@@ -44,6 +45,8 @@ class QVPurchaseEndPage : public QVDownloadPage {
   // The waiting popup (download started) or the loading strip, then the descriptor request.
   void requestDownload();
   void closeWait();
+  // The product's title and its price in won, when a product is set; either label may be missing.
+  void showTitleAndPrice(TLabel* title, TLabel* price) const;
 
  private:
   void sendOrderNotice();

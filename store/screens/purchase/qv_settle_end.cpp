@@ -82,12 +82,7 @@ void QVSettleEnd::onCreate() {
 void QVSettleEnd::onResume() {
   using namespace settle_end;
   char text[128];
-  if (m_product) {
-    if (!m_titleLabel.isNull()) m_titleLabel->setText(TString(m_product->getTitle()));
-    const char* price = QVUtil::formatNumber(m_product->getPrice());
-    QVLStd_snprintf(text, sizeof text, qv_payment_texts::kWonText, price ? price : "");
-    if (!m_priceLabel.isNull()) m_priceLabel->setText(TString(text));
-  }
+  showTitleAndPrice(m_titleLabel.get(), m_priceLabel.get());
   QVLStd_snprintf(text, sizeof text, "%s**********", m_cardNumber.c_str());
   const char* card = QVUtil::formatCardNumber(text);
   if (!m_cardLabel.isNull()) m_cardLabel->setText(TString(card ? card : ""));

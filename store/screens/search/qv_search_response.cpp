@@ -13,6 +13,7 @@
 #include "qv_message.h"
 #include "qv_messages.h"
 #include "qv_multi_font_label.h"
+#include "qv_paged_list.h"
 #include "qv_product_detail.h"
 #include "qv_records.h"
 #include "qv_request_manager.h"
@@ -54,25 +55,14 @@ constexpr int kFieldLook = poolId(0x84);
 
 constexpr int kProductPage = 5;
 constexpr int kMakerMallPage = 37;
-constexpr int kIndicatorColour = 0xFFFFFF;
 // The handset whose rating label is narrower.
 constexpr int kNarrowRatingModel = 151;
 constexpr int kNarrowRatingWidth = 70;
 
-// "%d ", "/%d ", "(총", " %d", " 건)"
-constexpr char kPageRun[] = "%d ";
-constexpr char kPageCountRun[] = "/%d ";
-constexpr char kTotalIntro[] = "(\xC3\xD1";
-constexpr char kTotalRun[] = " %d";
-constexpr char kTotalEnd[] = " \xB0\xC7)";
+// "(총", " %d"
+constexpr qv_paged_list::IndicatorLook kIndicator = {58, 364, 52, "(\xC3\xD1", " %d"};
 
 QVRequestManager* requests() { return QVRequestManager::getInstance(); }
-
-TString number(const char* format, int value) {
-  char text[24];
-  QVLStd_snprintf(text, sizeof text, format, value);
-  return TString(text);
-}
 
 }  // namespace search_response
 
@@ -193,20 +183,13 @@ void QVSearchResponse::showKeyword() {
 // ---- the requests --------------------------------------------------------------------------------------------
 
 void QVSearchResponse::releaseRequest() {
-  if (!m_request) return;
-  // A reply still under way finds no listener and leaves the released message alone.
-  search_response::requests()->clearListener();
-  QVRequestManager::releaseMessage(m_request);
-  m_request = nullptr;
+  if (!qv_paged_list::releaseMessage(m_request)) return;
   m_reply = nullptr;
   m_products = nullptr;
 }
 
 void QVSearchResponse::releaseImages() {
-  if (!m_images) return;
-  search_response::requests()->clearListener();
-  QVRequestManager::releaseMessage(m_images);
-  m_images = nullptr;
+  if (!qv_paged_list::releaseMessage(m_images)) return;
   m_imageItems = nullptr;
 }
 
@@ -223,10 +206,10 @@ void QVSearchResponse::movePage(int code) {
       if (m_searchField.get()) m_keyword = m_searchField->getText();
       break;
     case kNextPage:
-      m_pageNumber = m_pageNumber < m_pageCount ? m_pageNumber + 1 : 1;
+      m_pageNumber = qv_paged_list::nextPage(m_pageNumber, m_pageCount);
       break;
     case kPreviousPage:
-      m_pageNumber = m_pageNumber > 1 ? m_pageNumber - 1 : m_pageCount;
+      m_pageNumber = qv_paged_list::previousPage(m_pageNumber, m_pageCount);
       break;
     case kSortOrder1:
       m_sortOrder = 1;
@@ -464,28 +447,14 @@ void QVSearchResponse::showRowImage(int index) {
 
 void QVSearchResponse::createPageInfo() {
   if (!m_request || m_pagingBar.isNull()) return;
-  if (m_pageInfo.get()) m_pagingBar->remove(m_pageInfo.get());
-  m_pageInfo = new QVMultiFontLabel();
-  m_pageInfo->setFocusable(false);
-  m_pageInfo->setBounds(58, 0, 364, 52);
-  m_pagingBar->add(m_pageInfo.get());
   m_pageCount = m_request->getPageCount();
-  const TString runs[5] = {search_response::number(search_response::kPageRun, m_request->getCurrentPage()),
-                           search_response::number(search_response::kPageCountRun, m_pageCount),
-                           TString(search_response::kTotalIntro),
-                           search_response::number(search_response::kTotalRun, m_request->getTotalCount()),
-                           TString(search_response::kTotalEnd)};
-  for (const TString& run : runs) m_pageInfo->addText(run, search_response::kIndicatorColour, 0, 0);
-  m_pageInfo->setAlignmentMode(QVMultiFontLabel::ALIGN_CENTER);
-  m_pageInfo->repaint();
+  qv_paged_list::createPageInfo(m_pagingBar.get(), m_pageInfo, search_response::kIndicator,
+                                m_request->getCurrentPage(), m_pageCount, m_request->getTotalCount());
 }
 
 void QVSearchResponse::updatePageInfo() {
-  if (m_pageInfo.isNull()) return;
-  m_pageInfo->setRunText(0, search_response::number(search_response::kPageRun, m_totalCount ? m_pageNumber : 0));
-  m_pageInfo->setRunText(1, search_response::number(search_response::kPageCountRun, m_pageCount));
-  m_pageInfo->setRunText(3, search_response::number(search_response::kTotalRun, m_totalCount));
-  m_pageInfo->repaint();
+  qv_paged_list::setPageInfo(m_pageInfo.get(), search_response::kIndicator, m_totalCount ? m_pageNumber : 0,
+                             m_pageCount, m_totalCount);
 }
 
 void QVSearchResponse::showSortIndicator(int order) {
