@@ -7,8 +7,6 @@
 namespace store_purchase_test {
 namespace {
 
-// The product screen's buy key (as in the product screens' tests).
-constexpr int kBuyX = 128, kBuyY = kTop + 206 + 184 + 28;
 // Page 27's confirm key: the content starts 104 pixels below the window's top.
 constexpr int kConfirmX = 135, kConfirmY = kTop + 104 + 470 + 32;
 

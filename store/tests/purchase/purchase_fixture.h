@@ -37,6 +37,13 @@ constexpr int kRefusedStatus = 3002;
 // The guardian's consent: the code the server accepts and the tokens it hands out.
 constexpr const char* kGuardianCode = "123456";
 constexpr const char* kTokens[] = {"guardian-token-one", "guardian-token-two"};
+// The product screen's buy key (as in the product screens' tests).
+constexpr int kBuyX = 128, kBuyY = kTop + 206 + 184 + 28;
+// Page 16's pay button of the panel of 1000 and more once the screen is scrolled to its end.
+constexpr int kScrollX = 240;
+constexpr int kSettlePayX = 128, kSettlePayY = kTop + 224;
+// Page 30's pay button.
+constexpr int kPayX = 128, kPayY = kTop + 84 + 300 + 12 + 28;
 
 class StorePurchaseTest : public store_product_test::StoreProductTest {
  protected:
@@ -50,6 +57,36 @@ class StorePurchaseTest : public store_product_test::StoreProductTest {
   // Payments are refused with this status (a code the payment screens show).
   void refusePayments(int status = kRefusedStatus) {
     changeCatalogue("\"payment\": {\"code\": " + std::to_string(status) + "}");
+  }
+
+  // ---- the store
+
+  static bool isPayment(const Request& r) { return r.isPost(17); }
+
+  // From the home screen to page 30 of the paid product: its buy key, page 16 at rest, scrolled to its end, pay.
+  // `scrolled` names the picture page 16 shows scrolled to its end ("" for none).
+  void openPhoneBill(const std::string& scrolled = "") {
+    startHome();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(openFromHome(0, kPaid)) << describe(requests());
+    ASSERT_TRUE(screenSettles()) << "the product screen does not come to rest";
+    payFromProduct(scrolled);
+  }
+  // From the product screen at rest to page 30: its buy key, page 16 at rest, scrolled to its end, pay.
+  void payFromProduct(const std::string& scrolled = "") {
+    const size_t before = requests().size();
+    ASSERT_TRUE(touch(kBuyX, kBuyY));
+    ASSERT_TRUE(waitForRequestSince(before, [](const Request& r) { return r.isPost(33); })) << describe(requests());
+    ASSERT_TRUE(screenSettles()) << "page 16 does not come to rest";
+    // Two drags, each longer than half the way: however far a loaded machine lets the first one go, the second
+    // ends at the content's end.
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(drag(kScrollX, kTop + 600, kScrollX, kTop + 120));
+      ASSERT_TRUE(screenSettles());
+    }
+    if (!scrolled.empty()) EXPECT_TRUE(screenShows(scrolled));
+    ASSERT_TRUE(touch(kSettlePayX, kSettlePayY));
+    ASSERT_TRUE(screenSettles());
   }
 };
 
