@@ -49,18 +49,9 @@ TEST_F(OtherCarrierTest, IdentityRequiredThenPrefilledOnTheSecondPurchase) {
 
   ASSERT_TRUE(enter(kIdentityX, kIdentityY, kShortIdentity));
   ASSERT_TRUE(screenSettles());
-  hs_test::RgbImage form, shot;
-  ASSERT_TRUE(screenshot(form));
   const size_t before = requests().size();
-  ASSERT_TRUE(touch(kPayX, kPayY));
-  // The popup closes itself after two seconds: it is caught while it stands.
-  ASSERT_TRUE(hs_test::waitFor([&] { return screenshot(shot) && differing(form, shot, {}) > 1000; }, kSlowMs))
-      << "no popup";
-  EXPECT_TRUE(screenShows("other_carrier_identity_short", {}, 1500));
+  EXPECT_TRUE(touchShowsPopup(kPayX, kPayY, "other_carrier_identity_short"));
   EXPECT_TRUE(paymentsSince(before).empty()) << describe(requestsSince(before));
-
-  ASSERT_TRUE(hs_test::waitFor([&] { return screenshot(shot) && differing(form, shot, {}) == 0; }, kSlowMs))
-      << "the popup stays";
   // The entry dialog opens on the digits typed so far: the last one is added.
   ASSERT_TRUE(enter(kIdentityX, kIdentityY, kIdentity + std::string(kShortIdentity).size()));
   ASSERT_TRUE(touch(kPayX, kPayY));

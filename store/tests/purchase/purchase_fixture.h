@@ -62,6 +62,24 @@ class StorePurchaseTest : public store_product_test::StoreProductTest {
   // ---- the store
 
   static bool isPayment(const Request& r) { return r.isPost(17); }
+  // From the home screen, home row 0 (product `id`) and its buy key: the screen that comes of it at rest.
+  void buyFirstRow(const std::string& id) {
+    startHome();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(openFromHome(0, id)) << describe(requests());
+    ASSERT_TRUE(screenSettles()) << "the product screen does not come to rest";
+    ASSERT_TRUE(touch(kBuyX, kBuyY));
+    ASSERT_TRUE(screenSettles()) << "the screen after the buy key does not come to rest";
+  }
+  // Touches (x, y) and whether the popup that comes shows the picture `name` while it stands (a popup that closes
+  // itself after two seconds is caught in time), then whether it goes again (a field's blinking cursor aside).
+  bool touchShowsPopup(int x, int y, const std::string& name) {
+    hs_test::RgbImage form, shot;
+    if (!screenshot(form) || !touch(x, y)) return false;
+    if (!hs_test::waitFor([&] { return screenshot(shot) && differing(form, shot, {}) > 1000; }, kSlowMs)) return false;
+    const bool shown = screenShows(name, {}, 1500);
+    return hs_test::waitFor([&] { return screenshot(shot) && differing(form, shot, {}) < 1000; }, kSlowMs) && shown;
+  }
 
   // From the home screen to page 30 of the paid product: its buy key, page 16 at rest, scrolled to its end, pay.
   // `scrolled` names the picture page 16 shows scrolled to its end ("" for none).
@@ -75,8 +93,12 @@ class StorePurchaseTest : public store_product_test::StoreProductTest {
   // From the product screen at rest to page 30: its buy key, page 16 at rest, scrolled to its end, pay.
   void payFromProduct(const std::string& scrolled = "") {
     const size_t before = requests().size();
+    const auto coupons = [](const Request& r) { return r.isPost(33); };
+    // On a loaded machine the product screen may still be taking its last answers (all over TLS on another
+    // carrier's handset) when it looks at rest, and lets the touch go: a touch that asked for nothing is repeated.
     ASSERT_TRUE(touch(kBuyX, kBuyY));
-    ASSERT_TRUE(waitForRequestSince(before, [](const Request& r) { return r.isPost(33); })) << describe(requests());
+    if (!waitForRequestSince(before, coupons, kSlowMs / 4)) ASSERT_TRUE(touch(kBuyX, kBuyY));
+    ASSERT_TRUE(waitForRequestSince(before, coupons)) << describe(requests());
     ASSERT_TRUE(screenSettles()) << "page 16 does not come to rest";
     // Two drags, each longer than half the way: however far a loaded machine lets the first one go, the second
     // ends at the content's end.
