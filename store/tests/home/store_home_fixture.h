@@ -198,6 +198,24 @@ class StoreHomeTest : public ::testing::Test {
                         std::to_string(y2) + " " + std::to_string(ms)) == 0;
   }
   static bool key(const std::string& name) { return hs_test::ctl("key tap " + name) == 0; }
+  // Text typed into the handset's text-entry dialog, which a tapped field opens, and accepted with its left soft
+  // key (the field's entry finished).
+  bool enter(int x, int y, const std::string& text) const {
+    return touch(x, y) && dialogShown(true) && hs_test::ctl("type '" + text + "'") == 0 && key("soft1") &&
+           dialogShown(false);
+  }
+  // Whether the text-entry dialog comes to be shown (or gone): its blue title band at the top of the screen.
+  bool dialogShown(bool shown) const {
+    hs_test::RgbImage shot;
+    return hs_test::waitFor(
+        [&] {
+          if (!screenshot(shot)) return false;
+          uint32_t c = hs_test::pixelAt(shot, 5, kTop + 20);
+          bool blue = (c & 0xFF) > ((c >> 16) & 0xFF) + 60;
+          return blue == shown;
+        },
+        kSlowMs);
+  }
 
   // ---- the server's log
 

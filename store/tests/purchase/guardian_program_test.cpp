@@ -7,8 +7,6 @@
 namespace store_purchase_test {
 namespace {
 
-// The product screen's buy key (as in the product screens' tests).
-constexpr int kBuyX = 128, kBuyY = kTop + 206 + 184 + 28;
 // Page 27's confirm key: the content starts 104 pixels below the window's top.
 constexpr int kConfirmX = 135, kConfirmY = kTop + 104 + 470 + 32;
 
@@ -16,12 +14,8 @@ TEST_F(StorePurchaseTest, MinorGoesToTheGuardianAndAnEmptyCodeIsRefused) {
   // Age known, 13, and no consent yet.
   changeCatalogue("\"member\": {\"first\": true, \"birth\": \"" + bornYearsAgo(13) +
                   "\", \"member_id\": \"member01\", \"name\": \"member\", \"adult\": false, \"status\": \"US000501\"}");
-  startHome();
+  buyFirstRow(kPaid);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(openFromHome(0, kPaid)) << describe(requests());
-  ASSERT_TRUE(screenSettles()) << "the product screen does not come to rest";
-  ASSERT_TRUE(touch(kBuyX, kBuyY));
-  ASSERT_TRUE(screenSettles()) << "page 27 does not come to rest";
   EXPECT_TRUE(screenShows("guardian_form"));
   const size_t before = requests().size();
   hs_test::RgbImage form, shot;

@@ -10,41 +10,11 @@ namespace {
 
 using store_home_test::kAlternatePath;
 
-// The product screen's buy key (as in the product screens' tests).
-constexpr int kBuyX = 128, kBuyY = kTop + 206 + 184 + 28;
-// Page 16's pay button of the panel of 1000 and more once the screen is scrolled to its end.
-constexpr int kScrollX = 240;
-constexpr int kSettlePayX = 128, kSettlePayY = kTop + 224;
-// Page 30's pay button; page 21's download button.
-constexpr int kPayX = 128, kPayY = kTop + 84 + 300 + 12 + 28;
+// Page 21's order id row and download button.
 const store_home_test::Area kOrderIdRow{160, kTop + 84 + 194, 300, 40};
 constexpr int kDownloadX = 240, kDownloadY = kTop + 84 + 262 + 12 + 28;
 
-class PhoneBillTest : public StorePurchaseTest {
- protected:
-  // From the home screen to page 30 of the paid product: its buy key, page 16 at rest, scrolled to its end, pay.
-  // `scrolled` names the picture page 16 shows scrolled to its end ("" for none).
-  void openPhoneBill(const std::string& scrolled = "") {
-    startHome();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(openFromHome(0, kPaid)) << describe(requests());
-    ASSERT_TRUE(screenSettles()) << "the product screen does not come to rest";
-    const size_t before = requests().size();
-    ASSERT_TRUE(touch(kBuyX, kBuyY));
-    ASSERT_TRUE(waitForRequestSince(before, [](const Request& r) { return r.isPost(33); })) << describe(requests());
-    ASSERT_TRUE(screenSettles()) << "page 16 does not come to rest";
-    // Two drags, each longer than half the way: however far a loaded machine lets the first one go, the second
-    // ends at the content's end.
-    for (int i = 0; i < 2; ++i) {
-      ASSERT_TRUE(drag(kScrollX, kTop + 600, kScrollX, kTop + 120));
-      ASSERT_TRUE(screenSettles());
-    }
-    if (!scrolled.empty()) EXPECT_TRUE(screenShows(scrolled));
-    ASSERT_TRUE(touch(kSettlePayX, kSettlePayY));
-    ASSERT_TRUE(screenSettles());
-  }
-  static bool isPayment(const Request& r) { return r.isPost(17); }
-};
+using PhoneBillTest = StorePurchaseTest;
 
 // The first coupon (3,000) covers the price (2,500): the payment carries the full price, the coupon block and
 // method 3; page 21 shows "0원"; its download asks for the descriptor, sends the order notice with the reply's

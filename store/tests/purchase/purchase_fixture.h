@@ -37,6 +37,13 @@ constexpr int kRefusedStatus = 3002;
 // The guardian's consent: the code the server accepts and the tokens it hands out.
 constexpr const char* kGuardianCode = "123456";
 constexpr const char* kTokens[] = {"guardian-token-one", "guardian-token-two"};
+// The product screen's buy key (as in the product screens' tests).
+constexpr int kBuyX = 128, kBuyY = kTop + 206 + 184 + 28;
+// Page 16's pay button of the panel of 1000 and more once the screen is scrolled to its end.
+constexpr int kScrollX = 240;
+constexpr int kSettlePayX = 128, kSettlePayY = kTop + 224;
+// Page 30's pay button.
+constexpr int kPayX = 128, kPayY = kTop + 84 + 300 + 12 + 28;
 
 class StorePurchaseTest : public store_product_test::StoreProductTest {
  protected:
@@ -50,6 +57,58 @@ class StorePurchaseTest : public store_product_test::StoreProductTest {
   // Payments are refused with this status (a code the payment screens show).
   void refusePayments(int status = kRefusedStatus) {
     changeCatalogue("\"payment\": {\"code\": " + std::to_string(status) + "}");
+  }
+
+  // ---- the store
+
+  static bool isPayment(const Request& r) { return r.isPost(17); }
+  // From the home screen, home row 0 (product `id`) and its buy key: the screen that comes of it at rest.
+  void buyFirstRow(const std::string& id) {
+    startHome();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(openFromHome(0, id)) << describe(requests());
+    ASSERT_TRUE(screenSettles()) << "the product screen does not come to rest";
+    ASSERT_TRUE(touch(kBuyX, kBuyY));
+    ASSERT_TRUE(screenSettles()) << "the screen after the buy key does not come to rest";
+  }
+  // Touches (x, y) and whether the popup that comes shows the picture `name` while it stands (a popup that closes
+  // itself after two seconds is caught in time), then whether it goes again (a field's blinking cursor aside).
+  bool touchShowsPopup(int x, int y, const std::string& name) {
+    hs_test::RgbImage form, shot;
+    if (!screenshot(form) || !touch(x, y)) return false;
+    if (!hs_test::waitFor([&] { return screenshot(shot) && differing(form, shot, {}) > 1000; }, kSlowMs)) return false;
+    const bool shown = screenShows(name, {}, 1500);
+    return hs_test::waitFor([&] { return screenshot(shot) && differing(form, shot, {}) < 1000; }, kSlowMs) && shown;
+  }
+
+  // From the home screen to page 30 of the paid product: its buy key, page 16 at rest, scrolled to its end, pay.
+  // `scrolled` names the picture page 16 shows scrolled to its end ("" for none).
+  void openPhoneBill(const std::string& scrolled = "") {
+    startHome();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(openFromHome(0, kPaid)) << describe(requests());
+    ASSERT_TRUE(screenSettles()) << "the product screen does not come to rest";
+    payFromProduct(scrolled);
+  }
+  // From the product screen at rest to page 30: its buy key, page 16 at rest, scrolled to its end, pay.
+  void payFromProduct(const std::string& scrolled = "") {
+    const size_t before = requests().size();
+    const auto coupons = [](const Request& r) { return r.isPost(33); };
+    // On a loaded machine the product screen may still be taking its last answers (all over TLS on another
+    // carrier's handset) when it looks at rest, and lets the touch go: a touch that asked for nothing is repeated.
+    ASSERT_TRUE(touch(kBuyX, kBuyY));
+    if (!waitForRequestSince(before, coupons, kSlowMs / 4)) ASSERT_TRUE(touch(kBuyX, kBuyY));
+    ASSERT_TRUE(waitForRequestSince(before, coupons)) << describe(requests());
+    ASSERT_TRUE(screenSettles()) << "page 16 does not come to rest";
+    // Two drags, each longer than half the way: however far a loaded machine lets the first one go, the second
+    // ends at the content's end.
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(drag(kScrollX, kTop + 600, kScrollX, kTop + 120));
+      ASSERT_TRUE(screenSettles());
+    }
+    if (!scrolled.empty()) EXPECT_TRUE(screenShows(scrolled));
+    ASSERT_TRUE(touch(kSettlePayX, kSettlePayY));
+    ASSERT_TRUE(screenSettles());
   }
 };
 

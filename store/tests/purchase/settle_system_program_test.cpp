@@ -8,8 +8,6 @@
 namespace store_purchase_test {
 namespace {
 
-// The product screen's buy key (as in the product screens' tests).
-constexpr int kBuyX = 128, kBuyY = kTop + 206 + 184 + 28;
 // The cancel button of the panel of prices from 1000 on, without coupon rows above it.
 constexpr int kCancelX = 352, kCancelY = 588 - 66;
 // The first coupon row's radio button; the rows are 40 pixels apart.
