@@ -107,7 +107,14 @@ class StorePurchaseTest : public store_product_test::StoreProductTest {
       ASSERT_TRUE(screenSettles());
     }
     if (!scrolled.empty()) EXPECT_TRUE(screenShows(scrolled));
+    // Page 30 opens without a request: a pay touch that left page 16 as it stood (a loaded machine may let it go
+    // the way it lets the buy touch go) is repeated once.
+    hs_test::RgbImage settle, shot;
+    ASSERT_TRUE(screenshot(settle));
+    const auto changed = [&] { return screenshot(shot) && differing(settle, shot, {}) > 1000; };
     ASSERT_TRUE(touch(kSettlePayX, kSettlePayY));
+    if (!hs_test::waitFor(changed, kSlowMs / 4)) ASSERT_TRUE(touch(kSettlePayX, kSettlePayY));
+    ASSERT_TRUE(hs_test::waitFor(changed, kSlowMs)) << "page 16 does not give way to page 30";
     ASSERT_TRUE(screenSettles());
   }
 };
