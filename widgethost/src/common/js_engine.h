@@ -79,7 +79,8 @@ struct OpPair {
 
 // A property table as js_define_properties defined it on an object of a layer class: each entry's key and the
 // shared accessor pair it got, so later objects of the class in the same global define the table without looking
-// anything up. The entry's spec fields are kept to tell a table rewritten in place from the one cached.
+// anything up. The entry's table fields (name, accessors, flags) are kept to tell a table rewritten in place from
+// the one cached.
 struct DefinedProperty {
     std::string name;
     int8_t tinyid;
@@ -98,8 +99,8 @@ struct DefinedTable {
     std::vector<DefinedProperty> properties;
 };
 
-// Whether the entries kept of a spec table (ended by a null name) still say what it says: a table may be rewritten
-// in place. `same` compares an entry's fields besides its name.
+// Whether the entries kept of a definition table (ended by a null name) still say what it says: a table may be
+// rewritten in place. `same` compares an entry's fields besides its name.
 template <class Kept, class Spec, class Same>
 bool SameSpecs(const std::vector<Kept>& kept, const Spec* spec, Same same) {
     size_t i = 0;
@@ -110,7 +111,7 @@ bool SameSpecs(const std::vector<Kept>& kept, const Spec* spec, Same same) {
     return i == kept.size();
 }
 
-// A function table as js_define_functions found it: each entry's key and native index, and the spec fields that
+// A function table as js_define_functions found it: each entry's key and native index, and the table fields that
 // tell a table rewritten in place from the one kept.
 struct DefinedFunction {
     std::string name;
