@@ -3,11 +3,12 @@
 // pane: 50 rows, each a container with a coloured picture and a caption. The command line chooses the run:
 //   cached                  the item cache on: the rows are drawn from pictures of themselves except while pressed;
 //   live OFFSET FOCUS       the cache off, the list shown scrolled to OFFSET with row FOCUS focused.
-// It writes to ROOT/events "started", "shown" once the list is up, "geometry TOP ROW VIEW BAR_X" (the first row's
-// top, the row height, the height of the rows' area and the left edge of the scroll bar), "98 FIRST during
-// OLD_FIRST-OLD_LAST at OFFSET" when the list announces a new first drawn row, "paint ROW screen|picture" whenever
-// a row's content is painted onto the screen or into the row's picture, "painted OFFSET" after each paint of the
-// list, "touch KIND" after each touch that the list handled, and "rest OFFSET" when a scroll comes to an end.
+// It writes to ROOT/events "started", "geometry TOP ROW VIEW BAR_X" (the first row's top, the row height, the
+// height of the rows' area and the left edge of the scroll bar), "shown" once the list is painted as the run asks,
+// "98 FIRST during OLD_FIRST-OLD_LAST at OFFSET" when the list announces a new first drawn row, "paint ROW
+// screen|picture" whenever a row's content is painted onto the screen or into the row's picture, "painted OFFSET"
+// after each paint of the list, "touch KIND" after each touch that the list handled, and "rest OFFSET" when a
+// scroll comes to an end.
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ constexpr int kListTag = 100, kRows = 50, kContentH = 28, kPicture = 24;
 
 std::vector<std::string> g_args;
 TList* g_list = nullptr;
+bool g_shownPending = false;  // "shown" waits for the first paint after the run's position is set
 
 // A "RAW0" record of a picture in one colour with a darker frame.
 std::vector<unsigned char> rawPicture(uint16_t fill) {
@@ -111,6 +113,12 @@ class NotingList : public TList {
   bool paint(CJepGraphics* g) override {
     bool painted = TList::paint(g);
     note("painted " + std::to_string(getScrollPosition().y));
+    // Noted only once the list shows the asked position and focus: a picture taken before that paint would
+    // show the list as it first came up.
+    if (g_shownPending) {
+      g_shownPending = false;
+      note("shown");
+    }
     return painted;
   }
   bool handleTouchEvent(TEvent* e) override {
@@ -143,14 +151,14 @@ class PeerApp : public peer_kit::NotingApp, public ITimer {
     m_timer->setRunnable(this);
     m_timer->setTimer(100, nullptr);
   }
-  // Once the window has been painted (laid out): the live run's position, then the geometry.
+  // Once the window has been painted (laid out): the live run's position, then the geometry; "shown" follows the
+  // next paint.
   void onTimer(void*) override {
     TList* list = g_list;
     if (g_args.size() == 3 && g_args[0] == "live") {
       list->setScrollPosition(CJepPoint(0, std::stoi(g_args[1])));
       if (TScrollBar* bar = list->getScrollBar()) bar->setValue(list->getScrollPosition().y);
       list->TContainer::setFocusedIndex(std::stoi(g_args[2]));
-      list->repaint();
     }
     TComponent* row0 = list->getComponent(0);
     TComponent* row1 = list->getComponent(1);
@@ -158,7 +166,8 @@ class PeerApp : public peer_kit::NotingApp, public ITimer {
     note("geometry " + std::to_string(row0->getBounds().getY()) + " " +
          std::to_string(row1->getBounds().getY() - row0->getBounds().getY()) + " " +
          std::to_string(bar ? bar->getExtent() : 0) + " " + std::to_string(bar ? bar->getBounds().getX() : 0));
-    note("shown");
+    g_shownPending = true;
+    list->repaint();
   }
   void stop() override {
     if (!m_timer.isNull()) m_timer->resetTimer();
