@@ -430,8 +430,17 @@ class Store:
         m = self.menu(v["menu"])
         if m is None:
             return header(29, result=NOT_FOUND)
-        ids = next((t.get("products", []) for t in m.get("tabs", []) if t["code"] == v["display_code"]), [])
+        ids = next((t.get("products", []) for t in m.get("tabs", []) if self.is_tab(t, v)), [])
         return header(29) + self.listing(v["section_dp"], dict(v, ids=ids))
+
+    @staticmethod
+    def is_tab(tab, v):
+        """The tab a kind-29 request asks for: by its display code, or without one by the section DP number (the
+        number after the first two characters of the tab's code)."""
+        if v["display_code"]:
+            return tab["code"] == v["display_code"]
+        digits = tab["code"][2:]
+        return digits.isdigit() and int(digits) == v["section_dp"]
 
     def kind30(self, v):
         p = self.products.get(v["product_id"])

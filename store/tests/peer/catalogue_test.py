@@ -86,6 +86,15 @@ class Replies(unittest.TestCase):
         self.assertEqual(struct.unpack(">i", self.ask(11, page=1, size=10)[1][:4])[0], 1)
         self.assertEqual(struct.unpack(">H", self.ask(21, code="654321")[1][:2])[0], catalogue.WRONG_CODE)
 
+    def test_section_products_by_display_code_or_section_number(self):
+        self.store.c["mall"] = [{"code": "M1", "tabs": [{"code": "DP01", "products": ["0000123456"]},
+                                                        {"code": "DP03", "products": ["0000123457", "0000123458"]}]}]
+        count = lambda **v: struct.unpack(">i", self.ask(29, menu="M1", page=1, size=10, order=1, **v)[1][5:9])[0]
+        self.assertEqual(count(section_dp=1, display_code="DP03"), 2)
+        self.assertEqual(count(section_dp=3, display_code=""), 2)
+        self.assertEqual(count(section_dp=1, display_code=""), 1)
+        self.assertEqual(count(section_dp=7, display_code=""), 0)
+
     def test_statuses_answer_by_answer(self):
         self.assertEqual(self.store.status(0), 1000)
         self.store.c["statuses"] = {"0": [2007, 2100, 1000], "1": 2007, "18": []}
