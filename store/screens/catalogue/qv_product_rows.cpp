@@ -115,6 +115,13 @@ const QVRowGeometry& QVRowGeometry::searchResult() {
   return g;
 }
 
+const QVRowGeometry& QVRowGeometry::makerList() {
+  static const QVRowGeometry g{false,           kRatingJoined,   {114, 17, 350, 24}, {250, 75, 60, 24},
+                               {114, 70, 136, 24}, {360, 75, 100, 24}, {114, 50, 350, 24}, {18, 18, 104, 104},
+                               {170, 50, 340, 32}, false};
+  return g;
+}
+
 // ---- rows -----------------------------------------------------------------------------
 
 QVProductRows::QVProductRows(const QVRowGeometry& geometry) : m_geometry(geometry) {}

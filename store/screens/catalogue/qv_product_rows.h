@@ -28,11 +28,12 @@ struct QVRowGeometry {
   Box emptyPicture, emptyText;
   bool badgeOnEveryRow;  // every row has the badge child (shown on row 0 only); else row 0 alone has it
 
-  // The home screen's rows, the ranking screen's, the category list's and the search results'.
+  // The home screen's rows, the ranking screen's, the category list's, the search results' and the maker's list.
   static const QVRowGeometry& home();
   static const QVRowGeometry& ranking();
   static const QVRowGeometry& categoryList();
   static const QVRowGeometry& searchResult();
+  static const QVRowGeometry& makerList();
 };
 
 class QVProductRows {

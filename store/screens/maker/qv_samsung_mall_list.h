@@ -1,10 +1,117 @@
-// The products of one category of the maker's section, ten to a page.
+// The products of one category of the maker's section, ten to a page (kind 29): the category chosen in a combo
+// box, a page indicator, previous and next pages that wrap around, two sort orders, the thumbnails of the page,
+// and rows that open the product screen.
 #pragma once
+#include "object_ref.h"
 #include "qv_common_page.h"
+#include "qv_product_rows.h"
+#include "qv_row_style.h"
 
-class QVSamsungMallList : public QVSearchBarPage {
+class QVMessage;
+class QVMultiFontLabel;
+class QVRecordList;
+class TButton;
+class TComboBox;
+class TComponent;
+class TContainer;
+class TImage;
+class TList;
+class TScrollPane;
+struct QVMenuInfo;
+
+class QVSamsungMallList : public QVSearchBarPage, public QVRowStyle {
  public:
+  // What the next request changes (before it) and what the rebuild after its reply shows.
+  enum PagingCode {
+    kNone = -1,
+    kNextPage = 1,
+    kPreviousPage = 2,
+    kSortOrder1 = 3,  // also: the screen shown, paused or closed
+    kSortOrder2 = 4,
+    kOtherCategory = 5,
+    kGaveUp = 6,
+    kKeepHeld = 7,
+  };
+  static constexpr int kPageSize = 10;
+  static constexpr int kListTop = 74;
+
   QVSamsungMallList();
   ~QVSamsungMallList() override;
   const TEventMapEntry* getEventMap() override;
+
+  // Written by the section's main screen before it opens this one: the chosen category's place in its category
+  // list (records of QVDisplayInfo, not owned) and the menu entry (not owned) the section was asked with.
+  int categoryIndex = -1;
+  QVRecordList* categories = nullptr;
+  const QVMenuInfo* menuEntry = nullptr;
+
+  void onCreate() override;
+  void onResume() override;
+  void onClose() override;
+  void onPause() override;
+  void onRetry() override;
+  void onRequestEvent(int event, void* context) override;
+  bool onHomeButton(TEvent* event) override;
+  bool onMyPageButton(TEvent* event) override;
+  bool onSearchButton(TEvent* event) override;
+  bool onBackButton(TEvent* event) override;
+
+  bool onEvent(TEvent* event);
+  bool openProduct(TEvent* event);
+  bool onMessageResult(TEvent* event);
+  bool onRowPressed(TEvent* event);
+  bool onRowReleased(TEvent* event);
+
+  void requestList();
+  void movePage(int code);
+  void refresh();
+  void buildRows();
+  void showEmptyRow();
+  void showImages();
+  void showRowImage(int index);
+  void updatePageInfo();
+
+  int getPagingCode() const { return m_pagingCode; }
+  int getPageNumber() const { return m_pageNumber; }
+  int getPageCount() const { return m_pageCount; }
+  int getSortOrder() const { return m_sortOrder; }
+  QVMessage* getListRequest() const { return m_request; }
+  const QVProductRows& rows() const { return m_rows; }
+  // Whether row 0's badge shows: page 1 in sort order 2.
+  bool badgeShown() const { return m_pageNumber == 1 && m_sortOrder == 2; }
+  // The category's name as the category list holds it ("" for an index outside it).
+  const char* categoryName(int index) const;
+
+ private:
+  void findComponents();
+  void fillCategoryBox();
+  void releaseRequest();
+  void releaseImages();
+  void sendImageRequest();
+  void resetList();
+  void showList(bool shown);
+  void createPageInfo();
+  void setSortBackground(int order);
+  void setSortFocus(int order);
+  void selectSortOrder(int order);
+  int productCount() const;
+  int categoryDpNumber() const;
+
+  QVMessage* m_request = nullptr;
+  QVRecordList* m_products = nullptr;
+  QVMessage* m_images = nullptr;
+  QVRecordList* m_imageItems = nullptr;
+  int m_pagingCode = kNone;
+  int m_pageNumber = 1;
+  int m_pageCount = 0;
+  int m_sortOrder = 1;
+  TObjectRef<TScrollPane> m_contentPane;
+  TObjectRef<TList> m_list;
+  TObjectRef<TContainer> m_pagingBar;
+  TObjectRef<TComponent> m_sortStrip;
+  TObjectRef<TButton> m_sortButtons[2];
+  TObjectRef<TImage> m_sortImages[2];
+  TObjectRef<TComboBox> m_categoryBox;
+  QVProductRows m_rows{QVRowGeometry::makerList()};
+  TObjectRef<QVMultiFontLabel> m_pageInfo;
 };

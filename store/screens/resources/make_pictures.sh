@@ -136,3 +136,22 @@ rgb member_unchecked.png -size 44x44 xc:'#FFFFFF' -fill '#FFFFFF' -stroke '#3446
     -draw 'roundrectangle 3,3 40,40 6,6'
 rgb member_checked.png -size 44x44 xc:'#FFFFFF' -fill '#F08020' -stroke '#F08020' -strokewidth 3 \
     -draw 'roundrectangle 3,3 40,40 6,6' -fill none -stroke '#FFFFFF' -strokewidth 5 -draw 'polyline 11,22 19,31 33,13'
+# The maker's section: the category icons by DP number (a coloured tile with its mark; normal and, for the numbers
+# the pressed row style knows, pressed) and the banner shown while no banner picture can be had.
+mall_icon() { # NAME COLOUR MARK
+  rgb "$1" -size 60x60 xc:'#FFFFFF' -fill "$2" -draw 'roundrectangle 2,2 57,57 10,10' -fill '#FFFFFF' -draw "$3"
+}
+mall_icon mall_dp1.png '#3C7DC0' 'circle 30,30 30,14'
+mall_icon mall_dp1_on.png '#F08020' 'circle 30,30 30,14'
+mall_icon mall_dp3.png '#3C9A50' 'polygon 30,12 48,46 12,46'
+mall_icon mall_dp3_on.png '#F08020' 'polygon 30,12 48,46 12,46'
+mall_icon mall_dp4.png '#8E44AD' 'rectangle 15,15 45,45'
+mall_icon mall_dp4_on.png '#F08020' 'rectangle 15,15 45,45'
+mall_icon mall_dp5.png '#C0392B' 'polygon 30,10 50,30 30,50 10,30'
+mall_icon mall_dp5_on.png '#F08020' 'polygon 30,10 50,30 30,50 10,30'
+mall_icon mall_dp6.png '#16A085' 'rectangle 12,26 48,34'
+mall_icon mall_dp7.png '#7F8C8D' 'rectangle 26,12 34,48'
+mall_icon mall_dp8.png '#D4A017' 'roundrectangle 14,14 46,46 8,8'
+mall_icon mall_dp8_on.png '#F08020' 'roundrectangle 14,14 46,46 8,8'
+rgb mall_default_banner.png -size 480x118 xc:'#1F3A5F' -fill '#2E5A8A' -draw 'rectangle 16,16 463,101' \
+    -fill '#FFFFFF' -draw 'circle 240,59 240,35' -fill '#1F3A5F' -draw 'circle 240,59 240,47'
