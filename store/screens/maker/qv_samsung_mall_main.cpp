@@ -257,12 +257,16 @@ void QVSamsungMallMain::onReply() {
     }
     return;
   }
-  auto* main = dynamic_cast<QVMallMainMessage*>(m_mainRequest);
+  takeMainReply(m_mainRequest);
+  if (!requestBannerImages()) hideLoading();
+}
+
+void QVSamsungMallMain::takeMainReply(QVMessage* reply) {
+  auto* main = dynamic_cast<QVMallMainMessage*>(reply);
   m_banners = main ? main->getBannerList() : nullptr;
   m_categories = main ? main->getDisplayList() : nullptr;
   buildCategoryRows();
   createBannerSlots();
-  if (!requestBannerImages()) hideLoading();
 }
 
 void QVSamsungMallMain::onImage() {

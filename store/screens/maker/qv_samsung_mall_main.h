@@ -50,6 +50,9 @@ class QVSamsungMallMain : public QVSearchBarPage, public QVRowStyle {
 
   void requestMenu();
   void requestMain();
+  // A main reply (kind 28; not owned: the main request's own, or a test's): its banners and categories shown,
+  // the banner slots waiting for their pictures.
+  void takeMainReply(QVMessage* reply);
   void buildCategoryRows();
   void showEmptyRow();
   void createBannerSlots();
