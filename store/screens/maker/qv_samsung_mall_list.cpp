@@ -276,9 +276,7 @@ void QVSamsungMallList::onRequestEvent(int event, void* context) {
       break;
     case QVRequestManager::kAccepted:
       if (images || !m_request || message != m_request) break;
-      m_products = m_request->getItemList();
-      showList(true);
-      refresh();
+      acceptReply(m_request);
       sendImageRequest();
       break;
     case QVRequestManager::kImageStep: {
@@ -296,6 +294,16 @@ void QVSamsungMallList::onRequestEvent(int event, void* context) {
       break;
   }
   QVPage::onRequestEvent(event, context);
+}
+
+void QVSamsungMallList::acceptReply(QVMessage* reply) {
+  if (reply != m_request) {
+    releaseRequest();
+    m_request = reply;
+  }
+  m_products = m_request ? m_request->getItemList() : nullptr;
+  showList(true);
+  refresh();
 }
 
 bool QVSamsungMallList::onMessageResult(TEvent* event) {

@@ -64,6 +64,9 @@ class QVSamsungMallList : public QVSearchBarPage, public QVRowStyle {
 
   void requestList();
   void movePage(int code);
+  // A page reply (kind 29) taken as the list request, owned from then on (the request's own, or a test's), and
+  // shown under the current paging code.
+  void acceptReply(QVMessage* reply);
   void refresh();
   void buildRows();
   void showEmptyRow();
@@ -72,10 +75,12 @@ class QVSamsungMallList : public QVSearchBarPage, public QVRowStyle {
   void updatePageInfo();
 
   int getPagingCode() const { return m_pagingCode; }
+  void setPagingCode(int code) { m_pagingCode = code; }
   int getPageNumber() const { return m_pageNumber; }
   int getPageCount() const { return m_pageCount; }
   int getSortOrder() const { return m_sortOrder; }
   QVMessage* getListRequest() const { return m_request; }
+  QVMultiFontLabel* getPageInfo() const { return m_pageInfo.get(); }
   const QVProductRows& rows() const { return m_rows; }
   // Whether row 0's badge shows: page 1 in sort order 2.
   bool badgeShown() const { return m_pageNumber == 1 && m_sortOrder == 2; }

@@ -1,7 +1,8 @@
-// The maker's section main screen in process, over the store's build of the toolkit and the real screen resource
-// files on a handset root, fed with main replies made in the test (the menu request and the network stay out):
-// the category rows with their texts and DP icons, the cap on rows and banner slots whatever a reply carries, the
-// banner arrows wrapping at both ends, and the reply without banners or categories.
+// The maker's section's screens in process, over the store's build of the toolkit and the real screen resource
+// files on a handset root, fed with replies made in the test (the requests and the network stay out): on the main
+// screen the category rows with their texts and DP icons, the cap on rows and banner slots whatever a reply
+// carries, the banner arrows wrapping at both ends, and the reply without banners or categories; on the list
+// screen the category box, the cap on rows and the page indicator.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,15 +10,18 @@
 #include <vector>
 
 #include "qv_message.h"
+#include "qv_multi_font_label.h"
 #include "qv_messages.h"
 #include "qv_page_manager.h"
 #include "qv_product_rows.h"
 #include "qv_records.h"
 #include "qv_request_manager.h"
+#include "qv_samsung_mall_list.h"
 #include "qv_samsung_mall_main.h"
 #include "qv_screen_host.h"
 #include "screens_process.h"
 #include "t_application.h"
+#include "t_combo_box.h"
 #include "t_label.h"
 #include "t_list.h"
 #include "t_scroll_pane.h"
@@ -40,7 +44,31 @@ class SectionOnly : public QVSamsungMallMain {
   void onResume() override { QVCommonPage::onResume(); }
 };
 
-QVPage* sectionOnly(int id) { return id == 37 ? new SectionOnly() : nullptr; }
+// The list screen without its requests.
+class ListOnly : public QVSamsungMallList {
+ public:
+  void onResume() override { QVCommonPage::onResume(); }
+};
+
+QVPage* sectionOnly(int id) {
+  if (id == 37) return new SectionOnly();
+  return id == 38 ? new ListOnly() : nullptr;
+}
+
+// A page reply with its numbers set as a read reply sets them.
+class PageReply : public QVMallListMessage {
+ public:
+  PageReply(int products, int page, int pages, int total) {
+    for (int i = 0; i < products; ++i) {
+      auto* p = new QVProductInfo();
+      p->setId(("P" + std::to_string(i)).c_str());
+      m_items.append(p);
+    }
+    m_currentPage = page;
+    m_pageCount = pages;
+    m_totalCount = total;
+  }
+};
 
 constexpr int kOwn = 147 << 22;
 constexpr int kBannerPane = kOwn | 0x0D;
@@ -61,7 +89,7 @@ TApplication* getPlayerApplication(int, char**) { return g_app; }
 class MakerMain : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    store_test::makeScreensRoot("store_maker_main_test");
+    store_test::makeScreensRoot("store_maker_screens_test");
     store_test::startScreensPlatform();
   }
 
@@ -215,4 +243,60 @@ TEST_F(MakerMain, EmptyReplyShowsTheDefaultBannerAndTheEmptyRow) {
   act(kNextBanner);
   act(kPreviousBanner);
   EXPECT_EQ(bannerX(), 0);
+}
+
+// The list screen opened on the second of three categories, as the main screen opens it.
+class MakerList : public MakerMain {
+ protected:
+  void SetUp() override {
+    MakerMain::SetUp();
+    showReply(1, {{"DP01", "Games", 23}, {"DP03", "Life", 12}, {"DP02", "Tools", 3}});
+    QVPageManager* pages = QVPageManager::getInstance();
+    mall = dynamic_cast<QVSamsungMallList*>(pages->getPage(38));
+    ASSERT_NE(mall, nullptr);
+    mall->categoryIndex = 1;
+    mall->categories = section->getCategoryList();
+    ASSERT_TRUE(pages->openPage(38));
+    listRoot = mall->getRootWindow();
+    mall->setPagingCode(QVSamsungMallList::kSortOrder1);
+  }
+
+  TList* rows() const { return dynamic_cast<TList*>(listRoot->findComponentByTag((148 << 22) | 0x0E)); }
+  std::vector<std::string> indicator() const {
+    std::vector<std::string> runs;
+    QVMultiFontLabel* info = mall->getPageInfo();
+    for (int i = 0; info && i < info->getRunCount(); ++i) runs.push_back(info->getRun(i)->text.c_str());
+    return runs;
+  }
+
+  QVSamsungMallList* mall = nullptr;
+  TWindow* listRoot = nullptr;
+};
+
+// One item a category, a blank before its name, the chosen one selected.
+TEST_F(MakerList, CategoryBoxHoldsTheSectionsCategories) {
+  auto* box = dynamic_cast<TComboBox*>(listRoot->findComponentByTag((148 << 22) | 0x03));
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->getItemCount(), 3);
+  EXPECT_STREQ(box->getList()->getItemText(0).c_str(), " Games");
+  EXPECT_STREQ(box->getList()->getItemText(2).c_str(), " Tools");
+  EXPECT_EQ(box->getSelectedIndex(), 1);
+  EXPECT_STREQ(mall->categoryName(1), "Life");
+  EXPECT_STREQ(mall->categoryName(3), "");
+}
+
+// A reply of more products than the screen holds gets its 256 rows; the indicator reads the reply's page, page
+// count and total, and "0 " for the page while the reply has no pages.
+TEST_F(MakerList, RowsStopAt256AndTheIndicatorReadsTheReply) {
+  mall->acceptReply(new PageReply(300, 2, 30, 300));
+  EXPECT_EQ(rows()->getComponentCount(), QVProductRows::kMaxRows);
+  EXPECT_EQ(rows()->getBounds().getY(), 74);
+  EXPECT_EQ(rows()->getBounds().getHeight(), QVProductRows::kMaxRows * 106);
+  EXPECT_EQ(indicator(), (std::vector<std::string>{"2 ", "/30 ", "(\xC3\xD1 ", "300", " \xB0\xC7)"}));
+  EXPECT_EQ(mall->getPageCount(), 30);
+
+  mall->acceptReply(new PageReply(0, 1, 0, 0));
+  EXPECT_EQ(rows()->getComponentCount(), 1);
+  EXPECT_EQ(indicator()[0], "0 ");
+  EXPECT_EQ(indicator()[1], "/0 ");
 }
