@@ -35,6 +35,8 @@ constexpr int kListRowsTop = kTop + 150 + 74;
 constexpr int kListRowHeight = 106;
 constexpr int kPagingY = kTop + 150 + 466 + 27;
 constexpr int kPreviousPageX = 28, kNextPageX = 452;
+// The header's back button.
+constexpr int kBackX = 420, kBackY = kTop + 670 + 39;
 // The header's count badge.
 constexpr Area kBadgeArea = {195, kTop + 670, 47, 47};
 

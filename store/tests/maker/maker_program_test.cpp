@@ -1,7 +1,8 @@
 // The handset maker's section through the real programs, on one road: the header's search button on the maker's
 // model opens the section's main screen (menu, then banners and categories of the first menu entry), its banner
 // arrows wrap around at both ends; a category opens its product list, whose next page, category box and rows are
-// used in turn, the last opening the product screen under the section's heading.
+// used in turn, the last opening the product screen under the section's heading; going back shows both screens
+// as they were without asking again.
 #include <string>
 #include <vector>
 
@@ -69,6 +70,15 @@ TEST_F(StoreMakerTest, SectionBannersCategoriesAndPages) {
   ASSERT_TRUE(waitForRequestSince(before, [](const Request& r) { return isDetailOf(r, productId(2)); }))
       << describe(requests());
   EXPECT_TRUE(screenMatches("mall_product"));
+
+  // Back to the list, whose page is kept, and the header's search button back from it to the main screen, whose
+  // banners and categories are kept: nothing asked but the header's count.
+  before = requests().size();
+  ASSERT_TRUE(touch(kBackX, kBackY));
+  EXPECT_TRUE(screenMatches("mall_list_dp1"));
+  ASSERT_TRUE(touch(kSearchButtonX, kSearchButtonY));
+  EXPECT_TRUE(screenMatches("mall_main_banner2"));
+  for (const Request& r : requestsSince(before)) EXPECT_TRUE(r.method != "POST" || r.isPost(31)) << r.line;
 }
 
 }  // namespace
