@@ -26,6 +26,7 @@ constexpr const char* kMenuCode = "MALL0001";
 constexpr int kSearchButtonX = 300, kSearchButtonY = kTop + 670 + 39;
 // The main screen: the banner arrows over the banner pane, the category rows of 86 pixels.
 constexpr int kArrowY = kTop + 150 + 45 + 30;
+constexpr int kBannerY = kTop + 150 + 16 + 59;
 constexpr int kPreviousBannerX = 20, kNextBannerX = 460;
 constexpr int kCategoryRowsTop = kTop + 150 + 176;
 constexpr int kCategoryRowHeight = 86;

@@ -2,7 +2,7 @@
 // model opens the section's main screen (menu, then banners and categories of the first menu entry), its banner
 // arrows wrap around at both ends; a category opens its product list, whose next page, category box and rows are
 // used in turn, the last opening the product screen under the section's heading; going back shows both screens
-// as they were without asking again.
+// as they were without asking again, and the banner shown opens its product.
 #include <string>
 #include <vector>
 
@@ -79,6 +79,13 @@ TEST_F(StoreMakerTest, SectionBannersCategoriesAndPages) {
   ASSERT_TRUE(touch(kSearchButtonX, kSearchButtonY));
   EXPECT_TRUE(screenMatches("mall_main_banner2"));
   for (const Request& r : requestsSince(before)) EXPECT_TRUE(r.method != "POST" || r.isPost(31)) << r.line;
+
+  // The banner shown (the second) opens its product under "MALL > 배너".
+  before = requests().size();
+  ASSERT_TRUE(touch(240, kBannerY));
+  ASSERT_TRUE(waitForRequestSince(before, [](const Request& r) { return isDetailOf(r, productId(1)); }))
+      << describe(requests());
+  EXPECT_TRUE(screenMatches("mall_banner_product"));
 }
 
 }  // namespace
