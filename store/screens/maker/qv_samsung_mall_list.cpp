@@ -453,7 +453,8 @@ void QVSamsungMallList::setSortFocus(int order) {
     TImage* face =
         own ? own->getImage(chosen ? mall_list::kSortChosenImage : mall_list::kSortOtherImage, true, -1, -1) : nullptr;
     if (!face) continue;
-    for (int state : {TComponent::BG_NORMAL, TComponent::BG_FOCUSED, TComponent::BG_FOCUSABLE, TComponent::BG_DISABLED}) {
+    for (int state :
+         {TComponent::BG_NORMAL, TComponent::BG_FOCUSED, TComponent::BG_FOCUSABLE, TComponent::BG_DISABLED}) {
       TObjectRef<TBackground> background(QVProductRows::imageBackground(face));
       button->setBackground(background.get(), state);
     }

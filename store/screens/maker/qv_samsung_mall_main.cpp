@@ -45,8 +45,8 @@ constexpr int kDefaultBannerImage = ownId(0x1F);
 constexpr int kRowBackgroundImage = poolId(0x43);
 constexpr int kPlaceholderImage = poolId(0x6A);
 // The icon of each DP number from 0 to 8 (0: none).
-constexpr int kIconImages[QVSamsungMallMain::kDpIcons] = {0,            ownId(0x09), 0,           ownId(0x0F), ownId(0x11),
-                                                          ownId(0x13), ownId(0x17), ownId(0x15), ownId(0x19)};
+constexpr int kIconImages[QVSamsungMallMain::kDpIcons] = {
+    0, ownId(0x09), 0, ownId(0x0F), ownId(0x11), ownId(0x13), ownId(0x17), ownId(0x15), ownId(0x19)};
 // Banner slots that open their product when touched.
 constexpr int kOpeningSlots = 3;
 constexpr int kRowTextBytes = 256;
