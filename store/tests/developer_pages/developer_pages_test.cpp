@@ -64,10 +64,10 @@ QVPage* pages(int page) {
 
 TApplication* getPlayerApplication(int, char**) { return g_app; }
 
-class StoreDeveloperScreens : public ::testing::Test {
+class StoreDeveloperPages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    g_home = store_test::makeScreensRoot("store_developer_screens_test");
+    g_home = store_test::makeScreensRoot("store_developer_pages_test");
     store_test::startScreensPlatform();
   }
 
@@ -132,7 +132,7 @@ class StoreDeveloperScreens : public ::testing::Test {
 // Without a mode file the commercial button is selected with the commercial addresses. Each mode button and its
 // caption choose the mode: the session's at once, the file for the next start (written whole, nothing left
 // beside it), one button of the group selected, and the addresses of the mode on the network of the moment.
-TEST_F(StoreDeveloperScreens, ServerModeButtonsWriteTheModeFileAndShowTheAddresses) {
+TEST_F(StoreDeveloperPages, ServerModeButtonsWriteTheModeFileAndShowTheAddresses) {
   auto* screen = open<QVServerSetting>(kSetting);
   ASSERT_NE(screen, nullptr);
   EXPECT_TRUE(selected(screen, settingId(0x0e)));
@@ -190,7 +190,7 @@ TEST_F(StoreDeveloperScreens, ServerModeButtonsWriteTheModeFileAndShowTheAddress
 
 // A mode file that cannot be put in place (its place is a folder) leaves the session's mode chosen and nothing
 // half-written behind.
-TEST_F(StoreDeveloperScreens, AModeFileThatCannotBeWrittenLeavesNoTemporary) {
+TEST_F(StoreDeveloperPages, AModeFileThatCannotBeWrittenLeavesNoTemporary) {
   std::filesystem::create_directories(g_home + "/info/ServerMode.dat");
   QVHttpSession::getInstance()->setServerMode(QVHttpSession::kStaging);
   EXPECT_EQ(QVHttpSession::getInstance()->getServerMode(), QVHttpSession::kStaging);
@@ -199,7 +199,7 @@ TEST_F(StoreDeveloperScreens, AModeFileThatCannotBeWrittenLeavesNoTemporary) {
   std::filesystem::remove(g_home + "/info/ServerMode.dat");
 }
 
-TEST_F(StoreDeveloperScreens, InformationShowsTheVersionAndTheBuildDate) {
+TEST_F(StoreDeveloperPages, InformationShowsTheVersionAndTheBuildDate) {
   auto* screen = open<QVInformation>(kInformation);
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(text(screen, QVPage::resourceId(133, 0x05)), "1.18.00");
@@ -207,7 +207,7 @@ TEST_F(StoreDeveloperScreens, InformationShowsTheVersionAndTheBuildDate) {
 }
 
 // A record no reply filled shows its defaults; a changed record shows when the screen is shown again.
-TEST_F(StoreDeveloperScreens, MemberDataShowsTheRecordAsItStands) {
+TEST_F(StoreDeveloperPages, MemberDataShowsTheRecordAsItStands) {
   auto* screen = open<QVMyInfo>(kMyInfo);
   ASSERT_NE(screen, nullptr);
   struct Label {
@@ -235,7 +235,7 @@ TEST_F(StoreDeveloperScreens, MemberDataShowsTheRecordAsItStands) {
 
 // The kept picture outlives the screen; keeping again replaces it in the slot; the create-and-destroy button uses
 // a picture of its own and leaves the kept one alone.
-TEST_F(StoreDeveloperScreens, TheImageTestKeepsItsPictureBeyondTheScreen) {
+TEST_F(StoreDeveloperPages, TheImageTestKeepsItsPictureBeyondTheScreen) {
   std::filesystem::copy_file(SPLASH_PICTURE, g_home + "/loading_bg.png", std::filesystem::copy_options::overwrite_existing);
   auto* screen = open<QVLeak>(kLeak);
   ASSERT_NE(screen, nullptr);
@@ -264,7 +264,7 @@ TEST_F(StoreDeveloperScreens, TheImageTestKeepsItsPictureBeyondTheScreen) {
 
 // Only a press of the second soft key that the container hands on closes the page; its release, its repeat and
 // any other key leave it.
-TEST_F(StoreDeveloperScreens, OnlyAPressOfTheSecondSoftKeyClosesTheGposPage) {
+TEST_F(StoreDeveloperPages, OnlyAPressOfTheSecondSoftKeyClosesTheGposPage) {
   auto* screen = open<QVDownloadGpos>(kGpos);
   ASSERT_NE(screen, nullptr);
   const int body = QVPage::resourceId(138, 0x02);
@@ -291,7 +291,7 @@ TEST_F(StoreDeveloperScreens, OnlyAPressOfTheSecondSoftKeyClosesTheGposPage) {
 
 // Home and back close the screen, my page and search open on top of it; the member data screen's home goes to
 // the bottom screen and the store guide, and its back ends the store.
-TEST_F(StoreDeveloperScreens, HeaderButtonsOfEachScreen) {
+TEST_F(StoreDeveloperPages, HeaderButtonsOfEachScreen) {
   struct Case {
     int page, button, top, count, shutdowns;
   } cases[] = {

@@ -8,7 +8,7 @@
 
 #include "store_home_fixture.h"
 
-namespace store_developer_test {
+namespace store_developer_pages_test {
 namespace {
 
 using store_home_test::kTop;
@@ -20,9 +20,9 @@ constexpr int kBackX = 420, kBackY = kTop + 670 + 39;
 constexpr int kLeakX = 240;
 constexpr int leakY(int row) { return kTop + 84 + 20 + 80 * row + 32; }
 
-class DeveloperProgramTest : public store_home_test::StoreHomeTest {
+class DeveloperPagesProgramTest : public store_home_test::StoreHomeTest {
  protected:
-  std::string expectedScreens() const override { return DEVELOPER_EXPECTED; }
+  std::string expectedScreens() const override { return DEVELOPER_PAGES_EXPECTED; }
 
   void SetUp() override {
     StoreHomeTest::SetUp();
@@ -69,7 +69,7 @@ class DeveloperProgramTest : public store_home_test::StoreHomeTest {
 // change on the screen), the empty HTTP screen and the GPOS page, which a select key leaves standing and the second
 // soft key closes; the member data screen of a fresh record, whose back button ends the store. The store started
 // again sends its start-up requests to the staging endpoints.
-TEST_F(DeveloperProgramTest, DeveloperScreensOneAfterTheOtherAndTheStagingStart) {
+TEST_F(DeveloperPagesProgramTest, DeveloperScreensOneAfterTheOtherAndTheStagingStart) {
   std::filesystem::copy_file(SPLASH_PICTURE, storeHome() + "/loading_bg.png",
                              std::filesystem::copy_options::overwrite_existing);
   // The addresses the server mode screen shows of the commercial mode: the build's ports, not the server's.
@@ -131,4 +131,4 @@ TEST_F(DeveloperProgramTest, DeveloperScreensOneAfterTheOtherAndTheStagingStart)
 }
 
 }  // namespace
-}  // namespace store_developer_test
+}  // namespace store_developer_pages_test
