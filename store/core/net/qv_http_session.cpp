@@ -16,6 +16,7 @@ namespace {
 constexpr int kTimerNetwork = 1, kTimerSocket = 2, kTimerFirstSend = 3, kTimerRetry = 4, kTimerWifi = 5;
 
 const char kModeFile[] = "info/ServerMode.dat";
+const char kModeTemporary[] = "info/ServerMode.dat.new";
 const char kFreePortFile[] = "info/freePort.dat";
 const char* const kModeTexts[] = {"SERVER_MODE_DEVELOP", "SERVER_MODE_STAGING", "SERVER_MODE_COMMERCE"};
 
@@ -407,16 +408,27 @@ void QVHttpSession::cancel() {
 
 bool QVHttpSession::isBusy() const { return m_client && m_connection > 0; }
 
+// The file is written whole beside its place and then put there, so that a start never reads half a mode.
 void QVHttpSession::setServerMode(int mode) {
   m_mode = mode == kDevelop || mode == kStaging ? mode : kCommercial;
-  QVLStd_remove(kModeFile, QVLSTD_AREA_HOME);
-  if (m_mode == kCommercial && mode == kCommercial) return;
+  if (m_mode == kCommercial && mode == kCommercial) {
+    QVLStd_remove(kModeFile, QVLSTD_AREA_HOME);
+    return;
+  }
   char text[32] = {};
   std::snprintf(text, sizeof text, "%s", kModeTexts[modeIndex(mode == kDevelop || mode == kStaging ? mode : 3)]);
-  int f = QVLStd_fopen(kModeFile, QVLSTD_WRITE, QVLSTD_AREA_HOME);
+  QVLStd_remove(kModeTemporary, QVLSTD_AREA_HOME);
+  int f = QVLStd_fopen(kModeTemporary, QVLSTD_WRITE, QVLSTD_AREA_HOME);
   if (f < 0) return;
-  QVLStd_fwrite(f, text, sizeof text);
-  QVLStd_fclose(f);
+  const bool whole = QVLStd_fwrite(f, text, sizeof text) == static_cast<int>(sizeof text);
+  const bool closed = QVLStd_fclose(f) == QVLSTD_OK;
+  if (!whole || !closed) {
+    QVLStd_remove(kModeTemporary, QVLSTD_AREA_HOME);
+    return;
+  }
+  QVLStd_remove(kModeFile, QVLSTD_AREA_HOME);
+  if (QVLStd_rename(kModeTemporary, kModeFile, QVLSTD_AREA_HOME) != QVLSTD_OK)
+    QVLStd_remove(kModeTemporary, QVLSTD_AREA_HOME);
 }
 
 void QVHttpSession::disconnectNetwork() { QVLStd_disconnectNetwork(); }

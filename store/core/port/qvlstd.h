@@ -89,6 +89,9 @@ int QVLStd_getNoticeLayoutValue();
 int QVLStd_loadSplashImage();
 int QVLStd_getSplashFrameBuffer();
 void QVLStd_destroySplashImage();
+// A new splash picture in the kept slot, whatever it held: the memory test
+// keeps the former one alive on purpose (set aside, never released).
+int QVLStd_keepSplashImage();
 int QVLStd_splashImageCycle();
 
 // ---- package data and device values ----

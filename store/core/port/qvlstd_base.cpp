@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "qvlstd.h"
 #include "varn_image.h"
@@ -37,6 +38,9 @@ const SocketError kSocketErrors[] = {
 };
 
 TIMG* g_splash = nullptr;
+// The pictures the memory test replaced in the slot: kept, not released, so that memory use shows them.
+std::vector<TIMG*>* g_setAside = nullptr;
+const char kSplashFile[] = "loading_bg.png";
 
 }  // namespace
 
@@ -221,7 +225,16 @@ int QVLStd_isNetworkBlocked() { return 0; }
 int QVLStd_getNoticeLayoutValue() { return 26; }
 
 int QVLStd_loadSplashImage() {
-  if (!g_splash) g_splash = TIMG_CreateImageFromFile("loading_bg.png");
+  if (!g_splash) g_splash = TIMG_CreateImageFromFile(kSplashFile);
+  return g_splash ? QVLSTD_OK : QVLSTD_FAIL;
+}
+
+int QVLStd_keepSplashImage() {
+  if (g_splash) {
+    if (!g_setAside) g_setAside = new std::vector<TIMG*>();
+    g_setAside->push_back(g_splash);
+  }
+  g_splash = TIMG_CreateImageFromFile(kSplashFile);
   return g_splash ? QVLSTD_OK : QVLSTD_FAIL;
 }
 
@@ -232,9 +245,10 @@ void QVLStd_destroySplashImage() {
   g_splash = nullptr;
 }
 
+// A picture of its own: the kept one is left as it is.
 int QVLStd_splashImageCycle() {
-  int rc = QVLStd_loadSplashImage();
-  if (rc == QVLSTD_OK) rc = QVLStd_getSplashFrameBuffer();
-  QVLStd_destroySplashImage();
+  TIMG* image = TIMG_CreateImageFromFile(kSplashFile);
+  int rc = image && TIMG_GetFrameBuffer(image) ? QVLSTD_OK : QVLSTD_FAIL;
+  TIMG_DestroyImage(image);
   return rc;
 }

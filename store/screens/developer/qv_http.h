@@ -1,8 +1,8 @@
-// A developer screen: HTTP exchanges by hand.
+// A developer screen with nothing of its own: the header's actions only.
 #pragma once
-#include "qv_common_page.h"
+#include "qv_developer_page.h"
 
-class QVHttp : public QVCommonPage {
+class QVHttp : public QVDeveloperPage {
  public:
   QVHttp();
   ~QVHttp() override;

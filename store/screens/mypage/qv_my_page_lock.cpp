@@ -8,6 +8,7 @@
 #include "qv_request_manager.h"
 #include "qvutil.h"
 #include "t_background.h"
+#include "t_label.h"
 #include "t_message_box.h"
 #include "t_scroll_pane.h"
 #include "t_text_field.h"
