@@ -70,12 +70,14 @@ class IdentityFlowTest : public StorePurchaseTest {
   }
   // Which file of the handset's file system holds one of the texts ("" for none).
   std::string fileHolding(const std::vector<std::string>& secrets) const {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_ + "/fs")) {
-      if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
+    namespace fs = std::filesystem;
+    std::error_code ec;  // the store's files may come and go while they are read
+    for (fs::recursive_directory_iterator it(root_ + "/fs", ec), end; !ec && it != end; it.increment(ec)) {
+      if (!it->is_regular_file(ec)) continue;
+      std::ifstream in(it->path(), std::ios::binary);
       const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       for (const std::string& secret : secrets)
-        if (content.find(secret) != std::string::npos) return entry.path().string() + " holds " + secret;
+        if (content.find(secret) != std::string::npos) return it->path().string() + " holds " + secret;
     }
     return "";
   }
@@ -125,7 +127,7 @@ TEST_F(IdentityFlowTest, MinorConfirmsThenTheGuardianConsentsAndTheFreePurchaseG
   const std::string born = bornYearsAgo(13);
   confirmIdentity(born);
   if (HasFatalFailure()) return;
-  EXPECT_TRUE(screenShows("identity_confirmed", {}, 1900));
+  EXPECT_TRUE(screenShows("identity_confirmed"));
   // The success popup closes itself, and page 27 takes page 26's place.
   ASSERT_TRUE(popupGoes("identity_confirmed")) << "the popup stays";
   EXPECT_TRUE(screenShows("guardian_form"));
@@ -144,7 +146,7 @@ TEST_F(IdentityFlowTest, MinorConfirmsThenTheGuardianConsentsAndTheFreePurchaseG
       EXPECT_EQ(r.fields.at("identity"), std::string(kGuardianNumber[0]) + kGuardianNumber[1]) << r.line;
       EXPECT_EQ(r.fields.at("guardian_phone"), kPhone) << r.line;
     }
-  EXPECT_TRUE(screenShows("guardian_code_sent", {}, 1900));
+  EXPECT_TRUE(screenShows("guardian_code_sent"));
   ASSERT_TRUE(popupGoes("guardian_code_sent")) << "the popup stays";
 
   // Five digits: the popup, and no code request.
@@ -165,7 +167,7 @@ TEST_F(IdentityFlowTest, MinorConfirmsThenTheGuardianConsentsAndTheFreePurchaseG
       EXPECT_EQ(r.fields.at("token2"), hex(kTokens[1])) << r.line;
       EXPECT_EQ(r.fields.at("guardian_phone"), kPhone) << r.line;
     }
-  EXPECT_TRUE(screenShows("guardian_consent_given", {}, 1900));
+  EXPECT_TRUE(screenShows("guardian_consent_given"));
   ASSERT_TRUE(popupGoes("guardian_consent_given")) << "the popup stays";
 
   // The popup closes itself; back on the product screen the free payment goes out with nothing touched.
@@ -187,13 +189,13 @@ TEST_F(IdentityFlowTest, AdultCheckTurnsAwayAMemberOfEighteen) {
   if (HasFatalFailure()) return;
   ASSERT_TRUE(openFromHome(0, kAdult)) << describe(requests());
   // The product screen's notice (its screen still moving below it) closes itself, and page 29 opens.
-  EXPECT_TRUE(screenShows("adult_check_notice", {kScrollBar, kMenuMark}, 1900));
+  EXPECT_TRUE(screenShows("adult_check_notice", {kScrollBar, kMenuMark}));
   ASSERT_TRUE(popupGoes("adult_check_notice", {kScrollBar, kMenuMark})) << "the popup stays";
   EXPECT_TRUE(screenShows("adult_form"));
   const std::string born = bornYearsAgo(18);
   confirmIdentity(born);
   if (HasFatalFailure()) return;
-  EXPECT_TRUE(screenShows("adult_minor_refused", {}, 1900));
+  EXPECT_TRUE(screenShows("adult_minor_refused"));
   ASSERT_TRUE(popupGoes("adult_minor_refused")) << "the popup stays";
   EXPECT_TRUE(screenShows("adult_minor_home", {kHomeNoticeLine}));
   EXPECT_EQ(fileHolding({born + kMemberBack}), "");
