@@ -68,11 +68,13 @@ class IdentityFlowTest : public StorePurchaseTest {
         EXPECT_EQ(r.fields.at("identity"), front + kMemberBack) << r.line;
       }
   }
-  // Which file of the handset's file system holds one of the texts ("" for none).
+  // Which file below the handset's root holds one of the texts ("" for none).
   std::string fileHolding(const std::vector<std::string>& secrets) const {
     namespace fs = std::filesystem;
     std::error_code ec;  // the store's files may come and go while they are read
-    for (fs::recursive_directory_iterator it(root_ + "/fs", ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::recursive_directory_iterator it(root_, ec), end; !ec && it != end; it.increment(ec)) {
+      // The test's server keeps what it was sent; the rest is the handset's (files, registry, run folder).
+      if (it->path() == work_) it.disable_recursion_pending();
       if (!it->is_regular_file(ec)) continue;
       std::ifstream in(it->path(), std::ios::binary);
       const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
