@@ -246,14 +246,16 @@ void QVParentAgree::onRequestEvent(int event, void* context) {
       showLoading(0);
       if (!m_form.isNull()) m_form->setFocusable(false);
       break;
+    // The loading strip goes before the popup comes: the popup's dimmed backdrop would keep it on the screen.
     case QVRequestManager::kNotAccepted:
+      requestEnded();
       popup(m_step == parent_agree::kStepNumber ? parent_agree::kPopupWrongInfo : parent_agree::kPopupCodeFailed,
             m_step == parent_agree::kStepNumber ? identity_texts::kWrongInfo : identity_texts::kWrongCode);
       if (m_auth) m_auth->reset();
       m_consentReady = false;
-      requestEnded();
       break;
     case QVRequestManager::kAccepted:
+      requestEnded();
       if (m_step == parent_agree::kStepNumber) {
         popup(parent_agree::kPopupSent, identity_texts::kCodeSent);
         m_consentReady = m_auth && m_auth->getRecord();
@@ -261,7 +263,6 @@ void QVParentAgree::onRequestEvent(int event, void* context) {
       } else {
         popup(parent_agree::kPopupDone, identity_texts::kPersonDone);
       }
-      requestEnded();
       break;
     default:
       requestEnded();

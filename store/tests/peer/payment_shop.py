@@ -11,7 +11,7 @@ The home lists (every tab) hold the products of PRODUCTS, in that order:
   ADULT      paid, 3,000, restricted to adults (list grade digit 4).
 The member's coupons (kind 33) are COUPONS, the first of them COVERING
 (3,000 off, more than PAID's price); a payment (kind 17) is accepted with the
-order id ORDER and the card road's three texts CARD_TEXTS. The member is an
+order id ORDER and the three result texts of RESULT_TEXTS. The member is an
 adult whose age is known; the guardian's consent (kinds 20 and 21) hands out
 TOKENS and accepts the code GUARDIAN_CODE.
 
@@ -44,8 +44,11 @@ COUPONS = [
 COVERING = COUPONS[0]
 
 ORDER = "M0000000020000000001"  # the order id of an accepted payment (20 characters)
-CARD_TEXTS = ["MRX카드", "일시불", "12345678"]
-PAYMENT = {"code": 0, "order": ORDER, "texts": CARD_TEXTS}
+# The result texts of an accepted payment other than the own carrier's, in the reply's order: the order text the
+# older phone-bill page hands to its end screen, the card company as the card end screen puts it before "카드",
+# and the approval number.
+RESULT_TEXTS = ["T0000000000000000017", "MRX", "12345678"]
+PAYMENT = {"code": 0, "order": ORDER, "texts": RESULT_TEXTS}
 REFUSED_STATUS = 3002  # a payment refused for the member's identity (code 2 of the payment screens)
 REFUSED_PAYMENT = {"code": REFUSED_STATUS}
 

@@ -45,9 +45,6 @@ constexpr const char* kCardPassword = "12";
 constexpr const char* kIdentityFront = "800101";
 constexpr const char* kIdentityBack = "1234567";
 
-// Page 21's order-id row, made from the time of the purchase.
-const store_home_test::Area kOrderIdRow{160, kTop + 84 + 194, 300, 40};
-
 class PurchasePagesTest : public StorePurchaseTest {
  protected:
   void SetUp() override {
@@ -160,7 +157,7 @@ TEST_F(PurchasePagesTest, PhoneInfoPageRefusesAShortIdentityNumber) {
 }
 
 // A full identity number pays the full price with method 0, the identity number and no coupon block, over TLS on
-// the payment path; page 21 opens with the product.
+// the payment path; page 21 opens with the product and the reply's order text.
 TEST_F(PurchasePagesTest, PhoneInfoPagePaysWithMethodZero) {
   openPage(20);
   if (HasFatalFailure()) return;
@@ -178,7 +175,8 @@ TEST_F(PurchasePagesTest, PhoneInfoPagePaysWithMethodZero) {
   EXPECT_EQ(pay.fields.at("product_id"), kPaid) << pay.line;
   EXPECT_EQ(pay.line.find(kCouponIds[0]), std::string::npos) << "no coupon on page 20: " << pay.line;
   EXPECT_NE(pay.line.find(kIdentity), std::string::npos) << pay.line;
-  EXPECT_TRUE(screenShows("phone_info_paid_end", {kOrderIdRow}));
+  // Page 21's order row shows the reply's first result text.
+  EXPECT_TRUE(screenShows("phone_info_paid_end"));
 }
 
 // A payment refused for the member's data: the notice ends with the customer centre of the store's settings, and
@@ -205,7 +203,8 @@ TEST_F(PurchasePagesTest, SelectCardPageOnTheScreen) {
 
 // The card road from page 17: the first company, next; page 18 takes the card's data as typed on the keypad and
 // pays with method 1 and the coupon chosen on page 16, the body byte for byte what the protocol's encoder makes
-// of the same values; page 19 shows the card number with only its first six digits.
+// of the same values; page 19 shows the card number with only its first six digits, the card company of the
+// reply's second result text and the approval number of its third.
 TEST_F(PurchasePagesTest, CardRoadPaysWithMethodOneAndMasksTheCardNumber) {
   openPage(17, kCardPrice);
   if (HasFatalFailure()) return;
