@@ -51,6 +51,8 @@ bool writeTable() {
     QVLStd_remove(kTableTemporary, QVLSTD_AREA_HOME);
     return false;
   }
+  // The platform's rename does not replace a file.
+  QVLStd_remove(QVResourcePack::kTableFile, QVLSTD_AREA_HOME);
   return QVLStd_rename(kTableTemporary, QVResourcePack::kTableFile, QVLSTD_AREA_HOME) == QVLSTD_OK;
 }
 
