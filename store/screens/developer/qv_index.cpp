@@ -1,5 +1,6 @@
 #include "qv_index.h"
 
+#include "qv_developer_keys.h"
 #include "qv_event_table.h"
 #include "qv_header_actions.h"
 #include "qv_page_manager.h"
@@ -20,6 +21,11 @@ const TEventMapEntry* QVIndex::getEventMap() {
                                               QV_HEADER_ENTRIES, qvEntry(&QVIndex::onEvent, -1, kQVAction),
                                               qvTableEnd()};
   return kTable;
+}
+
+void QVIndex::onCreate() {
+  qv_developer::showKeyPictures(getRootWindow());
+  QVCommonPage::onCreate();
 }
 
 bool QVIndex::onHomeButton(TEvent*) {

@@ -16,6 +16,7 @@ class QVIndex : public QVCommonPage {
   QVIndex();
   ~QVIndex() override;
   const TEventMapEntry* getEventMap() override;
+  void onCreate() override;
 
   bool onHomeButton(TEvent* event) override;
   bool onMyPageButton(TEvent* event) override;

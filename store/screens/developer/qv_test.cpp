@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "jeppl_system.h"
+#include "qv_developer_keys.h"
 #include "qv_event_table.h"
 #include "qv_image_cache.h"
 #include "qv_page_manager.h"
@@ -15,7 +16,7 @@
 #include "t_image.h"
 #include "t_label.h"
 
-namespace qv_test_screen {
+namespace qvtest {
 
 constexpr int kPool = 118;
 constexpr int kImageLabel = 0x13;
@@ -45,7 +46,7 @@ int ownId(int local) { return QVPage::resourceId(QVTest::kPackage, local); }
 
 void open(int page) { QVPageManager::getInstance()->openPage(page); }
 
-}  // namespace qv_test_screen
+}  // namespace qvtest
 
 
 QVTest::QVTest() { setResource("resources/QVTest.res", kPackage); }
@@ -59,7 +60,9 @@ const TEventMapEntry* QVTest::getEventMap() {
 }
 
 void QVTest::onCreate() {
-  if (TWindow* root = getRootWindow()) m_imageLabel = dynamic_cast<TImageLabel*>(root->findComponentByTag(qv_test_screen::ownId(qv_test_screen::kImageLabel)));
+  if (TWindow* root = getRootWindow())
+    m_imageLabel = dynamic_cast<TImageLabel*>(root->findComponentByTag(qvtest::ownId(qvtest::kImageLabel)));
+  qv_developer::showKeyPictures(getRootWindow());
   QVCommonPage::onCreate();
 }
 
@@ -69,12 +72,12 @@ bool QVTest::onHomeButton(TEvent*) {
 }
 
 bool QVTest::onMyPageButton(TEvent*) {
-  qv_test_screen::open(15);
+  qvtest::open(15);
   return true;
 }
 
 bool QVTest::onSearchButton(TEvent*) {
-  qv_test_screen::open(9);
+  qvtest::open(9);
   return true;
 }
 
@@ -87,29 +90,30 @@ bool QVTest::onEvent(TEvent* event) {
   TComponent* source = event ? event->getComponent() : nullptr;
   if (!source) return false;
   const int tag = source->getTag();
+  auto is = [tag](int local) { return tag == qvtest::ownId(local); };
   char url[kUrlSize];
-  if (tag == qv_test_screen::ownId(qv_test_screen::kDownload1) || tag == qv_test_screen::ownId(qv_test_screen::kDownload2)) {
-    getDescriptorUrl(tag == qv_test_screen::ownId(qv_test_screen::kDownload1) ? 0 : 1, url, sizeof url);
-    QVLStd_launchDownloader(url, QVLStd_getNetworkKind(), qv_test_screen::kContentsDownload);
-  } else if (tag == qv_test_screen::ownId(qv_test_screen::kHttpPage)) {
-    qv_test_screen::open(31);
-  } else if (tag == qv_test_screen::ownId(qv_test_screen::kLoading)) {
-    showLoading(qv_test_screen::kLoadingMs);
-  } else if (tag == qv_test_screen::ownId(qv_test_screen::kServerPage)) {
-    qv_test_screen::open(33);
-  } else if (tag == qv_test_screen::ownId(qv_test_screen::kInformationPage)) {
-    qv_test_screen::open(34);
-  } else if (tag == qv_test_screen::ownId(qv_test_screen::kFreeMemory)) {
+  if (is(qvtest::kDownload1) || is(qvtest::kDownload2)) {
+    getDescriptorUrl(is(qvtest::kDownload1) ? 0 : 1, url, sizeof url);
+    QVLStd_launchDownloader(url, QVLStd_getNetworkKind(), qvtest::kContentsDownload);
+  } else if (is(qvtest::kHttpPage)) {
+    qvtest::open(31);
+  } else if (is(qvtest::kLoading)) {
+    showLoading(qvtest::kLoadingMs);
+  } else if (is(qvtest::kServerPage)) {
+    qvtest::open(33);
+  } else if (is(qvtest::kInformationPage)) {
+    qvtest::open(34);
+  } else if (is(qvtest::kFreeMemory)) {
     showFreeMemory();
-  } else if (tag == qv_test_screen::ownId(qv_test_screen::kPack)) {
+  } else if (is(qvtest::kPack)) {
     packResources();
-  } else if (tag == qv_test_screen::ownId(qv_test_screen::kUnpack)) {
+  } else if (is(qvtest::kUnpack)) {
     unpackResources();
-  } else if (tag == qv_test_screen::ownId(qv_test_screen::kClearCache)) {
+  } else if (is(qvtest::kClearCache)) {
     QVImageCache::getInstance()->clear();
-  } else if (tag == qv_test_screen::ownId(qv_test_screen::kLeakPage)) {
-    qv_test_screen::open(36);
-  } else if (tag == qv_test_screen::ownId(qv_test_screen::kRepaint)) {
+  } else if (is(qvtest::kLeakPage)) {
+    qvtest::open(36);
+  } else if (is(qvtest::kRepaint)) {
     repaintTest();
   }
   return false;
@@ -130,10 +134,10 @@ int QVTest::unpackResources() { return QVResourcePack::unpack(); }
 void QVTest::repaintTest() {
   if (m_imageLabel.isNull()) return;
   if (TResourceReader* pool = getResourcePool()) {
-    TObjectRef<TImage> image = pool->getImage(resourceId(qv_test_screen::kPool, qv_test_screen::kPoolImage), true, -1, -1);
+    TObjectRef<TImage> image = pool->getImage(resourceId(qvtest::kPool, qvtest::kPoolImage), true, -1, -1);
     m_imageLabel->setImage(image.get(), true, false);
   }
-  for (int i = 0; i < qv_test_screen::kRepaints; ++i) {
+  for (int i = 0; i < qvtest::kRepaints; ++i) {
     m_imageLabel->repaint();
     if (TWindow* root = getRootWindow()) root->repaint();
   }
@@ -145,5 +149,5 @@ void QVTest::showFreeMemory() {
   char text[64];
   QVLStd_snprintf(text, sizeof text, "Heap Memory \n %s",
                   QVUtil::formatNumber(available > INT_MAX ? INT_MAX : static_cast<int>(available)));
-  showMessage(qv_test_screen::kMemoryPopup, qv_test_screen::kMemoryPopupStyle, TString(text), this, false, 0, false, 0);
+  showMessage(qvtest::kMemoryPopup, qvtest::kMemoryPopupStyle, TString(text), this, false, 0, false, 0);
 }

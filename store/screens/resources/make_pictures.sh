@@ -136,3 +136,9 @@ rgb member_unchecked.png -size 44x44 xc:'#FFFFFF' -fill '#FFFFFF' -stroke '#3446
     -draw 'roundrectangle 3,3 40,40 6,6'
 rgb member_checked.png -size 44x44 xc:'#FFFFFF' -fill '#F08020' -stroke '#F08020' -strokewidth 3 \
     -draw 'roundrectangle 3,3 40,40 6,6' -fill none -stroke '#FFFFFF' -strokewidth 5 -draw 'polyline 11,22 19,31 33,13'
+
+# The developer index's and test screen's keys: a light rounded key with a dark edge.
+rgb developer_index_key.png -size 228x31 xc:'#FFFFFF' -fill '#E4EBF3' -stroke '#34465E' \
+    -draw 'roundrectangle 1,1 226,29 6,6'
+rgb developer_test_key.png -size 216x64 xc:'#FFFFFF' -fill '#E4EBF3' -stroke '#34465E' \
+    -draw 'roundrectangle 1,1 214,62 10,10'

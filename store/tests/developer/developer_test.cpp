@@ -96,7 +96,8 @@ class DeveloperScreens : public ::testing::Test {
 
   std::string history() const {
     std::string s;
-    for (int n = 1; manager->getHistoryId(n) >= 0; ++n) s += (s.empty() ? "" : " ") + std::to_string(manager->getHistoryId(n));
+    for (int n = 1; manager->getHistoryId(n) >= 0; ++n)
+      s += (s.empty() ? "" : " ") + std::to_string(manager->getHistoryId(n));
     return s;
   }
   // A touch released on the component of the tag, through the top page's event table; whether it was taken.
@@ -242,7 +243,9 @@ class ResourcePack : public DeveloperScreens {
         "  name,size=struct.unpack_from('<32sI',b,i*36)\n"
         "  if size: print(name.split(b'\\0')[0].decode(),size)\n";
     writeBytes(g_home + "/table.py", script);
-    int rc = std::system(("'" VARN_PYTHON "' -S '" + g_home + "/table.py' '" + g_home + "/header.h' > '" + out + "'").c_str());
+    const std::string command =
+        "'" VARN_PYTHON "' -S '" + g_home + "/table.py' '" + g_home + "/header.h' > '" + out + "'";
+    int rc = std::system(command.c_str());
     return rc == 0 ? readBytes(out) : "python failed";
   }
   std::string folder;
@@ -268,7 +271,8 @@ TEST_F(ResourcePack, PackAndUnpackKeepEveryFileWhole) {
   std::string table = tableByPython();
   EXPECT_EQ(table.substr(0, 5), "1800\n");
   // Listing order is the folder's; each name once with its size.
-  for (const char* line : {"a.res 10\n", "b.res 20\n", "c.res 30\n"}) EXPECT_NE(table.find(line), std::string::npos) << table;
+  for (const char* line : {"a.res 10\n", "b.res 20\n", "c.res 30\n"})
+    EXPECT_NE(table.find(line), std::string::npos) << table;
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4) << table;
   auto packed = tree(folder);
   EXPECT_EQ(packed.size(), 8u);
