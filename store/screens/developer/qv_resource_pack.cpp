@@ -130,7 +130,9 @@ void QVResourcePack::pack() {
     return;
   }
   std::memset(g_table, 0, sizeof g_table);
+  // The pack data starts empty, and stays so when nothing is packed.
   QVLStd_remove(kDataFile, QVLSTD_AREA_HOME);
+  writeFile(kDataFile, QVLSTD_WRITE, false, "", 0);
   char listing[kListingSize] = {};
   int count = QVLStd_listFolder(kFolder, listing, sizeof listing, QVLSTD_AREA_HOME);
   int used = 0;

@@ -254,7 +254,7 @@ class ResourcePack : public DeveloperScreens {
 // Three files of 10, 20 and 30 bytes beside the seven kept ones: a table of 1800 bytes naming the three with their
 // sizes, 60 bytes of data, the three gone and the kept ones in place; the unpack gives them back byte for byte and
 // deletes both pack files. A file of 200 KB comes back whole; an empty one stays; a pack waiting to be unpacked is
-// never packed over.
+// never packed over; the kept files alone give an empty pack, and a file beyond 2 MB stays.
 TEST_F(ResourcePack, PackAndUnpackKeepEveryFileWhole) {
   const char* kept[] = {"QVIndex.res",        "QVMemberPolicyView.res", "mrxs30.res",       "QVMain.res",
                         "QVResourcePool.res", "QVMyGuide.res",          "QVChargeGuide.res"};
@@ -302,11 +302,26 @@ TEST_F(ResourcePack, PackAndUnpackKeepEveryFileWhole) {
   fs::remove(folder + "/big.res");
   EXPECT_EQ(tree(folder), before);
 
+  // With only the kept files and one beyond what the pack can hold (which stays), a table of empty entries and empty
+  // data, which unpack deletes.
+  for (const char* name : {"a.res", "b.res", "c.res", "empty.res"}) fs::remove(folder + "/" + name);
+  const std::string huge = pattern(QVResourcePack::kDataMax + 1, 9);
+  writeBytes(folder + "/huge.res", huge);
+  QVTest::packResources();
+  EXPECT_EQ(readBytes(folder + "/huge.res"), huge);
+  fs::remove(folder + "/huge.res");
+  EXPECT_EQ(readBytes(g_home + "/header.h"), std::string(1800, '\0'));
+  EXPECT_EQ(fs::file_size(g_home + "/resources.res"), 0u);
+  EXPECT_EQ(QVTest::unpackResources(), 0);
+  EXPECT_FALSE(fs::exists(g_home + "/header.h"));
+  EXPECT_FALSE(fs::exists(g_home + "/resources.res"));
+  EXPECT_EQ(tree(folder).size(), 7u);
+
   // Only one of the two pack files: nothing happens and it stays.
   writeBytes(g_home + "/header.h", std::string(1800, '\0'));
   EXPECT_EQ(QVTest::unpackResources(), 0);
   EXPECT_TRUE(fs::exists(g_home + "/header.h"));
-  EXPECT_EQ(tree(folder), before);
+  EXPECT_EQ(tree(folder).size(), 7u);
 }
 
 // A table that names anything but a plain file name, or describes more bytes than the data holds (or data beyond
