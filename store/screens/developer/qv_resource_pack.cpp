@@ -80,7 +80,7 @@ uint8_t* readWhole(const char* path, int size) {
 }
 
 // Packs one listed file into entry `i`: false when packing must stop (the file stays).
-bool packOne(int i, const char* name, int length, int* used) {
+bool packOne(int i, const char* name, int length, int* used, int* packed) {
   char path[64];
   QVLStd_snprintf(path, sizeof path, "%s/%s", QVResourcePack::kFolder, name);
   int size = QVLStd_getFileSize(path, QVLSTD_AREA_HOME);
@@ -102,6 +102,7 @@ bool packOne(int i, const char* name, int length, int* used) {
     return false;
   }
   *used += size;
+  ++*packed;
   QVLStd_remove(path, QVLSTD_AREA_HOME);
   return true;
 }
@@ -135,16 +136,17 @@ void QVResourcePack::pack() {
   writeFile(kDataFile, QVLSTD_WRITE, false, "", 0);
   char listing[kListingSize] = {};
   int count = QVLStd_listFolder(kFolder, listing, sizeof listing, QVLSTD_AREA_HOME);
-  int used = 0;
+  int used = 0, packed = 0;
   const char* name = listing;
   for (int i = 0; count > 0 && i < count && i < kEntries && name < listing + sizeof listing; ++i) {
     int length = 0;
     bool plain = isPlainName(name, &length);
     if (!plain) QVLStd_debugPrint("resource pack: %.31s stays (its name)\n", name);
-    if (plain && !isKept(name) && !packOne(i, name, length, &used)) break;
+    if (plain && !isKept(name) && !packOne(i, name, length, &used, &packed)) break;
     name += strnlen(name, static_cast<size_t>(listing + sizeof listing - name)) + 1;
   }
-  if (!writeTable()) QVLStd_debugPrint("resource pack: the table could not be written\n");
+  // Each packed file's table was written before its source went; a pack of nothing still gets its empty table.
+  if (packed == 0 && !writeTable()) QVLStd_debugPrint("resource pack: the table could not be written\n");
 }
 
 int QVResourcePack::unpack() {
