@@ -155,3 +155,9 @@ mall_icon mall_dp8.png '#D4A017' 'roundrectangle 14,14 46,46 8,8'
 mall_icon mall_dp8_on.png '#F08020' 'roundrectangle 14,14 46,46 8,8'
 rgb mall_default_banner.png -size 480x118 xc:'#1F3A5F' -fill '#2E5A8A' -draw 'rectangle 16,16 463,101' \
     -fill '#FFFFFF' -draw 'circle 240,59 240,35' -fill '#1F3A5F' -draw 'circle 240,59 240,47'
+
+# The developer index's and test screen's keys: a light rounded key with a dark edge.
+rgb developer_index_key.png -size 228x31 xc:'#FFFFFF' -fill '#E4EBF3' -stroke '#34465E' \
+    -draw 'roundrectangle 1,1 226,29 6,6'
+rgb developer_test_key.png -size 216x64 xc:'#FFFFFF' -fill '#E4EBF3' -stroke '#34465E' \
+    -draw 'roundrectangle 1,1 214,62 10,10'
