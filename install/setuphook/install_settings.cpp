@@ -35,13 +35,22 @@ std::u16string WideOf(const std::string& narrow) {
   return out;
 }
 
+std::string NarrowOf(const std::u16string& wide) {
+  if (wide.empty()) return "";
+  int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return "";
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &out[0], n, nullptr, nullptr);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+
 char* GetInstallDir() {
   std::u16string dir;
   readInstallDir(dir);
-  int n = dir.empty() ? 1 : WideCharToMultiByte(CP_ACP, 0, dir.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) n = 1;
-  char* out = static_cast<char*>(std::calloc(static_cast<size_t>(n), 1));
-  if (out && !dir.empty()) WideCharToMultiByte(CP_ACP, 0, dir.c_str(), -1, out, n, nullptr, nullptr);
+  std::string narrow = NarrowOf(dir);
+  char* out = static_cast<char*>(std::calloc(narrow.size() + 1, 1));
+  if (out) std::memcpy(out, narrow.data(), narrow.size());
   return out;
 }
 

@@ -117,15 +117,49 @@ std::string besideName(const std::string& target, const char* tag) {
   return folder + ".~" + tag + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial) + extension;
 }
 
+bool sameIgnoringCase(const std::u16string& a, const std::u16string& b) {
+  auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+// The existing file `target` names, under the name it has in its folder. The handset's names match without
+// regard to case, so an entry may name an earlier file in another case ("lib/A.dll" for "lib/a.dll"); put
+// back under the entry's spelling, that file would come back renamed. The name as given when it is there
+// itself, else the folder's first that matches it (the one the file calls reach).
+std::string existingName(const std::string& target) {
+  size_t cut = target.find_last_of("/\\");
+  std::string folder = target.substr(0, cut + 1);
+  std::u16string base = WideOf(target.substr(cut + 1)), match;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(WideOf(folder + "*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return target;
+  do {
+    std::u16string name = found.cFileName;
+    if (name == base) {
+      match = name;
+      break;
+    }
+    if (match.empty() && sameIgnoringCase(name, base)) match = name;
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return match.empty() ? target : folder + NarrowOf(match);
+}
+
 }  // namespace
 
+// A replaced file keeps its own name: the entry is put in under it, and undo() puts the earlier file back there.
 bool ArchiveChanges::place(const std::string& temp, const std::string& target) {
   std::u16string wideTarget = WideOf(target);
   DWORD attributes = GetFileAttributesW(wideTarget.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
   Placed p{target, ""};
   if (attributes != INVALID_FILE_ATTRIBUTES) {
-    p.earlier = besideName(target, "old");
+    p.target = existingName(target);
+    wideTarget = WideOf(p.target);
+    p.earlier = besideName(p.target, "old");
     if (!MoveFileW(wideTarget.c_str(), WideOf(p.earlier).c_str())) return false;
   }
   if (!MoveFileW(WideOf(temp).c_str(), wideTarget.c_str())) {

@@ -102,5 +102,7 @@ HRESULT ProcessProvisioningDocument();
 
 // Narrow (code page) text to wide, for the platform calls.
 std::u16string WideOf(const std::string& narrow);
+// Wide text to narrow (code page), for names the platform calls give back.
+std::string NarrowOf(const std::u16string& wide);
 // Writes a line to the debug console.
 void Trace(const std::u16string& line);

@@ -222,6 +222,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"DriveEntry", {"C:\\x=evil"}, nullptr, 0, 1, "", ""},
         FailureCase{"BackslashParentEntry", {"..\\x=evil"}, nullptr, 0, 1, "", ""},
         FailureCase{"OverlongName", {std::string(300, 'n') + "=x"}, nullptr, 0, 1, "", ""},
+        // The handset's names match without regard to case: earlier files named in another case, one of them
+        // twice, come back under their own names.
+        FailureCase{"EarlierFilesNamedInAnotherCase",
+                    {"lib/LIBVARN.DLL=library", "LIB/libvarn.dll=again", "system/ambroker/AMBROKER.exe=x", "../x=evil"},
+                    nullptr, 0, 1, "", ""},
         FailureCase{"ThroughLinkOutOfTree",
                     {"a=1", "out/x=evil"},
                     [](SetupHook& t) {

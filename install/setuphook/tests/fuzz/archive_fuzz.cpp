@@ -31,18 +31,25 @@ bool onlyExpected() {
   return true;
 }
 
-// The tree holds what it held before the extraction: the archive and the earlier platform's one file.
-bool treeAsItWas(size_t archiveSize) {
+std::string contentOf(const std::string& path) {
+  std::string text;
+  if (FILE* in = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) text.append(buf, n);
+    std::fclose(in);
+  }
+  return text;
+}
+
+// The tree holds what it held before the extraction, under the same names (byte for byte, case included): the
+// archive and the earlier platform's one file.
+bool treeAsItWas(const std::string& archive) {
   size_t entries = 0;
   for (auto it = fs::recursive_directory_iterator(g_fs + "/pack/VARN"); it != fs::recursive_directory_iterator(); ++it)
     ++entries;
-  std::error_code ec;
-  FILE* in = std::fopen((g_fs + "/pack/VARN/lib/a.dll").c_str(), "rb");
-  char text[16] = {};
-  size_t n = in ? std::fread(text, 1, sizeof text, in) : 0;
-  if (in) std::fclose(in);
-  bool ok = entries == 3 && fs::file_size(g_fs + "/pack/VARN/VARN.zip", ec) == archiveSize && !ec &&
-            std::string(text, n) == "earlier";
+  bool ok = entries == 3 && contentOf(g_fs + "/pack/VARN/VARN.zip") == archive &&
+            contentOf(g_fs + "/pack/VARN/lib/a.dll") == "earlier";
   if (!ok) std::fprintf(stderr, "the tree was not put back as it was\n");
   return ok;
 }
@@ -88,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     changes.keep();
   } else {
     changes.undo();
-    if (!treeAsItWas(size)) std::abort();
+    if (!treeAsItWas(std::string(reinterpret_cast<const char*>(data), size))) std::abort();
   }
   return 0;
 }
