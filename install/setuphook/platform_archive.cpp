@@ -145,7 +145,8 @@ std::string existingName(const std::string& target) {
     if (match.empty() && sameIgnoringCase(name, base)) match = name;
   } while (FindNextFileW(find, &found));
   FindClose(find);
-  return match.empty() ? target : folder + NarrowOf(match);
+  std::string name = NarrowOf(match);  // never "": that would name the folder
+  return name.empty() ? target : folder + name;
 }
 
 }  // namespace
