@@ -6,6 +6,7 @@
 #include "qv_event_table.h"
 #include "qv_guide_texts.h"
 #include "qv_page_manager.h"
+#include "qv_resource_pack.h"
 #include "qvlstd.h"
 #include "qvutil.h"
 #include "resource_reader.h"
@@ -126,6 +127,8 @@ bool QVChargeGuide::onEvent(TEvent* event) {
   if (!source) return false;
   switch (source->getTag()) {
     case charge_guide::kOk:
+      // A pack left by the developer test screen goes back into "resources/" first (nothing without one).
+      QVResourcePack::unpack();
       if (!m_checkBox.isNull() && m_checkBox->isChecked()) {
         // The folder may not exist yet on a fresh handset.
         QVUtil::makeInfoFolder();

@@ -340,3 +340,22 @@ TEST_F(StoreNoticeGuide, ChargeGuideChoice) {
     manager->closePage(0);
   }
 }
+
+// OK first unpacks a resource pack that waits in the application folder: its file goes into "resources/" and both
+// pack files go.
+TEST_F(StoreNoticeGuide, ChargeGuideUnpacksAWaitingPack) {
+  std::string table(1800, '\0');
+  table.replace(0, 10, "packed.txt");
+  table[32] = 5;  // the size, 32-bit little-endian
+  std::ofstream(g_home + "/header.h", std::ios::binary) << table;
+  std::ofstream(g_home + "/resources.res", std::ios::binary) << "hello";
+  ASSERT_TRUE(manager->openPage(kChargePage));
+  auto* guide = dynamic_cast<QVChargeGuide*>(manager->getPage(kChargePage));
+  ASSERT_NE(guide, nullptr);
+  act(guide, guide->getOkButton());
+  EXPECT_EQ(hs_test::readFile(g_home + "/resources/packed.txt"), "hello");
+  EXPECT_FALSE(std::filesystem::exists(g_home + "/header.h"));
+  EXPECT_FALSE(std::filesystem::exists(g_home + "/resources.res"));
+  EXPECT_EQ(manager->getTopPage()->getPageId(), 1);
+  std::filesystem::remove(g_home + "/resources/packed.txt");
+}
