@@ -1,11 +1,13 @@
-// The notice list, the notice detail and the store guide as the handset runs them: the home fixture
-// (store_home_fixture.h: the real store, the application manager, upgrade_peer at the downloader's path) on the
-// notice store of notice_shop.py (the small store with three notices), with the expected pictures of this folder
-// (STORE_HOME_RECORD records them as there).
+// The notice list, the notice detail and the store guide as the handset runs them: the product screens' fixture
+// (product_fixture.h on the home fixture: the real store, the application manager, upgrade_peer at the downloader's
+// path) on the notice store of notice_shop.py (the small store with three notices), with the expected pictures of
+// this folder (STORE_HOME_RECORD records them as there).
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "store_home_fixture.h"
+#include "product_fixture.h"
 
 namespace {
 
@@ -28,21 +30,15 @@ constexpr int kNextX = 350;
 // in the bar below the tabs).
 constexpr int kGuideTabY = kTop + 84 + 30;
 constexpr int kGuideIndexY = kTop + 84 + 60 + 30;
+// The scroll bars at the right edge of the notice list's and the guide's panes, shown while a pane moves and hidden
+// 700 ms after: left out of the comparisons.
+const std::vector<store_home_test::Area> kScrollBars = {{466, kTop + 84, 14, 586}};
 
-class StoreNoticeGuideTest : public store_home_test::StoreHomeTest {
+// On the product screens' fixture for its waits, with the notice store instead of the product store.
+class StoreNoticeGuideTest : public store_product_test::StoreProductTest {
  protected:
   std::string shopScript() const override { return NOTICE_SHOP; }
   std::string expectedScreens() const override { return NOTICE_EXPECTED; }
-
-  // Waits for a request that `match` picks among those after the first `before`.
-  bool waitForRequestSince(size_t before, const std::function<bool(const Request&)>& match) const {
-    auto pick = [&](const std::vector<Request>& l) {
-      for (size_t i = before; i < l.size(); ++i)
-        if (match(l[i])) return true;
-      return false;
-    };
-    return pick(waitForRequests(pick));
-  }
   static std::function<bool(const Request&)> noticeRequest(const std::string& id) {
     return [id](const Request& r) { return r.isPost(23) && r.fields.count("notice_id") && r.fields.at("notice_id") == id; };
   }
@@ -62,7 +58,7 @@ TEST_F(StoreNoticeGuideTest, NoticesThenGuide) {
   waitForHomeChain();
   ASSERT_TRUE(screenShows("home_notice_line", {{0, kTop + 150 + 46, 480, 800}}));
   ASSERT_TRUE(touch(240, kNoticeLineY));
-  ASSERT_TRUE(screenShows("notice_list"));
+  ASSERT_TRUE(screenShows("notice_list", kScrollBars));
 
   ASSERT_TRUE(touchForNotice(240, kNoticeRowsTop + kNoticeRowHeight + kNoticeRowHeight / 2, "N0002"))
       << describe(requests());
@@ -85,17 +81,39 @@ TEST_F(StoreNoticeGuideTest, NoticesThenGuide) {
   // count badge. The index entries scroll the first tab to its sections; the last tab shows the information lines.
   ASSERT_TRUE(touch(kHomeKeyX, kHeaderY));
   EXPECT_TRUE(screenShows("home_notice_line", {{0, kTop + 150 + 46, 480, 800}}));
-  size_t before = requests().size();
+  // The guide asks for the count badge unless a page still holds it; a count that arrives later shows the first
+  // tab again, so the screen comes to rest before the tabs are pressed.
   ASSERT_TRUE(touch(kHomeKeyX, kHeaderY));
-  ASSERT_TRUE(waitForRequestSince(before, [](const Request& r) { return r.isPost(31); })) << describe(requests());
-  EXPECT_TRUE(screenShows("guide_first_tab"));
+  ASSERT_TRUE(screenSettles());
+  EXPECT_TRUE(screenShows("guide_first_tab", kScrollBars));
   for (int entry : {1, 2, 3, 4}) {
     SCOPED_TRACE(entry);
     ASSERT_TRUE(touch(96 * entry + 48, kGuideIndexY));
-    EXPECT_TRUE(screenShows("guide_index_" + std::to_string(entry)));
+    EXPECT_TRUE(screenShows("guide_index_" + std::to_string(entry), kScrollBars));
   }
   ASSERT_TRUE(touch(420, kGuideTabY));
-  EXPECT_TRUE(screenShows("guide_information"));
+  EXPECT_TRUE(screenShows("guide_information", kScrollBars));
+}
+
+// On the handset whose model code is "LGF5" the three information lines stand at y 13, 33 and 53 of their box.
+TEST_F(StoreNoticeGuideTest, GuideInformationOnLgf5) {
+  // The handset's device values: maker "LG" and a model code beginning "F5" make the code "LGF5".
+  const std::string sysinfo = hostPath("\\VARN\\system\\SCH-M710\\sysinfo.xml");
+  std::string values = hs_test::readFile(sysinfo);
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"VENDOR=SS", "VENDOR=LG"}, {"MODEL_CODE=M710", "MODEL_CODE=F510"}}) {
+    size_t at = values.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    values.replace(at, from.size(), to);
+  }
+  std::ofstream(sysinfo, std::ios::binary) << values;
+  startStore();
+  waitForHomeChain();
+  // The connection notice may still stand in front of the home screen, swallowing touches.
+  ASSERT_TRUE(screenSettles());
+  ASSERT_TRUE(touch(kHomeKeyX, kHeaderY));
+  ASSERT_TRUE(screenSettles());
+  ASSERT_TRUE(touch(420, kGuideTabY));
+  EXPECT_TRUE(screenShows("guide_information_lgf5", kScrollBars));
 }
 
 }  // namespace
