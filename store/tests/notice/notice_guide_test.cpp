@@ -230,13 +230,18 @@ TEST_F(StoreNoticeGuide, NoticeDetailReply) {
   EXPECT_NE(detail->getDateLabel(), date);
 }
 
-// The store guide's tabs and index: the pressed tab's button loses its focus whatever; a tab change shows its page
+// The store guide's tabs and index (and the upgrade notice's address): the pressed tab's button loses its focus whatever; a tab change shows its page
 // and title, and back on tab 0 the index and the pane start over; the index entries move only tab 0's pane, a
 // selected entry again scrolls back to it without changing the pictures.
 TEST_F(StoreNoticeGuide, GuideTabsAndIndex) {
+  // The upgrade notice names the mobile web site of the store's settings.
+  ASSERT_TRUE(store_test::setStoreSetting("MobileWebAddress", "m.shop.example.test"));
   ASSERT_TRUE(manager->openPage(kGuidePage));
   auto* guide = dynamic_cast<QVMyGuide*>(manager->getPage(kGuidePage));
   ASSERT_NE(guide, nullptr);
+  auto* notice = dynamic_cast<TLabel*>(find(guide, guideId(0x53)));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_NE(std::string(notice->getText().c_str()).find("\n(m.shop.example.test)"), std::string::npos);
   TComponent* tab0 = find(guide, guideId(0x06));
   ASSERT_NE(tab0, nullptr);
   ASSERT_NE(guide->getPane(0), nullptr);
