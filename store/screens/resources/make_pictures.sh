@@ -161,3 +161,42 @@ rgb developer_index_key.png -size 228x31 xc:'#FFFFFF' -fill '#E4EBF3' -stroke '#
     -draw 'roundrectangle 1,1 226,29 6,6'
 rgb developer_test_key.png -size 216x64 xc:'#FFFFFF' -fill '#E4EBF3' -stroke '#34465E' \
     -draw 'roundrectangle 1,1 214,62 10,10'
+
+# The notice list: the row's background (a rule at its foot) and the number badges of rows 1 to 10 (normal and
+# pressed).
+rgb notice_row.png -size 480x86 xc:'#FFFFFF' -fill '#D8E0E8' -draw 'rectangle 0,84 479,85'
+for n in 1 2 3 4 5 6 7 8 9 10; do
+  for look in ':#34465E' '_on:#F08020'; do
+    rgb "notice_number_$n${look%%:*}.png" -size 30x30 xc:'#FFFFFF' -fill "${look#*:}" -draw 'circle 15,15 15,1' \
+        -fill '#FFFFFF' -font DejaVu-Sans-Bold -pointsize 16 -gravity center -annotate +0+0 "$n"
+  done
+done
+# The store guide: the tabs' title pictures, the index entries of the first tab (normal and selected) and the
+# upgrade key (normal and pressed).
+title=0
+for name in GUIDE PURCHASE CHARGES INFO; do
+  rgb "guide_title_$title.png" -size 300x60 xc:'#EEF2F6' -fill '#F08020' -draw 'rectangle 0,10 7,49' \
+      -fill '#34465E' -font DejaVu-Sans-Bold -pointsize 30 -gravity west -annotate +20+0 "$name"
+  title=$((title + 1))
+done
+for e in 0 1 2 3 4; do
+  rgb "guide_index_$e.png" -size 96x60 xc:'#EEF2F6' -fill '#B8C4D4' -draw 'roundrectangle 8,8 87,51 8,8' \
+      -fill '#34465E' -font DejaVu-Sans-Bold -pointsize 24 -gravity center -annotate +0+0 "$((e + 1))"
+  rgb "guide_index_${e}_on.png" -size 96x60 xc:'#EEF2F6' -fill '#F08020' -draw 'roundrectangle 8,8 87,51 8,8' \
+      -fill '#FFFFFF' -font DejaVu-Sans-Bold -pointsize 24 -gravity center -annotate +0+0 "$((e + 1))"
+done
+rgb guide_upgrade.png -size 200x56 xc:'#FFFFFF' -fill '#34465E' -draw 'roundrectangle 2,2 197,53 10,10' \
+    -fill '#FFFFFF' -draw 'polygon 100,10 122,30 108,30 108,46 92,46 92,30 78,30'
+rgb guide_upgrade_on.png -size 200x56 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrectangle 2,2 197,53 10,10' \
+    -fill '#FFFFFF' -draw 'polygon 100,10 122,30 108,30 108,46 92,46 92,30 78,30'
+# The data-charge notice: the guide (a handset receiving over the air, with a coin) and its OK key (normal and
+# pressed).
+rgb charge_guide.png -size 480x320 xc:'#F2F6FA' -fill '#34465E' -draw 'roundrectangle 150,60 250,260 14,14' \
+    -fill '#B8C4D4' -draw 'rectangle 162,84 238,220' -fill none -stroke '#F08020' -strokewidth 6 \
+    -draw 'arc 250,40 330,120 -60,30' -draw 'arc 240,20 360,140 -60,30' -stroke none -fill '#E0B030' \
+    -draw 'circle 350,220 350,180' -fill '#FFFFFF' -font DejaVu-Sans-Bold -pointsize 40 -gravity center \
+    -annotate +110+60 'W'
+rgb charge_ok.png -size 436x56 xc:'#FFFFFF' -fill '#34465E' -draw 'roundrectangle 2,2 433,53 12,12' \
+    -fill '#FFFFFF' -font DejaVu-Sans-Bold -pointsize 28 -gravity center -annotate +0+0 'OK'
+rgb charge_ok_on.png -size 436x56 xc:'#FFFFFF' -fill '#F08020' -draw 'roundrectangle 2,2 433,53 12,12' \
+    -fill '#FFFFFF' -font DejaVu-Sans-Bold -pointsize 28 -gravity center -annotate +0+0 'OK'
