@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -265,17 +266,19 @@ class StoreHomeTest : public ::testing::Test {
     return n;
   }
   // Whether the screen comes to show the expected picture `name` (EXPECTED_SCREENS/name.png), the areas left out.
-  // In recording mode: waits until three screenshots in a row agree and writes the first of them as the picture.
+  // In recording mode: waits until the screenshots agree for two seconds and writes the first of them as the
+  // picture, so that nothing the screen shows only for a moment (a scroll bar fading after a move) is recorded.
   bool screenShows(const std::string& name, const std::vector<Area>& ignore = {}, int ms = kSlowMs) {
     hs_test::RgbImage shot;
     if (const char* record = std::getenv("STORE_HOME_RECORD")) {
       hs_test::RgbImage first;
-      int agreeing = 0;
+      auto since = std::chrono::steady_clock::now();
       bool settled = hs_test::waitFor(
           [&] {
             if (!screenshot(shot)) return false;
-            if (first.width == kW && differing(first, shot, ignore) == 0) return ++agreeing == 2;
-            first = shot, agreeing = 0;
+            auto now = std::chrono::steady_clock::now();
+            if (first.width == kW && differing(first, shot, ignore) == 0) return now - since >= std::chrono::seconds(2);
+            first = shot, since = now;
             return false;
           },
           ms);
