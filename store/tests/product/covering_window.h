@@ -51,8 +51,8 @@ class CoveringWindow {
     c.lpfnWndProc = proc;
     c.lpszClassName = u"PurchaseCover";
     RegisterClassW(&c);
-    HWND w = CreateWindowExW(0, u"PurchaseCover", u"Cover", WS_VISIBLE, 0, 0, store_home_test::kW, store_home_test::kH, nullptr, nullptr,
-                             nullptr, nullptr);
+    HWND w = CreateWindowExW(0, u"PurchaseCover", u"Cover", WS_VISIBLE, 0, 0, store_home_test::kW, store_home_test::kH,
+                             nullptr, nullptr, nullptr, nullptr);
     if (w) {
       SetForegroundWindow(w);
       window_ = w;
