@@ -130,6 +130,10 @@ void QVInputPhoneBillInfoPage::onCreate() {
         m_identityField->setAlwaysShowCursor(false);
         m_identityField->setShowsModeOnSoftkeyComp(true);
         m_identityField->setFocusable(true);
+        // A secret: digits shown as stars, and no more than the payment carries, so that nothing typed is
+        // dropped without a word.
+        qv_payment_looks::maskDigits(m_identityField.get());
+        m_identityField->setMaxLength(kIdentityLength);
       }
       if (!m_identityArea.isNull()) {
         m_identityArea->setFocusable(true);

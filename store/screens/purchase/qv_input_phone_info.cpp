@@ -95,6 +95,8 @@ void QVInputPhoneInfo::onCreate() {
     m_phoneLabel = dynamic_cast<TLabel*>(root->findComponentByTag(kPhone));
     m_identityField = dynamic_cast<TTextField*>(root->findComponentByTag(kIdentityField));
     qv_payment_looks::maskDigits(m_identityField.get());
+    // No more than the payment carries, so that nothing typed is dropped without a word.
+    if (!m_identityField.isNull()) m_identityField->setMaxLength(kIdentityLength);
   }
   QVCommonPage::onCreate();
 }

@@ -286,11 +286,12 @@ class StoreServer {
     for (const std::string& line : requests()) read.push_back(Request::parse(line));
     return read;
   }
-  // The next connection plays these pieces (a pause after each) instead of its answer.
-  void fault(const std::vector<std::string>& pieces, int pauseMs = 30) {
+  // The next connection (to `port` only, when one is named) plays these pieces (a pause after each) instead of its
+  // answer.
+  void fault(const std::vector<std::string>& pieces, int pauseMs = 30, const std::string& port = "") {
     std::string text = std::to_string(pauseMs) + "\n";
     for (const std::string& p : pieces) text += std::to_string(p.size()) + "\n" + p;
-    writeWhole("fault", text);
+    writeWhole(port.empty() ? "fault" : "fault." + port, text);
   }
 
  private:

@@ -34,7 +34,8 @@ JSON object a line: port, tls, method, path, headers (in order), kind (decoded
 from the body's type, -1 when none), fields (the decoded request, raw fields
 in hex), body (hex). A file WORK/fault, when present, is taken (and removed)
 by the next connection, which plays it as the test peer's script (the pause,
-then the pieces) instead of its answer. While a file WORK/hold names a port
+then the pieces) instead of its answer; WORK/fault.PORT likewise by the next
+connection to that port only. While a file WORK/hold names a port
 (one name a line), that port's answers wait (logged, not sent) until the file
 goes or stops naming it. A file WORK/pace holding a number of milliseconds
 sends the text ports' GET answers in pieces of 1024 bytes with that pause
@@ -178,14 +179,14 @@ class Server:
                 f.write("%s %s\n" % (name, target))
             raise
 
-    def take_fault(self):
-        fault = os.path.join(self.work, "fault")
+    def take_fault(self, name):
         with fault_lock:
-            if not os.path.exists(fault):
-                return None
-            script = peer.script(fault)
-            os.remove(fault)
-            return script
+            for fault in (os.path.join(self.work, "fault." + name), os.path.join(self.work, "fault")):
+                if os.path.exists(fault):
+                    script = peer.script(fault)
+                    os.remove(fault)
+                    return script
+            return None
 
     def serve(self, conn, name, tls):
         try:
@@ -209,7 +210,7 @@ class Server:
             status = self.scripted_status(kind) if method == "POST" and kind >= 0 else None
             if status is not None:
                 response = answer(status, b"")
-            fault = self.take_fault()
+            fault = self.take_fault(name)
             pause = self.pace() if name.startswith("text") and method == "GET" else 0
             if fault:
                 peer.play(conn, *fault)

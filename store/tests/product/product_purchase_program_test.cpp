@@ -3,14 +3,13 @@
 // downloader's stand-in with the descriptor address; and the branches of the flow end with their popups or screens
 // (the size rule on a cellular connection, a refused provisioning, no descriptor address, no downloader, a failed
 // order notice, CLEAR while the payment's popup stands, the age checks, the wish list).
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "covering_window.h"
 #include "product_fixture.h"
 
 namespace store_product_test {
@@ -37,51 +36,6 @@ const Area kWaitingDots{80, 420, 320, 28};
 constexpr int kRowsShown = 3;
 // The home rows of the products.
 constexpr int kRowReviewed = 0, kRowFree = 1, kRowOwned = 2, kRowAdult = 3, kRowBig = 4, kRowJustUnder = 5;
-
-// A full-screen window of the test's own, pumped by a thread of its own: while it stands, another program covers the
-// store; it goes when the object does.
-class CoveringWindow {
- public:
-  CoveringWindow() : thread_([this] { run(); }) {}
-  ~CoveringWindow() {
-    hs_test::waitFor([&] { return done_ || window_ != nullptr; }, kSlowMs);
-    if (HWND w = window_) PostMessageW(w, WM_CLOSE, 0, 0);
-    thread_.join();
-  }
-  CoveringWindow(const CoveringWindow&) = delete;
-  CoveringWindow& operator=(const CoveringWindow&) = delete;
-  // Whether the window came up on top.
-  bool shown() const {
-    return hs_test::waitFor([&] { return window_ != nullptr && GetForegroundWindow() == window_; }, kSlowMs);
-  }
-
- private:
-  static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_DESTROY) PostQuitMessage(0);
-    return DefWindowProcW(w, m, wp, lp);
-  }
-  void run() {
-    WNDCLASSW c{};
-    c.lpfnWndProc = proc;
-    c.lpszClassName = u"PurchaseCover";
-    RegisterClassW(&c);
-    HWND w = CreateWindowExW(0, u"PurchaseCover", u"Cover", WS_VISIBLE, 0, 0, kW, store_home_test::kH, nullptr, nullptr,
-                             nullptr, nullptr);
-    if (w) {
-      SetForegroundWindow(w);
-      window_ = w;
-      MSG m;
-      while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-      }
-    }
-    done_ = true;
-  }
-  std::atomic<HWND> window_{nullptr};
-  std::atomic<bool> done_{false};
-  std::thread thread_;
-};
 
 class StorePurchaseTest : public StoreProductTest {
  public:

@@ -1,6 +1,7 @@
 // The phone-bill payment (page 30) on the handset's screen for another carrier's handset: the identity number is
-// required before anything is sent, the payment goes with method 0 and the number, and a second purchase in the same
-// run finds the number filled in. Any carrier's payment answered with an unreadable reply asks to pay again.
+// required before anything is sent and shows as stars, the payment goes with method 0 and the number, and a second
+// purchase in the same run finds the number filled in. Any carrier's payment answered with an unreadable reply asks
+// to pay again.
 #include <fstream>
 #include <string>
 
@@ -16,6 +17,10 @@ constexpr const char* kIdentity = "8001011234567";
 constexpr const char* kShortIdentity = "800101123456";
 // The first button of a two-button popup.
 constexpr int kYesX = 160, kYesY = 471;
+// Page 21's order id row, made from the time of the purchase.
+const store_home_test::Area kOrderIdRow{160, kTop + 84 + 194, 300, 40};
+// The home row of the second product bought (kThousand, the third of the payment store's lists).
+constexpr int kSecondRow = 2;
 
 class OtherCarrierTest : public StorePurchaseTest {
  protected:
@@ -37,12 +42,10 @@ class OtherCarrierTest : public StorePurchaseTest {
   }
 };
 
-// Twelve digits give popup 3279 and send nothing; thirteen pay with method 0 and the number over TLS. Back from
-// page 21 to the product, buying again finds the number on page 30 and pays with it untouched.
-// Switched off: back from page 21 to the product screen, the second buy touch asks for no coupons (kind 33) on
-// the merged tree; whether the product screen then offers the download keys of an owned product or lets the touch
-// go is not settled yet.
-TEST_F(OtherCarrierTest, DISABLED_IdentityRequiredThenPrefilledOnTheSecondPurchase) {
+// Twelve digits give popup 3279 and send nothing; thirteen pay with method 0 and the number over TLS. CLEAR on page
+// 21 brings the product screen back, loaded again; the second purchase of the run (another product: the one bought is
+// the server's to show as owned) finds the number on page 30 and pays with it untouched.
+TEST_F(OtherCarrierTest, IdentityRequiredThenPrefilledOnTheSecondPurchase) {
   useOtherCarrier();
   if (HasFatalFailure()) return;
   useNoCoupons();
@@ -65,28 +68,44 @@ TEST_F(OtherCarrierTest, DISABLED_IdentityRequiredThenPrefilledOnTheSecondPurcha
     EXPECT_EQ(r.number("amount"), kPaidPrice) << r.line;
     EXPECT_EQ(r.fields.at("identity"), kIdentity) << r.line;
   }
-  ASSERT_TRUE(screenSettles()) << "page 21 does not come to rest";
+  // Page 21 first: CLEAR while the payment's popup stands would be taken by the popup.
+  ASSERT_TRUE(screenShows("other_carrier_end_paid", {kOrderIdRow}));
 
-  // Back to the product screen; the second purchase's page 30 shows the number and pays with it.
+  // Back on the product screen, loaded again, and from it to the home screen.
+  size_t back = requests().size();
   ASSERT_TRUE(key("clear"));
+  ASSERT_TRUE(waitForRequestSince(back, [](const Request& r) { return isDetailOf(r, kPaid); }))
+      << describe(requestsSince(back));
+  ASSERT_TRUE(screenSettles()) << "the product screen does not come to rest";
+  back = requests().size();
+  ASSERT_TRUE(key("clear"));
+  const auto second = [](const Request& r) { return isDetailOf(r, kThousand); };
+  // A row touch that the home screen, still coming back (its notice line never rests), let go is repeated.
+  ASSERT_TRUE(touchHomeRow(kSecondRow));
+  if (!waitForRequestSince(back, second, kSlowMs / 4)) ASSERT_TRUE(touchHomeRow(kSecondRow));
+  ASSERT_TRUE(waitForRequestSince(back, second)) << describe(requestsSince(back));
   ASSERT_TRUE(screenSettles()) << "the product screen does not come to rest";
   payFromProduct();
   if (HasFatalFailure()) return;
   EXPECT_TRUE(screenShows("other_carrier_prefilled"));
-  const size_t second = requests().size();
+  const size_t paying = requests().size();
   ASSERT_TRUE(touch(kPayX, kPayY));
-  ASSERT_TRUE(waitForRequestSince(second, isPayment)) << describe(requests());
-  for (const Request& r : paymentsSince(second)) EXPECT_EQ(r.fields.at("identity"), kIdentity) << r.line;
+  ASSERT_TRUE(waitForRequestSince(paying, isPayment)) << describe(requests());
+  for (const Request& r : paymentsSince(paying)) {
+    EXPECT_EQ(r.fields.at("product_id"), kThousand) << r.line;
+    EXPECT_EQ(r.fields.at("identity"), kIdentity) << r.line;
+  }
 }
 
-// A payment answered with a reply that does not read asks to pay again; yes sends the payment again.
-// Switched off: in a full run it failed once where it waits for the pay-again question's picture; the wait is not
-// settled yet.
-TEST_F(OtherCarrierTest, DISABLED_UnreadableReplyAsksToPayAgain) {
+// A payment answered with a reply that does not read asks to pay again; yes sends the payment again. The unreadable
+// reply is the payment port's own, so that no other request of the store takes it.
+TEST_F(OtherCarrierTest, UnreadableReplyAsksToPayAgain) {
   useNoCoupons();
   openPhoneBill();
   if (HasFatalFailure()) return;
-  server_->fault({std::string("HTTP/1.0 200 OK\r\nContent-Length: 7\r\n\r\ngarbage")});
+  // Page 30 stands before the pay touch: a touch while page 16 still gives way would be lost.
+  ASSERT_TRUE(screenShows("phone_bill_no_coupons"));
+  server_->fault({std::string("HTTP/1.0 200 OK\r\nContent-Length: 7\r\n\r\ngarbage")}, 30, "payment_tls");
   const size_t before = requests().size();
   ASSERT_TRUE(touch(kPayX, kPayY));
   ASSERT_TRUE(waitForRequestSince(before, isPayment)) << describe(requests());

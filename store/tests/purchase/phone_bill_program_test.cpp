@@ -3,6 +3,7 @@
 // order notice of kind 25 and the downloader's stand-in).
 #include <string>
 
+#include "covering_window.h"
 #include "purchase_fixture.h"
 
 namespace store_purchase_test {
@@ -50,6 +51,30 @@ TEST_F(PhoneBillTest, CoveringCouponPaysWithMethodThreeAndDownloads) {
   for (const Request& r : requestsSince(beforeDownload))
     if (r.isPost(25)) EXPECT_EQ(r.fields.at("order_id"), kOrder) << r.line;
   EXPECT_TRUE(hs_test::waitFor([&] { return !downloaderLog().empty(); }, kSlowMs));
+}
+
+// The downloader started from page 21 covers the store with its window: when the store comes back the three purchase
+// screens have closed and the product screen, loaded again, is on top.
+TEST_F(PhoneBillTest, BackFromTheDownloaderTheProductScreenIsOnTop) {
+  openPhoneBill();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(screenShows("phone_bill_own_carrier"));
+  const size_t before = requests().size();
+  ASSERT_TRUE(touch(kPayX, kPayY));
+  ASSERT_TRUE(waitForRequestSince(before, isPayment)) << describe(requests());
+  ASSERT_TRUE(screenShows("phone_bill_end_paid", {kOrderIdRow}));
+  ASSERT_TRUE(touch(kDownloadX, kDownloadY));
+  ASSERT_TRUE(hs_test::waitFor([&] { return downloaderLog().find("args ") != std::string::npos; }, kSlowMs))
+      << describe(requestsSince(before));
+  const size_t covered = requests().size();
+  {
+    store_product_test::CoveringWindow cover;
+    ASSERT_TRUE(cover.shown());
+    ASSERT_TRUE(cover.seenBy(storeWindow()));
+  }
+  EXPECT_TRUE(waitForRequestSince(covered, [](const Request& r) { return isDetailOf(r, kPaid); }))
+      << describe(requestsSince(covered));
+  EXPECT_TRUE(screenShows("phone_bill_back_to_product"));
 }
 
 // Without coupons the own carrier pays with method 2 on the payment path over TLS, with no coupon block and no
