@@ -162,6 +162,7 @@ TEST_F(StorePurchaseTest, FreePurchaseRunsInOrderToTheDownloader) {
   {
     CoveringWindow cover;
     ASSERT_TRUE(cover.shown());
+    ASSERT_TRUE(cover.seenBy(storeWindow()));
   }
   EXPECT_TRUE(screenShows("purchase_done"));
 }
@@ -200,6 +201,7 @@ TEST_P(StorePurchaseBranch, EndsWithItsPopupOrScreen) {
     // The downloader's window comes and goes (a window of the test's in its place): the product shows as bought.
     CoveringWindow cover;
     EXPECT_TRUE(cover.shown());
+    EXPECT_TRUE(cover.seenBy(storeWindow()));
   }
   EXPECT_TRUE(screenShows(b.picture)) << describe(requestsSince(before));
   EXPECT_EQ(indexOf(requests(), before, isProvisioning) >= 0, b.provisioned) << describe(requestsSince(before));
