@@ -144,19 +144,21 @@ class HomeListsProgram : public StoreHomeTest {
   }
   // Whether the screen comes to show the picture's inner part (8 pixels in
   // from each side: a row clips its pictures' edges, a label may pad them)
-  // with its corner within 4 pixels of (x + 8, y + 8).
-  bool showsNear(const hs_test::RgbImage& pic, int x, int y) {
+  // with its corner within 4 pixels of (x + 8, y + 8); with `shown` false,
+  // whether it comes to show it no more.
+  bool showsNear(const hs_test::RgbImage& pic, int x, int y, bool shown = true) {
     hs_test::RgbImage part = crop(pic, 8, 8, pic.width - 16, pic.height - 16), shot;
-    bool ok = hs_test::waitFor([&] {
-      if (!screenshot(shot)) return false;
+    auto near = [&] {
       for (int dy = -4; dy <= 4; ++dy)
         for (int dx = -4; dx <= 4; ++dx)
           if (differsFrom(shot, x + 8 + dx, y + 8 + dy, part) == 0) return true;
       return false;
-    }, kSlowMs);
+    };
+    bool ok = hs_test::waitFor([&] { return screenshot(shot) && near() == shown; }, kSlowMs);
     if (!ok) {
       hs_test::writePng(root_ + "/seen.png", shot);
-      ADD_FAILURE() << "not near (" << x << ", " << y << "); the screen is in " << root_ << "/seen.png";
+      ADD_FAILURE() << (shown ? "not" : "still") << " near (" << x << ", " << y << "); the screen is in " << root_
+                    << "/seen.png";
     }
     return ok;
   }
@@ -169,7 +171,12 @@ TEST_F(HomeListsProgram, TouchTable) {
   if (HasFatalFailure()) return;
   size_t before = requests().size();
 
-  // The shown tab (NEW) sends nothing; tab 2 sends the home lists with order 7.
+  // The shown tab (NEW) sends nothing; tab 2 sends the home lists with order 7. The screen lets the NEW list and
+  // its banners go at once (the banner shown stays, and the arrows move nothing) and takes the answer's banners
+  // with the list it brings. The answer waits until the NEW list has left the screen, so that the first row
+  // coming back (product 1 on both tabs) tells that the answer has been taken.
+  hs_test::RgbImage first = picture(shop_ + "/img/p01.png");
+  server_->hold({"plain", "tls"});
   ASSERT_TRUE(touch(kTabX[3], kTabY));
   ASSERT_TRUE(touch(kTabX[2], kTabY));
   auto log = waitForRequests([&](const std::vector<Request>& l) {
@@ -178,6 +185,9 @@ TEST_F(HomeListsProgram, TouchTable) {
   std::vector<Request> since(log.begin() + static_cast<long>(std::min(before, log.size())), log.end());
   ASSERT_EQ(count(since, isHomeLists), 1) << describe(since);
   EXPECT_EQ(std::find_if(since.begin(), since.end(), isHomeLists)->number("order"), 7) << describe(since);
+  ASSERT_TRUE(showsNear(first, 14, kRowsTop + 7, false));
+  server_->release();
+  ASSERT_TRUE(showsNear(first, 14, kRowsTop + 7));
 
   // The banner arrows: back from the first to the last, forward from the last
   // to the first, forward one.
