@@ -41,17 +41,6 @@ class ProductDetailProgram : public StoreProductTest {
         },
         kSlowMs);
   }
-  // Touches home row `i` until the product screen asks for `product` (the list may still be settling after a tab
-  // change, when a touch is not taken yet).
-  bool openFromHomeWhenReady(int i, const std::string& product) {
-    return hs_test::waitFor(
-        [&] {
-          size_t before = requests().size();
-          return touchHomeRow(i) &&
-                 waitForRequestSince(before, [&](const Request& r) { return isDetailOf(r, product); }, 3000);
-        },
-        kSlowMs);
-  }
 };
 
 TEST_F(ProductDetailProgram, HomeRowOpensTheProductWithItsTabs) {
@@ -105,8 +94,8 @@ TEST_F(ProductDetailProgram, StepsWrapAroundAListOfTwo) {
   startHome();
   if (HasFatalFailure()) return;
   chooseHomeTab(1);
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(openFromHomeWhenReady(0, kPair[0])) << describe(requests());
+  if (HasFailure()) return;
+  ASSERT_TRUE(openFromHome(0, kPair[0])) << describe(requests());
   // A free product: the free look of the buy keys, "0원", the provider line cut on whole characters.
   ASSERT_TRUE(screenShows("product_free"));
   // Previous and next end the content: next, next again (around the end), then previous (around the start).
