@@ -43,6 +43,8 @@ constexpr const char* kPagedDp = "DP05";
 constexpr const char* kPagedCategory = "C0001";
 constexpr int kPagedCount = 50;
 constexpr const char* kTextPort = "text";
+// Where the product screen shows the product's icon (its thumbnail) while its content is at the top.
+constexpr int kProductIconX = 22, kProductIconY = kTop + 234;
 
 // The home screen's tabs and rows (store_home_fixture.h).
 using store_home_test::kHomeRowHeight;
@@ -150,6 +152,11 @@ class StoreProductTest : public store_home_test::StoreHomeTest {
     if (!touchHomeRow(i)) return false;
     return waitForRequestSince(before, [&](const Request& r) { return isDetailOf(r, product); });
   }
+
+  // Whether the product screen comes to show the icon of `product` (one of kProducts). The screen's content takes
+  // no touches from the product's request until its icon has come (a buy or step touch before that finds nothing);
+  // the icon shown tells both that its answers have been taken and that the content takes touches again.
+  bool productShown(const char* product) { return showsNear(thumbnail(product), kProductIconX, kProductIconY); }
 
   // Waits until two screenshots in a row agree (the screen has come to rest); false at the deadline.
   bool screenSettles(int ms = kSlowMs) const {
