@@ -372,9 +372,8 @@ TEST_F(StoreFlow, DownloadTextsImagesAFaultAndWifi) {
   std::string head = "HTTP/1.0 200 OK\r\n";
   for (int i = 0; i < 15; ++i) head += "X: " + std::to_string(i) + "\r\n";
   server->fault({head + "\r\n"});
-  ASSERT_EQ(hs_test::run(std::string("'") + VARN_PYTHON + "' -c 'import socket; socket.create_connection((\"127.0.0.1\", " +
-                         std::to_string(server->port("plain")) + ")).close()'"),
-            0);
+  const std::string bare = "socket.create_connection((\"127.0.0.1\", " + std::to_string(server->port("plain")) + "))";
+  ASSERT_EQ(hs_test::run(std::string("'") + VARN_PYTHON + "' -c 'import socket; " + bare + ".close()'"), 0);
   std::unique_ptr<QVMessage> status(QVRequestManager::createMessage(0));
   EXPECT_EQ(exchange(status.get()), (std::vector<int>{0, 2}));
   EXPECT_EQ(manager->lastError(), -1025);
