@@ -123,7 +123,7 @@ class StoreProductTest : public store_home_test::StoreHomeTest {
     ASSERT_TRUE(waitForRequest([](const Request& r) { return r.isPost(31); })) << describe(requests());
   }
   // The thumbnail of a product of kProducts.
-  hs_test::RgbImage thumbnail(const char* product) const {
+  hs_test::RgbImage productThumbnail(const char* product) const {
     for (size_t i = 0; i < std::size(kProducts); ++i)
       if (std::string(kProducts[i]) == product) {
         char name[16];
@@ -138,7 +138,7 @@ class StoreProductTest : public store_home_test::StoreHomeTest {
   // row carries a badge); the tab's request (kind 2).
   Request chooseHomeTab(int tab) {
     std::vector<Request> since =
-        switchHomeTab(tab, 1, thumbnail(kProducts[1]), thumbnail(tab == 1 ? kPair[1] : kProducts[1]));
+        switchHomeTab(tab, 1, productThumbnail(kProducts[1]), productThumbnail(tab == 1 ? kPair[1] : kProducts[1]));
     for (const Request& r : since)
       if (r.isPost(2)) return r;
     ADD_FAILURE() << "no list asked for by tab " << tab << "\n" << describe(since);
@@ -156,7 +156,7 @@ class StoreProductTest : public store_home_test::StoreHomeTest {
   // Whether the product screen comes to show the icon of `product` (one of kProducts). The screen's content takes
   // no touches from the product's request until its icon has come (a buy or step touch before that finds nothing);
   // the icon shown tells both that its answers have been taken and that the content takes touches again.
-  bool productShown(const char* product) { return showsNear(thumbnail(product), kProductIconX, kProductIconY); }
+  bool productShown(const char* product) { return showsNear(productThumbnail(product), kProductIconX, kProductIconY); }
 
   // Waits until two screenshots in a row agree (the screen has come to rest); false at the deadline.
   bool screenSettles(int ms = kSlowMs) const {
