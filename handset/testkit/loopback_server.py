@@ -34,9 +34,11 @@ def script(script_file):
     return pause, pieces
 
 
-def read_request(conn):
+def read_request(conn, first_byte_limit=5):
+    """The request's bytes (empty when none came): its first byte within first_byte_limit seconds, the rest
+    within 5 seconds of it."""
     data = b""
-    deadline = time.monotonic() + 5
+    deadline = time.monotonic() + first_byte_limit
     while time.monotonic() < deadline:
         wait = deadline - time.monotonic()
         end = data.find(b"\r\n\r\n")
@@ -58,6 +60,8 @@ def read_request(conn):
             break
         if not piece:
             break
+        if not data:
+            deadline = time.monotonic() + 5
         data += piece
     return data
 

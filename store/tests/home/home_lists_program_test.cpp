@@ -17,48 +17,16 @@
 namespace store_home_test {
 namespace {
 
-// Where the home screen's parts stand on the handset's screen: the store's
-// window starts below the status strip; the body below the search bar and
-// top menu (150) holds the notice line (46 high), the banner strip (104), the
-// tabs (54) and the rows (106 each).
+// Where the home screen's parts stand on the handset's screen (the tabs and
+// the first row's thumbnail: store_home_fixture.h): the body below the search
+// bar and top menu (150) holds the notice line (46 high), the banner strip
+// (104), the tabs (54) and the rows (106 each).
 constexpr int kBodyTop = kTop + 150;
 constexpr int kBodyBottom = kTop + 670;
 constexpr int kNoticeY = kBodyTop + 23;
 constexpr int kBannerTop = kBodyTop + 46;
 constexpr int kBannerY = kBannerTop + 52;
-constexpr int kTabY = kBodyTop + 150 + 27;
-constexpr int kRowsTop = kBodyTop + 204;
-constexpr int kTabX[4] = {60, 180, 300, 420};
 constexpr int kPrevX = 20, kNextX = 460;
-
-// A picture of the small store or the resource pool.
-hs_test::RgbImage picture(const std::string& file) {
-  hs_test::RgbImage image;
-  EXPECT_TRUE(hs_test::readPng(file, image)) << file;
-  return image;
-}
-
-// The pixels of the screen's area at (x, y) that differ from the picture.
-int differsFrom(const hs_test::RgbImage& shot, int x, int y, const hs_test::RgbImage& pic) {
-  if (pic.width == 0 || x + pic.width > shot.width || y + pic.height > shot.height) return -1;
-  int n = 0;
-  for (int py = 0; py < pic.height; ++py)
-    for (int px = 0; px < pic.width; ++px)
-      n += !hs_test::closeColours(hs_test::pixelAt(shot, x + px, y + py), hs_test::pixelAt(pic, px, py), kTolerance);
-  return n;
-}
-
-// The part (x, y, w, h) of a picture; empty when it does not lie inside.
-hs_test::RgbImage crop(const hs_test::RgbImage& pic, int x, int y, int w, int h) {
-  hs_test::RgbImage part;
-  if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > pic.width || y + h > pic.height) return part;
-  part.width = w;
-  part.height = h;
-  for (int row = y; row < y + h; ++row)
-    part.rgb.insert(part.rgb.end(), pic.rgb.begin() + (row * pic.width + x) * 3,
-                    pic.rgb.begin() + (row * pic.width + x + w) * 3);
-  return part;
-}
 
 bool isHomeLists(const Request& r) { return r.isPost(2); }
 bool isThumbnail(const Request& r, int product) {
@@ -142,24 +110,6 @@ class HomeListsProgram : public StoreHomeTest {
         n += !hs_test::closeColours(hs_test::pixelAt(after, x, y), hs_test::pixelAt(before, x, y - dy), kTolerance);
     return n;
   }
-  // Whether the screen comes to show the picture's inner part (8 pixels in
-  // from each side: a row clips its pictures' edges, a label may pad them)
-  // with its corner within 4 pixels of (x + 8, y + 8).
-  bool showsNear(const hs_test::RgbImage& pic, int x, int y) {
-    hs_test::RgbImage part = crop(pic, 8, 8, pic.width - 16, pic.height - 16), shot;
-    bool ok = hs_test::waitFor([&] {
-      if (!screenshot(shot)) return false;
-      for (int dy = -4; dy <= 4; ++dy)
-        for (int dx = -4; dx <= 4; ++dx)
-          if (differsFrom(shot, x + 8 + dx, y + 8 + dy, part) == 0) return true;
-      return false;
-    }, kSlowMs);
-    if (!ok) {
-      hs_test::writePng(root_ + "/seen.png", shot);
-      ADD_FAILURE() << "not near (" << x << ", " << y << "); the screen is in " << root_ << "/seen.png";
-    }
-    return ok;
-  }
 };
 
 // The touch table: each step's touch and what the server or the screen shows
@@ -167,15 +117,13 @@ class HomeListsProgram : public StoreHomeTest {
 TEST_F(HomeListsProgram, TouchTable) {
   startHome();
   if (HasFatalFailure()) return;
-  size_t before = requests().size();
 
-  // The shown tab (NEW) sends nothing; tab 2 sends the home lists with order 7.
-  ASSERT_TRUE(touch(kTabX[3], kTabY));
-  ASSERT_TRUE(touch(kTabX[2], kTabY));
-  auto log = waitForRequests([&](const std::vector<Request>& l) {
-    return count({l.begin() + static_cast<long>(std::min(before, l.size())), l.end()}, isHomeLists) >= 1;
-  });
-  std::vector<Request> since(log.begin() + static_cast<long>(std::min(before, log.size())), log.end());
+  // The shown tab (NEW) sends nothing; tab 2 sends the home lists with order 7 (the first row is product 1's
+  // on both tabs).
+  hs_test::RgbImage first = picture(shop_ + "/img/p01.png");
+  ASSERT_TRUE(touch(kHomeTabX[3], kHomeTabY));
+  std::vector<Request> since = switchHomeTab(2, 0, first, first);
+  if (HasFailure()) return;
   ASSERT_EQ(count(since, isHomeLists), 1) << describe(since);
   EXPECT_EQ(std::find_if(since.begin(), since.end(), isHomeLists)->number("order"), 7) << describe(since);
 
@@ -309,12 +257,14 @@ TEST_F(HomeListsProgram, FirstRowBadgeOnTheBestSellerTabsOnly) {
     int tab;
     bool badge;
   } tabs[] = {{3, false}, {0, true}, {1, true}, {2, false}};
+  const hs_test::RgbImage* shown = &first;
   for (const Tab& t : tabs) {
     SCOPED_TRACE(t.tab);
-    if (t.tab != 3) ASSERT_TRUE(touch(kTabX[t.tab], kTabY));
     // Row 0 shows its thumbnail with the badge over its corner, or the whole thumbnail.
-    if (t.badge) EXPECT_TRUE(showsNear(badge, 14, kRowsTop + 7));
-    else EXPECT_TRUE(showsNear(first, 14, kRowsTop + 7));
+    const hs_test::RgbImage& row = t.badge ? badge : first;
+    if (t.tab == 3) EXPECT_TRUE(showsNear(row, kThumbnailX, thumbnailY(0)));
+    else switchHomeTab(t.tab, 0, *shown, row);
+    shown = &row;
   }
 }
 

@@ -52,6 +52,45 @@ constexpr const char* kPhoneNumber = "01012345678";
 constexpr const char* kStorePath = "/shop_client/scproxy.zel";
 constexpr const char* kAlternatePath = "/shop_smile/scproxy.zel";
 
+// Where the home screen's tabs and rows stand on the handset's screen: the store's window starts below the
+// status strip; its body below the search bar and top menu (150) holds the notice line (46 high), the banner
+// strip (104), the tabs (54) and the rows (106 each), a row's thumbnail 14 pixels in and 7 down.
+constexpr int kHomeTabY = kTop + 150 + 150 + 27;
+constexpr int kHomeTabX[4] = {60, 180, 300, 420};
+constexpr int kHomeRowsTop = kTop + 150 + 204;
+constexpr int kHomeRowHeight = 106;
+constexpr int kThumbnailX = 14;
+constexpr int thumbnailY(int row) { return kHomeRowsTop + kHomeRowHeight * row + 7; }
+
+// A picture of a shop or of the store's resources.
+inline hs_test::RgbImage picture(const std::string& file) {
+  hs_test::RgbImage image;
+  EXPECT_TRUE(hs_test::readPng(file, image)) << file;
+  return image;
+}
+
+// The pixels of the screen's area at (x, y) that differ from the picture; -1 when it does not lie inside.
+inline int differsFrom(const hs_test::RgbImage& shot, int x, int y, const hs_test::RgbImage& pic) {
+  if (pic.width == 0 || x < 0 || y < 0 || x + pic.width > shot.width || y + pic.height > shot.height) return -1;
+  int n = 0;
+  for (int py = 0; py < pic.height; ++py)
+    for (int px = 0; px < pic.width; ++px)
+      n += !hs_test::closeColours(hs_test::pixelAt(shot, x + px, y + py), hs_test::pixelAt(pic, px, py), kTolerance);
+  return n;
+}
+
+// The part (x, y, w, h) of a picture; empty when it does not lie inside.
+inline hs_test::RgbImage crop(const hs_test::RgbImage& pic, int x, int y, int w, int h) {
+  hs_test::RgbImage part;
+  if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > pic.width || y + h > pic.height) return part;
+  part.width = w;
+  part.height = h;
+  for (int row = y; row < y + h; ++row)
+    part.rgb.insert(part.rgb.end(), pic.rgb.begin() + (row * pic.width + x) * 3,
+                    pic.rgb.begin() + (row * pic.width + x + w) * 3);
+  return part;
+}
+
 // A rectangle of the screen (screen pixels).
 struct Area {
   int x, y, w, h;
@@ -216,6 +255,49 @@ class StoreHomeTest : public ::testing::Test {
           return blue == shown;
         },
         kSlowMs);
+  }
+
+  // Whether the screen comes to show the picture's inner part (8 pixels in
+  // from each side: a row clips its pictures' edges, a label may pad them)
+  // with its corner within 4 pixels of (x + 8, y + 8); with `shown` false,
+  // whether it comes to show it no more.
+  bool showsNear(const hs_test::RgbImage& pic, int x, int y, bool shown = true) {
+    hs_test::RgbImage part = crop(pic, 8, 8, pic.width - 16, pic.height - 16), shot;
+    auto near = [&] {
+      for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+          if (differsFrom(shot, x + 8 + dx, y + 8 + dy, part) == 0) return true;
+      return false;
+    };
+    bool ok = hs_test::waitFor([&] { return screenshot(shot) && near() == shown; }, kSlowMs);
+    if (!ok) {
+      hs_test::writePng(root_ + "/seen.png", shot);
+      ADD_FAILURE() << (shown ? "not" : "still") << " near (" << x << ", " << y << "); the screen is in " << root_
+                    << "/seen.png";
+    }
+    return ok;
+  }
+  // Touches home tab `tab` (not the one shown, which sends nothing) and waits until the screen has taken the tab's
+  // list. The home screen lets the shown list and its banners go at once and takes the answer's banners with the
+  // list it brings: until then a touch on a row or a banner arrow finds nothing, while the banner shown stays. So
+  // the answer waits until the shown list has left the screen (the thumbnail `shown` of its row `row` gone), and
+  // that row then showing `next` tells that the answer has been taken. The requests since the touch as they were
+  // once the tab's (kind 2) had come.
+  std::vector<Request> switchHomeTab(int tab, int row, const hs_test::RgbImage& shown, const hs_test::RgbImage& next) {
+    const size_t before = requests().size();
+    server_->hold({"plain", "tls"});
+    std::vector<Request> log;
+    if (touch(kHomeTabX[tab], kHomeTabY)) {
+      log = waitForRequests([&](const std::vector<Request>& l) {
+        return std::any_of(l.begin() + static_cast<long>(std::min(before, l.size())), l.end(),
+                           [](const Request& r) { return r.isPost(2); });
+      });
+      log.erase(log.begin(), log.begin() + static_cast<long>(std::min(before, log.size())));
+    }
+    bool gone = showsNear(shown, kThumbnailX, thumbnailY(row), false);
+    server_->release();
+    if (gone) EXPECT_TRUE(showsNear(next, kThumbnailX, thumbnailY(row))) << "tab " << tab << "'s list";
+    return log;
   }
 
   // ---- the server's log

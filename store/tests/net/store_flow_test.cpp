@@ -367,10 +367,13 @@ TEST_F(StoreFlow, DownloadTextsImagesAFaultAndWifi) {
   EXPECT_FALSE(std::filesystem::exists(home + "/cache/list/0000123456.png"));  // 2016 bytes
   manager->clearListener();
 
-  // A scripted fault: a head of sixteen lines over TLS.
+  // A scripted fault: a head of sixteen lines over TLS. It waits for a request: a connection that goes without
+  // one (opened and closed here before the store's) is not logged and leaves the fault to the store's request.
   std::string head = "HTTP/1.0 200 OK\r\n";
   for (int i = 0; i < 15; ++i) head += "X: " + std::to_string(i) + "\r\n";
   server->fault({head + "\r\n"});
+  const std::string bare = "socket.create_connection((\"127.0.0.1\", " + std::to_string(server->port("plain")) + "))";
+  ASSERT_EQ(hs_test::run(std::string("'") + VARN_PYTHON + "' -c 'import socket; " + bare + ".close()'"), 0);
   std::unique_ptr<QVMessage> status(QVRequestManager::createMessage(0));
   EXPECT_EQ(exchange(status.get()), (std::vector<int>{0, 2}));
   EXPECT_EQ(manager->lastError(), -1025);

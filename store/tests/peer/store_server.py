@@ -30,12 +30,14 @@ POST of that kind is answered with that HTTP status and no body (read at
 each request, after the log).
 
 Every request is logged to WORK/requests.log before its answer goes out, one
-JSON object a line: port, tls, method, path, headers (in order), kind (decoded
+JSON object a line (a connection closed or left idle for FIRST_BYTE_LIMIT
+seconds without a byte brought none: it is closed, unlogged, and takes no
+fault): port, tls, method, path, headers (in order), kind (decoded
 from the body's type, -1 when none), fields (the decoded request, raw fields
 in hex), body (hex). A file WORK/fault, when present, is taken (and removed)
-by the next connection, which plays it as the test peer's script (the pause,
-then the pieces) instead of its answer; WORK/fault.PORT likewise by the next
-connection to that port only. While a file WORK/hold names a port
+by the next request, whose connection plays it as the test peer's script (the
+pause, then the pieces) instead of its answer; WORK/fault.PORT likewise by the
+next request to that port only. While a file WORK/hold names a port
 (one name a line), that port's answers wait (logged, not sent) until the file
 goes or stops naming it. A file WORK/pace holding a number of milliseconds
 sends the text ports' GET answers in pieces of 1024 bytes with that pause
@@ -61,6 +63,9 @@ POST_PATHS = {"/shop_client/scproxy.zel", "/shop_smile/scproxy.zel", "/userpoc/p
 UPGRADE_PATH = "/shop_client/scproxy.zel"
 # Held answers wait at most this long (seconds) whatever the hold says.
 HOLD_LIMIT = 300
+# A request's first byte may come this long (seconds) after its connection: the store waits two seconds after the
+# first connection of its run before it sends, longer on a loaded machine.
+FIRST_BYTE_LIMIT = 60
 PIECE = 1024
 log_lock = threading.Lock()
 fault_lock = threading.Lock()
@@ -192,7 +197,9 @@ class Server:
         try:
             if tls:
                 conn = self.context.wrap_socket(conn, server_side=True)
-            request = peer.read_request(conn)
+            request = peer.read_request(conn, FIRST_BYTE_LIMIT)
+            if not request:
+                return
             method, target, headers, body = parse(request)
             if name.startswith("upgrade"):
                 kind, (fields, response) = -1, self.upgrade_reply(method, target, body)

@@ -105,15 +105,11 @@ TEST_F(DownloaderPurchase, FreePurchaseInstalledAndReported) {
   startHome();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(openFromHome(kRowFree, kFree)) << describe(requests());
-  // The buy button is touched once the screen has come to rest, again when the purchase did not start (the screen
-  // may have rested while the product was still loading, when it takes no touches).
+  // The buy button is touched once the product screen takes touches (its icon shown).
+  ASSERT_TRUE(productShown(kFree));
   size_t before = requests().size();
-  ASSERT_TRUE(hs_test::waitFor(
-      [&] {
-        return screenSettles() && touch(kBuyX, kBuyY) &&
-               waitForRequestSince(before, [](const Request& r) { return r.isGetOf("/INTF/provision.jsp"); }, 10000);
-      },
-      2 * kSlowMs))
+  ASSERT_TRUE(touch(kBuyX, kBuyY));
+  ASSERT_TRUE(waitForRequestSince(before, [](const Request& r) { return r.isGetOf("/INTF/provision.jsp"); }))
       << describe(requests());
   ASSERT_TRUE(waitForRequestSince(before, [](const Request& r) { return r.isPost(25); })) << describe(requests());
   // The store's side in its order: provisioning, the free payment, the descriptor request, the order notice.

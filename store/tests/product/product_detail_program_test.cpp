@@ -41,17 +41,6 @@ class ProductDetailProgram : public StoreProductTest {
         },
         kSlowMs);
   }
-  // Touches home row `i` until the product screen asks for `product` (the list may still be settling after a tab
-  // change, when a touch is not taken yet).
-  bool openFromHomeWhenReady(int i, const std::string& product) {
-    return hs_test::waitFor(
-        [&] {
-          size_t before = requests().size();
-          return touchHomeRow(i) &&
-                 waitForRequestSince(before, [&](const Request& r) { return isDetailOf(r, product); }, 3000);
-        },
-        kSlowMs);
-  }
 };
 
 TEST_F(ProductDetailProgram, HomeRowOpensTheProductWithItsTabs) {
@@ -105,11 +94,15 @@ TEST_F(ProductDetailProgram, StepsWrapAroundAListOfTwo) {
   startHome();
   if (HasFatalFailure()) return;
   chooseHomeTab(1);
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(openFromHomeWhenReady(0, kPair[0])) << describe(requests());
+  if (HasFailure()) return;
+  ASSERT_TRUE(openFromHome(0, kPair[0])) << describe(requests());
   // A free product: the free look of the buy keys, "0원", the provider line cut on whole characters.
   ASSERT_TRUE(screenShows("product_free"));
-  // Previous and next end the content: next, next again (around the end), then previous (around the start).
+  // Previous and next end the content: next, next again (around the end), then previous (around the start). Each
+  // step is taken once the product before it shows its icon, when the screen takes touches again. (A step touch
+  // that asked for nothing is still repeated: on a loaded machine the drags to the end sometimes leave it untaken,
+  // perhaps a fling still running while two screenshots agree; not settled yet.)
+  ASSERT_TRUE(productShown(kPair[0]));
   for (const auto& step : {std::pair<int, const char*>{360, kPair[1]}, {360, kPair[0]}, {120, kPair[1]}}) {
     bool stepped = hs_test::waitFor(
         [&] {
@@ -119,6 +112,7 @@ TEST_F(ProductDetailProgram, StepsWrapAroundAListOfTwo) {
         },
         kSlowMs);
     ASSERT_TRUE(stepped) << step.second << "\n" << describe(requests());
+    ASSERT_TRUE(productShown(step.second)) << step.second;
   }
 }
 

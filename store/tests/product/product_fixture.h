@@ -10,8 +10,10 @@
 //
 // A test program built on it: store_product_program(NAME SOURCES ...) in this folder's CMakeLists.txt.
 #pragma once
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -41,13 +43,14 @@ constexpr const char* kPagedDp = "DP05";
 constexpr const char* kPagedCategory = "C0001";
 constexpr int kPagedCount = 50;
 constexpr const char* kTextPort = "text";
+// Where the product screen shows the product's icon (its thumbnail) while its content is at the top.
+constexpr int kProductIconX = 22, kProductIconY = kTop + 234;
 
-// Where the home screen's parts stand on the handset's screen (as in the home screen's tests): the rows below the
-// search bar, menu, notice line, banners and tabs, 106 pixels each.
-constexpr int kHomeRowsTop = kTop + 150 + 204;
-constexpr int kHomeRowHeight = 106;
-constexpr int kHomeTabY = kTop + 150 + 150 + 27;
-constexpr int kHomeTabX[4] = {60, 180, 300, 420};
+// The home screen's tabs and rows (store_home_fixture.h).
+using store_home_test::kHomeRowHeight;
+using store_home_test::kHomeRowsTop;
+using store_home_test::kHomeTabX;
+using store_home_test::kHomeTabY;
 
 class StoreProductTest : public store_home_test::StoreHomeTest {
  protected:
@@ -119,15 +122,27 @@ class StoreProductTest : public store_home_test::StoreHomeTest {
     startStore();
     ASSERT_TRUE(waitForRequest([](const Request& r) { return r.isPost(31); })) << describe(requests());
   }
-  // Touches the home tab (0 to 3) and waits for its list (not for the tab shown at the start, which sends none).
-  void chooseHomeTab(int tab) {
-    size_t before = requests().size();
-    ASSERT_TRUE(touch(kHomeTabX[tab], kHomeTabY));
-    ASSERT_TRUE(waitForRequests([&](const std::vector<Request>& l) {
-                  for (size_t i = before; i < l.size(); ++i)
-                    if (l[i].isPost(2)) return true;
-                  return false;
-                }).size() > before);
+  // The thumbnail of a product of kProducts.
+  hs_test::RgbImage productThumbnail(const char* product) const {
+    for (size_t i = 0; i < std::size(kProducts); ++i)
+      if (std::string(kProducts[i]) == product) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/img/p%02zu.png", i + 1);
+        return store_home_test::picture(shop_ + name);
+      }
+    ADD_FAILURE() << "no thumbnail for " << product;
+    return {};
+  }
+  // Touches the home tab (0 to 2; the tab shown at the start sends none) from the list shown at the start, and
+  // waits until the screen has taken the tab's list (switchHomeTab, on the second row: the best-seller tabs' first
+  // row carries a badge); the tab's request (kind 2).
+  Request chooseHomeTab(int tab) {
+    std::vector<Request> since =
+        switchHomeTab(tab, 1, productThumbnail(kProducts[1]), productThumbnail(tab == 1 ? kPair[1] : kProducts[1]));
+    for (const Request& r : since)
+      if (r.isPost(2)) return r;
+    ADD_FAILURE() << "no list asked for by tab " << tab << "\n" << describe(since);
+    return {};
   }
   // Touches the home screen's row `i` (from 0) of the shown tab.
   static bool touchHomeRow(int i) { return touch(240, kHomeRowsTop + kHomeRowHeight / 2 + kHomeRowHeight * i); }
@@ -137,6 +152,11 @@ class StoreProductTest : public store_home_test::StoreHomeTest {
     if (!touchHomeRow(i)) return false;
     return waitForRequestSince(before, [&](const Request& r) { return isDetailOf(r, product); });
   }
+
+  // Whether the product screen comes to show the icon of `product` (one of kProducts). The screen's content takes
+  // no touches from the product's request until its icon has come (a buy or step touch before that finds nothing);
+  // the icon shown tells both that its answers have been taken and that the content takes touches again.
+  bool productShown(const char* product) { return showsNear(productThumbnail(product), kProductIconX, kProductIconY); }
 
   // Waits until two screenshots in a row agree (the screen has come to rest); false at the deadline.
   bool screenSettles(int ms = kSlowMs) const {

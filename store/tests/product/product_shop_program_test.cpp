@@ -17,9 +17,7 @@ TEST_F(StoreProductTest, HomeShowsTheProductStore) {
   EXPECT_EQ(thumbnails, (std::vector<std::string>{"/img/p01.png", "/img/p02.png", "/img/p03.png", "/img/p04.png",
                                                   "/img/p05.png", "/img/p06.png"}))
       << describe(requests());
-  chooseHomeTab(1);
-  if (HasFatalFailure()) return;
-  EXPECT_EQ(requests().back().number("order"), 1) << describe(requests());
+  EXPECT_EQ(chooseHomeTab(1).number("order"), 1) << describe(requests());
 }
 
 }  // namespace

@@ -67,6 +67,7 @@ class PeerApp : public peer_kit::NotingApp, public ITimer {
 
     TObjectRef<TWindow> screen(new TWindow());
     screen->setCoveringIndicator(false);
+    // The screen's colour, which ui_screen_test.cpp composites the scenes' pictures over.
     screen->getContentPane()->setBackground(peer_kit::colour(0xE8ECF2), TComponent::BG_NORMAL);
     g_screen = screen.get();
     QVScreenHooks hooks;

@@ -143,14 +143,10 @@ class StoreUiScreen : public ::testing::Test {
     return last;
   }
 
-  // The screen's colour under the parts, as a colour for ImageMagick.
-  std::string screenColour() {
-    hs_test::RgbImage s = shot();
-    if (s.width != kW) return "#000000";
-    char text[16];
-    std::snprintf(text, sizeof text, "#%06X", hs_test::pixelAt(s, 5, kH - 5));
-    return text;
-  }
+  // The screen's colour under the parts, as a colour for ImageMagick: the one the peer gives its screen window
+  // (the screen's fewer bits a channel lie within the tolerance). It is never read off the screen: the peer says
+  // "shown" before the paint that shows the scene, which may also be the screen window's first.
+  static std::string screenColour() { return "#E8ECF2"; }
   // Differing pixels of the rows but the edge columns of an image label whose left edge is at `column`.
   static int differingBesideEdge(const hs_test::RgbImage& a, const hs_test::RgbImage& b, int top, int bottom,
                                  int column) {
