@@ -4,7 +4,8 @@
 // buttons start the downloader with mode 0 and the descriptor addresses of the settings (or the default), whose pack
 // button packs the store's own screen files into "header.h" and "resources.res", whose unpack button gives them back
 // byte for byte, whose cache button clears the image cache and whose repaint button shows the pool's picture; back
-// on the test screen shows the index again.
+// on the test screen shows the index again. The index also opens the data-charge guide, whose OK with the box
+// checked keeps the choice and gives way to the home screen.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +25,11 @@ constexpr int kRequestFieldX = 240, kRequestFieldY = kTop + 150 + 180;
 // The index's buttons: two columns of 228 by 31 from (8, 66) of the screen, 35 pixels a row; the test button is
 // the 25th.
 constexpr int kTestButtonX = 8 + 114, kTestButtonY = kTop + 60 + 6 + 12 * 35 + 15;
+// The data-charge guide's button is the 27th, in the row below the test button.
+constexpr int kChargeButtonY = kTestButtonY + 35;
+// The data-charge guide: its check box (65 by 48 at (0, 464)) and OK (436 by 56 at (22, 592)).
+constexpr int kChargeBoxX = 32, kChargeBoxY = kTop + 464 + 24;
+constexpr int kChargeOkX = 240, kChargeOkY = kTop + 592 + 28;
 // The test screen's buttons: two columns of 216 by 64 from (20, 190), 78 pixels a row.
 constexpr int kTestColumnX[2] = {20 + 108, 244 + 108};
 constexpr int testRowY(int row) { return kTop + 60 + 130 + row * 78 + 32; }
@@ -121,6 +127,29 @@ TEST_F(StoreDeveloperTest, HiddenWordIndexAndTestScreen) {
 
   ASSERT_TRUE(touch(kBackX, kHeaderY));
   EXPECT_TRUE(screenShows("developer_index"));
+}
+
+// The index's charge button opens the data-charge guide with its box unchecked; the box checked and OK pressed,
+// the store keeps the 23-byte marker and the home screen takes the guide's place, loading its lists anew.
+TEST_F(StoreDeveloperTest, ChargeGuideFromTheIndex) {
+  startHome();
+  ASSERT_TRUE(screenSettles());
+  ASSERT_TRUE(touch(kHeaderSearchX, kHeaderY));
+  ASSERT_TRUE(screenSettles());
+  ASSERT_TRUE(enter(kRequestFieldX, kRequestFieldY, kDeveloperCode));
+  ASSERT_TRUE(screenShows("developer_index"));
+
+  ASSERT_TRUE(touch(kTestButtonX, kChargeButtonY));
+  EXPECT_TRUE(screenShows("charge_guide"));
+  ASSERT_TRUE(touch(kChargeBoxX, kChargeBoxY));
+  EXPECT_TRUE(screenShows("charge_guide_checked"));
+
+  const std::string marker = storeHome() + "/info/QVChargeGuide.dat";
+  EXPECT_FALSE(fs::exists(marker));
+  const size_t before = requests().size();
+  ASSERT_TRUE(touch(kChargeOkX, kChargeOkY));
+  EXPECT_TRUE(waitForRequestSince(before, [](const Request& r) { return r.isPost(31); })) << describe(requests());
+  EXPECT_EQ(hs_test::readFile(marker), std::string("Don't Show ChargeGuide\0", 23));
 }
 
 }  // namespace
