@@ -59,6 +59,12 @@ class StoreDeveloperTest : public store_product_test::StoreProductTest {
       n += it->is_regular_file(ec);
     return n;
   }
+  // Starts the store and types the hidden word into the search screen's field; whether the index came.
+  bool indexShown() {
+    startHome();
+    return !HasFatalFailure() && screenSettles() && touch(kHeaderSearchX, kHeaderY) && screenSettles() &&
+           enter(kRequestFieldX, kRequestFieldY, kDeveloperCode) && screenShows("developer_index");
+  }
   bool downloaderNoted(const std::string& url) const {
     return hs_test::waitForLine(folderOf(kDownloaderPath) + "/peer.log",
                                 "args l0000dlapp CREATE_ACTION DL_CONTENTS " + url + " 3G", kSlowMs);
@@ -70,13 +76,8 @@ TEST_F(StoreDeveloperTest, HiddenWordIndexAndTestScreen) {
   setRegistry(kSettingsKey, "TestDescriptorUrl", mine);
   // The stand-in notes its command line and ends at once.
   std::ofstream(folderOf(kDownloaderPath) + "/peer.stop").close();
-  startHome();
-  ASSERT_TRUE(screenSettles());
+  ASSERT_TRUE(indexShown());
   const bool thumbnailsKept = cachedFiles() > 0;
-  ASSERT_TRUE(touch(kHeaderSearchX, kHeaderY));
-  ASSERT_TRUE(screenSettles());
-  ASSERT_TRUE(enter(kRequestFieldX, kRequestFieldY, kDeveloperCode));
-  EXPECT_TRUE(screenShows("developer_index"));
 
   ASSERT_TRUE(touch(kTestButtonX, kTestButtonY));
   EXPECT_TRUE(screenShows("developer_test"));
@@ -132,12 +133,7 @@ TEST_F(StoreDeveloperTest, HiddenWordIndexAndTestScreen) {
 // The index's charge button opens the data-charge guide with its box unchecked; the box checked and OK pressed,
 // the store keeps the 23-byte marker and the home screen takes the guide's place, loading its lists anew.
 TEST_F(StoreDeveloperTest, ChargeGuideFromTheIndex) {
-  startHome();
-  ASSERT_TRUE(screenSettles());
-  ASSERT_TRUE(touch(kHeaderSearchX, kHeaderY));
-  ASSERT_TRUE(screenSettles());
-  ASSERT_TRUE(enter(kRequestFieldX, kRequestFieldY, kDeveloperCode));
-  ASSERT_TRUE(screenShows("developer_index"));
+  ASSERT_TRUE(indexShown());
 
   ASSERT_TRUE(touch(kTestButtonX, kChargeButtonY));
   EXPECT_TRUE(screenShows("charge_guide"));
