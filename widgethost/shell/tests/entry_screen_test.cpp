@@ -58,7 +58,7 @@ TEST_F(EntryOnTheScreen, NoteAreaScrollsWithItsCaretAndTheSearchFieldSubmitsAndT
   ASSERT_EQ(hs_test::ctl("touch tap 150 425"), 0);
   ASSERT_TRUE(hs_test::waitFor([] {
     std::string screen;
-    return hs_test::ctl("screen", &screen) == 0 && screen.find("input panel") != std::string::npos;
+    return hs_test::ctl("screen", &screen) == 0 && screen.find("input panel shown") != std::string::npos;
   }, 20000));
   ASSERT_EQ(hs_test::ctl("type 'find me'"), 0);
   ASSERT_EQ(hs_test::ctl("key tap soft1"), 0);
