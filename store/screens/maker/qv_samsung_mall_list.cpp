@@ -54,20 +54,18 @@ constexpr int kPlainItems = 2;
 constexpr int kHeadingBytes = 127;
 
 // "(총 ", "삼성 Apps > "
-constexpr qv_paged_list::IndicatorLook kIndicator = {56, 368, 54, "(\xC3\xD1 ", "%d"};
+constexpr QVPagedProductList::Traits kTraits = {
+    QVSamsungMallList::kListTop, 1, QVSamsungMallList::kGaveUp, QVSamsungMallList::kKeepHeld,
+    {56, 368, 54, "(\xC3\xD1 ", "%d"}, true, true, true, false};
 constexpr char kHeadingPrefix[] = "\xBB\xEF\xBC\xBA Apps > ";
-
-QVRequestManager* requests() { return QVRequestManager::getInstance(); }
 
 }  // namespace mall_list
 
-QVSamsungMallList::QVSamsungMallList() { setResource("resources/QVSamsungMallList.res", mall_list::kOwn); }
-
-// A closed screen has left the request manager already: the messages alone go.
-QVSamsungMallList::~QVSamsungMallList() {
-  QVRequestManager::releaseMessage(m_request);
-  QVRequestManager::releaseMessage(m_images);
+QVSamsungMallList::QVSamsungMallList() : QVPagedProductList(this, QVRowGeometry::makerList(), mall_list::kTraits) {
+  setResource("resources/QVSamsungMallList.res", mall_list::kOwn);
 }
+
+QVSamsungMallList::~QVSamsungMallList() = default;
 
 const TEventMapEntry* QVSamsungMallList::getEventMap() {
   static constexpr TEventMapEntry kTable[] = {
@@ -151,9 +149,7 @@ void QVSamsungMallList::onCreate() {
 
 void QVSamsungMallList::onResume() {
   m_pagingCode = kSortOrder1;
-  bool kept = m_request && !m_request->isIncomplete() && m_images && !m_images->isIncomplete() &&
-              !QVUtil::hasPendingImages(m_imageItems);
-  if (!kept) requestList();
+  if (!pageKept()) requestList();
   QVCommonPage::onResume();
 }
 
@@ -191,14 +187,6 @@ bool QVSamsungMallList::onBackButton(TEvent*) {
 
 // ---- the requests --------------------------------------------------------------------------------------------
 
-void QVSamsungMallList::releaseRequest() {
-  if (qv_paged_list::releaseMessage(m_request)) m_products = nullptr;
-}
-
-void QVSamsungMallList::releaseImages() {
-  if (qv_paged_list::releaseMessage(m_images)) m_imageItems = nullptr;
-}
-
 void QVSamsungMallList::movePage(int code) {
   switch (code) {
     case kNextPage:
@@ -224,7 +212,7 @@ void QVSamsungMallList::movePage(int code) {
 void QVSamsungMallList::requestList() {
   if (m_request) {
     releaseRequest();
-    resetList();
+    resetList(getRootWindow());
     releaseImages();
   }
   movePage(m_pagingCode);
@@ -236,19 +224,8 @@ void QVSamsungMallList::requestList() {
   m_request->setParam2(std::max(m_pageNumber, 1));
   m_request->setParam3(kPageSize);
   setRequestWord(1);
-  mall_list::requests()->setListener(this, m_request);
-  if (!mall_list::requests()->send(m_request)) showRequestFailed();
-}
-
-void QVSamsungMallList::sendImageRequest() {
-  releaseImages();
-  m_images = QVRequestManager::createImageRequestForList(m_products);
-  int sent = 0;
-  if (m_images) {
-    mall_list::requests()->setListener(this, m_images);
-    sent = mall_list::requests()->send(m_images);
-  }
-  if (!sent) hideLoading();
+  QVRequestManager::getInstance()->setListener(this, m_request);
+  if (!QVRequestManager::getInstance()->send(m_request)) showRequestFailed();
 }
 
 void QVSamsungMallList::onRequestEvent(int event, void* context) {
@@ -258,41 +235,8 @@ void QVSamsungMallList::onRequestEvent(int event, void* context) {
     QVCommonPage::onRequestEvent(event, context);
     return;
   }
-  bool images = message && message == m_images;
-  switch (event) {
-    case QVRequestManager::kPosted:
-      showLoading(0);
-      break;
-    case QVRequestManager::kNotAccepted:
-    case QVRequestManager::kFailed:
-      if (!images && event == QVRequestManager::kFailed && message) message->reset();
-      mall_list::requests()->clearListener();
-      hideLoading();
-      if (event == QVRequestManager::kNotAccepted && mall_list::requests()->lastResult() == 1000) {
-        m_pagingCode = kKeepHeld;
-        refresh();
-        qv_list_screen::repaintWithStack(this);
-      }
-      break;
-    case QVRequestManager::kAccepted:
-      if (images || !m_request || message != m_request) break;
-      acceptReply(m_request);
-      sendImageRequest();
-      break;
-    case QVRequestManager::kImageStep: {
-      if (!images) break;
-      showImages();
-      QVRecordList* items = m_images->getItemList();
-      int count = items ? items->getCount() : 0;
-      if (!(m_images->kind == qvproto::kImageBatch && m_images->getPageCount() < count - 1)) {
-        mall_list::requests()->clearListener();
-        hideLoading();
-      }
-      break;
-    }
-    default:
-      break;
-  }
+  // Only the list request's own acceptance is taken.
+  if (!(event == QVRequestManager::kAccepted && message != m_request)) handleRequestEvent(event, message);
   QVPage::onRequestEvent(event, context);
 }
 
@@ -307,17 +251,7 @@ void QVSamsungMallList::acceptReply(QVMessage* reply) {
 }
 
 bool QVSamsungMallList::onMessageResult(TEvent* event) {
-  const auto [id, result] = qv_list_screen::popupResult(event);
-  if (id == kPopupNetwork && result == 3) {
-    qv_list_screen::repaintWithStack(this);
-    requestList();
-  } else if (id == kPopupNetwork && result == 4) {
-    m_pagingCode = kGaveUp;
-    refresh();
-  } else if (id == kPopupProtocol && result == 1) {
-    m_pagingCode = kKeepHeld;
-    refresh();
-  }
+  handlePopupResult(event);
   return QVPage::onMessageResult(event);
 }
 
@@ -339,7 +273,7 @@ void QVSamsungMallList::refresh() {
       break;
     case kGaveUp:
       updatePageInfo();
-      resetList();
+      resetList(getRootWindow());
       showEmptyRow();
       break;
     case kKeepHeld:
@@ -352,34 +286,9 @@ void QVSamsungMallList::refresh() {
   }
 }
 
-int QVSamsungMallList::productCount() const {
-  return m_products ? std::min(m_products->getCount(), static_cast<int>(QVProductRows::kMaxRows)) : 0;
-}
-
-void QVSamsungMallList::resetList() {
-  if (m_list.get()) m_list->setBounds(0, kListTop, 480, QVProductRows::kRowHeight);
-  m_rows.clear();
-  if (TWindow* root = getRootWindow()) root->repaint();
-}
-
-void QVSamsungMallList::showList(bool shown) {
-  if (m_list.get()) m_list->setVisible(shown);
-}
-
 void QVSamsungMallList::buildRows() {
-  resetList();
-  int n = productCount();
-  if (n == 0) {
-    showEmptyRow();
-    return;
-  }
-  if (m_contentPane.get()) m_contentPane->setScrollPosition(CJepPoint(0, 0));
-  int built = 0;
-  for (int i = 0; i < n; ++i)
-    if (m_rows.fill(i, m_products->at<QVProductInfo>(i), badgeShown())) built = i + 1;
-  if (m_list.get()) m_list->setBounds(0, kListTop, 480, std::max(built, 1) * QVProductRows::kRowHeight);
-  if (m_contentPane.get()) m_contentPane->setLayoutNeeded(true);
-  if (TWindow* root = getRootWindow()) root->repaint();
+  resetList(getRootWindow());
+  fillRows(m_contentPane.get());
 }
 
 // The list stays hidden from a page or order chosen until its reply: the empty-list row shows it again.
@@ -388,57 +297,12 @@ void QVSamsungMallList::showEmptyRow() {
   m_rows.showEmptyRow(QVProductRows::kNoProducts);
 }
 
-void QVSamsungMallList::showImages() {
-  if (!m_images) {
-    showEmptyRow();
-    return;
-  }
-  m_imageItems = m_images->getItemList();
-  int count = m_imageItems ? m_imageItems->getCount() : 0;
-  if (count > 0) {
-    if (m_images->kind == qvproto::kImageRequest) {
-      for (int i = 0; i < count; ++i) showRowImage(i);
-    } else {
-      showRowImage(m_images->getPageCount());
-    }
-    return;
-  }
-  if (productCount() > 0) {
-    m_rows.showNoImages(productCount() - 1);
-  } else {
-    showEmptyRow();
-  }
-}
-
-void QVSamsungMallList::showRowImage(int index) {
-  auto* item = m_imageItems ? m_imageItems->at<QVImageItem>(index) : nullptr;
-  TImage* image = item ? item->getImage() : nullptr;
-  if (index == 0 && image) m_rows.showBadge(badgeShown());
-  m_rows.setImage(index, image);
-}
-
 // ---- the page indicator --------------------------------------------------------------------------------------
 
 // The reply's page ("0" without pages), its page count and its total.
-void QVSamsungMallList::createPageInfo() {
-  if (!m_request || m_pagingBar.isNull()) return;
-  m_pageCount = m_request->getPageCount();
-  qv_paged_list::createPageInfo(m_pagingBar.get(), m_pageInfo, mall_list::kIndicator,
-                                m_pageCount < 1 ? 0 : m_request->getCurrentPage(), m_pageCount,
-                                m_request->getTotalCount());
-}
+void QVSamsungMallList::createPageInfo() { makePageInfo(m_request); }
 
-void QVSamsungMallList::updatePageInfo() {
-  if (!m_request) return;
-  if (m_pageInfo.isNull()) {
-    createPageInfo();
-    return;
-  }
-  m_pageCount = m_request->getPageCount();
-  qv_paged_list::setPageInfo(m_pageInfo.get(), mall_list::kIndicator,
-                             m_pageCount < 1 ? 0 : m_request->getCurrentPage(), m_pageCount,
-                             m_request->getTotalCount());
-}
+void QVSamsungMallList::updatePageInfo() { showPageInfo(m_request); }
 
 // ---- actions -------------------------------------------------------------------------------------------------
 
