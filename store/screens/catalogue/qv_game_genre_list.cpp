@@ -107,20 +107,9 @@ void QVGameGenreList::findComponents() {
         m_title->setComponentUi(look, true);
   }
   if (m_title.get()) m_title->setScrollMode(genre_list::kTickerMode);
-  m_rows.loadLooks(pool);
-  m_rows.setList(m_list.get());
-  if (m_list.get()) {
-    m_list->setItemStyle(TList::STYLE_PLAIN);
-    if (pool)
-      if (TComponentUi* look = pool->getComponentUi(genre_list::kListLook, true, nullptr))
-        m_list->setComponentUi(look, true);
-    m_list->setVisible(false);
-  }
+  setUpList(pool, genre_list::kListLook);
   // The sort buttons are bare texts over the strip, whose background shows the order chosen.
-  if (TResourceReader* own = TResourceReader::findReaderForPackage(genre_list::kSortLook))
-    if (TComponentUi* look = own->getComponentUi(genre_list::kSortLook, true, nullptr))
-      for (const TObjectRef<TButton>& button : m_sortButtons)
-        if (button.get()) button->setComponentUi(look, true);
+  qv_paged_list::dressSortButtons(m_sortButtons, genre_list::kSortLook);
   setSortFocus(1);
 }
 
@@ -149,9 +138,7 @@ void QVGameGenreList::onPause() {
 }
 
 void QVGameGenreList::onRetry() {
-  hideMessage();
-  qv_list_screen::repaintWithStack(this);
-  requestList();
+  retryPage();
 }
 
 bool QVGameGenreList::onHomeButton(TEvent*) { return qv_header::goHome(); }
@@ -298,27 +285,11 @@ void QVGameGenreList::updatePageInfo() { showPageInfo(m_reply); }
 
 // The chosen order's button is not focusable; each button's face (every state) shows whether it is chosen.
 void QVGameGenreList::setSortFocus(int order) {
-  TResourceReader* own = TResourceReader::findReaderForPackage(genre_list::kSortChosenImage);
-  for (int i = 0; i < 2; ++i) {
-    TButton* button = m_sortButtons[i].get();
-    if (!button) continue;
-    const bool chosen = order == i + 1;
-    button->setFocusable(!chosen);
-    TImage* face = own ? own->getImage(chosen ? genre_list::kSortChosenImage : genre_list::kSortOtherImage, true, -1, -1)
-                       : nullptr;
-    if (!face) continue;
-    for (int state : {TComponent::BG_NORMAL, TComponent::BG_FOCUSED, TComponent::BG_FOCUSABLE, TComponent::BG_DISABLED}) {
-      TObjectRef<TBackground> background(QVProductRows::imageBackground(face));
-      button->setBackground(background.get(), state);
-    }
-    button->repaint();
-  }
+  qv_paged_list::showSortFaces(m_sortButtons, order, genre_list::kSortChosenImage, genre_list::kSortOtherImage);
 }
 
 void QVGameGenreList::setSortBackground(int order) {
-  if (m_sortStrip.isNull() || order < 1 || order > 2) return;
-  TObjectRef<TBackground> background(QVProductRows::imageBackground(m_sortImages[order - 1].get()));
-  m_sortStrip->setBackground(background.get(), 1);
+  if (!qv_paged_list::showSortStrip(m_sortStrip.get(), m_sortImages, order)) return;
   if (TWindow* root = getRootWindow()) root->repaint();
 }
 

@@ -11,6 +11,7 @@
 #include "qv_records.h"
 #include "qv_request_manager.h"
 #include "qvutil.h"
+#include "resource_reader.h"
 #include "t_list.h"
 #include "t_scroll_pane.h"
 
@@ -22,7 +23,23 @@ QVPagedProductList::~QVPagedProductList() {
   QVRequestManager::releaseMessage(m_images);
 }
 
+void QVPagedProductList::setUpList(TResourceReader* pool, int listLook) {
+  m_rows.loadLooks(pool);
+  m_rows.setList(m_list.get());
+  if (m_list.isNull()) return;
+  m_list->setItemStyle(TList::STYLE_PLAIN);
+  if (pool)
+    if (TComponentUi* look = pool->getComponentUi(listLook, true, nullptr)) m_list->setComponentUi(look, true);
+  m_list->setVisible(false);
+}
+
 // ---- the requests --------------------------------------------------------------------------------------------
+
+void QVPagedProductList::retryPage() {
+  m_page->hideMessage();
+  qv_list_screen::repaintWithStack(m_page);
+  requestPage();
+}
 
 void QVPagedProductList::releaseRequest() {
   if (!qv_paged_list::releaseMessage(m_request)) return;

@@ -13,6 +13,7 @@ class TComponent;
 class TContainer;
 class TEvent;
 class TList;
+class TResourceReader;
 class TScrollPane;
 
 // The screen owns two messages at most, the page request and its thumbnails' request, and reads the rows from
@@ -66,6 +67,11 @@ class QVPagedProductList {
   bool badgeShown() const { return m_pageNumber == 1 && m_sortOrder == 2; }
 
  protected:
+  // The rows' looks from the store's pool, and the list (found by the screen) plain, in the pool's list look
+  // `listLook`, and hidden until the first reply.
+  void setUpList(TResourceReader* pool, int listLook);
+  // The network popup's retry: the popup gone and the page asked for again.
+  void retryPage();
   void releaseRequest();
   void releaseImages();
   // The thumbnails of the page's products asked for (the loading popup goes when none could be sent).

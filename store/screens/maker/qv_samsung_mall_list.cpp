@@ -108,19 +108,8 @@ void QVSamsungMallList::findComponents() {
   }
   if (pool)
     for (int i = 0; i < 2; ++i) m_sortImages[i] = pool->getImage(mall_list::kSortImages[i], true, -1, -1);
-  m_rows.loadLooks(pool);
-  m_rows.setList(m_list.get());
-  if (m_list.get()) {
-    m_list->setItemStyle(TList::STYLE_PLAIN);
-    if (pool)
-      if (TComponentUi* look = pool->getComponentUi(mall_list::kListLook, true, nullptr))
-        m_list->setComponentUi(look, true);
-    m_list->setVisible(false);
-  }
-  if (TResourceReader* own = TResourceReader::findReaderForPackage(mall_list::kSortLook))
-    if (TComponentUi* look = own->getComponentUi(mall_list::kSortLook, true, nullptr))
-      for (const TObjectRef<TButton>& button : m_sortButtons)
-        if (button.get()) button->setComponentUi(look, true);
+  setUpList(pool, mall_list::kListLook);
+  qv_paged_list::dressSortButtons(m_sortButtons, mall_list::kSortLook);
   fillCategoryBox();
   setSortFocus(1);
 }
@@ -166,9 +155,7 @@ void QVSamsungMallList::onPause() {
 }
 
 void QVSamsungMallList::onRetry() {
-  hideMessage();
-  qv_list_screen::repaintWithStack(this);
-  requestList();
+  retryPage();
 }
 
 bool QVSamsungMallList::onHomeButton(TEvent*) { return qv_header::goHome(); }
@@ -308,28 +295,11 @@ void QVSamsungMallList::updatePageInfo() { showPageInfo(m_request); }
 
 // The chosen order's button is not focusable; each button's face shows whether it is chosen.
 void QVSamsungMallList::setSortFocus(int order) {
-  TResourceReader* own = TResourceReader::findReaderForPackage(mall_list::kSortChosenImage);
-  for (int i = 0; i < 2; ++i) {
-    TButton* button = m_sortButtons[i].get();
-    if (!button) continue;
-    const bool chosen = order == i + 1;
-    button->setFocusable(!chosen);
-    TImage* face =
-        own ? own->getImage(chosen ? mall_list::kSortChosenImage : mall_list::kSortOtherImage, true, -1, -1) : nullptr;
-    if (!face) continue;
-    for (int state :
-         {TComponent::BG_NORMAL, TComponent::BG_FOCUSED, TComponent::BG_FOCUSABLE, TComponent::BG_DISABLED}) {
-      TObjectRef<TBackground> background(QVProductRows::imageBackground(face));
-      button->setBackground(background.get(), state);
-    }
-    button->repaint();
-  }
+  qv_paged_list::showSortFaces(m_sortButtons, order, mall_list::kSortChosenImage, mall_list::kSortOtherImage);
 }
 
 void QVSamsungMallList::setSortBackground(int order) {
-  if (m_sortStrip.isNull() || order < 1 || order > 2) return;
-  TObjectRef<TBackground> background(QVProductRows::imageBackground(m_sortImages[order - 1].get()));
-  m_sortStrip->setBackground(background.get(), 1);
+  if (!qv_paged_list::showSortStrip(m_sortStrip.get(), m_sortImages, order)) return;
   m_sortStrip->repaint();
   if (TWindow* root = getRootWindow()) root->repaint();
 }

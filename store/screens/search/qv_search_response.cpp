@@ -108,15 +108,7 @@ void QVSearchResponse::findComponents() {
   if (pool)
     for (int i = 0; i < 2; ++i) m_sortImages[i] = pool->getImage(search_response::kSortImages[i], true, -1, -1);
   qv_search::fillCategoryBox(m_categoryBox.get(), m_categoryIndex);
-  m_rows.loadLooks(pool);
-  m_rows.setList(m_list.get());
-  if (m_list.get()) {
-    m_list->setItemStyle(TList::STYLE_PLAIN);
-    if (pool)
-      if (TComponentUi* look = pool->getComponentUi(search_response::kListLook, true, nullptr))
-        m_list->setComponentUi(look, true);
-    m_list->setVisible(false);
-  }
+  setUpList(pool, search_response::kListLook);
   if (pool && m_searchField.get())
     if (TComponentUi* look = pool->getComponentUi(search_response::kFieldLook, true, nullptr))
       m_searchField->setComponentUi(look, true);
@@ -153,9 +145,7 @@ void QVSearchResponse::onClose() {
 }
 
 void QVSearchResponse::onRetry() {
-  hideMessage();
-  qv_list_screen::repaintWithStack(this);
-  requestSearch();
+  retryPage();
 }
 
 bool QVSearchResponse::onHomeButton(TEvent*) { return qv_header::goHome(); }
