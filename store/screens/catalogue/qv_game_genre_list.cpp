@@ -55,9 +55,17 @@ constexpr int kTickerMode = 3;
 
 // "%s > %s", "(총 ", "%d"
 constexpr char kTitleFormat[] = "%s > %s";
-constexpr QVPagedProductList::Traits kTraits = {
-    QVGameGenreList::kListTop, 1, QVGameGenreList::kGaveUp, QVGameGenreList::kKeepHeld,
-    {56, 368, 54, "(\xC3\xD1 ", "%d"}, false, true, false, false};
+// The indicator reads the reply given; row 0's badge shows again with its thumbnail.
+constexpr QVPagedProductList::Traits kTraits = {QVGameGenreList::kListTop,
+                                                1,
+                                                QVGameGenreList::kGaveUp,
+                                                QVGameGenreList::kKeepHeld,
+                                                {56, 368, 54, "(\xC3\xD1 ", "%d"},
+                                                /*indicatorReadsRequest=*/false,
+                                                /*zeroPageWithoutPages=*/false,
+                                                /*badgeWithThumbnail=*/true,
+                                                /*emptyRowWithoutImages=*/false,
+                                                /*failedResetByKind=*/false};
 
 }  // namespace genre_list
 
@@ -126,9 +134,7 @@ void QVGameGenreList::onResume() {
 }
 
 void QVGameGenreList::onClose() {
-  m_pagingCode = kNone;
-  releaseRequest();
-  releaseImages();
+  closeRequests(kNone);
   QVCommonPage::onClose();
 }
 
@@ -267,19 +273,6 @@ void QVGameGenreList::buildRows() {
   m_rows.clear();
   fillRows(m_contentPane.get());
 }
-
-// The list stays hidden from a page or order chosen until its reply: without one (the user gave up, or nothing
-// held) the empty-list row would not show, so the list is shown with it.
-void QVGameGenreList::showEmptyRow() {
-  showList(true);
-  m_rows.showEmptyRow(QVProductRows::kNoProducts);
-}
-
-// ---- the page indicator --------------------------------------------------------------------------------------
-
-void QVGameGenreList::createPageInfo() { makePageInfo(m_reply); }
-
-void QVGameGenreList::updatePageInfo() { showPageInfo(m_reply); }
 
 // ---- actions -------------------------------------------------------------------------------------------------
 

@@ -75,10 +75,6 @@ class QVGameGenreList : public QVSearchBarPage, public QVRowStyle, public QVPage
   // The rebuild after a reply under the current paging code.
   void refresh() override;
   void buildRows();
-  void showEmptyRow() override;
-  // The page indicator made anew from the list request, or its numbers replaced.
-  void createPageInfo();
-  void updatePageInfo();
   void selectSortOrder1();
   void selectSortOrder2();
 

@@ -41,6 +41,12 @@ void QVPagedProductList::retryPage() {
   requestPage();
 }
 
+void QVPagedProductList::closeRequests(int pagingCode) {
+  m_pagingCode = pagingCode;
+  releaseRequest();
+  releaseImages();
+}
+
 void QVPagedProductList::releaseRequest() {
   if (!qv_paged_list::releaseMessage(m_request)) return;
   m_reply = nullptr;
@@ -155,6 +161,11 @@ void QVPagedProductList::fillRows(TScrollPane* pane) {
   if (TWindow* root = m_page->getRootWindow()) root->repaint();
 }
 
+void QVPagedProductList::showEmptyRow() {
+  showList(true);
+  m_rows.showEmptyRow(QVProductRows::kNoProducts);
+}
+
 void QVPagedProductList::showImages() {
   if (!m_images) {
     showEmptyRow();
@@ -195,22 +206,24 @@ int shownPage(const QVMessage* reply, int pageCount, bool zeroWithoutPages) {
 
 }  // namespace paged_product_list
 
-void QVPagedProductList::makePageInfo(QVMessage* reply) {
+void QVPagedProductList::createPageInfo() {
+  QVMessage* reply = m_traits.indicatorReadsRequest ? m_request : m_reply;
   if (!reply || m_pagingBar.isNull()) return;
   m_pageCount = reply->getPageCount();
   qv_paged_list::createPageInfo(m_pagingBar.get(), m_pageInfo, m_traits.indicator,
-                                paged_product_list::shownPage(reply, m_pageCount, m_traits.zeroPageWithoutPages), m_pageCount,
-                                reply->getTotalCount());
+                                paged_product_list::shownPage(reply, m_pageCount, m_traits.zeroPageWithoutPages),
+                                m_pageCount, reply->getTotalCount());
 }
 
-void QVPagedProductList::showPageInfo(QVMessage* reply) {
+void QVPagedProductList::updatePageInfo() {
+  QVMessage* reply = m_traits.indicatorReadsRequest ? m_request : m_reply;
   if (m_pageInfo.isNull()) {
-    makePageInfo(reply);
+    createPageInfo();
     return;
   }
   if (!reply) return;
   m_pageCount = reply->getPageCount();
   qv_paged_list::setPageInfo(m_pageInfo.get(), m_traits.indicator,
-                             paged_product_list::shownPage(reply, m_pageCount, m_traits.zeroPageWithoutPages), m_pageCount,
-                             reply->getTotalCount());
+                             paged_product_list::shownPage(reply, m_pageCount, m_traits.zeroPageWithoutPages),
+                             m_pageCount, reply->getTotalCount());
 }

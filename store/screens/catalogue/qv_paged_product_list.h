@@ -28,6 +28,7 @@ class QVPagedProductList {
     int gaveUpCode;    // the paging code of the rebuild after a failure the user gave up on
     int keepHeldCode;  // the paging code of the rebuild that keeps the page held
     qv_paged_list::IndicatorLook indicator;
+    bool indicatorReadsRequest;     // the indicator reads the page request (else the reply given, m_reply)
     bool zeroPageWithoutPages;      // the indicator's page reads 0 while the reply has no pages
     bool badgeWithThumbnail;        // row 0's badge shown again when its thumbnail comes
     bool emptyRowWithoutImages;     // a thumbnail reply without items over no rows shows the empty-list row
@@ -43,12 +44,17 @@ class QVPagedProductList {
   QVPagedProductList(const QVPagedProductList&) = delete;
   QVPagedProductList& operator=(const QVPagedProductList&) = delete;
 
-  // What the screen supplies: the page request under the current paging code, an accepted reply taken, the
-  // rebuild under the current paging code, and its empty-list row.
+  // What the screen supplies: the page request under the current paging code, an accepted reply taken, and the
+  // rebuild under the current paging code.
   virtual void requestPage() = 0;
   virtual void acceptReply(QVMessage* reply) = 0;
   virtual void refresh() = 0;
-  virtual void showEmptyRow() = 0;
+  // The empty-list row of "no products on sale". The list stays hidden from a page or order chosen until its
+  // reply: without one (the user gave up, or nothing held) the row would not show, so the list is shown with it.
+  virtual void showEmptyRow();
+  // The page indicator made anew from the reply it reads, or its numbers replaced (made when there is none yet).
+  void createPageInfo();
+  virtual void updatePageInfo();
 
   // The thumbnails of the page placed (the reply's at once, or a batch's next one).
   void showImages();
@@ -72,6 +78,8 @@ class QVPagedProductList {
   void setUpList(TResourceReader* pool, int listLook);
   // The network popup's retry: the popup gone and the page asked for again.
   void retryPage();
+  // The screen closed: both requests released under the paging code `pagingCode`.
+  void closeRequests(int pagingCode);
   void releaseRequest();
   void releaseImages();
   // The thumbnails of the page's products asked for (the loading popup goes when none could be sent).
@@ -89,9 +97,6 @@ class QVPagedProductList {
   void resetList(TComponent* repainted);
   // The rows of the reply's products (the empty-list row without any) from the top of `pane`.
   void fillRows(TScrollPane* pane);
-  // The page indicator made anew from `reply`, or its numbers replaced (made when there is none yet).
-  void makePageInfo(QVMessage* reply);
-  void showPageInfo(QVMessage* reply);
 
   QVCommonPage* const m_page;
   const Traits m_traits;

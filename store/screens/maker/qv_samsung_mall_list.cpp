@@ -54,9 +54,18 @@ constexpr int kPlainItems = 2;
 constexpr int kHeadingBytes = 127;
 
 // "(총 ", "삼성 Apps > "
-constexpr QVPagedProductList::Traits kTraits = {
-    QVSamsungMallList::kListTop, 1, QVSamsungMallList::kGaveUp, QVSamsungMallList::kKeepHeld,
-    {56, 368, 54, "(\xC3\xD1 ", "%d"}, true, true, true, false};
+// The indicator reads the list request, its page "0" without pages; row 0's badge shows again with its
+// thumbnail; a thumbnail reply without items over no rows shows the empty-list row.
+constexpr QVPagedProductList::Traits kTraits = {QVSamsungMallList::kListTop,
+                                                1,
+                                                QVSamsungMallList::kGaveUp,
+                                                QVSamsungMallList::kKeepHeld,
+                                                {56, 368, 54, "(\xC3\xD1 ", "%d"},
+                                                /*indicatorReadsRequest=*/true,
+                                                /*zeroPageWithoutPages=*/true,
+                                                /*badgeWithThumbnail=*/true,
+                                                /*emptyRowWithoutImages=*/true,
+                                                /*failedResetByKind=*/false};
 constexpr char kHeadingPrefix[] = "\xBB\xEF\xBC\xBA Apps > ";
 
 }  // namespace mall_list
@@ -143,9 +152,7 @@ void QVSamsungMallList::onResume() {
 }
 
 void QVSamsungMallList::onClose() {
-  m_pagingCode = kSortOrder1;
-  releaseRequest();
-  releaseImages();
+  closeRequests(kSortOrder1);
   QVCommonPage::onClose();
 }
 
@@ -277,19 +284,6 @@ void QVSamsungMallList::buildRows() {
   resetList(getRootWindow());
   fillRows(m_contentPane.get());
 }
-
-// The list stays hidden from a page or order chosen until its reply: the empty-list row shows it again.
-void QVSamsungMallList::showEmptyRow() {
-  showList(true);
-  m_rows.showEmptyRow(QVProductRows::kNoProducts);
-}
-
-// ---- the page indicator --------------------------------------------------------------------------------------
-
-// The reply's page ("0" without pages), its page count and its total.
-void QVSamsungMallList::createPageInfo() { makePageInfo(m_request); }
-
-void QVSamsungMallList::updatePageInfo() { showPageInfo(m_request); }
 
 // ---- actions -------------------------------------------------------------------------------------------------
 

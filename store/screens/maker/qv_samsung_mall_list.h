@@ -69,8 +69,6 @@ class QVSamsungMallList : public QVSearchBarPage, public QVRowStyle, public QVPa
   void acceptReply(QVMessage* reply) override;
   void refresh() override;
   void buildRows();
-  void showEmptyRow() override;
-  void updatePageInfo();
 
   QVMessage* getListRequest() const { return m_request; }
   // The category's name as the category list holds it ("" for an index outside it).
@@ -79,7 +77,6 @@ class QVSamsungMallList : public QVSearchBarPage, public QVRowStyle, public QVPa
  private:
   void findComponents();
   void fillCategoryBox();
-  void createPageInfo();
   void setSortBackground(int order);
   void setSortFocus(int order);
   void selectSortOrder(int order);

@@ -61,9 +61,18 @@ constexpr int kNarrowRatingWidth = 70;
 
 // "(총", " %d"
 constexpr qv_paged_list::IndicatorLook kIndicator = {58, 364, 52, "(\xC3\xD1", " %d"};
-constexpr QVPagedProductList::Traits kTraits = {
-    QVSearchResponse::kListTop, 0, QVSearchResponse::kGaveUp, QVSearchResponse::kKeepHeld, kIndicator, false, false,
-    false, true};
+// The indicator is made from the search request; page 0 before any reply; a failed message is reset unless it
+// asks for images.
+constexpr QVPagedProductList::Traits kTraits = {QVSearchResponse::kListTop,
+                                                0,
+                                                QVSearchResponse::kGaveUp,
+                                                QVSearchResponse::kKeepHeld,
+                                                kIndicator,
+                                                /*indicatorReadsRequest=*/true,
+                                                /*zeroPageWithoutPages=*/false,
+                                                /*badgeWithThumbnail=*/false,
+                                                /*emptyRowWithoutImages=*/false,
+                                                /*failedResetByKind=*/true};
 
 }  // namespace search_response
 
@@ -138,9 +147,7 @@ void QVSearchResponse::onResume() {
 }
 
 void QVSearchResponse::onClose() {
-  m_pagingCode = kNone;
-  releaseRequest();
-  releaseImages();
+  closeRequests(kNone);
   QVCommonPage::onClose();
 }
 
@@ -331,8 +338,6 @@ void QVSearchResponse::showEmptyRow() {
 }
 
 // ---- the page indicator and the sort indicator ---------------------------------------------------------------
-
-void QVSearchResponse::createPageInfo() { makePageInfo(m_request); }
 
 void QVSearchResponse::updatePageInfo() {
   qv_paged_list::setPageInfo(m_pageInfo.get(), search_response::kIndicator, m_totalCount ? m_pageNumber : 0,

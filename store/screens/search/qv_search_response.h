@@ -76,9 +76,10 @@ class QVSearchResponse : public QVCommonPage, public QVRowStyle, public QVPagedP
   // The rebuild after a reply under the current paging code.
   void refresh() override;
   void buildRows();
+  // The empty-result row and its popup.
   void showEmptyRow() override;
-  void createPageInfo();
-  void updatePageInfo();
+  // The indicator's numbers from the page, count and total the last rebuild read (page 0 without any result).
+  void updatePageInfo() override;
   void showSortIndicator(int order);
   void selectSortOrder1();
   void selectSortOrder2();
