@@ -143,9 +143,7 @@ void QVGameGenreList::onPause() {
   QVSearchBarPage::onPause();
 }
 
-void QVGameGenreList::onRetry() {
-  retryPage();
-}
+void QVGameGenreList::onRetry() { retryPage(); }
 
 bool QVGameGenreList::onHomeButton(TEvent*) { return qv_header::goHome(); }
 bool QVGameGenreList::onMyPageButton(TEvent*) { return qv_header::goMyPage(); }

@@ -23,17 +23,17 @@ class QVPagedProductList {
  public:
   // Where the screens differ in what this class does.
   struct Traits {
-    int listTop;       // the list's top inside its pane
-    int firstPage;     // the page number before any reply
-    int gaveUpCode;    // the paging code of the rebuild after a failure the user gave up on
-    int keepHeldCode;  // the paging code of the rebuild that keeps the page held
+    int listTop;                     // the list's top inside its pane
+    int firstPage;                   // the page number before any reply
+    int gaveUpCode;                  // the paging code of the rebuild after a failure the user gave up on
+    int keepHeldCode;                // the paging code of the rebuild that keeps the page held
     qv_paged_list::IndicatorLook indicator;
-    bool indicatorReadsRequest;     // the indicator reads the page request (else the reply given, m_reply)
-    bool zeroPageWithoutPages;      // the indicator's page reads 0 while the reply has no pages
-    bool badgeWithThumbnail;        // row 0's badge shown again when its thumbnail comes
-    bool emptyRowWithoutImages;     // a thumbnail reply without items over no rows shows the empty-list row
-    bool failedResetByKind;         // a failed message is reset unless it asks for images (else: unless it is
-                                    // this list's thumbnail request)
+    bool indicatorReadsRequest;      // the indicator reads the page request (else the reply given, m_reply)
+    bool zeroPageWithoutPages;       // the indicator's page reads 0 while the reply has no pages
+    bool badgeWithThumbnail;         // row 0's badge shown again when its thumbnail comes
+    bool emptyRowWithoutImages;      // a thumbnail reply without items over no rows shows the empty-list row
+    bool failedResetByKind;          // a failed message is reset unless it asks for images (else: unless it is
+                                     // this list's thumbnail request)
   };
 
   static constexpr int kPageSize = 10;

@@ -161,9 +161,7 @@ void QVSamsungMallList::onPause() {
   QVSearchBarPage::onPause();
 }
 
-void QVSamsungMallList::onRetry() {
-  retryPage();
-}
+void QVSamsungMallList::onRetry() { retryPage(); }
 
 bool QVSamsungMallList::onHomeButton(TEvent*) { return qv_header::goHome(); }
 bool QVSamsungMallList::onMyPageButton(TEvent*) { return qv_header::goMyPage(); }

@@ -151,9 +151,7 @@ void QVSearchResponse::onClose() {
   QVCommonPage::onClose();
 }
 
-void QVSearchResponse::onRetry() {
-  retryPage();
-}
+void QVSearchResponse::onRetry() { retryPage(); }
 
 bool QVSearchResponse::onHomeButton(TEvent*) { return qv_header::goHome(); }
 bool QVSearchResponse::onMyPageButton(TEvent*) { return qv_header::goMyPage(); }
