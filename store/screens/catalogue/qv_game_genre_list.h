@@ -10,14 +10,10 @@
 #include "t_string.h"
 
 class QVMessage;
-class QVMultiFontLabel;
-class QVRecordList;
 class TButton;
 class TComponent;
-class TContainer;
 class TImage;
 class TLabel;
-class TList;
 class TScrollPane;
 
 class QVGameGenreList : public QVSearchBarPage, public QVRowStyle, public QVPagedProductList {

@@ -8,14 +8,11 @@
 #include "qv_row_style.h"
 
 class QVMessage;
-class QVMultiFontLabel;
 class QVRecordList;
 class TButton;
 class TComboBox;
 class TComponent;
-class TContainer;
 class TImage;
-class TList;
 class TScrollPane;
 struct QVMenuInfo;
 

@@ -10,14 +10,10 @@
 #include "t_string.h"
 
 class QVMessage;
-class QVMultiFontLabel;
-class QVRecordList;
 class TButton;
 class TComboBox;
-class TContainer;
 class TImage;
 class TImageLabel;
-class TList;
 class TScrollPane;
 class TTextField;
 
