@@ -55,19 +55,25 @@ constexpr int kTickerMode = 3;
 
 // "%s > %s", "(총 ", "%d"
 constexpr char kTitleFormat[] = "%s > %s";
-constexpr qv_paged_list::IndicatorLook kIndicator = {56, 368, 54, "(\xC3\xD1 ", "%d"};
-
-QVRequestManager* requests() { return QVRequestManager::getInstance(); }
+// The indicator reads the reply given; row 0's badge shows again with its thumbnail.
+constexpr QVPagedProductList::Traits kTraits = {QVGameGenreList::kListTop,
+                                                1,
+                                                QVGameGenreList::kGaveUp,
+                                                QVGameGenreList::kKeepHeld,
+                                                {56, 368, 54, "(\xC3\xD1 ", "%d"},
+                                                /*indicatorReadsRequest=*/false,
+                                                /*zeroPageWithoutPages=*/false,
+                                                /*badgeWithThumbnail=*/true,
+                                                /*emptyRowWithoutImages=*/false,
+                                                /*failedResetByKind=*/false};
 
 }  // namespace genre_list
 
-QVGameGenreList::QVGameGenreList() { setResource("resources/QVGameGenreList.res", genre_list::kOwn); }
-
-// A closed screen has left the request manager already: the messages alone go.
-QVGameGenreList::~QVGameGenreList() {
-  QVRequestManager::releaseMessage(m_request);
-  QVRequestManager::releaseMessage(m_images);
+QVGameGenreList::QVGameGenreList() : QVPagedProductList(this, QVRowGeometry::categoryList(), genre_list::kTraits) {
+  setResource("resources/QVGameGenreList.res", genre_list::kOwn);
 }
+
+QVGameGenreList::~QVGameGenreList() = default;
 
 const TEventMapEntry* QVGameGenreList::getEventMap() {
   static constexpr TEventMapEntry kTable[] = {
@@ -109,20 +115,9 @@ void QVGameGenreList::findComponents() {
         m_title->setComponentUi(look, true);
   }
   if (m_title.get()) m_title->setScrollMode(genre_list::kTickerMode);
-  m_rows.loadLooks(pool);
-  m_rows.setList(m_list.get());
-  if (m_list.get()) {
-    m_list->setItemStyle(TList::STYLE_PLAIN);
-    if (pool)
-      if (TComponentUi* look = pool->getComponentUi(genre_list::kListLook, true, nullptr))
-        m_list->setComponentUi(look, true);
-    m_list->setVisible(false);
-  }
+  setUpList(pool, genre_list::kListLook);
   // The sort buttons are bare texts over the strip, whose background shows the order chosen.
-  if (TResourceReader* own = TResourceReader::findReaderForPackage(genre_list::kSortLook))
-    if (TComponentUi* look = own->getComponentUi(genre_list::kSortLook, true, nullptr))
-      for (const TObjectRef<TButton>& button : m_sortButtons)
-        if (button.get()) button->setComponentUi(look, true);
+  qv_paged_list::dressSortButtons(m_sortButtons, genre_list::kSortLook);
   setSortFocus(1);
 }
 
@@ -134,16 +129,12 @@ void QVGameGenreList::onCreate() {
 void QVGameGenreList::onResume() {
   setTitle();
   m_pagingCode = kShown;
-  bool kept = m_request && !m_request->isIncomplete() && m_images && !m_images->isIncomplete() &&
-              !QVUtil::hasPendingImages(m_imageItems);
-  if (!kept) requestList();
+  if (!pageKept()) requestList();
   QVCommonPage::onResume();
 }
 
 void QVGameGenreList::onClose() {
-  m_pagingCode = kNone;
-  releaseRequest();
-  releaseImages();
+  closeRequests(kNone);
   QVCommonPage::onClose();
 }
 
@@ -152,11 +143,7 @@ void QVGameGenreList::onPause() {
   QVSearchBarPage::onPause();
 }
 
-void QVGameGenreList::onRetry() {
-  hideMessage();
-  qv_list_screen::repaintWithStack(this);
-  requestList();
-}
+void QVGameGenreList::onRetry() { retryPage(); }
 
 bool QVGameGenreList::onHomeButton(TEvent*) { return qv_header::goHome(); }
 bool QVGameGenreList::onMyPageButton(TEvent*) { return qv_header::goMyPage(); }
@@ -177,17 +164,6 @@ void QVGameGenreList::setTitle() {
 }
 
 // ---- the requests --------------------------------------------------------------------------------------------
-
-void QVGameGenreList::releaseRequest() {
-  if (!qv_paged_list::releaseMessage(m_request)) return;
-  m_reply = nullptr;
-  m_products = nullptr;
-}
-
-void QVGameGenreList::releaseImages() {
-  if (!qv_paged_list::releaseMessage(m_images)) return;
-  m_imageItems = nullptr;
-}
 
 void QVGameGenreList::movePage(int code) {
   switch (code) {
@@ -215,7 +191,7 @@ void QVGameGenreList::movePage(int code) {
 void QVGameGenreList::requestList() {
   if (m_request) {
     releaseRequest();
-    resetList();
+    resetList(getRootWindow());
     releaseImages();
     qv_list_screen::repaintWithStack(this);
   }
@@ -233,73 +209,17 @@ void QVGameGenreList::requestList() {
   m_request->setParam2(std::max(m_pageNumber, 1));
   m_request->setParam3(kPageSize);
   setRequestWord(1);
-  genre_list::requests()->setListener(this, m_request);
-  if (!genre_list::requests()->send(m_request)) showRequestFailed();
-}
-
-void QVGameGenreList::loadImages() {
-  releaseImages();
-  m_images = QVRequestManager::createImageRequestForList(m_products);
-  int sent = 0;
-  if (m_images) {
-    genre_list::requests()->setListener(this, m_images);
-    sent = genre_list::requests()->send(m_images);
-  }
-  if (!sent) hideLoading();
+  QVRequestManager::getInstance()->setListener(this, m_request);
+  if (!QVRequestManager::getInstance()->send(m_request)) showRequestFailed();
 }
 
 void QVGameGenreList::onRequestEvent(int event, void* context) {
-  auto* message = static_cast<QVMessage*>(context);
-  bool images = message && message == m_images;
-  switch (event) {
-    case QVRequestManager::kPosted:
-      showLoading(0);
-      break;
-    case QVRequestManager::kNotAccepted:
-    case QVRequestManager::kFailed:
-      if (!images && event == QVRequestManager::kFailed && message) message->reset();
-      genre_list::requests()->clearListener();
-      hideLoading();
-      if (event == QVRequestManager::kNotAccepted && genre_list::requests()->lastResult() == 1000) {
-        m_pagingCode = kKeepHeld;
-        refresh();
-        qv_list_screen::repaintWithStack(this);
-      }
-      break;
-    case QVRequestManager::kAccepted:
-      if (images || !m_request) break;
-      acceptReply(m_request);
-      loadImages();
-      break;
-    case QVRequestManager::kImageStep: {
-      if (!images) break;
-      showImages();
-      QVRecordList* items = m_images->getItemList();
-      int count = items ? items->getCount() : 0;
-      if (!(m_images->kind == qvproto::kImageBatch && m_images->getPageCount() < count - 1)) {
-        genre_list::requests()->clearListener();
-        hideLoading();
-      }
-      break;
-    }
-    default:
-      break;
-  }
+  handleRequestEvent(event, static_cast<QVMessage*>(context));
   QVPage::onRequestEvent(event, context);
 }
 
 bool QVGameGenreList::onPopupResult(TEvent* event) {
-  const auto [id, result] = qv_list_screen::popupResult(event);
-  if (id == kPopupNetwork && result == 3) {
-    qv_list_screen::repaintWithStack(this);
-    requestList();
-  } else if (id == kPopupNetwork && result == 4) {
-    m_pagingCode = kGaveUp;
-    refresh();
-  } else if (id == kPopupProtocol && result == 1) {
-    m_pagingCode = kKeepHeld;
-    refresh();
-  }
+  handlePopupResult(event);
   return onMessageResult(event);
 }
 
@@ -334,7 +254,7 @@ void QVGameGenreList::refresh() {
       break;
     case kGaveUp:
       updatePageInfo();
-      resetList();
+      resetList(getRootWindow());
       showEmptyRow();
       break;
     case kKeepHeld:
@@ -347,113 +267,20 @@ void QVGameGenreList::refresh() {
   }
 }
 
-int QVGameGenreList::productCount() const {
-  return m_products ? std::min(m_products->getCount(), static_cast<int>(QVProductRows::kMaxRows)) : 0;
-}
-
-void QVGameGenreList::resetList() {
-  if (m_list.get()) m_list->setBounds(0, kListTop, 480, QVProductRows::kRowHeight);
-  m_rows.clear();
-  if (TWindow* root = getRootWindow()) root->repaint();
-}
-
-void QVGameGenreList::showList(bool shown) {
-  if (m_list.get()) m_list->setVisible(shown);
-}
-
 void QVGameGenreList::buildRows() {
   m_rows.clear();
-  int n = productCount();
-  if (n == 0) {
-    showEmptyRow();
-    return;
-  }
-  if (m_contentPane.get()) m_contentPane->setScrollPosition(CJepPoint(0, 0));
-  int built = 0;
-  for (int i = 0; i < n; ++i)
-    if (m_rows.fill(i, m_products->at<QVProductInfo>(i), badgeShown())) built = i + 1;
-  if (m_list.get()) m_list->setBounds(0, kListTop, 480, std::max(built, 1) * QVProductRows::kRowHeight);
-  if (m_contentPane.get()) m_contentPane->setLayoutNeeded(true);
-  if (TWindow* root = getRootWindow()) root->repaint();
-}
-
-// The list stays hidden from a page or order chosen until its reply: without one (the user gave up, or nothing
-// held) the empty-list row would not show, so the list is shown with it.
-void QVGameGenreList::showEmptyRow() {
-  showList(true);
-  m_rows.showEmptyRow(QVProductRows::kNoProducts);
-}
-
-void QVGameGenreList::showImages() {
-  if (!m_images) {
-    showEmptyRow();
-    return;
-  }
-  m_imageItems = m_images->getItemList();
-  int count = m_imageItems ? m_imageItems->getCount() : 0;
-  if (count > 0) {
-    if (m_images->kind == qvproto::kImageRequest) {
-      for (int i = 0; i < count; ++i) showRowImage(i);
-    } else {
-      showRowImage(m_images->getPageCount());
-    }
-    return;
-  }
-  m_rows.showNoImages(productCount() - 1);
-}
-
-void QVGameGenreList::showRowImage(int index) {
-  auto* item = m_imageItems ? m_imageItems->at<QVImageItem>(index) : nullptr;
-  TImage* image = item ? item->getImage() : nullptr;
-  if (index == 0 && image) m_rows.showBadge(badgeShown());
-  m_rows.setImage(index, image);
-}
-
-// ---- the page indicator --------------------------------------------------------------------------------------
-
-void QVGameGenreList::createPageInfo() {
-  if (!m_reply || m_pagingBar.isNull()) return;
-  m_pageCount = m_reply->getPageCount();
-  qv_paged_list::createPageInfo(m_pagingBar.get(), m_pageInfo, genre_list::kIndicator, m_reply->getCurrentPage(),
-                                m_pageCount, m_reply->getTotalCount());
-}
-
-void QVGameGenreList::updatePageInfo() {
-  if (m_pageInfo.isNull()) {
-    createPageInfo();
-    return;
-  }
-  if (!m_reply) return;
-  m_pageCount = m_reply->getPageCount();
-  qv_paged_list::setPageInfo(m_pageInfo.get(), genre_list::kIndicator, m_reply->getCurrentPage(), m_pageCount,
-                             m_reply->getTotalCount());
+  fillRows(m_contentPane.get());
 }
 
 // ---- actions -------------------------------------------------------------------------------------------------
 
 // The chosen order's button is not focusable; each button's face (every state) shows whether it is chosen.
 void QVGameGenreList::setSortFocus(int order) {
-  TResourceReader* own = TResourceReader::findReaderForPackage(genre_list::kSortChosenImage);
-  for (int i = 0; i < 2; ++i) {
-    TButton* button = m_sortButtons[i].get();
-    if (!button) continue;
-    const bool chosen = order == i + 1;
-    button->setFocusable(!chosen);
-    TImage* face = own ? own->getImage(chosen ? genre_list::kSortChosenImage : genre_list::kSortOtherImage, true, -1, -1)
-                       : nullptr;
-    if (!face) continue;
-    for (int state : {TComponent::BG_NORMAL, TComponent::BG_FOCUSED, TComponent::BG_FOCUSABLE, TComponent::BG_DISABLED}) {
-      TObjectRef<TBackground> background(QVProductRows::imageBackground(face));
-      button->setBackground(background.get(), state);
-    }
-    button->repaint();
-  }
+  qv_paged_list::showSortFaces(m_sortButtons, order, genre_list::kSortChosenImage, genre_list::kSortOtherImage);
 }
 
 void QVGameGenreList::setSortBackground(int order) {
-  if (m_sortStrip.isNull() || order < 1 || order > 2) return;
-  TObjectRef<TBackground> background(QVProductRows::imageBackground(m_sortImages[order - 1].get()));
-  m_sortStrip->setBackground(background.get(), 1);
+  if (!qv_paged_list::showSortStrip(m_sortStrip.get(), m_sortImages, order)) return;
   if (TWindow* root = getRootWindow()) root->repaint();
 }
 

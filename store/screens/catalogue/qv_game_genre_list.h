@@ -5,22 +5,18 @@
 #pragma once
 #include "object_ref.h"
 #include "qv_common_page.h"
-#include "qv_product_rows.h"
+#include "qv_paged_product_list.h"
 #include "qv_row_style.h"
 #include "t_string.h"
 
 class QVMessage;
-class QVMultiFontLabel;
-class QVRecordList;
 class TButton;
 class TComponent;
-class TContainer;
 class TImage;
 class TLabel;
-class TList;
 class TScrollPane;
 
-class QVGameGenreList : public QVSearchBarPage, public QVRowStyle {
+class QVGameGenreList : public QVSearchBarPage, public QVRowStyle, public QVPagedProductList {
  public:
   // What the next request or rebuild does (applied before each request, read again after its reply).
   enum PagingCode {
@@ -33,7 +29,6 @@ class QVGameGenreList : public QVSearchBarPage, public QVRowStyle {
     kGaveUp = 5,
     kKeepHeld = 6,
   };
-  static constexpr int kPageSize = 10;
   static constexpr int kListTop = 74;
 
   QVGameGenreList();
@@ -68,73 +63,39 @@ class QVGameGenreList : public QVSearchBarPage, public QVRowStyle {
 
   // The request of the page under the current paging code.
   void requestList();
+  void requestPage() override { requestList(); }
   void movePage(int code);
   // An accepted page reply (not owned; the list request's own, or a test's): its products and total, then the
   // rebuild under the current paging code.
-  void acceptReply(QVMessage* reply);
+  void acceptReply(QVMessage* reply) override;
   // The rebuild after a reply under the current paging code.
-  void refresh();
+  void refresh() override;
   void buildRows();
-  void showEmptyRow();
-  void showImages();
-  void showRowImage(int index);
-  // The page indicator made anew from the list request, or its numbers replaced.
-  void createPageInfo();
-  void updatePageInfo();
   void selectSortOrder1();
   void selectSortOrder2();
 
-  int getPagingCode() const { return m_pagingCode; }
-  void setPagingCode(int code) { m_pagingCode = code; }
-  int getPageNumber() const { return m_pageNumber; }
-  int getPageCount() const { return m_pageCount; }
-  int getSortOrder() const { return m_sortOrder; }
   int getTotalCount() const { return m_totalCount; }
   int getDpNumber() const { return m_dpNumber; }
   const TString& getMenuHeading() const { return m_menuHeading; }
   const TString& getCategoryName() const { return m_categoryName; }
   const TString& getCategoryCode() const { return m_categoryCode; }
   QVMessage* getListRequest() const { return m_request; }
-  QVMessage* getImageRequest() const { return m_images; }
-  QVMultiFontLabel* getPageInfo() const { return m_pageInfo.get(); }
-  const QVProductRows& rows() const { return m_rows; }
   TLabel* getTitleLabel() const { return m_title.get(); }
-  // Whether row 0's badge shows: page 1 in sort order 2.
-  bool badgeShown() const { return m_pageNumber == 1 && m_sortOrder == 2; }
 
  private:
   void findComponents();
   void setTitle();
-  void loadImages();
-  void releaseRequest();
-  void releaseImages();
-  void resetList();
-  void showList(bool shown);
   void setSortBackground(int order);
   void setSortFocus(int order);
-  int productCount() const;
 
-  QVMessage* m_images = nullptr;
-  QVMessage* m_request = nullptr;
-  QVMessage* m_reply = nullptr;  // the page reply the rebuild and the indicator read (the list request's)
-  QVRecordList* m_products = nullptr;
-  QVRecordList* m_imageItems = nullptr;
-  int m_pagingCode = kNone;
-  int m_pageNumber = 1;
-  int m_pageCount = 0;
-  int m_sortOrder = 1;
   int m_dpNumber = 1;
   TString m_menuHeading;
   TString m_categoryName;
   TString m_categoryCode;
   TObjectRef<TLabel> m_title;
   TObjectRef<TScrollPane> m_contentPane;
-  TObjectRef<TList> m_list;
-  TObjectRef<TContainer> m_pagingBar;
   TObjectRef<TComponent> m_sortStrip;
   TObjectRef<TButton> m_sortButtons[2];
   TObjectRef<TImage> m_sortImages[2];
-  QVProductRows m_rows{QVRowGeometry::categoryList()};
-  TObjectRef<QVMultiFontLabel> m_pageInfo;
   int m_totalCount = 0;
 };

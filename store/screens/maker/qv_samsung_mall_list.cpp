@@ -54,20 +54,27 @@ constexpr int kPlainItems = 2;
 constexpr int kHeadingBytes = 127;
 
 // "(총 ", "삼성 Apps > "
-constexpr qv_paged_list::IndicatorLook kIndicator = {56, 368, 54, "(\xC3\xD1 ", "%d"};
+// The indicator reads the list request, its page "0" without pages; row 0's badge shows again with its
+// thumbnail; a thumbnail reply without items over no rows shows the empty-list row.
+constexpr QVPagedProductList::Traits kTraits = {QVSamsungMallList::kListTop,
+                                                1,
+                                                QVSamsungMallList::kGaveUp,
+                                                QVSamsungMallList::kKeepHeld,
+                                                {56, 368, 54, "(\xC3\xD1 ", "%d"},
+                                                /*indicatorReadsRequest=*/true,
+                                                /*zeroPageWithoutPages=*/true,
+                                                /*badgeWithThumbnail=*/true,
+                                                /*emptyRowWithoutImages=*/true,
+                                                /*failedResetByKind=*/false};
 constexpr char kHeadingPrefix[] = "\xBB\xEF\xBC\xBA Apps > ";
-
-QVRequestManager* requests() { return QVRequestManager::getInstance(); }
 
 }  // namespace mall_list
 
-QVSamsungMallList::QVSamsungMallList() { setResource("resources/QVSamsungMallList.res", mall_list::kOwn); }
-
-// A closed screen has left the request manager already: the messages alone go.
-QVSamsungMallList::~QVSamsungMallList() {
-  QVRequestManager::releaseMessage(m_request);
-  QVRequestManager::releaseMessage(m_images);
+QVSamsungMallList::QVSamsungMallList() : QVPagedProductList(this, QVRowGeometry::makerList(), mall_list::kTraits) {
+  setResource("resources/QVSamsungMallList.res", mall_list::kOwn);
 }
+
+QVSamsungMallList::~QVSamsungMallList() = default;
 
 const TEventMapEntry* QVSamsungMallList::getEventMap() {
   static constexpr TEventMapEntry kTable[] = {
@@ -110,19 +117,8 @@ void QVSamsungMallList::findComponents() {
   }
   if (pool)
     for (int i = 0; i < 2; ++i) m_sortImages[i] = pool->getImage(mall_list::kSortImages[i], true, -1, -1);
-  m_rows.loadLooks(pool);
-  m_rows.setList(m_list.get());
-  if (m_list.get()) {
-    m_list->setItemStyle(TList::STYLE_PLAIN);
-    if (pool)
-      if (TComponentUi* look = pool->getComponentUi(mall_list::kListLook, true, nullptr))
-        m_list->setComponentUi(look, true);
-    m_list->setVisible(false);
-  }
-  if (TResourceReader* own = TResourceReader::findReaderForPackage(mall_list::kSortLook))
-    if (TComponentUi* look = own->getComponentUi(mall_list::kSortLook, true, nullptr))
-      for (const TObjectRef<TButton>& button : m_sortButtons)
-        if (button.get()) button->setComponentUi(look, true);
+  setUpList(pool, mall_list::kListLook);
+  qv_paged_list::dressSortButtons(m_sortButtons, mall_list::kSortLook);
   fillCategoryBox();
   setSortFocus(1);
 }
@@ -151,16 +147,12 @@ void QVSamsungMallList::onCreate() {
 
 void QVSamsungMallList::onResume() {
   m_pagingCode = kSortOrder1;
-  bool kept = m_request && !m_request->isIncomplete() && m_images && !m_images->isIncomplete() &&
-              !QVUtil::hasPendingImages(m_imageItems);
-  if (!kept) requestList();
+  if (!pageKept()) requestList();
   QVCommonPage::onResume();
 }
 
 void QVSamsungMallList::onClose() {
-  m_pagingCode = kSortOrder1;
-  releaseRequest();
-  releaseImages();
+  closeRequests(kSortOrder1);
   QVCommonPage::onClose();
 }
 
@@ -169,11 +161,7 @@ void QVSamsungMallList::onPause() {
   QVSearchBarPage::onPause();
 }
 
-void QVSamsungMallList::onRetry() {
-  hideMessage();
-  qv_list_screen::repaintWithStack(this);
-  requestList();
-}
+void QVSamsungMallList::onRetry() { retryPage(); }
 
 bool QVSamsungMallList::onHomeButton(TEvent*) { return qv_header::goHome(); }
 bool QVSamsungMallList::onMyPageButton(TEvent*) { return qv_header::goMyPage(); }
@@ -190,14 +178,6 @@ bool QVSamsungMallList::onBackButton(TEvent*) {
 }
 
 // ---- the requests --------------------------------------------------------------------------------------------
-
-void QVSamsungMallList::releaseRequest() {
-  if (qv_paged_list::releaseMessage(m_request)) m_products = nullptr;
-}
-
-void QVSamsungMallList::releaseImages() {
-  if (qv_paged_list::releaseMessage(m_images)) m_imageItems = nullptr;
-}
 
 void QVSamsungMallList::movePage(int code) {
   switch (code) {
@@ -224,7 +204,7 @@ void QVSamsungMallList::movePage(int code) {
 void QVSamsungMallList::requestList() {
   if (m_request) {
     releaseRequest();
-    resetList();
+    resetList(getRootWindow());
     releaseImages();
   }
   movePage(m_pagingCode);
@@ -236,19 +216,8 @@ void QVSamsungMallList::requestList() {
   m_request->setParam2(std::max(m_pageNumber, 1));
   m_request->setParam3(kPageSize);
   setRequestWord(1);
-  mall_list::requests()->setListener(this, m_request);
-  if (!mall_list::requests()->send(m_request)) showRequestFailed();
-}
-
-void QVSamsungMallList::sendImageRequest() {
-  releaseImages();
-  m_images = QVRequestManager::createImageRequestForList(m_products);
-  int sent = 0;
-  if (m_images) {
-    mall_list::requests()->setListener(this, m_images);
-    sent = mall_list::requests()->send(m_images);
-  }
-  if (!sent) hideLoading();
+  QVRequestManager::getInstance()->setListener(this, m_request);
+  if (!QVRequestManager::getInstance()->send(m_request)) showRequestFailed();
 }
 
 void QVSamsungMallList::onRequestEvent(int event, void* context) {
@@ -258,41 +227,8 @@ void QVSamsungMallList::onRequestEvent(int event, void* context) {
     QVCommonPage::onRequestEvent(event, context);
     return;
   }
-  bool images = message && message == m_images;
-  switch (event) {
-    case QVRequestManager::kPosted:
-      showLoading(0);
-      break;
-    case QVRequestManager::kNotAccepted:
-    case QVRequestManager::kFailed:
-      if (!images && event == QVRequestManager::kFailed && message) message->reset();
-      mall_list::requests()->clearListener();
-      hideLoading();
-      if (event == QVRequestManager::kNotAccepted && mall_list::requests()->lastResult() == 1000) {
-        m_pagingCode = kKeepHeld;
-        refresh();
-        qv_list_screen::repaintWithStack(this);
-      }
-      break;
-    case QVRequestManager::kAccepted:
-      if (images || !m_request || message != m_request) break;
-      acceptReply(m_request);
-      sendImageRequest();
-      break;
-    case QVRequestManager::kImageStep: {
-      if (!images) break;
-      showImages();
-      QVRecordList* items = m_images->getItemList();
-      int count = items ? items->getCount() : 0;
-      if (!(m_images->kind == qvproto::kImageBatch && m_images->getPageCount() < count - 1)) {
-        mall_list::requests()->clearListener();
-        hideLoading();
-      }
-      break;
-    }
-    default:
-      break;
-  }
+  // Only the list request's own acceptance is taken.
+  if (!(event == QVRequestManager::kAccepted && message != m_request)) handleRequestEvent(event, message);
   QVPage::onRequestEvent(event, context);
 }
 
@@ -307,17 +243,7 @@ void QVSamsungMallList::acceptReply(QVMessage* reply) {
 }
 
 bool QVSamsungMallList::onMessageResult(TEvent* event) {
-  const auto [id, result] = qv_list_screen::popupResult(event);
-  if (id == kPopupNetwork && result == 3) {
-    qv_list_screen::repaintWithStack(this);
-    requestList();
-  } else if (id == kPopupNetwork && result == 4) {
-    m_pagingCode = kGaveUp;
-    refresh();
-  } else if (id == kPopupProtocol && result == 1) {
-    m_pagingCode = kKeepHeld;
-    refresh();
-  }
+  handlePopupResult(event);
   return QVPage::onMessageResult(event);
 }
 
@@ -339,7 +265,7 @@ void QVSamsungMallList::refresh() {
       break;
     case kGaveUp:
       updatePageInfo();
-      resetList();
+      resetList(getRootWindow());
       showEmptyRow();
       break;
     case kKeepHeld:
@@ -352,120 +278,20 @@ void QVSamsungMallList::refresh() {
   }
 }
 
-int QVSamsungMallList::productCount() const {
-  return m_products ? std::min(m_products->getCount(), static_cast<int>(QVProductRows::kMaxRows)) : 0;
-}
-
-void QVSamsungMallList::resetList() {
-  if (m_list.get()) m_list->setBounds(0, kListTop, 480, QVProductRows::kRowHeight);
-  m_rows.clear();
-  if (TWindow* root = getRootWindow()) root->repaint();
-}
-
-void QVSamsungMallList::showList(bool shown) {
-  if (m_list.get()) m_list->setVisible(shown);
-}
-
 void QVSamsungMallList::buildRows() {
-  resetList();
-  int n = productCount();
-  if (n == 0) {
-    showEmptyRow();
-    return;
-  }
-  if (m_contentPane.get()) m_contentPane->setScrollPosition(CJepPoint(0, 0));
-  int built = 0;
-  for (int i = 0; i < n; ++i)
-    if (m_rows.fill(i, m_products->at<QVProductInfo>(i), badgeShown())) built = i + 1;
-  if (m_list.get()) m_list->setBounds(0, kListTop, 480, std::max(built, 1) * QVProductRows::kRowHeight);
-  if (m_contentPane.get()) m_contentPane->setLayoutNeeded(true);
-  if (TWindow* root = getRootWindow()) root->repaint();
-}
-
-// The list stays hidden from a page or order chosen until its reply: the empty-list row shows it again.
-void QVSamsungMallList::showEmptyRow() {
-  showList(true);
-  m_rows.showEmptyRow(QVProductRows::kNoProducts);
-}
-
-void QVSamsungMallList::showImages() {
-  if (!m_images) {
-    showEmptyRow();
-    return;
-  }
-  m_imageItems = m_images->getItemList();
-  int count = m_imageItems ? m_imageItems->getCount() : 0;
-  if (count > 0) {
-    if (m_images->kind == qvproto::kImageRequest) {
-      for (int i = 0; i < count; ++i) showRowImage(i);
-    } else {
-      showRowImage(m_images->getPageCount());
-    }
-    return;
-  }
-  if (productCount() > 0) {
-    m_rows.showNoImages(productCount() - 1);
-  } else {
-    showEmptyRow();
-  }
-}
-
-void QVSamsungMallList::showRowImage(int index) {
-  auto* item = m_imageItems ? m_imageItems->at<QVImageItem>(index) : nullptr;
-  TImage* image = item ? item->getImage() : nullptr;
-  if (index == 0 && image) m_rows.showBadge(badgeShown());
-  m_rows.setImage(index, image);
-}
-
-// ---- the page indicator --------------------------------------------------------------------------------------
-
-// The reply's page ("0" without pages), its page count and its total.
-void QVSamsungMallList::createPageInfo() {
-  if (!m_request || m_pagingBar.isNull()) return;
-  m_pageCount = m_request->getPageCount();
-  qv_paged_list::createPageInfo(m_pagingBar.get(), m_pageInfo, mall_list::kIndicator,
-                                m_pageCount < 1 ? 0 : m_request->getCurrentPage(), m_pageCount,
-                                m_request->getTotalCount());
-}
-
-void QVSamsungMallList::updatePageInfo() {
-  if (!m_request) return;
-  if (m_pageInfo.isNull()) {
-    createPageInfo();
-    return;
-  }
-  m_pageCount = m_request->getPageCount();
-  qv_paged_list::setPageInfo(m_pageInfo.get(), mall_list::kIndicator,
-                             m_pageCount < 1 ? 0 : m_request->getCurrentPage(), m_pageCount,
-                             m_request->getTotalCount());
+  resetList(getRootWindow());
+  fillRows(m_contentPane.get());
 }
 
 // ---- actions -------------------------------------------------------------------------------------------------
 
 // The chosen order's button is not focusable; each button's face shows whether it is chosen.
 void QVSamsungMallList::setSortFocus(int order) {
-  TResourceReader* own = TResourceReader::findReaderForPackage(mall_list::kSortChosenImage);
-  for (int i = 0; i < 2; ++i) {
-    TButton* button = m_sortButtons[i].get();
-    if (!button) continue;
-    const bool chosen = order == i + 1;
-    button->setFocusable(!chosen);
-    TImage* face =
-        own ? own->getImage(chosen ? mall_list::kSortChosenImage : mall_list::kSortOtherImage, true, -1, -1) : nullptr;
-    if (!face) continue;
-    for (int state :
-         {TComponent::BG_NORMAL, TComponent::BG_FOCUSED, TComponent::BG_FOCUSABLE, TComponent::BG_DISABLED}) {
-      TObjectRef<TBackground> background(QVProductRows::imageBackground(face));
-      button->setBackground(background.get(), state);
-    }
-    button->repaint();
-  }
+  qv_paged_list::showSortFaces(m_sortButtons, order, mall_list::kSortChosenImage, mall_list::kSortOtherImage);
 }
 
 void QVSamsungMallList::setSortBackground(int order) {
-  if (m_sortStrip.isNull() || order < 1 || order > 2) return;
-  TObjectRef<TBackground> background(QVProductRows::imageBackground(m_sortImages[order - 1].get()));
-  m_sortStrip->setBackground(background.get(), 1);
+  if (!qv_paged_list::showSortStrip(m_sortStrip.get(), m_sortImages, order)) return;
   m_sortStrip->repaint();
   if (TWindow* root = getRootWindow()) root->repaint();
 }

@@ -4,22 +4,19 @@
 #pragma once
 #include "object_ref.h"
 #include "qv_common_page.h"
-#include "qv_product_rows.h"
+#include "qv_paged_product_list.h"
 #include "qv_row_style.h"
 
 class QVMessage;
-class QVMultiFontLabel;
 class QVRecordList;
 class TButton;
 class TComboBox;
 class TComponent;
-class TContainer;
 class TImage;
-class TList;
 class TScrollPane;
 struct QVMenuInfo;
 
-class QVSamsungMallList : public QVSearchBarPage, public QVRowStyle {
+class QVSamsungMallList : public QVSearchBarPage, public QVRowStyle, public QVPagedProductList {
  public:
   // What the next request changes (before it) and what the rebuild after its reply shows.
   enum PagingCode {
@@ -32,7 +29,6 @@ class QVSamsungMallList : public QVSearchBarPage, public QVRowStyle {
     kGaveUp = 6,
     kKeepHeld = 7,
   };
-  static constexpr int kPageSize = 10;
   static constexpr int kListTop = 74;
 
   QVSamsungMallList();
@@ -63,60 +59,29 @@ class QVSamsungMallList : public QVSearchBarPage, public QVRowStyle {
   bool onRowReleased(TEvent* event);
 
   void requestList();
+  void requestPage() override { requestList(); }
   void movePage(int code);
   // A page reply (kind 29) taken as the list request, owned from then on (the request's own, or a test's), and
   // shown under the current paging code.
-  void acceptReply(QVMessage* reply);
-  void refresh();
+  void acceptReply(QVMessage* reply) override;
+  void refresh() override;
   void buildRows();
-  void showEmptyRow();
-  void showImages();
-  void showRowImage(int index);
-  void updatePageInfo();
 
-  int getPagingCode() const { return m_pagingCode; }
-  void setPagingCode(int code) { m_pagingCode = code; }
-  int getPageNumber() const { return m_pageNumber; }
-  int getPageCount() const { return m_pageCount; }
-  int getSortOrder() const { return m_sortOrder; }
   QVMessage* getListRequest() const { return m_request; }
-  QVMultiFontLabel* getPageInfo() const { return m_pageInfo.get(); }
-  const QVProductRows& rows() const { return m_rows; }
-  // Whether row 0's badge shows: page 1 in sort order 2.
-  bool badgeShown() const { return m_pageNumber == 1 && m_sortOrder == 2; }
   // The category's name as the category list holds it ("" for an index outside it).
   const char* categoryName(int index) const;
 
  private:
   void findComponents();
   void fillCategoryBox();
-  void releaseRequest();
-  void releaseImages();
-  void sendImageRequest();
-  void resetList();
-  void showList(bool shown);
-  void createPageInfo();
   void setSortBackground(int order);
   void setSortFocus(int order);
   void selectSortOrder(int order);
-  int productCount() const;
   int categoryDpNumber() const;
 
-  QVMessage* m_request = nullptr;
-  QVRecordList* m_products = nullptr;
-  QVMessage* m_images = nullptr;
-  QVRecordList* m_imageItems = nullptr;
-  int m_pagingCode = kNone;
-  int m_pageNumber = 1;
-  int m_pageCount = 0;
-  int m_sortOrder = 1;
   TObjectRef<TScrollPane> m_contentPane;
-  TObjectRef<TList> m_list;
-  TObjectRef<TContainer> m_pagingBar;
   TObjectRef<TComponent> m_sortStrip;
   TObjectRef<TButton> m_sortButtons[2];
   TObjectRef<TImage> m_sortImages[2];
   TObjectRef<TComboBox> m_categoryBox;
-  QVProductRows m_rows{QVRowGeometry::makerList()};
-  TObjectRef<QVMultiFontLabel> m_pageInfo;
 };

@@ -61,18 +61,27 @@ constexpr int kNarrowRatingWidth = 70;
 
 // "(총", " %d"
 constexpr qv_paged_list::IndicatorLook kIndicator = {58, 364, 52, "(\xC3\xD1", " %d"};
-
-QVRequestManager* requests() { return QVRequestManager::getInstance(); }
+// The indicator is made from the search request; page 0 before any reply; a failed message is reset unless it
+// asks for images.
+constexpr QVPagedProductList::Traits kTraits = {QVSearchResponse::kListTop,
+                                                0,
+                                                QVSearchResponse::kGaveUp,
+                                                QVSearchResponse::kKeepHeld,
+                                                kIndicator,
+                                                /*indicatorReadsRequest=*/true,
+                                                /*zeroPageWithoutPages=*/false,
+                                                /*badgeWithThumbnail=*/false,
+                                                /*emptyRowWithoutImages=*/false,
+                                                /*failedResetByKind=*/true};
 
 }  // namespace search_response
 
-QVSearchResponse::QVSearchResponse() { setResource("resources/QVSearchResponse.res", search_response::kOwn); }
-
-// A closed screen has left the request manager already: the messages alone go.
-QVSearchResponse::~QVSearchResponse() {
-  QVRequestManager::releaseMessage(m_request);
-  QVRequestManager::releaseMessage(m_images);
+QVSearchResponse::QVSearchResponse()
+    : QVPagedProductList(this, QVRowGeometry::searchResult(), search_response::kTraits) {
+  setResource("resources/QVSearchResponse.res", search_response::kOwn);
 }
+
+QVSearchResponse::~QVSearchResponse() = default;
 
 const TEventMapEntry* QVSearchResponse::getEventMap() {
   static constexpr TEventMapEntry kTable[] = {
@@ -108,15 +117,7 @@ void QVSearchResponse::findComponents() {
   if (pool)
     for (int i = 0; i < 2; ++i) m_sortImages[i] = pool->getImage(search_response::kSortImages[i], true, -1, -1);
   qv_search::fillCategoryBox(m_categoryBox.get(), m_categoryIndex);
-  m_rows.loadLooks(pool);
-  m_rows.setList(m_list.get());
-  if (m_list.get()) {
-    m_list->setItemStyle(TList::STYLE_PLAIN);
-    if (pool)
-      if (TComponentUi* look = pool->getComponentUi(search_response::kListLook, true, nullptr))
-        m_list->setComponentUi(look, true);
-    m_list->setVisible(false);
-  }
+  setUpList(pool, search_response::kListLook);
   if (pool && m_searchField.get())
     if (TComponentUi* look = pool->getComponentUi(search_response::kFieldLook, true, nullptr))
       m_searchField->setComponentUi(look, true);
@@ -138,9 +139,7 @@ void QVSearchResponse::onCreate() {
 
 void QVSearchResponse::onResume() {
   m_pagingCode = kShown;
-  bool kept = m_request && !m_request->isIncomplete() && m_images && !m_images->isIncomplete() &&
-              !QVUtil::hasPendingImages(m_imageItems);
-  if (!kept) {
+  if (!pageKept()) {
     showKeyword();
     requestSearch();
   }
@@ -148,17 +147,11 @@ void QVSearchResponse::onResume() {
 }
 
 void QVSearchResponse::onClose() {
-  m_pagingCode = kNone;
-  releaseRequest();
-  releaseImages();
+  closeRequests(kNone);
   QVCommonPage::onClose();
 }
 
-void QVSearchResponse::onRetry() {
-  hideMessage();
-  qv_list_screen::repaintWithStack(this);
-  requestSearch();
-}
+void QVSearchResponse::onRetry() { retryPage(); }
 
 bool QVSearchResponse::onHomeButton(TEvent*) { return qv_header::goHome(); }
 bool QVSearchResponse::onMyPageButton(TEvent*) { return qv_header::goMyPage(); }
@@ -181,17 +174,6 @@ void QVSearchResponse::showKeyword() {
 }
 
 // ---- the requests --------------------------------------------------------------------------------------------
-
-void QVSearchResponse::releaseRequest() {
-  if (!qv_paged_list::releaseMessage(m_request)) return;
-  m_reply = nullptr;
-  m_products = nullptr;
-}
-
-void QVSearchResponse::releaseImages() {
-  if (!qv_paged_list::releaseMessage(m_images)) return;
-  m_imageItems = nullptr;
-}
 
 void QVSearchResponse::movePage(int code) {
   switch (code) {
@@ -245,73 +227,17 @@ void QVSearchResponse::requestSearch() {
   m_request->setParam1(m_sortOrder);
   m_request->setParam3(kPageSize);
   setRequestWord(1);
-  search_response::requests()->setListener(this, m_request);
-  if (!search_response::requests()->send(m_request)) showRequestFailed();
-}
-
-void QVSearchResponse::loadImages() {
-  releaseImages();
-  m_images = QVRequestManager::createImageRequestForList(m_products);
-  int sent = 0;
-  if (m_images) {
-    search_response::requests()->setListener(this, m_images);
-    sent = search_response::requests()->send(m_images);
-  }
-  if (!sent) hideLoading();
+  QVRequestManager::getInstance()->setListener(this, m_request);
+  if (!QVRequestManager::getInstance()->send(m_request)) showRequestFailed();
 }
 
 void QVSearchResponse::onRequestEvent(int event, void* context) {
-  auto* message = static_cast<QVMessage*>(context);
-  bool images = message && message == m_images;
-  switch (event) {
-    case QVRequestManager::kPosted:
-      showLoading(0);
-      break;
-    case QVRequestManager::kNotAccepted:
-    case QVRequestManager::kFailed:
-      if (event == QVRequestManager::kFailed && message && message->kind != qvproto::kImageRequest) message->reset();
-      search_response::requests()->clearListener();
-      hideLoading();
-      if (event == QVRequestManager::kNotAccepted && search_response::requests()->lastResult() == 1000) {
-        m_pagingCode = kKeepHeld;
-        refresh();
-        qv_list_screen::repaintWithStack(this);
-      }
-      break;
-    case QVRequestManager::kAccepted:
-      if (images || !m_request) break;
-      acceptReply(m_request);
-      loadImages();
-      break;
-    case QVRequestManager::kImageStep: {
-      if (!images) break;
-      showImages();
-      QVRecordList* items = m_images->getItemList();
-      int count = items ? items->getCount() : 0;
-      if (message->kind == qvproto::kImageRequest || m_images->getPageCount() >= count - 1) {
-        search_response::requests()->clearListener();
-        hideLoading();
-      }
-      break;
-    }
-    default:
-      break;
-  }
+  handleRequestEvent(event, static_cast<QVMessage*>(context));
   QVPage::onRequestEvent(event, context);
 }
 
 bool QVSearchResponse::onMessageResult(TEvent* event) {
-  const auto [id, result] = qv_list_screen::popupResult(event);
-  if (id == kPopupNetwork && result == 3) {
-    qv_list_screen::repaintWithStack(this);
-    requestSearch();
-  } else if (id == kPopupNetwork && result == 4) {
-    m_pagingCode = kGaveUp;
-    refresh();
-  } else if (id == kPopupProtocol && result == 1) {
-    m_pagingCode = kKeepHeld;
-    refresh();
-  }
+  handlePopupResult(event);
   return QVPage::onMessageResult(event);
 }
 
@@ -376,19 +302,8 @@ void QVSearchResponse::refresh() {
   }
 }
 
-int QVSearchResponse::productCount() const {
-  return m_products ? std::min(m_products->getCount(), static_cast<int>(QVProductRows::kMaxRows)) : 0;
-}
-
-void QVSearchResponse::resetList() {
-  if (m_list.get()) m_list->setBounds(0, kListTop, 480, QVProductRows::kRowHeight);
-  m_rows.clear();
-  if (m_scrollPane.get()) m_scrollPane->repaint();
-}
-
-void QVSearchResponse::showList(bool shown) {
-  if (m_list.get()) m_list->setVisible(shown);
-}
+// The list's own pane repaints, not the whole screen.
+void QVSearchResponse::resetList() { QVPagedProductList::resetList(m_scrollPane.get()); }
 
 void QVSearchResponse::buildRows() {
   resetList();
@@ -420,37 +335,7 @@ void QVSearchResponse::showEmptyRow() {
   showMessage(kPopupNoSearchWord, 1, TString(qv_search::kNoResultPopup), this, false, 0, false, 0);
 }
 
-void QVSearchResponse::showImages() {
-  if (!m_images) {
-    showEmptyRow();
-    return;
-  }
-  m_imageItems = m_images->getItemList();
-  int count = m_imageItems ? m_imageItems->getCount() : 0;
-  if (count > 0) {
-    if (m_images->kind == qvproto::kImageRequest) {
-      for (int i = 0; i < count; ++i) showRowImage(i);
-    } else {
-      showRowImage(m_images->getPageCount());
-    }
-    return;
-  }
-  m_rows.showNoImages(productCount() - 1);
-}
-
-void QVSearchResponse::showRowImage(int index) {
-  auto* item = m_imageItems ? m_imageItems->at<QVImageItem>(index) : nullptr;
-  m_rows.setImage(index, item ? item->getImage() : nullptr);
-}
-
 // ---- the page indicator and the sort indicator ---------------------------------------------------------------
-
-void QVSearchResponse::createPageInfo() {
-  if (!m_request || m_pagingBar.isNull()) return;
-  m_pageCount = m_request->getPageCount();
-  qv_paged_list::createPageInfo(m_pagingBar.get(), m_pageInfo, search_response::kIndicator,
-                                m_request->getCurrentPage(), m_pageCount, m_request->getTotalCount());
-}
 
 void QVSearchResponse::updatePageInfo() {
   qv_paged_list::setPageInfo(m_pageInfo.get(), search_response::kIndicator, m_totalCount ? m_pageNumber : 0,

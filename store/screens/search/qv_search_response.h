@@ -5,23 +5,19 @@
 #pragma once
 #include "object_ref.h"
 #include "qv_common_page.h"
-#include "qv_product_rows.h"
+#include "qv_paged_product_list.h"
 #include "qv_row_style.h"
 #include "t_string.h"
 
 class QVMessage;
-class QVMultiFontLabel;
-class QVRecordList;
 class TButton;
 class TComboBox;
-class TContainer;
 class TImage;
 class TImageLabel;
-class TList;
 class TScrollPane;
 class TTextField;
 
-class QVSearchResponse : public QVCommonPage, public QVRowStyle {
+class QVSearchResponse : public QVCommonPage, public QVRowStyle, public QVPagedProductList {
  public:
   // What the next request changes (before it) and what the rebuild after its reply shows.
   enum PagingCode {
@@ -35,7 +31,6 @@ class QVSearchResponse : public QVCommonPage, public QVRowStyle {
     kGaveUp = 6,
     kKeepHeld = 7,
   };
-  static constexpr int kPageSize = 10;
   static constexpr int kListTop = 68;
 
   QVSearchResponse();
@@ -70,73 +65,44 @@ class QVSearchResponse : public QVCommonPage, public QVRowStyle {
 
   // The page request under the current paging code, and the code's change before it.
   void requestSearch();
+  void requestPage() override { requestSearch(); }
   void movePage(int code);
   // An accepted page reply (not owned; the search request's own, or a test's), then the rebuild.
-  void acceptReply(QVMessage* reply);
+  void acceptReply(QVMessage* reply) override;
   // The rebuild after a reply under the current paging code.
-  void refresh();
+  void refresh() override;
   void buildRows();
-  void showEmptyRow();
-  void showImages();
-  void showRowImage(int index);
-  void createPageInfo();
-  void updatePageInfo();
+  // The empty-result row and its popup.
+  void showEmptyRow() override;
+  // The indicator's numbers from the page, count and total the last rebuild read (page 0 without any result).
+  void updatePageInfo() override;
   void showSortIndicator(int order);
   void selectSortOrder1();
   void selectSortOrder2();
 
-  int getPagingCode() const { return m_pagingCode; }
-  void setPagingCode(int code) { m_pagingCode = code; }
-  int getPageNumber() const { return m_pageNumber; }
-  int getPageCount() const { return m_pageCount; }
   int getTotalCount() const { return m_totalCount; }
-  int getSortOrder() const { return m_sortOrder; }
   QVMessage* getSearchRequest() const { return m_request; }
-  QVMessage* getImageRequest() const { return m_images; }
-  QVMultiFontLabel* getPageInfo() const { return m_pageInfo.get(); }
   TComboBox* getCategoryBox() const { return m_categoryBox.get(); }
   TTextField* getSearchField() const { return m_searchField.get(); }
-  TList* getList() const { return m_list.get(); }
   TImageLabel* getSortIndicator() const { return m_sortIndicator.get(); }
-  const QVProductRows& rows() const { return m_rows; }
-  // Row 0's badge shows on page 1 in sort order 2.
-  bool badgeShown() const { return m_pageNumber == 1 && m_sortOrder == 2; }
 
  private:
   void findComponents();
-  void loadImages();
-  void releaseRequest();
-  void releaseImages();
   void resetList();
-  void showList(bool shown);
   void showKeyword();
   void setSortFocus(int order);
   void newSearch();
   void chooseSortOrder(int order);
   void addRow(int index, const QVProductInfo* product);
-  int productCount() const;
 
-  QVMessage* m_images = nullptr;
-  QVMessage* m_request = nullptr;
-  QVMessage* m_reply = nullptr;  // the reply the rebuild reads (the search request's)
-  QVRecordList* m_products = nullptr;
-  QVRecordList* m_imageItems = nullptr;
-  int m_pageNumber = 0;
   int m_categoryIndex = 0;
   int m_categoryCode = 0;
-  int m_pagingCode = kNone;
-  int m_sortOrder = 1;
-  int m_pageCount = 0;
   int m_totalCount = 0;
   TString m_keyword;
   TObjectRef<TComboBox> m_categoryBox;
   TObjectRef<TTextField> m_searchField;
   TObjectRef<TScrollPane> m_scrollPane;
-  TObjectRef<TList> m_list;
-  TObjectRef<TContainer> m_pagingBar;
   TObjectRef<TButton> m_sortButtons[2];
   TObjectRef<TImageLabel> m_sortIndicator;
   TObjectRef<TImage> m_sortImages[2];
-  QVProductRows m_rows{QVRowGeometry::searchResult()};
-  TObjectRef<QVMultiFontLabel> m_pageInfo;
 };
