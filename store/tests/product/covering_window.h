@@ -3,6 +3,7 @@
 // goes.
 #pragma once
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "handset_testkit.h"
@@ -12,6 +13,8 @@
 namespace store_product_test {
 
 using store_home_test::kSlowMs;
+// How long a store that took the news of a cover may take, once uncovered, to ask for its screen's product again.
+constexpr int kReloadMs = 20000;
 
 // While the object stands, its window covers the store; it goes when the object does.
 class CoveringWindow {
@@ -68,5 +71,19 @@ class CoveringWindow {
   std::atomic<bool> done_{false};
   std::thread thread_;
 };
+
+// Covers the store with a window of the test's and takes it away until `reacted` (which waits for the store's answer
+// itself) says the store answered. A store that takes the news of the cover only once the window went sees a flicker,
+// not a cover, so the window comes again, at most three times; false when the store never answered.
+inline bool coverUntil(HWND store, const std::function<bool()>& reacted) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    {
+      CoveringWindow cover;
+      if (!cover.shown() || !CoveringWindow::seenBy(store)) return false;
+    }
+    if (reacted()) return true;
+  }
+  return false;
+}
 
 }  // namespace store_product_test

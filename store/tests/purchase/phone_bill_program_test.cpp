@@ -67,13 +67,9 @@ TEST_F(PhoneBillTest, BackFromTheDownloaderTheProductScreenIsOnTop) {
   ASSERT_TRUE(hs_test::waitFor([&] { return downloaderLog().find("args ") != std::string::npos; }, kSlowMs))
       << describe(requestsSince(before));
   const size_t covered = requests().size();
-  {
-    store_product_test::CoveringWindow cover;
-    ASSERT_TRUE(cover.shown());
-    ASSERT_TRUE(cover.seenBy(storeWindow()));
-  }
-  EXPECT_TRUE(waitForRequestSince(covered, [](const Request& r) { return isDetailOf(r, kPaid); }))
-      << describe(requestsSince(covered));
+  EXPECT_TRUE(store_product_test::coverUntil(storeWindow(), [&] {
+    return waitForRequestSince(covered, [](const Request& r) { return isDetailOf(r, kPaid); }, store_product_test::kReloadMs);
+  })) << describe(requestsSince(covered));
   EXPECT_TRUE(screenShows("phone_bill_back_to_product"));
 }
 
