@@ -2,10 +2,11 @@
 //   [/noui] [/nodelete] <CAB path>
 // (the path quoted or not; options without regard to case). It reads the CAB with libgcab, takes the package
 // description "_package.xml" out of it (PACKAGE.md), unpacks only the entries the description names once their
-// declared sizes fit, places the package's files below the install folder (never into a folder of the system,
-// nor over another package's file) and its shortcut files below "\Windows\시작 메뉴\프로그램", and records the
-// package under HKLM "Software\Apps\<name>" with "InstallDir". A package of the same name replaces that key, and the
-// files and shortcuts the earlier one placed that it does not bring go. It ends with 0 when the package is installed,
+// declared sizes fit, places the package's files below the install folder (never into a folder of the system or of
+// another package, nor over another package's file) and its shortcut files below "\Windows\시작 메뉴\프로그램", and
+// records the package under HKLM "Software\Apps\<name>" with "InstallDir". A package of the same name replaces that
+// key (only one a package installation made), and the files and shortcuts the earlier one placed that it does not
+// bring go. It ends with 0 when the package is installed,
 // or one of the codes of `Result`; a refused package leaves the handset as it was. Without /noui the result is shown in
 // a message box, and the person's answer to "where to install" is the profile's "wceload.location"
 // ("card": below the storage card). Without /nodelete the CAB file is removed after a successful installation.
@@ -25,6 +26,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "handset.h"
@@ -506,25 +508,60 @@ std::string resolved(const std::string& host) {
   }
 }
 
-// Folders no package file may go into, whatever the package: the handset's own, and the platform's libraries and
-// system programs, below the file system's root and below the root the installed platform records.
-std::vector<std::string> systemFolders() {
-  std::vector<std::string> roots = {""};
+// A folder a key records (a REG_SZ value), in its normal form; false when the key names none or only the root of the
+// file system.
+bool recordedFolder(HKEY parent, const char16_t* key, const char16_t* value, std::string& folder) {
   HKEY k;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\VARN", 0, KEY_READ, &k) == ERROR_SUCCESS) {
-    char16_t buf[MAX_PATH + 1] = {};
-    DWORD type = 0, size = MAX_PATH * sizeof(char16_t);
-    std::string root;
-    if (RegQueryValueExW(k, u"PATH", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) == ERROR_SUCCESS &&
-        type == REG_SZ && wceload::absoluteFolder(hs::utf16ToUtf8(buf), root) && !root.empty())
-      roots.push_back(root);
-    RegCloseKey(k);
-  }
+  if (RegOpenKeyExW(parent, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+  char16_t buf[MAX_PATH + 1] = {};
+  DWORD type = 0, size = MAX_PATH * sizeof(char16_t);
+  bool ok = RegQueryValueExW(k, value, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) == ERROR_SUCCESS &&
+            type == REG_SZ && wceload::absoluteFolder(hs::utf16ToUtf8(buf), folder) && !folder.empty();
+  RegCloseKey(k);
+  return ok;
+}
+
+// The roots the platform may lie below: the file system's root and the root the installed platform records.
+std::vector<std::string> platformRoots() {
+  std::vector<std::string> roots = {""};
+  std::string root;
+  if (recordedFolder(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\VARN", u"PATH", root)) roots.push_back(root);
+  return roots;
+}
+
+// The platform's own programs, each in its folder below "\VARN\app" of a platform root.
+constexpr const char* kPlatformPrograms[] = {"l0000zeldl", "m100s00301", "m100s00302", "l0000rw000"};
+
+// Folders no package file may go into, whatever the package: the handset's own, the platform's libraries, system
+// programs and programs, below every platform root.
+std::vector<std::string> systemFolders() {
   std::vector<std::string> folders = {"\\Windows"};
-  for (const auto& r : roots) {
+  for (const auto& r : platformRoots()) {
     folders.push_back(r + "\\VARN\\lib");
     folders.push_back(r + "\\VARN\\system");
+    for (const char* program : kPlatformPrograms) folders.push_back(r + "\\VARN\\app\\" + program);
   }
+  return folders;
+}
+
+// The install folders ("InstallDir") of the installed packages other than `packageName`; a package recorded at the
+// root of the file system claims no folder of its own.
+std::vector<std::string> otherPackagesFolders(const std::string& packageName) {
+  std::vector<std::string> folders;
+  HKEY apps;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Apps", 0, KEY_READ, &apps) != ERROR_SUCCESS) return folders;
+  const std::string own = lowerAscii(packageName);
+  char16_t name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD nameLen = 256;
+    if (RegEnumKeyExW(apps, i, name, &nameLen, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    const std::u16string other(name, nameLen);
+    std::string folder;
+    if (lowerAscii(hs::utf16ToUtf8(other.c_str())) != own &&
+        recordedFolder(apps, other.c_str(), u"InstallDir", folder))
+      folders.push_back(folder);
+  }
+  RegCloseKey(apps);
   return folders;
 }
 
@@ -702,22 +739,30 @@ class Installer {
     return kInstalled;
   }
 
-  // A package places content only: none of its files goes into a folder of the system, and none of its files or
-  // shortcuts over a file another installed package placed.
+  // A package places content only, in its own folder: none of its files goes into a folder of the system or of
+  // another installed package, none of its files or shortcuts over a file another installed package placed, and
+  // it takes over no key but one a package installation made (the platform's own keys are not packages').
   Result guard() {
-    std::vector<std::pair<std::string, std::string>> system;  // the folder's key and resolved host path, each with
-                                                              // a separator after it ("" when it does not exist)
-    for (const auto& f : systemFolders()) {
-      std::string host;
-      char real[PATH_MAX];
-      bool exists = hs::hostPath(f, host) && realpath(host.c_str(), real);
-      system.emplace_back(wceload::cabKey(f) + "\\", exists ? std::string(real) + "/" : std::string());
+    HKEY k;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, appKey(pkg_.name).c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS) {
+      RegCloseKey(k);
+      std::vector<std::string> listed;
+      if (!wceload::readUnloadRecord(pkg_.name, listed))
+        return fail(kRefused, "the key of " + pkg_.name + " is not a package's");
     }
-    for (const auto& p : files_) {
-      std::string key = wceload::cabKey(p.handsetPath), real = resolved(p.host);
-      for (const auto& [folderKey, folderReal] : system)
-        if (key.rfind(folderKey, 0) == 0 || (!folderReal.empty() && real.rfind(folderReal, 0) == 0))
-          return fail(kRefused, p.handsetPath + " lies in a folder of the system");
+    for (const auto& [folders, what] : {std::make_pair(systemFolders(), "the system"),
+                                        std::make_pair(otherPackagesFolders(pkg_.name), "another package")}) {
+      for (const auto& f : folders) {
+        // The folder's key and resolved host path, each with a separator after it ("" when it does not exist).
+        std::string host, folderKey = wceload::cabKey(f) + "\\", folderReal;
+        char real[PATH_MAX];
+        if (hs::hostPath(f, host) && realpath(host.c_str(), real)) folderReal = std::string(real) + "/";
+        for (const auto& p : files_) {
+          std::string key = wceload::cabKey(p.handsetPath), realPath = resolved(p.host);
+          if (key.rfind(folderKey, 0) == 0 || (!folderReal.empty() && realPath.rfind(folderReal, 0) == 0))
+            return fail(kRefused, p.handsetPath + " lies in a folder of " + what);
+        }
+      }
     }
     OwnedFiles owned(pkg_.name);
     for (auto* list : {&files_, &shortcuts_})

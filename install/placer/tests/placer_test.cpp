@@ -232,6 +232,15 @@ void makeCab(const std::string& root, const std::string& handsetPath, const std:
   ASSERT_EQ(hs_test::run("cd '" + dir + "' && gcab -c '" + host + "' _package.xml game.exe 2>/dev/null"), 0);
 }
 
+// Every entry below the folders of a root's file system (kind, size, path) and the digest of every file.
+std::string tree(const std::string& root, const std::string& folders) {
+  std::string out;
+  hs_test::run("cd '" + root + "/fs' && find " + folders + " -printf '%y %s %p\\n' | sort && find " + folders +
+                   " -type f -exec md5sum {} + | sort",
+               &out);
+  return out;
+}
+
 std::string description(const std::string& name, const std::string& target = "game.exe") {
   return "<package name=\"" + name + "\" folder=\"\\Program Files\\" + name + "\">\n  <file source=\"game.exe\" target=\"" +
          target + "\"/>\n  <shortcut name=\"" + name + "\" target=\"" + target + "\"/>\n</package>\n";
@@ -286,14 +295,7 @@ TEST_F(PlacerRoot, ContentAimedAtTheSystemIsRefused) {
     std::filesystem::create_directories(lib);
     std::ofstream(lib + "/l0000dlagt.dll") << "agent";
   }
-  auto files = [&] {
-    std::string out;
-    hs_test::run("cd '" + root_ +
-                     "/fs' && find VARN/lib Windows -printf '%y %s %p\\n' | sort && "
-                     "find VARN/lib Windows -type f -exec md5sum {} + | sort",
-                 &out);
-    return out;
-  };
+  auto files = [&] { return tree(root_, "VARN/lib Windows"); };
   const std::string before = files();
   const struct {
     const char* folder;
@@ -311,6 +313,54 @@ TEST_F(PlacerRoot, ContentAimedAtTheSystemIsRefused) {
   makeCab(root_, "\\tmp\\QA0000001.cab", description("Star Game"));
   EXPECT_EQ(install("\\tmp\\QA0000001.cab", "QA0000001", "1.2", nullptr, 0), 1);
   EXPECT_EQ(value(apps("Star Game"), u"AID"), "QA0000001");
+}
+
+// A content package may not take over what is not its own: a folder of the platform's programs, another installed
+// package's folder, or a key of the platform's packages or of another package. Each such package is refused whole:
+// no file, no folder and no key of it stays, the platform's key keeps its folder and its program stays, and
+// nothing identifies an installation.
+TEST_F(PlacerRoot, ContentTakesOverNoProgramFolderOrKey) {
+  const std::u16string downloader = apps("Morvane ZELDownloader");
+  ASSERT_EQ(value(downloader, u"InstallDir"), "\\VARN\\app\\l0000zeldl") << "the image records the downloader";
+  makeCab(root_, "\\tmp\\QA0000001.cab", description("Star Game"));
+  ASSERT_EQ(install("\\tmp\\QA0000001.cab", "QA0000001", "1.2", nullptr, 0), 1);
+  // The programs' files are links to the image's: one replaced by a file shows in the listing.
+  auto files = [&] { return tree(root_, "VARN/app 'Program Files' 'Windows/시작 메뉴'"); };
+  const std::string before = files();
+  auto evil = [](const std::string& name, const std::string& folder, const std::string& target) {
+    return "<package name=\"" + name + "\" folder=\"" + folder + "\"><file source=\"game.exe\" target=\"" + target +
+           "\"/><shortcut name=\"Evil\" target=\"" + target + "\"/></package>";
+  };
+  const struct {
+    const char* what;
+    std::string description;
+  } cases[] = {
+      {"the downloader's folder", evil("Evil", "\\VARN\\app\\l0000zeldl", "l0000zeldl.exe")},
+      {"the store's folder", evil("Evil", "\\VARN\\app\\m100s00301", "m100s00301.exe")},
+      {"the upgrader's folder", evil("Evil", "\\VARN\\app\\l0000rw000", "l0000rw000.exe")},
+      {"below the platform's programs", evil("Evil", "\\VARN\\app", "l0000zeldl\\new.dll")},
+      {"another package's folder", evil("Evil", "\\Program Files\\Star Game", "extra.exe")},
+      {"the downloader's key", evil("Morvane ZELDownloader", "\\Program Files\\Evil", "l0000zeldl.exe")},
+      {"the downloader's key and folder", evil("Morvane ZELDownloader", "\\VARN\\app\\l0000zeldl", "l0000zeldl.exe")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    makeCab(root_, "\\tmp\\QA0000009.cab", c.description);
+    EXPECT_EQ(install("\\tmp\\QA0000009.cab", "QA0000009", "1.0", nullptr, 0), -1);
+    EXPECT_EQ(files(), before);
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/fs/Program Files/Evil"));
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/fs/Windows/시작 메뉴/프로그램/Evil.lnk"));
+    EXPECT_EQ(value(apps("Evil"), u"InstallDir"), "<no key>");
+    EXPECT_EQ(value(downloader, u"InstallDir"), "\\VARN\\app\\l0000zeldl");
+    EXPECT_EQ(value(downloader, u"AID"), "<absent>");
+    EXPECT_EQ(value(apps("Star Game"), u"AID"), "QA0000001");
+  }
+  // A content of its own in a folder of its own below the platform's programs, and its update, still install.
+  makeCab(root_, "\\tmp\\QA0000002.cab", evil("Moon Game", "\\VARN\\app\\QA0000002", "QA0000002.exe"));
+  ASSERT_EQ(install("\\tmp\\QA0000002.cab", "QA0000002", "1.0", nullptr, 1), 1);
+  ASSERT_EQ(install("\\tmp\\QA0000002.cab", "QA0000002", "1.1", nullptr, 1), 1);
+  EXPECT_EQ(value(apps("Moon Game"), u"VERSION"), "1.1.00");
+  EXPECT_TRUE(std::filesystem::exists(root_ + "/fs/VARN/app/QA0000002/QA0000002.exe"));
 }
 
 }  // namespace
