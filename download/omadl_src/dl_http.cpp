@@ -5,6 +5,8 @@
 // finds nothing and does nothing.
 #include "dl_http.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -385,6 +387,8 @@ int headerPhase(OMAdl_Session* s, OMAdl_Connection* c, int state) {
   OMAdl_Response* r = static_cast<OMAdl_Response*>(DLport_Calloc(1, sizeof(OMAdl_Response)));
   if (!r) return OMADL_E_MEMORY;
   int rc = DLhttp_ParseHeader(b->data, end, r);
+  bool chunked = rc == 2;
+  if (rc == 2) rc = 1;
   if (rc != 1) {
     DL_FreeResponse(&r);
     return rc == -1 ? OMADL_E_MEMORY : rc;
@@ -398,14 +402,15 @@ int headerPhase(OMAdl_Session* s, OMAdl_Connection* c, int state) {
     // Bodies end only by their length: a plain body or an icon needs one too
     // (a plain one may be empty); the others need a positive one.
     if (state == eDL_STAT_PLAIN || state == eDL_STAT_ICON) {
-      if (!DLhdr_Value(r->headers, "Content-Length")) return kind == DL_TYPE_ICON ? 0 : OMADL_E_LENGTH;
+      if (!DLhdr_Value(r->headers, "Content-Length") || chunked) return kind == DL_TYPE_ICON ? 0 : OMADL_E_LENGTH;
     } else if (state != eDL_STAT_SUCCESS_SR && r->contentLength <= 0) {
       return OMADL_E_LENGTH;
     }
   }
   if (!okStatus(r->status)) return endsWithAnyStatus(kind) ? 0 : r->status;
   if (!head && state != eDL_STAT_MO_RESPONSE) {
-    if (r->contentLength > kDLMemoryBodyLimit) return OMADL_E_MEMORY;
+    // A descriptor that large is no descriptor (as any one over the descriptor's own bound), not a want of memory.
+    if (r->contentLength > kDLMemoryBodyLimit) return kind == DL_TYPE_DD ? OMADL_E_NOT_DD : OMADL_E_MEMORY;
     r->content = static_cast<char*>(DLport_Calloc(static_cast<size_t>(r->contentLength) + 1, 1));
     if (!r->content) return OMADL_E_MEMORY;
   }
@@ -459,6 +464,7 @@ int resumedHeader(OMAdl_Session* s, OMAdl_Connection* c, char* buffer) {
   OMAdl_Response* fresh = static_cast<OMAdl_Response*>(DLport_Calloc(1, sizeof(OMAdl_Response)));
   if (!fresh) return OMADL_E_MEMORY;
   int rc = DLhttp_ParseHeader(b->data, end, fresh);
+  if (rc == 2) rc = OMADL_E_LENGTH;  // chunks would be stored as content
   if (rc != 1) {
     DL_FreeResponse(&fresh);
     return rc == -1 ? OMADL_E_MEMORY : rc;
@@ -658,7 +664,7 @@ const DLKindHandlers& DLhttp_Handlers(int eDLType) {
 int DLhttp_ParseHeader(const char* block, int length, OMAdl_Response* response) {
   if (!block || length < 0 || !response) return OMADL_E_RECEIVE;
   if (!response->headers && !(response->headers = DLlist_Create())) return -1;
-  bool haveLength = false;
+  bool haveLength = false, chunked = false;
   int at = 0;
   while (at < length) {
     const char* line = block + at;
@@ -689,6 +695,7 @@ int DLhttp_ParseHeader(const char* block, int length, OMAdl_Response* response) 
     std::memcpy(header.name, line, nameLength);
     std::memcpy(header.value, value, valueLength);
     if (DLhdr_Add(response->headers, header.name, header.value) != 1) return -1;
+    if (DLstr_SameIgnoreCase(header.name, "Transfer-Encoding") && strcasestr(header.value, "chunked")) chunked = true;
     if (DLstr_SameIgnoreCase(header.name, "Content-Length")) {
       // One decimal value that fits an int; a second, different one is refused too.
       char* end = nullptr;
@@ -702,8 +709,11 @@ int DLhttp_ParseHeader(const char* block, int length, OMAdl_Response* response) 
       response->contentLength = static_cast<int>(n);
     }
   }
+  // A chunked body is delimited by its chunks, whatever length the header
+  // also gives; the client reads no chunks, so such a body has no length.
+  if (chunked) response->contentLength = 0;
   response->remaining = response->contentLength;
-  return 1;
+  return chunked ? 2 : 1;
 }
 
 void DLhttp_Install() {

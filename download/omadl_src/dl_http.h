@@ -18,7 +18,8 @@ constexpr int kDLMemoryBodyLimit = 8 * 1024 * 1024;
 void DLhttp_Install();
 
 // Parses a response header block (without its blank line) into the response:
-// status, headers in order, content length. 1 on success; 1012 when a header
+// status, headers in order, content length. 1 on success, 2 for a chunked
+// body (whose content length is then 0, whatever the header says); 1012 when a header
 // does not fit its entry, 1025 when "Content-Length" is not one decimal value
 // that fits an int, -1 without memory.
 int DLhttp_ParseHeader(const char* block, int length, OMAdl_Response* response);

@@ -3,18 +3,26 @@
 // anything is written, so a refused URL leaves the request as it was.
 #include "dl_url.h"
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
 
 int DL_SplitURL(OMAdl_Request* request, const char* url) {
   if (!request || !url) return -9;
-  const char* scheme = std::strstr(url, "https://");
-  const char* authority = scheme ? scheme + 8 : nullptr;
-  if (!authority) {
-    scheme = std::strstr(url, "http://");
-    authority = scheme ? scheme + 7 : nullptr;
-  }
-  if (!authority) return 0;
+  // The scheme is what comes before the first ':' and nothing else: an "http://" further on (in a query, after
+  // another scheme) names no server.
+  const char* colonAfterScheme = std::strchr(url, ':');
+  if (!colonAfterScheme || std::strncmp(colonAfterScheme, "://", 3) != 0) return 0;
+  size_t schemeLength = static_cast<size_t>(colonAfterScheme - url);
+  bool secure;
+  if (schemeLength == 5 && strncasecmp(url, "https", 5) == 0)
+    secure = true;
+  else if (schemeLength == 4 && strncasecmp(url, "http", 4) == 0)
+    secure = false;
+  else
+    return 0;
+  const char* authority = colonAfterScheme + 3;
   const char* slash = std::strchr(authority, '/');
   if (!slash) return 0;
 
@@ -25,8 +33,7 @@ int DL_SplitURL(OMAdl_Request* request, const char* url) {
   char hostPort[sizeof(DLHeader::value)] = {};
   std::memcpy(hostPort, authority, authorityLength);
 
-  // The scheme decides the transport: "https://" goes over TLS, by default to port 443.
-  bool secure = scheme[4] == 's';
+  // The scheme decides the transport: "https" goes over TLS, by default to port 443.
   char host[kDLHostSize] = {};
   int port = secure ? 443 : 80;
   const char* colon = std::strchr(hostPort, ':');

@@ -263,6 +263,14 @@ TEST_F(OmadlFlow, EveryFailureReachesEndWithItsCode) {
   ASSERT_EQ(std::system(("sh " MAKE_CERTS " '" + certs + "'").c_str()), 0);
   LoopbackServer stranger(certs, {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}, 30, certs + "/unknown");
   ASSERT_NE(stranger.port(), 0);
+  // A media object sent in chunks with a length as well: the length counts the chunks' framing.
+  const std::string chunks = "5\r\nhello\r\n0\r\n\r\n";
+  LoopbackServer chunked(root, {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(chunks.size()) +
+                                    "\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks});
+  ASSERT_NE(chunked.port(), 0);
+  const std::string elsewhere = "https://localhost:" + std::to_string(stranger.port());
+  const std::string success =
+      "end 3 200\nend 5 200\nbegin 5\nprogress\nend 9 200\nend 9 200\ninstall\nend 12 200\nend 15 200\n";
   struct Case {
     const char* name;
     std::string url;
@@ -278,6 +286,8 @@ TEST_F(OmadlFlow, EveryFailureReachesEndWithItsCode) {
       // Past a descriptor's bounds (64 KB, 16 media objects): the descriptor's own failure.
       {"a descriptor over 64 KB", publish("dd_big.xml", {{"  <vendor>", std::string(64 * 1024, ' ') + "  <vendor>"}}),
        "end 3 1014\n"},
+      {"a descriptor over 8 MiB",
+       publish("dd_huge.xml", {{"  <vendor>", std::string(8 * 1024 * 1024, ' ') + "  <vendor>"}}), "end 3 1014\n"},
       {"seventeen media objects",
        publish("dd_many.xml", {{"</mediaObject>\n", "</mediaObject>\n" + emptyObjects(16)}}), "end 3 1014\n"},
       {"declared size off by one", publish("dd_size.xml", {{"SIZE", std::to_string(size_ + 1)}}),
@@ -289,6 +299,18 @@ TEST_F(OmadlFlow, EveryFailureReachesEndWithItsCode) {
       {"report refused", publish("dd.xml"),
        "end 3 200\nend 5 200\nbegin 5\nprogress\nend 9 200\nend 9 200\ninstall\nend 12 1017\n", 1, -1,
        "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\n\r\n", true},
+      // The scheme is what comes before the first ':'; an address further on names no server.
+      {"an object address naming another in its query",
+       publish("dd_mirror.xml", {{"SERVER", web("/pkg.cab?mirror=" + elsewhere + "/evil/pkg.cab")}}), success, 1, -1,
+       "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", true},
+      {"a notify address of another scheme",
+       publish("dd_mailto.xml",
+               {{"NOTIFY", "mailto:x@y?http://127.0.0.1:" + std::to_string(notify_->port()) + "/notify2"}}),
+       "end 3 200\nend 5 200\nbegin 5\nprogress\nend 9 200\nend 9 200\ninstall\nend 12 1003\n"},
+      {"a chunked object with a length",
+       publish("dd_chunked.xml", {{"SIZE", std::to_string(chunks.size())},
+                                  {"SERVER", "http://127.0.0.1:" + std::to_string(chunked.port()) + "/pkg.cab"}}),
+       "end 3 200\nend 5 200\nbegin 5\nend 7 1025\n"},
       {"untrusted server", "https://localhost:" + std::to_string(stranger.port()) + "/dd.xml", "end 1 1010\n"},
       {"verdict 0", publish("dd.xml"),
        "end 3 200\nend 5 200\nbegin 5\nprogress\nend 9 200\nend 9 200\ninstall\nend 12 200\nend 15 200\n", 0, 0},
