@@ -129,10 +129,13 @@ const ErrNotice& noticeOf(int code) {
   return kOtherError;
 }
 
-// The question of a code: 10 retry, 11 reconnect, 0 none.
+// The question of a code: 10 retry, 11 reconnect, 0 none. "Yes" resumes the
+// session, so only failures the library keeps resumable are asked about: an
+// address it cannot use (1003) or a missing request (1004) would leave the
+// progress screen waiting for good, and ends with its notice instead.
 int questionOf(int code) {
   if (code == 1012 || code == 1019) return 10;
-  if ((code >= 1001 && code <= 1011) || code == 1013 || code == 1022 || code == 1023 || code == 2000) return 11;
+  if ((code >= 1005 && code <= 1011) || code == 1013 || code == 1022 || code == 1023 || code == 2000) return 11;
   return 0;
 }
 

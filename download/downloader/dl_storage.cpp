@@ -112,26 +112,36 @@ int space(const char16_t* path, uint32_t* totalKB, uint32_t* availKB) {
   return ok;
 }
 
-uint32_t availableOf(Member member, const char* model) {
-  uint32_t total = 0, avail = 0;
+// The folder of the model's maker storage; null on model "13", which has none.
+const char16_t* makerStoragePath(const char* model) {
+  std::string m = model ? model : "";
+  if (m == "13") return nullptr;
+  if (m == "F5") return u"\\LG Storage\\";
+  if (m == "Z0" || m == "LU" || m == "WG") return u"\\My Storage\\";
+  if (m == "AE") return u"\\LGT Storage\\";
+  return u"\\Pelo Store\\";
+}
+
+// The available kilobytes of a member's storage; false when its space cannot
+// be read (the storage is not there), so it can take no package.
+bool availableOf(Member member, const char* model, uint32_t* avail) {
+  uint32_t total = 0;
+  *avail = 0;
   switch (member) {
     case kDeviceRoot:
-      porting_GetStorageSpace(&total, &avail);
-      break;
-    case kMakerStorage:
-      porting_GetMakerStorageSpace(model, &total, &avail);
-      break;
+      return porting_GetStorageSpace(&total, avail) != 0;
+    case kMakerStorage: {
+      const char16_t* path = makerStoragePath(model);
+      return path && space(path, &total, avail) != 0;
+    }
     case kKoliStore:
-      porting_GetKoliStoreSpace(&total, &avail);
-      break;
+      return porting_GetKoliStoreSpace(&total, avail) != 0;
     case kStorageCard:
-      porting_GetStorageCardSpace(&total, &avail);
-      break;
+      return porting_GetStorageCardSpace(&total, avail) != 0;
     case kKoreanNamedCard:
-      porting_GetKoreanCardSpace(&total, &avail);
-      break;
+      return porting_GetKoreanCardSpace(&total, avail) != 0;
   }
-  return avail;
+  return false;
 }
 
 // "LU": the Koli Store folder is made when it is not there. True when it had
@@ -152,16 +162,7 @@ extern "C" {
 int porting_GetStorageSpace(uint32_t* totalKB, uint32_t* availKB) { return space(u"\\", totalKB, availKB); }
 
 void porting_GetMakerStorageSpace(const char* model, uint32_t* totalKB, uint32_t* availKB) {
-  std::string m = model ? model : "";
-  if (m == "13") return;
-  const char16_t* path = u"\\Pelo Store\\";
-  if (m == "F5")
-    path = u"\\LG Storage\\";
-  else if (m == "Z0" || m == "LU" || m == "WG")
-    path = u"\\My Storage\\";
-  else if (m == "AE")
-    path = u"\\LGT Storage\\";
-  space(path, totalKB, availKB);
+  if (const char16_t* path = makerStoragePath(model)) space(path, totalKB, availKB);
 }
 
 int porting_GetKoliStoreSpace(uint32_t* totalKB, uint32_t* availKB) { return space(u"\\Koli Store\\", totalKB, availKB); }
@@ -182,11 +183,14 @@ int DL_BuildLocations(const char* model, const char* vendor, int cardPresent,
   int count = row.count - (row.lastIsCard && !cardPresent ? 1 : 0);
   for (int i = 0; i < count; ++i) {
     const Entry& e = row.entries[i];
-    uint32_t avail = availableOf(e.member, model);
+    uint32_t avail = 0;
+    bool readable = availableOf(e.member, model, &avail);
     entries[i].pszName = e.name;
     entries[i].nNeededKB = needed;
     entries[i].nAvailKB = static_cast<int>(avail > 0x7FFFFFFFu ? 0x7FFFFFFFu : avail);
-    entries[i].bInsufficient = needed > entries[i].nAvailKB ? 1 : 0;
+    // A storage whose space cannot be read is not there: even a package of
+    // under 1 KB (0 KB needed) cannot go to it, so it is never the default.
+    entries[i].bInsufficient = !readable || needed > entries[i].nAvailKB ? 1 : 0;
   }
   g_nMainMemoryIndex = row.index[0];
   g_nFirstStorageIndex = row.index[1];

@@ -18,7 +18,7 @@ typedef struct InstallLocationEntry {
   const char* pszName; /* display name, the handset's code page */
   int nNeededKB;
   int nAvailKB;
-  uint8_t bInsufficient; /* 1 when needed is more than available */
+  uint8_t bInsufficient; /* 1 when needed is more than available, or the storage is not there */
 } InstallLocationEntry;
 
 /* The list positions of main memory and the storages, set per model by the

@@ -48,8 +48,6 @@ class Purchase : public ::testing::Test {
     ASSERT_EQ(hs_test::ctl("wifi on"), 0);
     downloader_test::startWithAppManager(programs_, root_);
     if (HasFatalFailure()) return;
-    // The storage the selector offers first on this model.
-    std::filesystem::create_directories(root_ + "/fs/Pelo Store");
     www_ = root_ + "/www";
     std::filesystem::create_directories(www_ + "/src");
     nginx_ = std::make_unique<NginxServer>(root_, www_);
@@ -63,7 +61,8 @@ class Purchase : public ::testing::Test {
   std::string web(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(nginx_->port()) + path; }
 
   // A package as a CAB and its descriptor; the descriptor's address.
-  std::string publish(const std::string& id, const std::string& type, const std::string& name = "Star Game") {
+  std::string publish(const std::string& id, const std::string& type, const std::string& name = "Star Game",
+                      std::string notify = "") {
     std::ofstream(www_ + "/src/_package.xml")
         << "<package name=\"" << name << "\" folder=\"\\Program Files\\" << name << "\">\n"
         << "  <file source=\"game.exe\"/>\n  <shortcut name=\"" << name << "\" target=\"game.exe\"/>\n</package>\n";
@@ -71,7 +70,7 @@ class Purchase : public ::testing::Test {
     EXPECT_EQ(hs_test::run("cd '" + www_ + "/src' && gcab -c '" + www_ + "/game.cab' _package.xml game.exe"), 0);
     std::ofstream(www_ + "/icon.png") << "\x89PNG\r\n\x1a\nicon";
     std::string size = std::to_string(std::filesystem::file_size(www_ + "/game.cab"));
-    std::string notify = "http://127.0.0.1:" + std::to_string(notify_->port()) + "/notify";
+    if (notify.empty()) notify = "http://127.0.0.1:" + std::to_string(notify_->port()) + "/notify";
     omadl_test::Edits edits{{"P0001", id},           {"application/vnd.ms-cab-compressed", type},
                             {"SIZE", size},          {"SERVER", web("/game.cab")},
                             {"NOTIFY", notify},      {"INFO", web("/none")},
@@ -86,12 +85,20 @@ class Purchase : public ::testing::Test {
   // The downloader started with the words; the install-location selector's
   // button takes the first location; the program ends.
   void buy(const std::string& words) {
+    auto fetches = [&] {
+      std::string log = hs_test::readFile(nginx_->log());
+      size_t count = 0;
+      for (size_t at = log.find("GET /game.cab"); at != std::string::npos; at = log.find("GET /game.cab", at + 1))
+        ++count;
+      return count;
+    };
+    const size_t before = fetches();
     HANDLE p = programs_.start(kProgram, u"VARN_NORMAL_ l0000dlapp " + wide(words));
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(hs_test::waitFor(
         [&] {
           hs_test::ctl("touch tap 240 550");
-          return hs_test::readFile(nginx_->log()).find("GET /game.cab") != std::string::npos;
+          return fetches() > before;
         },
         kSlowMs))
         << trace();
@@ -105,6 +112,8 @@ class Purchase : public ::testing::Test {
 };
 
 TEST_F(Purchase, DownloadedInstalledReportedEnded) {
+  // The storage the selector offers first on this model.
+  std::filesystem::create_directories(root_ + "/fs/Pelo Store");
   setText(u"Software\\Apps\\Morvane HomeDeck", u"InstallDir", "\\Program Files\\HomeDeck");
   std::string address = publish("QA0000001", "application/x-varn-app");
   buy("CREATE_ACTION DL_CONTENTS " + address + " Wi-Fi");
@@ -133,6 +142,41 @@ TEST_F(Purchase, ReturnSessionStartsTheProgram) {
   EXPECT_EQ(regValue("Moon Game", "VARN"), "0 (0x0)");
   EXPECT_TRUE(hs_test::waitFor([&] { return hs_test::readFile(root_ + "/game.log") == "started \n"; }, kSlowMs))
       << hs_test::readFile(root_ + "/game.log") << trace();
+}
+
+// On a fresh root of this model the maker's storage, first in the list, is not
+// there: the selector offers main memory instead, and a package of under 1 KB
+// (0 KB needed) is installed from there rather than failing to be stored.
+TEST_F(Purchase, AMissingStorageIsNotTheDefault) {
+  ASSERT_FALSE(std::filesystem::exists(root_ + "/fs/Pelo Store"));
+  std::string address = publish("QA0000003", "application/x-varn-app", "Sun Game");
+  ASSERT_LT(std::filesystem::file_size(www_ + "/game.cab"), 1024u);
+  buy("CREATE_ACTION DL_CONTENTS " + address + " Wi-Fi");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(regValue("Sun Game", "AID"), "QA0000003") << trace();
+  EXPECT_TRUE(std::filesystem::exists(root_ + "/fs/Program Files/Sun Game/game.exe"));
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/fs/Pelo Store"));
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/fs/tmp/QA0000003.cab")) << "deleted after installing";
+  EXPECT_NE(notify_->request().find("900 SUCCESS"), std::string::npos);
+}
+
+// An install-notify address the library cannot use (another scheme, no path)
+// ends the report step at once with its error's notice, and the program ends
+// by itself: no question whose "yes" would leave the progress screen waiting.
+TEST_F(Purchase, AnUnusableNotifyAddressEndsTheDownloader) {
+  std::filesystem::create_directories(root_ + "/fs/Pelo Store");
+  const std::string port = std::to_string(notify_->port());
+  const std::string addresses[] = {"ftp://127.0.0.1:" + port + "/notify", "file:///tmp/notify",
+                                   "http://127.0.0.1:" + port};
+  int n = 0;
+  for (const auto& notify : addresses) {
+    SCOPED_TRACE(notify);
+    const std::string id = "QA000001" + std::to_string(++n), name = "Game " + std::to_string(n);
+    buy("CREATE_ACTION DL_CONTENTS " + publish(id, "application/x-varn-app", name, notify) + " Wi-Fi");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(regValue(name, "AID"), id) << trace();
+    EXPECT_EQ(notify_->request(), "");
+  }
 }
 
 }  // namespace
