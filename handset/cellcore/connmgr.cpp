@@ -1,8 +1,10 @@
 // The connection manager over the handset's simulated network: connection
 // requests of this process, their status notices, the registered status
-// windows and the detailed status list. While connections exist, a watch on
-// the profile (where handsetctl keeps the network state) brings them in line
-// with every change.
+// windows and the detailed status list. From the first connection on, a watch
+// on the profile (where handsetctl keeps the network state) brings them in
+// line with every change; it stays until the process ends, since ending an
+// inotify watch waits for the kernel's grace period (over 10 ms), which a
+// program that connects once per download would pay every time.
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -133,14 +135,13 @@ void recheck() {
 }
 
 // Ends the watch: its thread is waited for outside the lock, since its
-// callback takes the lock. Unless `always`, a watch that a connection made
-// since still needs is kept.
-void stopWatching(bool always) {
+// callback takes the lock.
+void stopWatching() {
   std::unique_ptr<hswatch::FileWatch> ending;
   {
     Manager& m = manager();
     std::lock_guard<std::mutex> g(m.lock);
-    if (always || m.connections.empty()) ending = std::move(m.watch);
+    ending = std::move(m.watch);
   }
 }
 
@@ -148,7 +149,7 @@ void stopWatching(bool always) {
 // while the services the watch calls are still there: this object is made
 // after the first request used them, so it is destroyed before them.
 struct StopAtExit {
-  ~StopAtExit() { stopWatching(true); }
+  ~StopAtExit() { stopWatching(); }
 };
 
 void startWatching() {
@@ -213,7 +214,6 @@ HRESULT ConnMgrEstablishConnection(CONNMGR_CONNECTIONINFO* info, HANDLE* connect
 HRESULT ConnMgrReleaseConnection(HANDLE connection, LONG) {
   Manager& m = manager();
   std::vector<Notice> notices;
-  bool last;
   {
     std::lock_guard<std::mutex> g(m.lock);
     auto id = reinterpret_cast<uintptr_t>(connection);
@@ -226,10 +226,8 @@ HRESULT ConnMgrReleaseConnection(HANDLE connection, LONG) {
       for (HWND w : m.watchers) notices.push_back({w, msg, CONNMGR_STATUS_DISCONNECTED, 0});
     }
     m.connections.erase(it);
-    last = m.connections.empty();
   }
   post(notices);
-  if (last) stopWatching(false);
   return S_OK;
 }
 

@@ -296,7 +296,9 @@ bool collectAwaited(Layer& l, fd_set& read, fd_set& write, fd_set& except) {
 // Between passes the worker waits, without the lock, for one of the awaited sockets to become ready, at most
 // the pass pause: a notice goes out as soon as its cause happens rather than at the next pass. Sockets whose
 // notice is out are not awaited, so a program that leaves data unread costs no extra passes; an early wake is
-// still followed by a short pause, so a readiness no pass can act on never spins.
+// still followed by a short pause, so a readiness no pass can act on never spins. With nothing awaited the wait is
+// on the wake socket alone: a socket that starts to connect or to await data is taken in at once, not after the
+// rest of the pause.
 void workerMain(uint64_t token) {
   using Clock = std::chrono::steady_clock;
   Layer& l = layer();
@@ -308,7 +310,7 @@ void workerMain(uint64_t token) {
       if (l.worker != token) return;
       drainWake(l);
       Pass(l).run();
-      awaited = collectAwaited(l, read, write, except);
+      awaited = collectAwaited(l, read, write, except) || l.wake != INVALID_SOCKET;
     }
     auto start = Clock::now();
     timeval wait{0, kPassPauseMs * 1000};
