@@ -179,4 +179,23 @@ TEST_F(Purchase, AnUnusableNotifyAddressEndsTheDownloader) {
   }
 }
 
+// A package named like the downloader's own takes over neither its key nor a
+// folder: the installation is refused whole (nothing of it stays, no report
+// of success), and the next purchase still runs the same downloader.
+TEST_F(Purchase, APackageNamedLikeTheDownloaderIsRefusedWhole) {
+  std::filesystem::create_directories(root_ + "/fs/Pelo Store");
+  ASSERT_EQ(regValue("Morvane ZELDownloader", "InstallDir"), "\\VARN\\app\\l0000zeldl");
+  buy("CREATE_ACTION DL_CONTENTS " + publish("QA0000004", "application/x-varn-app", "Morvane ZELDownloader") +
+      " Wi-Fi");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(regValue("Morvane ZELDownloader", "InstallDir"), "\\VARN\\app\\l0000zeldl") << trace();
+  EXPECT_EQ(regValue("Morvane ZELDownloader", "AID"), "(none)");
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/fs/Program Files/Morvane ZELDownloader"));
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/fs/Windows/시작 메뉴/프로그램/Morvane ZELDownloader.lnk"));
+  EXPECT_EQ(notify_->request(), "");
+  buy("CREATE_ACTION DL_CONTENTS " + publish("QA0000005", "application/x-varn-app") + " Wi-Fi");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(regValue("Star Game", "AID"), "QA0000005") << trace();
+}
+
 }  // namespace
