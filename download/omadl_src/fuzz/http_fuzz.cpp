@@ -1,5 +1,5 @@
 // libFuzzer target: arbitrary response bytes through the HTTP client's
-// receive step and header parse, on a stand-in platform where the socket
+// receive step and header parse (and the same bytes split as an address), on a stand-in platform where the socket
 // hands out the input in pieces (sizes taken from the input's first byte),
 // would-block now and then, and timers fire when nothing else is queued.
 #include <arpa/inet.h>
@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <string>
 
 #include "dl_http.h"
 #include "dl_net.h"
@@ -146,5 +147,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OMAdl_Response* response = static_cast<OMAdl_Response*>(std::calloc(1, sizeof(OMAdl_Response)));
   DLhttp_ParseHeader(reinterpret_cast<const char*>(data), static_cast<int>(size), response);
   DL_FreeResponse(&response);
+  // The same bytes as an address (up to a first NUL): the URL split on its own.
+  std::string url(reinterpret_cast<const char*>(data + 1), size - 1);
+  int u = OMAdl_Create(&callbacks, 1, OMADL_CONNECT_3G);
+  OMAdl_SetURL(u, url.c_str(), 2);
+  OMAdl_Close(u);
+  while (!g_posted.empty()) {
+    int32_t record = g_posted.front();
+    g_posted.pop_front();
+    OMAdl_EventHandler(0, record, 0);
+  }
   return 0;
 }

@@ -19,6 +19,8 @@ http)
     printf '\050HTTP/1.1 404 Not Found\r\ncontent-length:3\r\nX: y\r\n\r\nno!' > "$work/corpus/404"
     printf '\003HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nhel' > "$work/corpus/short"
     printf '\007HTTP/1.1 206 Partial\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\nok' > "$work/corpus/twice"
+    printf '\001HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n1\r\nx' > "$work/corpus/chunked"
+    printf '\001https://h:8/a?m=http://g/b' > "$work/corpus/address"
     ;;
 dd)
     # Seeds: the descriptor fixtures of the parse library's tests and a few broken ones.
