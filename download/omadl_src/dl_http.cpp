@@ -5,8 +5,6 @@
 // finds nothing and does nothing.
 #include "dl_http.h"
 
-#include <strings.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -388,7 +386,7 @@ int headerPhase(OMAdl_Session* s, OMAdl_Connection* c, int state) {
   if (!r) return OMADL_E_MEMORY;
   int rc = DLhttp_ParseHeader(b->data, end, r);
   bool chunked = rc == 2;
-  if (rc == 2) rc = 1;
+  if (chunked) rc = 1;
   if (rc != 1) {
     DL_FreeResponse(&r);
     return rc == -1 ? OMADL_E_MEMORY : rc;
@@ -400,7 +398,8 @@ int headerPhase(OMAdl_Session* s, OMAdl_Connection* c, int state) {
   bool head = c->request->method == DL_HEAD;
   if (!head && okStatus(r->status)) {
     // Bodies end only by their length: a plain body or an icon needs one too
-    // (a plain one may be empty); the others need a positive one.
+    // (a plain one may be empty); the others need a positive one. A chunked
+    // body has none, whatever length its header gives.
     if (state == eDL_STAT_PLAIN || state == eDL_STAT_ICON) {
       if (!DLhdr_Value(r->headers, "Content-Length") || chunked) return kind == DL_TYPE_ICON ? 0 : OMADL_E_LENGTH;
     } else if (state != eDL_STAT_SUCCESS_SR && r->contentLength <= 0) {
