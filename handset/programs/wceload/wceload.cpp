@@ -544,12 +544,16 @@ std::vector<std::string> systemFolders() {
   return folders;
 }
 
-// The install folders ("InstallDir") of the installed packages other than `packageName`; a package recorded at the
-// root of the file system claims no folder of its own.
+// The install folders ("InstallDir") of the installed packages other than `packageName`. A package recorded at the
+// root of the file system, at the storage card's root (a package of the root installed to the card) or at a root
+// of the platform (the platform's own package) claims no folder of its own: the system's folders below them are
+// guarded as such.
 std::vector<std::string> otherPackagesFolders(const std::string& packageName) {
   std::vector<std::string> folders;
   HKEY apps;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Apps", 0, KEY_READ, &apps) != ERROR_SUCCESS) return folders;
+  std::set<std::string> roots = {wceload::cabKey("\\" + storageCardFolder())};
+  for (const auto& r : platformRoots()) roots.insert(wceload::cabKey(r));
   const std::string own = lowerAscii(packageName);
   char16_t name[256];
   for (DWORD i = 0;; ++i) {
@@ -558,7 +562,7 @@ std::vector<std::string> otherPackagesFolders(const std::string& packageName) {
     const std::u16string other(name, nameLen);
     std::string folder;
     if (lowerAscii(hs::utf16ToUtf8(other.c_str())) != own &&
-        recordedFolder(apps, other.c_str(), u"InstallDir", folder))
+        recordedFolder(apps, other.c_str(), u"InstallDir", folder) && !roots.count(wceload::cabKey(folder)))
       folders.push_back(folder);
   }
   RegCloseKey(apps);

@@ -361,6 +361,21 @@ TEST_F(PlacerRoot, ContentTakesOverNoProgramFolderOrKey) {
   ASSERT_EQ(install("\\tmp\\QA0000002.cab", "QA0000002", "1.1", nullptr, 1), 1);
   EXPECT_EQ(value(apps("Moon Game"), u"VERSION"), "1.1.00");
   EXPECT_TRUE(std::filesystem::exists(root_ + "/fs/VARN/app/QA0000002/QA0000002.exe"));
+
+  // The platform installed on the storage card: its package claims the card's root, which stays open to content,
+  // while the platform's programs there are guarded.
+  setText(apps("Morvane Kivo store Windows Mobile PACK"), u"InstallDir", "\\Storage Card");
+  setText(u"Software\\Morvane\\VARN", u"PATH", "\\Storage Card");
+  auto plain = [](const std::string& name, const std::string& folder, const std::string& target) {
+    return "<package name=\"" + name + "\" folder=\"" + folder + "\"><file source=\"game.exe\" target=\"" + target +
+           "\"/></package>";
+  };
+  makeCab(root_, "\\tmp\\QA0000003.cab", plain("Card Game", "\\Storage Card\\Games\\Card Game", "game.exe"));
+  EXPECT_EQ(install("\\tmp\\QA0000003.cab", "QA0000003", "1.0", nullptr, 0), 1);
+  EXPECT_EQ(value(apps("Card Game"), u"AID"), "QA0000003");
+  makeCab(root_, "\\tmp\\QA0000009.cab", plain("Evil", "\\Storage Card\\VARN\\app\\m100s00301", "m100s00301.exe"));
+  EXPECT_EQ(install("\\tmp\\QA0000009.cab", "QA0000009", "1.0", nullptr, 0), -1);
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/fs/Storage Card/VARN"));
 }
 
 }  // namespace
