@@ -164,7 +164,7 @@ std::string loadPool() {
 }
 
 // A file of "db" put back in place of a database file after a cut: "<path>^" is the header-only
-// copy that replaces a database file (replaceByHeader). Without the file it becomes the file; beside
+// copy that replaces a database file (replaceFile). Without the file it becomes the file; beside
 // it, it was never finished and goes.
 void settleTemporary(const std::string& temporary) {
   std::string path = temporary.substr(0, temporary.size() - 1);
@@ -532,16 +532,36 @@ int storage_write_header(int file, const db_desc_t* description) {
 
 namespace {
 
-// Replaces a database file by its header alone: the header goes to a temporary file beside it
-// (the name plus '^', which no database name holds), which then takes the old file's place. A
-// start that finds the temporary file without the database file takes it (settleTemporary).
-int replaceByHeader(const db_desc_t* description) {
+// Replaces a database file by a new one, made whole beside it: the header and the given slots go to
+// a temporary file (the name plus '^', which no database name holds), which then takes the old
+// file's place, so a cut leaves the old file or the new one, never a mix. A start that finds the
+// temporary file without the database file takes it (settleTemporary).
+int replaceFile(const db_desc_t* description, const std::vector<db_record_t>* records) {
   int index = poolIndex(description->name);
   if (index < 0) return DB_ERR_MISSING;
+  std::vector<uint8_t> image;
+  fillHeaderImage(*description, &image);
+  if (records) {
+    const db_desc_t& d = *description;
+    size_t slot = static_cast<size_t>(d.recordSize) + dbfile::kIdWord;
+    image.reserve(image.size() + slot * records->size());
+    for (const db_record_t& r : *records) {
+      size_t at = image.size();
+      image.resize(at + slot, static_cast<uint8_t>(d.fill));
+      put32(image.data() + at, r.id);
+      at += dbfile::kIdWord;
+      for (size_t i = 0; i < r.values.size() && i < d.fieldSizes.size(); ++i) {
+        size_t n = std::min(r.values[i].size(), static_cast<size_t>(d.fieldSizes[i]));
+        std::memcpy(image.data() + at, r.values[i].data(), n);
+        at += static_cast<size_t>(d.fieldSizes[i]);
+      }
+    }
+  }
+  if (image.size() > static_cast<size_t>(INT32_MAX)) return DB_ERR_LONG;
   std::string path = fileOf(index), temporary = path + dbfile::kPoolSeparator;
   int file = wpfile_open(temporary.c_str(), WPFILE_WRITE, kArea);
   if (file < 0) return file;
-  int rc = storage_write_header(file, description);
+  int rc = writeAt(file, 0, image.data(), static_cast<int>(image.size())) ? DB_OK : DB_ERR;
   if (wpfile_close(file) != 0 && rc == DB_OK) rc = DB_ERR;
   if (rc == DB_OK && wpfile_remove(path.c_str(), kArea) != 0) rc = DB_ERR;
   if (rc == DB_OK && wpfile_rename(temporary.c_str(), path.c_str(), kArea) != 1) rc = DB_ERR;
@@ -554,17 +574,16 @@ int replaceByHeader(const db_desc_t* description) {
 int storage_rewrite_header(const db_desc_t* description) {
   if (!description) return DB_ERR_ARGUMENT;
   if (!validName(description->name)) return DB_ERR_ARGUMENT;
-  return replaceByHeader(description);
+  return replaceFile(description, nullptr);
 }
 
-int storage_truncate_to_header(db_open_t* handle) {
+int storage_replace_file(db_open_t* handle) {
   if (!handle || handle->file < 1) return DB_ERR_HANDLE;
-  // The header in place first: a crash from here on leaves a database without records.
-  int rc = storage_write_header(handle->file, &handle->header);
-  if (rc != DB_OK) return rc;
+  const std::vector<db_record_t>* records = handle->loadAll ? &handle->records : nullptr;
+  if (records && records->size() != static_cast<size_t>(handle->header.slotCount)) return DB_ERR;
   wpfile_close(handle->file);
   handle->file = 0;
-  rc = replaceByHeader(&handle->header);
+  int rc = replaceFile(&handle->header, records);
   int file = openByName(handle->header.name, WPFILE_UPDATE);
   if (file < 0) return file;
   handle->file = file;
