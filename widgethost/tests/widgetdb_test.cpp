@@ -1083,4 +1083,45 @@ TEST(WidgetDb, DamagedDatabasesAreRemovedByName) {
   EXPECT_EQ(widgetdb_shutdown(), 0);
 }
 
+// A folder standing at a database's path, whether the pool names it or not, is a damaged database: it exists,
+// does not open, is removed by name with what it holds, and the database can then be made again.
+TEST(WidgetDb, AFolderAtADatabasesPathIsRemovedByName) {
+  int32_t sizes[] = {10, 20};
+  freshRoot();
+  ASSERT_EQ(widgetdb_init(), 0);
+  for (bool listed : {true, false}) {
+    SCOPED_TRACE(listed ? "named by the pool" : "named by no pool entry");
+    ASSERT_EQ(db_shutdown(), 0);
+    freshRoot();
+    ASSERT_EQ(db_init(), 0);
+    if (listed) {
+      ASSERT_EQ(widgetdb_create("w1_memo", 2, sizes, "w1"), 0);
+      ASSERT_EQ(wpfile_remove("db/w1/w1_memo", WPFILE_AREA_APP), 0);
+    } else {
+      for (const char* folder : {"db", "db/w1"})
+        if (wpfile_exists(folder, WPFILE_AREA_APP) != 0) ASSERT_EQ(wpfile_mkdir(folder, WPFILE_AREA_APP), 0);
+    }
+    ASSERT_EQ(wpfile_mkdir("db/w1/w1_memo", WPFILE_AREA_APP), 0);
+    int f = wpfile_open("db/w1/w1_memo/inside", WPFILE_WRITE, WPFILE_AREA_APP);
+    ASSERT_GT(f, 0);
+    wpfile_close(f);
+    // The engine's next start.
+    ASSERT_EQ(db_shutdown(), 0);
+    ASSERT_EQ(db_init(), 0);
+
+    EXPECT_EQ(widgetdb_exists("w1_memo"), 1);
+    EXPECT_LT(openWidgetDatabase("w1_memo", 0, 0), 0);
+    EXPECT_EQ(widgetdb_create("w1_memo", 2, sizes, "w1"), DB_ERR_EXISTS);
+    EXPECT_EQ(widgetdb_remove("w1_memo"), 0);
+    EXPECT_EQ(wpfile_exists("db/w1/w1_memo", WPFILE_AREA_APP), -1);
+    EXPECT_EQ(widgetdb_exists("w1_memo"), 0);
+    ASSERT_EQ(widgetdb_create("w1_memo", 2, sizes, "w1"), 0);
+    int h = openWidgetDatabase("w1_memo", 0, 0);
+    EXPECT_GT(h, 0);
+    EXPECT_EQ(widgetdb_close(h), 0);
+    EXPECT_EQ(widgetdb_remove("w1_memo"), 0);
+  }
+  EXPECT_EQ(widgetdb_shutdown(), 0);
+}
+
 }  // namespace

@@ -175,7 +175,8 @@ void settleTemporary(const std::string& temporary) {
 }
 
 // The database files below "db": "db/<name>" and "db/<folder>/<name>", the only paths a folder
-// text and a name make. Leftover temporary copies are settled first.
+// text and a name make (a folder at "db/<folder>/<name>" included). Leftover temporary copies are
+// settled first.
 void databaseFiles(const std::string& folder, int depth, std::vector<std::string>* out) {
   std::vector<char> list(8192);
   while (wpfile_list(folder.c_str(), list.data(), static_cast<int>(list.size()), kArea) == -18) {
@@ -195,13 +196,15 @@ void databaseFiles(const std::string& folder, int depth, std::vector<std::string
   if (wpfile_list(folder.c_str(), list.data(), static_cast<int>(list.size()), kArea) != 0) return;
   for (const char* entry = list.data(); *entry; entry += std::strlen(entry) + 1) {
     std::string path = folder + "/" + entry;
-    if (wpfile_is_dir(path.c_str(), kArea) != 1) out->push_back(path);
+    // Inside a widget's folder every entry stands at a database's path: a folder there is a damaged database.
+    if (depth == 1 || wpfile_is_dir(path.c_str(), kArea) != 1) out->push_back(path);
   }
 }
 
 // Enters a file that no pool entry names under the folder text and name its path gives: the
 // ones its header holds, as the path is made of them. A file whose header is damaged is entered
-// too, so it can still be removed by name; opening refuses it. A file shorter than any header is
+// too, so it can still be removed by name; opening refuses it (a folder standing at a database's
+// path is such a damaged file). A file shorter than any header is
 // a creation cut before its header was written, and goes. False when it is not entered.
 bool adopt(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -209,7 +212,7 @@ bool adopt(const std::string& path) {
   if (!storage_is_safe_folder(folder.c_str()) || !storage_is_safe_text(name.c_str(), dbfile::kTextField) ||
       poolIndex(name.c_str()) >= 0)
     return false;  // not a path the engine makes, or a name taken: left as it is
-  int64_t size = wpfile_get_size(path.c_str(), kArea);
+  int64_t size = wpfile_is_dir(path.c_str(), kArea) == 1 ? -1 : wpfile_get_size(path.c_str(), kArea);
   if (size >= 0 && size < dbfile::headerLength(1)) {
     wpfile_remove(path.c_str(), kArea);
     return false;
@@ -450,7 +453,10 @@ int storage_unregister_database(const char* name) {
   if (!validName(name)) return DB_ERR_ARGUMENT;
   int index = poolIndex(name);
   if (index < 0) return DB_ERR_NOT_FOUND;
-  int rc = wpfile_remove(fileOf(index).c_str(), kArea);
+  // A folder at the database's path goes with what it holds: it is a damaged database, not a widget's folder.
+  std::string path = fileOf(index);
+  int rc = wpfile_is_dir(path.c_str(), kArea) == 1 ? wpfile_remove_tree(path.c_str(), kArea)
+                                                   : wpfile_remove(path.c_str(), kArea);
   if (rc != 0) return rc;
   pool().names.erase(pool().names.begin() + index);
   pool().folders.erase(pool().folders.begin() + index);
