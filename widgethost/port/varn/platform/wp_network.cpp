@@ -117,8 +117,9 @@ intptr_t addPending(Kind kind, int socket, wpsock_cb callback, intptr_t user) {
                               [&](const Pending& p) { return p.kind == kind && p.socket == socket; }),
                list.end());
   intptr_t ticket = g_nextTicket++;
-  list.push_back({ticket, kind, socket, callback, user, 0, wpsock_now_ms() + wpsock_idle_limit_ms()});
-  if (kind != Kind::Later) armWatch();
+  bool watched = kind != Kind::Later;
+  list.push_back({ticket, kind, socket, callback, user, 0, watched ? wpsock_now_ms() + wpsock_idle_limit_ms() : 0});
+  if (watched) armWatch();
   return ticket;
 }
 
