@@ -182,11 +182,14 @@ HANDLE CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
   }
   // Sharing is settled before anything is truncated. A program or library written here can be run and loaded,
   // as any such file on the handset.
+  struct stat before {};
+  if (!existed && (flags & O_CREAT)) before = hs::folderStamp(host);
   int fd = open(host.c_str(), flags & ~O_TRUNC, runnableName(host) ? 0755 : 0644);
   if (fd < 0) {
     hs::setError(errno == EEXIST ? ERROR_FILE_EXISTS : errorOf(errno));
     return INVALID_HANDLE_VALUE;
   }
+  if (!existed && (flags & O_CREAT)) hs::noteAdded(host, before);
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);

@@ -1,5 +1,7 @@
 // Helpers shared by the handset's core services.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +24,12 @@ bool hostPath(const std::string& handsetPath, std::string& out);
 // The entry of the host folder `dir` that is `name` without regard to ASCII case (the exact name first); `name`
 // itself when none is.
 std::string matchComponent(const std::string& dir, const std::string& name);
+// A file about to be made in its host folder, and made: the folder's stamp before, then the file entered into the
+// folder's name index when that index was current before (see matchComponent).
+struct stat folderStamp(const std::string& hostFile);
+void noteAdded(const std::string& hostFile, const struct stat& before);
+// How many times a folder was listed to match a name (for tests).
+size_t folderListings();
 bool hostPathW(const char16_t* handsetPath, std::string& out);
 std::string fsRoot();
 std::string currentFolder();  // the handset's current folder, '/' separators

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "handset.h"
@@ -66,23 +69,148 @@ std::string fsRoot() {
   return r ? std::string(r) + "/fs" : std::string();
 }
 
+namespace {
+
+// The names of a host folder by their ASCII-folded form, each the first entry of that form in the listing's order,
+// so that a name differing only in case is found without listing the folder on every open. The index holds while
+// the folder keeps the identity and change time it had when the index was made: any change by any process moves
+// the change time, so another process's creates, renames and deletes are seen at the next lookup.
+//
+// The file system stamps a change with a coarse clock: a change in the same tick as the stamp an index holds
+// leaves the stamp as it was. An index made from a listing counts only when its stamp is older than its listing by
+// more than a tick; otherwise the next lookup lists again. A file this process adds is entered into the index
+// (with the folder's new stamp) when the index was current just before: a run of creations in one folder then
+// costs one listing per many files, not one per file. Such an index cannot see another process's change made in
+// the tick of this process's own, so it is listed again after a share of its size in additions.
+struct FolderIndex {
+  dev_t device = 0;
+  ino_t inode = 0;
+  struct timespec changed = {};
+  bool settled = false;  // made from a listing that came more than a tick after the folder's last change
+  size_t added = 0;      // files this process entered since the listing
+  std::unordered_map<std::string, std::string> names;
+};
+
+constexpr int64_t kStampTickNs = 50 * 1000 * 1000;  // more than the coarsest tick file systems stamp with
+constexpr size_t kIndexedFolders = 64;
+std::atomic<size_t> g_listings{0};
+
+std::mutex& indexLock() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+
+std::unordered_map<std::string, FolderIndex>& folderIndexes() {
+  static auto* m = new std::unordered_map<std::string, FolderIndex>;
+  return *m;
+}
+
+std::string folded(const std::string& name) {
+  std::string f = name;
+  for (char& c : f)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return f;
+}
+
+bool sameStamp(const FolderIndex& index, const struct stat& st) {
+  return index.device == st.st_dev && index.inode == st.st_ino && index.changed.tv_sec == st.st_mtim.tv_sec &&
+         index.changed.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+void setStamp(FolderIndex* index, const struct stat& st) {
+  index->device = st.st_dev;
+  index->inode = st.st_ino;
+  index->changed = st.st_mtim;
+}
+
+int64_t nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// How many of its own additions an index takes before the folder is listed again.
+size_t additionsBeforeListing(const FolderIndex& index) { return std::max<size_t>(32, index.names.size() / 8); }
+
+bool indexHolds(const FolderIndex& index, const struct stat& st) {
+  if (!sameStamp(index, st)) return false;
+  if (index.settled) return true;
+  // A run of this process's own additions: while they follow each other within a tick. Once the run pauses, a
+  // listing settles the index.
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return index.added > 0 && index.added < additionsBeforeListing(index) &&
+         nanoseconds(now) - nanoseconds(st.st_mtim) <= kStampTickNs;
+}
+
+// Lists the folder into the index; `st` is the folder's stamp taken before the listing, so a change while it
+// lists moves the stamp and makes the index stale.
+bool listFolder(const std::string& dir, const struct stat& st, FolderIndex* index) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return false;
+  g_listings += 1;
+  struct timespec listed;
+  clock_gettime(CLOCK_REALTIME, &listed);
+  index->names.clear();
+  while (struct dirent* e = readdir(d)) index->names.emplace(folded(e->d_name), e->d_name);
+  closedir(d);
+  setStamp(index, st);
+  index->settled = nanoseconds(listed) - nanoseconds(st.st_mtim) > kStampTickNs;
+  index->added = 0;
+  return true;
+}
+
+void splitPath(const std::string& hostFile, std::string* dir, std::string* name) {
+  size_t slash = hostFile.rfind('/');
+  *dir = slash == std::string::npos ? std::string(".") : hostFile.substr(0, slash);
+  *name = slash == std::string::npos ? hostFile : hostFile.substr(slash + 1);
+}
+
+}  // namespace
+
 // Finds `name` in the host folder `dir`: the exact name when it exists,
 // otherwise the first entry equal to it without regard to ASCII case.
 std::string matchComponent(const std::string& dir, const std::string& name) {
   struct stat st;
   std::string exact = dir + "/" + name;
   if (lstat(exact.c_str(), &st) == 0) return name;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return name;
-  std::string found = name;
-  while (struct dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = e->d_name;
-      break;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return name;
+  std::lock_guard<std::mutex> hold(indexLock());
+  auto& indexes = folderIndexes();
+  auto it = indexes.find(dir);
+  if (it == indexes.end() || !indexHolds(it->second, st)) {
+    if (it == indexes.end() && indexes.size() >= kIndexedFolders) indexes.clear();
+    FolderIndex& index = indexes[dir];
+    if (!listFolder(dir, st, &index)) {
+      indexes.erase(dir);
+      return name;
     }
+    it = indexes.find(dir);
   }
-  closedir(d);
-  return found;
+  auto found = it->second.names.find(folded(name));
+  return found == it->second.names.end() ? name : found->second;
+}
+
+size_t folderListings() { return g_listings; }
+
+struct stat folderStamp(const std::string& hostFile) {
+  std::string dir, name;
+  splitPath(hostFile, &dir, &name);
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0) st = {};
+  return st;
+}
+
+void noteAdded(const std::string& hostFile, const struct stat& before) {
+  std::string dir, name;
+  splitPath(hostFile, &dir, &name);
+  std::lock_guard<std::mutex> hold(indexLock());
+  auto it = folderIndexes().find(dir);
+  if (it == folderIndexes().end()) return;
+  FolderIndex& index = it->second;
+  struct stat st;
+  // Only an index that was current before the addition may take it; any other is listed again when next asked.
+  if (!sameStamp(index, before) || stat(dir.c_str(), &st) != 0) return;
+  index.names.emplace(folded(name), name);
+  setStamp(&index, st);
+  index.settled = false;
+  index.added += 1;
 }
 
 bool hostPath(const std::string& handsetPath, std::string& out) {
@@ -203,5 +331,10 @@ extern "C" FILE* HsFopen(const char* handsetPath, const char* mode) {
   std::string host;
   if (!hs::hostPath(utf8, host)) return nullptr;
   if (std::strpbrk(mode, "wa+") && !hs::ownFile(host)) return nullptr;
-  return std::fopen(host.c_str(), mode);
+  bool creates = std::strpbrk(mode, "wa") != nullptr;
+  struct stat before {};
+  if (creates) before = hs::folderStamp(host);
+  FILE* file = std::fopen(host.c_str(), mode);
+  if (file && creates) hs::noteAdded(host, before);
+  return file;
 }

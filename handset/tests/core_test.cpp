@@ -181,6 +181,66 @@ TEST_F(Core, FilesLiveInTheRootAndHonourSharing) {
   EXPECT_EQ(std::string(host), root + "/fs/etc/passwd");
 }
 
+// Names match without regard to case. Another process's creates, renames and deletes (made here on the host folder
+// directly) are seen by the very next open; and a run of new files in one folder does not list the folder for each.
+TEST_F(Core, CaseBlindNamesFollowOtherProcessesAndNewFilesDoNotListTheFolderEachTime) {
+  ASSERT_TRUE(CreateDirectoryW(u"\\My Storage\\Mixed", nullptr));
+  const std::string host = root + "/fs/My Storage/Mixed/";
+  // What another process writes straight into the folder.
+  auto writeHost = [](const std::string& path, const std::string& text) { std::ofstream(path) << text; };
+  auto contentOf = [](const char* path) {
+    FILE* f = HsFopen(path, "rb");
+    if (!f) return std::string("<none>");
+    char buffer[64] = {};
+    size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    return std::string(buffer, n);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    const char* open;
+    const char* content;
+  };
+  const Step steps[] = {
+      {"nothing there yet", [] {}, "\\My Storage\\Mixed\\notes.txt", "<none>"},
+      {"another process makes it", [&] { writeHost(host + "Notes.TXT", "first"); },
+       "\\My Storage\\Mixed\\notes.txt", "first"},
+      {"and renames it", [&] { std::filesystem::rename(host + "Notes.TXT", host + "Memo.txt"); },
+       "\\My Storage\\Mixed\\NOTES.txt", "<none>"},
+      {"the new name, other case", [] {}, "\\my storage\\mixed\\MEMO.TXT", "first"},
+      {"a second case of the name, after it", [&] { writeHost(host + "mEMO.txt", "second"); },
+       "\\My Storage\\Mixed\\memo.TXT", "<either>"},
+      {"the first deleted", [&] { std::filesystem::remove(host + "Memo.txt"); }, "\\My Storage\\Mixed\\memo.TXT",
+       "second"},
+      {"all deleted", [&] { std::filesystem::remove(host + "mEMO.txt"); }, "\\My Storage\\Mixed\\memo.TXT",
+       "<none>"},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    std::string got = contentOf(step.open);
+    if (std::string(step.content) == "<either>")
+      EXPECT_TRUE(got == "first" || got == "second") << step.name << ": " << got;
+    else
+      EXPECT_EQ(got, step.content) << step.name;
+  }
+
+  // 2,000 new files, each name looked up before it is made.
+  ASSERT_TRUE(CreateDirectoryW(u"\\My Storage\\Many", nullptr));
+  size_t before = hs::folderListings();
+  for (int i = 0; i < 2000; ++i) {
+    std::string name = "\\My Storage\\Many\\F" + std::to_string(i) + ".txt";
+    FILE* f = HsFopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << i;
+    std::fclose(f);
+  }
+  EXPECT_LT(hs::folderListings() - before, 200u);
+  // Still found under another case, and another process's file among them too.
+  EXPECT_EQ(contentOf("\\My Storage\\Many\\f1999.TXT"), "");
+  writeHost(root + "/fs/My Storage/Many/Late.bin", "late");
+  EXPECT_EQ(contentOf("\\My Storage\\Many\\LATE.BIN"), "late");
+}
+
 TEST_F(Core, CodePage949RoundTrips) {
   // "한글" in code page 949 and in UTF-16.
   const char cp949[] = "\xc7\xd1\xb1\xdb abc";

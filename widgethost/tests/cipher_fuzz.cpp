@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* encrypted = cipher->encryptString(first.c_str());
   if (!encrypted) std::abort();
   const char* back = cipher->decryptString(encrypted);
-  // A text of whole blocks ending in byte 1 reads as if that byte were a lone padding count.
+  // Every byte comes back; a text one byte short of whole blocks also shows its padding's count.
   std::string expected = first;
-  if (!first.empty() && first.size() % 16 == 0 && first.back() == '\x01') expected.pop_back();
+  if (first.size() % 16 == 15) expected += '\x01';
   if (!back || expected != back) std::abort();
   return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Known answers for the SEED text cipher, made by independent tools: OpenSSL's SEED-ECB (no padding of its own)
-over texts padded here as the cipher pads them, Base64 by Python's base64, a Korean text made with iconv, and
+over texts padded here as the cipher pads them, what decrypting gives back (the padded text up to its first zero
+byte: the count of a padding without zeros stays), Base64 by Python's base64, a Korean text made with iconv, and
 Base64 texts with line breaks and foreign characters decoded by Python's lenient decoder.
 
 Usage: cipher_vectors.py OUTPUT.inc
@@ -36,14 +37,17 @@ def main():
                             check=True, capture_output=True).stdout
     texts = [b"", b"a", b"0123456789abcde", b"0123456789abcdef", b"0123456789abcdefg",
              b"The quick brown fox jumps over ", b"The quick brown fox jumps over t",
-             b"The quick brown fox jumps over th", korean]
-    lines = ["// Made by cipher_vectors.py: plain text, its length, the cipher text in Base64; Base64 texts, their bytes.",
-             "struct CipherVector {", "  const char* plain;", "  int length;", "  const char* base64;", "};",
+             b"The quick brown fox jumps over th", korean,
+             b"0123456789abcde\x01"]
+    lines = ["// Made by cipher_vectors.py: plain text, its length, the cipher text in Base64, the text decrypting gives;",
+             "// Base64 texts, their bytes.",
+             "struct CipherVector {", "  const char* plain;", "  int length;", "  const char* base64;",
+             "  const char* decrypted;", "};",
              "struct Base64Vector {", "  const char* text;", "  const char* bytes;", "  int length;", "};"]
     lines.append("const CipherVector kCipherVectors[] = {")
     for t in texts:
         cipher = base64.b64encode(seed_ecb(pad(t))).decode()
-        lines.append("    {%s, %d, \"%s\"}," % (c_bytes(t), len(t), cipher))
+        lines.append("    {%s, %d, \"%s\", %s}," % (c_bytes(t), len(t), cipher, c_bytes(pad(t).split(b"\0")[0])))
     lines.append("};")
     # Lenient Base64: what Python keeps of texts with breaks, blanks and foreign bytes.
     loose = [b"QUJD\r\nREVG", b"QU JD\nRE\tVG\nR0g=", b"Q\x80U\xffJD*REVG!", b"YW55IGNhcm5hbCBwbGVhcw==\n",

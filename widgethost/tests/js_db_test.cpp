@@ -121,4 +121,38 @@ TEST_F(DbScript, KoreanDescendingSortAndCountedOpens) {
   EXPECT_EQ(eval("new DB(widget, '" + std::string(25, 'n') + "').create(4)"), "false");
 }
 
+// Widget "W0000A1" naming its database "v_key" spells the full name of widget "W0000A1_v"'s database "key": that
+// database stays out of reach, whatever the script does with it.
+TEST_F(DbScript, AnotherWidgetsDatabaseOfTheSameFullName) {
+  begin("var db = new DB(widget, 'v_key');");
+  const int32_t width = 16;
+  ASSERT_EQ(widgetdb_create("W0000A1_v_key", 1, &width, "W0000A1_v"), 0);
+  int handle = widgetdb_open("W0000A1_v_key", 0, 0);
+  ASSERT_GT(handle, 0);
+  int id = widgetdb_insert_record(handle, "SECRET-OF-V\0\0\0\0\0", width);
+  ASSERT_GT(id, 0);
+  ASSERT_EQ(widgetdb_close(handle), 0);
+  const struct {
+    const char* script;
+    const char* result;
+  } cases[] = {
+      {"db.exists()", "false"},      {"db.open()", "false"},
+      {"db.getRecordCount()", "0"},  {"db.getField(1, 0)", "null"},
+      {"db.updateRecord(1, 'x')", "false"}, {"db.insertRecord('x')", "false"},
+      {"db.remove()", "false"},      {"db.create(16)", "false"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval(c.script), c.result) << c.script;
+  handle = widgetdb_open("W0000A1_v_key", 0, 0);
+  ASSERT_GT(handle, 0);
+  char field[17] = {};
+  EXPECT_GE(widgetdb_get_field(handle, id, 0, field, sizeof field), 0);
+  EXPECT_STREQ(field, "SECRET-OF-V");
+  EXPECT_EQ(widgetdb_get_record_count(handle), 1);
+  EXPECT_EQ(widgetdb_close(handle), 0);
+  // The widget's own databases keep the names they always had.
+  EXPECT_EQ(eval("var own = new DB(widget, 'memo'); own.create(4) && own.exists() && own.open()"), "true");
+  EXPECT_EQ(storage_path_of("W0000A1_memo"), std::string("db/W0000A1/W0000A1_memo"));
+  EXPECT_EQ(eval("own.close() && own.remove()"), "true");
+}
+
 }  // namespace

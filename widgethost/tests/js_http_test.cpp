@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "loopback_server.h"
+#include "regext.h"
 #include "script_host.h"
 #include "varn_network.h"
 #include "wp_http.h"
@@ -213,6 +214,57 @@ TEST_F(HttpExchangeScript, BrokenRepliesEndInTheirCallbacks) {
     eval("h.close()");
     stop();
   }
+}
+
+// Peers that stall: each exchange ends in its failure callback once no byte has come for the idle limit (set
+// short here), lets go of its handle and of the data connection.
+TEST_F(HttpExchangeScript, StalledPeersEndAfterTheIdleLimit) {
+  ASSERT_EQ(hs_test::ctl("radio on"), 0);
+  ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\VARN", u"NetworkIdleLimitMs", 1000), S_OK);
+  const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n";
+  std::vector<std::string> trickle;
+  for (char ch : head) trickle.push_back(std::string(1, ch));
+  constexpr int kForever = 600000;
+  struct Case {
+    const char* name;
+    std::vector<std::string> reply;
+    int pauseMs;
+    const char* states;
+  };
+  const Case cases[] = {
+      {"accepts and never answers", {""}, kForever, "1,2,0,0"},
+      {"stops after the head", {head, "0123"}, kForever, "1,2,3,3"},
+      {"a byte every 2 s", trickle, 2000, "1,2,0,0"},
+  };
+  for (const Case& c : cases) {
+    hs_test::LoopbackServer peer(root_, c.reply, c.pauseMs, "", true);
+    ASSERT_EQ(start(exchangeScript(url(peer), "GET", "null")), 0) << c.name;
+    EXPECT_TRUE(runUntilDone(30000)) << c.name << " " << eval("states.join()");
+    EXPECT_EQ(eval("states.join()"), c.states) << c.name;
+    EXPECT_EQ(wpnet_holders(), 0) << c.name;
+    eval("h.close()");
+    stop();
+  }
+
+  // Twelve stalled exchanges hold every handle until they end; then a thirteenth goes through.
+  hs_test::LoopbackServer silent(root_, {""}, kForever, "", true);
+  hs_test::LoopbackServer good(root_, {"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"});
+  ASSERT_EQ(start("var ended = 0, done = false, all = [];\n"
+                  "function make() {\n"
+                  "  var h = new Http(widget), over = false;\n"
+                  "  h.callback = function(o) {\n"
+                  "    if (o.netState == 2) o.request(null);\n"
+                  "    if (o.netState == 0 && !over) { over = true; if (++ended == 12) done = true; }\n"
+                  "  };\n"
+                  "  h.open('" + url(silent) + "', 'GET');\n"
+                  "  return h;\n"
+                  "}\n"
+                  "for (var i = 0; i < 12; i++) all.push(make());\n"),
+            0);
+  ASSERT_TRUE(runUntilDone(30000)) << eval("ended");
+  EXPECT_EQ(eval(exchangeScript(url(good), "GET", "null") + "1"), "1");
+  ASSERT_TRUE(runUntilDone(30000)) << eval("states.join()");
+  EXPECT_EQ(eval("states.join() + ' ' + text"), "1,2,3,4 ok");
 }
 
 TEST_F(HttpExchangeScript, TwoCompleteWhileAThirdCloses) {

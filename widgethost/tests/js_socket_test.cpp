@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "loopback_server.h"
+#include "regext.h"
 #include "script_host.h"
 #include "socket_peer.h"
 #include "wp_network.h"
@@ -217,6 +218,20 @@ TEST_F(SocketTransfer, TransfersEndInTheirCallbacks) {
     stop();
     EXPECT_EQ(wpnet_holders(), 0) << c.name;
   }
+}
+
+// A peer that connects and then says nothing: the read ends in state 0 once no byte has come for the idle limit
+// (set short here), and the object lets go of the data connection.
+TEST_F(SocketTransfer, SilentPeerEndsTheReadAfterTheIdleLimit) {
+  ASSERT_EQ(RegistrySetDWORD(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\VARN", u"NetworkIdleLimitMs", 1000), S_OK);
+  SocketPeer peer(root_);
+  ASSERT_NE(peer.port(), 0);
+  peer.play({"tcp send ab", "tcp wait 600000"});
+  ASSERT_EQ(start(transferScript("TCP", "127.0.0.1", peer.port(), "o.read(10)")), 0);
+  EXPECT_TRUE(runUntilDone(30000)) << eval("states.join()");
+  EXPECT_EQ(eval("states.join() + ' ' + err"), "1,2,0 -1");
+  EXPECT_GE(std::stoi(eval("elapsed")), 1000);
+  EXPECT_EQ(wpnet_holders(), 0);
 }
 
 // A receiveFrom naming another port than the one the socket talks to takes nothing of what arrives.

@@ -1,6 +1,11 @@
 // orbxml: the parser's rules and errors, the writers and the tree functions.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "orbxml.h"
@@ -155,38 +160,48 @@ TEST(OrbxmlWrite, LayoutEscapesAndDeclaration) {
   EXPECT_NE(printed.find("<r>it&apos;s &amp; &quot;q&quot; &gt;</r>"), std::string::npos) << printed;
 }
 
-TEST(OrbxmlWrite, ControlBytesGoOutAsReferencesAndReadBack) {
+// XML 1.0 holds no control character but tab, line feed and carriage return, not even as a reference: the others
+// are left out, so that xmllint and this parser both read the text, and read back what XML can carry.
+TEST(OrbxmlWrite, ControlBytesAreLeftOutAndTheTextReadsBack) {
   OrbxmlNode* doc = orbxml_create_document();
   OrbxmlNode* r = orbxml_set_root(doc, orbxml_create_element("r"));
   const struct {
     const char* text;
     int kind;
     const char* written;
+    const char* read;
   } cases[] = {
-      {"a\x1f" "b\tc\nd\re", ORBXML_TEXT_PLAIN, "<t>a&#x1F;b\tc\nd\re</t>"},
-      {"\x01\x02<", ORBXML_TEXT_PLAIN, "<t>&#x01;&#x02;&lt;</t>"},
-      {"<ok>", ORBXML_TEXT_CDATA, "<t><![CDATA[<ok>]]></t>"},
+      {"a\x1f" "b\tc\nd\re", ORBXML_TEXT_PLAIN, "<t>ab\tc\nd\re</t>", "ab\tc\nd\re"},
+      {"\x01\x02<\x0b\x0c\x7f", ORBXML_TEXT_PLAIN, "<t>&lt;\x7f</t>", "<\x7f"},
+      {"<ok>", ORBXML_TEXT_CDATA, "<t><![CDATA[<ok>]]></t>", "<ok>"},
       // Raw in a section they cannot be: such a text is written escaped.
-      {"x\x1f<", ORBXML_TEXT_CDATA, "<t>x&#x1F;&lt;</t>"},
-      {"a]]><b/>", ORBXML_TEXT_CDATA, "<t>a]]&gt;&lt;b/&gt;</t>"},
+      {"x\x1f<", ORBXML_TEXT_CDATA, "<t>x&lt;</t>", "x<"},
+      {"a]]><b/>", ORBXML_TEXT_CDATA, "<t>a]]&gt;&lt;b/&gt;</t>", "a]]><b/>"},
   };
   for (const auto& c : cases) {
     OrbxmlNode* t = orbxml_add_element(r, "t");
     orbxml_set_text(t, c.text);
     orbxml_set_text_kind(t, c.kind);
   }
-  // In attribute values tab, line feed and carriage return are escaped as well.
-  orbxml_set_attribute(r, "v", "1\x1f" "2\t3\n4\r5");
+  // In attribute values tab, line feed and carriage return go out as references.
+  orbxml_set_attribute(r, "v", "1\x1f" "2\t3\n4\r5\x01");
   std::string text = textOf(doc);
-  EXPECT_NE(text.find("<r v=\"1&#x1F;2&#x09;3&#x0A;4&#x0D;5\">"), std::string::npos) << text;
+  EXPECT_NE(text.find("<r v=\"12&#x09;3&#x0A;4&#x0D;5\">"), std::string::npos) << text;
   for (const auto& c : cases) EXPECT_NE(text.find(c.written), std::string::npos) << c.written;
+  std::string path = ::testing::TempDir() + "orbxml_controls." + std::to_string(getpid()) + ".xml";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+  }
+  EXPECT_EQ(std::system(("xmllint --noout --nonet " + path).c_str()), 0) << text;
+  std::remove(path.c_str());
   Doc again(text);
   ASSERT_NE(again.node, nullptr);
-  EXPECT_STREQ(orbxml_get_attribute_value(orbxml_find_attribute(again.root(), "v")), "1\x1f" "2\t3\n4\r5");
+  EXPECT_STREQ(orbxml_get_attribute_value(orbxml_find_attribute(again.root(), "v")), "12\t3\n4\r5");
   int i = 0;
   for (OrbxmlNode* t = orbxml_get_next_child(again.root(), nullptr); t; t = t->next, ++i) {
     ASSERT_LT(i, 5);
-    EXPECT_STREQ(orbxml_get_text(t), cases[i].text);
+    EXPECT_STREQ(orbxml_get_text(t), cases[i].read);
   }
   EXPECT_EQ(i, 5);
   orbxml_free_document(doc);

@@ -2,10 +2,13 @@
 // kill it at random moments. argv[1]: the random seed; argv[2]: a descriptor that gets one byte
 // once the layer has started. With argv[3] "pool" it only creates databases, one after another
 // (each a pool write), and writes each one's name and a newline to the descriptor once its
-// creation has returned.
+// creation has returned. With argv[3] "flush" it keeps one load-all database of many records,
+// rewrites every record with the round's letter and flushes, over and over, writing a byte to the
+// descriptor after each flush has returned.
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "widgetdb.h"
@@ -21,6 +24,24 @@ int main(int argc, char** argv) {
       if (widgetdb_exists(name.c_str())) continue;  // made in an earlier run
       if (widgetdb_create(name.c_str(), 2, sizes, i % 2 ? "w1" : nullptr) != 0) return 3;
       if (write(std::atoi(argv[2]), line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 1;
+    }
+  }
+  if (argc > 3 && std::string(argv[3]) == "flush") {
+    const int32_t wide[] = {29, 30};  // 63-byte slots: records cross the file's pages
+    constexpr int kRecords = 3000;
+    if (!widgetdb_exists("f") && widgetdb_create("f", 2, wide, nullptr) != 0) return 3;
+    int h = openWidgetDatabase("f", 1, 0);
+    if (h < 0) return 2;
+    char record[59];
+    for (int count = widgetdb_get_record_count(h); count < kRecords; ++count)
+      if (widgetdb_insert_record(h, std::memset(record, 'a', sizeof record), sizeof record) < 0) return 4;
+    if (widgetdb_flush(h) != 0) return 5;
+    for (unsigned round = 1;; ++round) {
+      std::memset(record, 'a' + static_cast<int>(round % 26), sizeof record);
+      for (int id = 1; id <= kRecords; ++id)
+        if (widgetdb_update_record(h, id, record, sizeof record) != 0) return 6;
+      if (widgetdb_flush(h) != 0) return 5;
+      if (write(std::atoi(argv[2]), "f", 1) != 1) return 1;
     }
   }
   for (unsigned round = 0;; ++round) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -92,6 +93,17 @@ int wpfile_mkdir(const char* path, int) {
 }
 int wpfile_exists(const char* path, int) { return files.count(clean(path)) || folders.count(clean(path)) ? 0 : -1; }
 int wpfile_is_dir(const char* path, int) { return folders.count(clean(path)) ? 1 : 0; }
+int wpfile_remove_tree(const char* path, int) {
+  std::string top = clean(path), prefix = top + "/";
+  if (!folders.erase(top)) return -1;
+  auto below = [&](auto& names) {
+    for (auto it = names.begin(); it != names.end();)
+      it = it->first.compare(0, prefix.size(), prefix) == 0 ? names.erase(it) : std::next(it);
+  };
+  below(files);
+  below(folders);
+  return 0;
+}
 int wpfile_list(const char* path, char* buffer, int size, int) {
   std::string prefix = clean(path) + "/", out;
   for (const auto& f : files)

@@ -822,6 +822,55 @@ TEST_F(Db, KillsDuringPoolWritesLoseNoDatabase) {
   ASSERT_EQ(db_init(), 0);
 }
 
+// A worker rewrites every record of a load-all database and flushes, again and again, and is killed in the middle
+// of a flush: the database then holds one flush's records whole, never a record or a set of records cut between two.
+TEST_F(Db, KillsDuringLoadAllFlushesLeaveOneFlushWhole) {
+  db_shutdown();
+  int cut = 0;
+  for (int round = 0; round < 10; ++round) {
+    int flushes = -1;
+    pid_t pid = startWorker(std::to_string(round + 1), "flush", &flushes);
+    ASSERT_GT(pid, 0);
+    char byte = 0;
+    ASSERT_EQ(read(flushes, &byte, 1), 1);  // started
+    // A few whole flushes, timed; then the kill a part of one flush's time into the next.
+    auto last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration flush{};
+    for (int seen = 0; seen < 2 + round % 3; ++seen) {
+      ASSERT_EQ(read(flushes, &byte, 1), 1);
+      auto now = std::chrono::steady_clock::now();
+      flush = now - last;
+      last = now;
+    }
+    std::this_thread::sleep_for(flush * (2 + round % 7) / 10);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(flushes);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the worker ended by itself: " << status;
+
+    ASSERT_EQ(db_init(), 0);
+    int h = db_open("f", 0, 1, 1, kOwner);
+    ASSERT_GT(h, 0) << round;
+    ASSERT_EQ(db_get_record_count(h), 3000) << round;
+    std::set<char> letters;
+    for (int id = 1; id <= 3000; ++id) {
+      char record[59] = {};
+      ASSERT_GE(db_read_record(h, id, record, sizeof record), 0) << round << " " << id;
+      std::set<char> inRecord(record, record + sizeof record);
+      EXPECT_EQ(inRecord.size(), 1u) << "record " << id << " cut in round " << round;
+      letters.insert(inRecord.begin(), inRecord.end());
+    }
+    EXPECT_EQ(letters.size(), 1u) << "records of two flushes in round " << round;
+    if (letters.size() != 1) ++cut;
+    EXPECT_EQ(db_close(h), 0);
+    ASSERT_EQ(db_shutdown(), 0);
+    wpfile_remove(kWidgetDbMarker, WPFILE_AREA_APP);
+  }
+  RecordProperty("cut_flushes", cut);
+  ASSERT_EQ(db_init(), 0);
+}
+
 // The engine port's memory and string functions: the standard results, and nothing done with null.
 TEST(DbPort, MemoryAndStringFunctions) {
   char a[8] = "abcdef", b[8] = {};
@@ -1031,6 +1080,47 @@ TEST(WidgetDb, DamagedDatabasesAreRemovedByName) {
     EXPECT_EQ(widgetdb_remove("dmg"), 0);
   }
   EXPECT_EQ(widgetdb_remove("dmg"), -12);
+  EXPECT_EQ(widgetdb_shutdown(), 0);
+}
+
+// A folder standing at a database's path, whether the pool names it or not, is a damaged database: it exists,
+// does not open, is removed by name with what it holds, and the database can then be made again.
+TEST(WidgetDb, AFolderAtADatabasesPathIsRemovedByName) {
+  int32_t sizes[] = {10, 20};
+  freshRoot();
+  ASSERT_EQ(widgetdb_init(), 0);
+  for (bool listed : {true, false}) {
+    SCOPED_TRACE(listed ? "named by the pool" : "named by no pool entry");
+    ASSERT_EQ(db_shutdown(), 0);
+    freshRoot();
+    ASSERT_EQ(db_init(), 0);
+    if (listed) {
+      ASSERT_EQ(widgetdb_create("w1_memo", 2, sizes, "w1"), 0);
+      ASSERT_EQ(wpfile_remove("db/w1/w1_memo", WPFILE_AREA_APP), 0);
+    } else {
+      for (const char* folder : {"db", "db/w1"})
+        if (wpfile_exists(folder, WPFILE_AREA_APP) != 0) ASSERT_EQ(wpfile_mkdir(folder, WPFILE_AREA_APP), 0);
+    }
+    ASSERT_EQ(wpfile_mkdir("db/w1/w1_memo", WPFILE_AREA_APP), 0);
+    int f = wpfile_open("db/w1/w1_memo/inside", WPFILE_WRITE, WPFILE_AREA_APP);
+    ASSERT_GT(f, 0);
+    wpfile_close(f);
+    // The engine's next start.
+    ASSERT_EQ(db_shutdown(), 0);
+    ASSERT_EQ(db_init(), 0);
+
+    EXPECT_EQ(widgetdb_exists("w1_memo"), 1);
+    EXPECT_LT(openWidgetDatabase("w1_memo", 0, 0), 0);
+    EXPECT_EQ(widgetdb_create("w1_memo", 2, sizes, "w1"), DB_ERR_EXISTS);
+    EXPECT_EQ(widgetdb_remove("w1_memo"), 0);
+    EXPECT_EQ(wpfile_exists("db/w1/w1_memo", WPFILE_AREA_APP), -1);
+    EXPECT_EQ(widgetdb_exists("w1_memo"), 0);
+    ASSERT_EQ(widgetdb_create("w1_memo", 2, sizes, "w1"), 0);
+    int h = openWidgetDatabase("w1_memo", 0, 0);
+    EXPECT_GT(h, 0);
+    EXPECT_EQ(widgetdb_close(h), 0);
+    EXPECT_EQ(widgetdb_remove("w1_memo"), 0);
+  }
   EXPECT_EQ(widgetdb_shutdown(), 0);
 }
 

@@ -259,6 +259,58 @@ TEST(ZipReader, OpeningAndIndexing) {
   }
 }
 
+// An archive of 65,536 entries, as Python's zipfile writes it: the classic end record's count saturated at 0xFFFF,
+// the real count in the Zip64 end record its locator names. Every entry is indexed; a Zip64 end record that is
+// damaged or disagrees refuses the archive.
+TEST(ZipReader, Zip64EndRecordCountsEveryEntry) {
+  std::string path = ::testing::TempDir() + "zip64." + std::to_string(getpid()) + ".zip";
+  std::string command = std::string(ZIP_PYTHON) +
+                        " -c \"import sys, zipfile\n"
+                        "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                        "    [z.writestr('f%d' % i, b'%d' % i) for i in range(65536)]\" " +
+                        path;
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  Bytes good = readFile(path);
+  std::remove(path.c_str());
+  ASSERT_GT(good.size(), 22u + 20 + 56);
+  size_t end = good.size() - 22, locator = end - 20;
+  ASSERT_EQ(good[end + 10] | good[end + 11] << 8, 0xFFFF);
+  ASSERT_EQ(good[locator], 'P');
+  size_t record = good[locator + 8] | good[locator + 9] << 8 | size_t(good[locator + 10]) << 16;
+
+  ZipArchive* zip = nullptr;
+  ASSERT_EQ(zip_open(good.data(), good.size(), &zip), 0);
+  EXPECT_EQ(zip->entryCount, 65536u);
+  std::vector<std::string> names = walk(zip);
+  ASSERT_EQ(names.size(), 65536u);
+  EXPECT_EQ(names.back(), "f65535");
+  Bytes got;
+  ASSERT_TRUE(extract(zip, "f65535", &got));
+  EXPECT_EQ(std::string(got.begin(), got.end()), "65535");
+  zip_close(zip);
+
+  struct Damage {
+    const char* name;
+    size_t at;
+    uint64_t value;
+    int bytes;
+  } damages[] = {
+      {"Zip64 record signature", record, 0x12345678, 4},
+      {"locator names a place past the end record", locator + 8, end, 8},
+      {"count beyond the directory", record + 32, 65537, 8},
+      {"count beyond any directory", record + 32, uint64_t(1) << 40, 8},
+      {"offset disagreeing with the classic one", record + 48, 0, 8},
+      {"offset beyond the archive", record + 48, uint64_t(1) << 33, 8},
+  };
+  for (const Damage& d : damages) {
+    Bytes b = good;
+    for (int i = 0; i < d.bytes; ++i) b[d.at + i] = uint8_t(d.value >> (8 * i));
+    zip = nullptr;
+    EXPECT_EQ(zip_open(b.data(), b.size(), &zip), ZIP_ERR_BAD_ARCHIVE) << d.name;
+    EXPECT_EQ(zip, nullptr) << d.name;
+  }
+}
+
 TEST(ZipReader, LookupWithCollidingNamesAndCase) {
   // Several names of one home slot, and names that differ only in case.
   std::vector<std::string> names;

@@ -1,6 +1,7 @@
 // orbxml's writers: a document to a new text, or onto the debug output, in one layout
-// (declaration line, one element per line indented by TABs). No control byte goes out raw,
-// and a tree nested deeper than the parser reads is refused.
+// (declaration line, one element per line indented by TABs). No control byte goes out raw
+// (XML forbids all but tab, line feed and carriage return, which are kept), and a tree nested
+// deeper than the parser reads is refused.
 #include <cstring>
 
 #include "orbxml_internal.h"
@@ -89,8 +90,12 @@ bool isControl(char c, bool inAttribute) {
   return inAttribute || (byte != '\t' && byte != '\n' && byte != '\r');
 }
 
-// Writes text with each character of the entity table replaced by its entity and each
-// control byte by its character reference.
+// XML holds no other control character, not even as a reference: those bytes are left out.
+bool isForbidden(char c) { return isControl(c, false); }
+
+// Writes text with each character of the entity table replaced by its entity, tab, line feed
+// and carriage return of attribute values by their character references, and every other
+// control byte left out.
 bool appendEscaped(Sink& sink, const char* text, bool inAttribute = false) {
   static const char kHex[] = "0123456789ABCDEF";
   const char* run = text;
@@ -100,7 +105,8 @@ bool appendEscaped(Sink& sink, const char* text, bool inAttribute = false) {
     if (!sink.append(run, static_cast<size_t>(s - run))) return false;
     auto byte = static_cast<unsigned char>(*s);
     const char reference[] = {'&', '#', 'x', kHex[byte >> 4], kHex[byte & 0xF], ';'};
-    if (!(e ? sink.append(e->text, e->length) : sink.append(reference, sizeof reference))) return false;
+    bool ok = e ? sink.append(e->text, e->length) : isForbidden(*s) || sink.append(reference, sizeof reference);
+    if (!ok) return false;
     run = s + 1;
   }
   return sink.append(run);

@@ -10,6 +10,10 @@
 namespace {
 
 constexpr uint32_t kEndSignature = 0x06054b50;
+constexpr uint32_t kEnd64Signature = 0x06064b50;
+constexpr uint32_t kLocator64Signature = 0x07064b50;
+constexpr uint32_t kLocator64Size = 20;
+constexpr uint32_t kEnd64Size = 56;
 constexpr uint32_t kCentralSignature = 0x02014b50;
 constexpr uint32_t kEndRecordSize = 22;
 constexpr uint32_t kCentralSize = 46;
@@ -19,6 +23,30 @@ constexpr uint32_t kUtf8Flag = 1u << 11;  // general flag: the name is UTF-8
 
 uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
+uint64_t le64(const uint8_t* p) { return uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32; }
+
+// The entry count and directory offset of the archive whose end record is `end`. An archive of more than
+// 65,535 entries (or a directory that classic fields cannot place) keeps them in a Zip64 end record, named by
+// the locator just before the end record; a classic field then holds all ones. False when the locator names no
+// whole Zip64 end record inside the archive, or its count or offset cannot hold.
+bool directoryOf(const ZipArchive* zip, const uint8_t* end, uint64_t* count, uint64_t* offset) {
+  *count = le16(end + 10);
+  *offset = le32(end + 16);
+  auto at = static_cast<uint32_t>(end - zip->data);
+  if (at < kLocator64Size) return true;
+  const uint8_t* locator = end - kLocator64Size;
+  if (le32(locator) != kLocator64Signature) return true;
+  uint64_t record = le64(locator + 8);
+  if (record > at - kLocator64Size || at - kLocator64Size - record < kEnd64Size) return false;
+  const uint8_t* r = zip->data + record;
+  if (le32(r) != kEnd64Signature) return false;
+  uint64_t entries = le64(r + 32), start = le64(r + 48);
+  // Each classic field that is not saturated must agree with its Zip64 value.
+  if ((*count != 0xFFFF && *count != entries) || (*offset != 0xFFFFFFFFu && *offset != start)) return false;
+  *count = entries;
+  *offset = start;
+  return true;
+}
 
 unsigned log2of(uint32_t powerOfTwo) {
   unsigned b = 0;
@@ -251,14 +279,16 @@ int zip_open(const void* buffer, size_t length, ZipArchive** archive) {
       break;
     }
   }
-  uint32_t offset = end ? le32(end + 16) : 0;
-  if (!end || offset > zip->size) {
+  uint64_t count = 0, offset = 0;
+  // Every record takes at least its fixed part: a count beyond that is refused before any room is made for it.
+  if (!end || !directoryOf(zip, end, &count, &offset) || offset > zip->size ||
+      count > (zip->size - offset) / kCentralSize) {
     wp_free(zip);
     return ZIP_ERR_BAD_ARCHIVE;
   }
   zip->directory = zip->data + offset;
-  zip->directoryLength = zip->size - offset;
-  if (!buildIndex(zip, le16(end + 10))) {
+  zip->directoryLength = zip->size - static_cast<uint32_t>(offset);
+  if (!buildIndex(zip, static_cast<uint32_t>(count))) {
     wp_free(zip);
     return ZIP_ERR_BAD_ARCHIVE;
   }

@@ -135,9 +135,10 @@ int storage_open_database(const char* name, db_open_t* handle, int loadAll);
 int storage_read_header(int file, db_desc_t* description);
 int storage_write_header(int file, const db_desc_t* description);
 int storage_rewrite_header(const db_desc_t* description);
-// Cuts an open handle's file back to its header (a load-all flush without slots); the handle
-// then holds the new file.
-int storage_truncate_to_header(db_open_t* handle);
+// Replaces an open handle's file whole by its header and, in load-all mode, every slot it holds
+// in memory (a load-all flush); a cut leaves the old file or the new one. The handle then holds
+// the new file.
+int storage_replace_file(db_open_t* handle);
 int storage_read_header_by_name(const char* name, db_desc_t* description);
 int storage_write_header_by_name(const char* name, const db_desc_t* description);
 int storage_read_header_bytes(const char* name, int offset, int length, void* buffer);

@@ -54,19 +54,11 @@ int flush(db_open_t* h) {
   if (h->readOnly || !db_can_write(h->handle) || h->transaction) return DB_ERR;
   db_desc_t& d = h->header;
   if (!h->loadAll) return storage_write_header(h->file, &d);
-  if (d.slotCount == 0 && d.liveCount == 0) return storage_truncate_to_header(h);
-  // Slots before the header: a cut flush leaves slots the header does not count yet, never a
-  // header counting slots the file lacks.
-  int rc = DB_OK;
-  for (db_record_t& r : h->records) {
-    if (!r.dirty) continue;
-    if (storage_write_record(h, &r) != DB_OK) {
-      rc = DB_ERR;
-      continue;
-    }
-    r.dirty = 0;
-  }
-  if (storage_write_header(h->file, &d) != DB_OK) rc = DB_ERR;
+  // The whole file is made anew beside the old one and takes its place: a flush cut at any moment
+  // leaves the records of the flush before or of this one, each record whole.
+  int rc = storage_replace_file(h);
+  if (rc == DB_OK)
+    for (db_record_t& r : h->records) r.dirty = 0;
   return rc;
 }
 

@@ -164,7 +164,7 @@ std::string loadPool() {
 }
 
 // A file of "db" put back in place of a database file after a cut: "<path>^" is the header-only
-// copy that replaces a database file (replaceByHeader). Without the file it becomes the file; beside
+// copy that replaces a database file (replaceFile). Without the file it becomes the file; beside
 // it, it was never finished and goes.
 void settleTemporary(const std::string& temporary) {
   std::string path = temporary.substr(0, temporary.size() - 1);
@@ -175,7 +175,8 @@ void settleTemporary(const std::string& temporary) {
 }
 
 // The database files below "db": "db/<name>" and "db/<folder>/<name>", the only paths a folder
-// text and a name make. Leftover temporary copies are settled first.
+// text and a name make (a folder at "db/<folder>/<name>" included). Leftover temporary copies are
+// settled first.
 void databaseFiles(const std::string& folder, int depth, std::vector<std::string>* out) {
   std::vector<char> list(8192);
   while (wpfile_list(folder.c_str(), list.data(), static_cast<int>(list.size()), kArea) == -18) {
@@ -195,13 +196,15 @@ void databaseFiles(const std::string& folder, int depth, std::vector<std::string
   if (wpfile_list(folder.c_str(), list.data(), static_cast<int>(list.size()), kArea) != 0) return;
   for (const char* entry = list.data(); *entry; entry += std::strlen(entry) + 1) {
     std::string path = folder + "/" + entry;
-    if (wpfile_is_dir(path.c_str(), kArea) != 1) out->push_back(path);
+    // Inside a widget's folder every entry stands at a database's path: a folder there is a damaged database.
+    if (depth == 1 || wpfile_is_dir(path.c_str(), kArea) != 1) out->push_back(path);
   }
 }
 
 // Enters a file that no pool entry names under the folder text and name its path gives: the
 // ones its header holds, as the path is made of them. A file whose header is damaged is entered
-// too, so it can still be removed by name; opening refuses it. A file shorter than any header is
+// too, so it can still be removed by name; opening refuses it (a folder standing at a database's
+// path is such a damaged file). A file shorter than any header is
 // a creation cut before its header was written, and goes. False when it is not entered.
 bool adopt(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -209,7 +212,7 @@ bool adopt(const std::string& path) {
   if (!storage_is_safe_folder(folder.c_str()) || !storage_is_safe_text(name.c_str(), dbfile::kTextField) ||
       poolIndex(name.c_str()) >= 0)
     return false;  // not a path the engine makes, or a name taken: left as it is
-  int64_t size = wpfile_get_size(path.c_str(), kArea);
+  int64_t size = wpfile_is_dir(path.c_str(), kArea) == 1 ? -1 : wpfile_get_size(path.c_str(), kArea);
   if (size >= 0 && size < dbfile::headerLength(1)) {
     wpfile_remove(path.c_str(), kArea);
     return false;
@@ -450,7 +453,10 @@ int storage_unregister_database(const char* name) {
   if (!validName(name)) return DB_ERR_ARGUMENT;
   int index = poolIndex(name);
   if (index < 0) return DB_ERR_NOT_FOUND;
-  int rc = wpfile_remove(fileOf(index).c_str(), kArea);
+  // A folder at the database's path goes with what it holds: it is a damaged database, not a widget's folder.
+  std::string path = fileOf(index);
+  int rc = wpfile_is_dir(path.c_str(), kArea) == 1 ? wpfile_remove_tree(path.c_str(), kArea)
+                                                   : wpfile_remove(path.c_str(), kArea);
   if (rc != 0) return rc;
   pool().names.erase(pool().names.begin() + index);
   pool().folders.erase(pool().folders.begin() + index);
@@ -532,16 +538,36 @@ int storage_write_header(int file, const db_desc_t* description) {
 
 namespace {
 
-// Replaces a database file by its header alone: the header goes to a temporary file beside it
-// (the name plus '^', which no database name holds), which then takes the old file's place. A
-// start that finds the temporary file without the database file takes it (settleTemporary).
-int replaceByHeader(const db_desc_t* description) {
+// Replaces a database file by a new one, made whole beside it: the header and the given slots go to
+// a temporary file (the name plus '^', which no database name holds), which then takes the old
+// file's place, so a cut leaves the old file or the new one, never a mix. A start that finds the
+// temporary file without the database file takes it (settleTemporary).
+int replaceFile(const db_desc_t* description, const std::vector<db_record_t>* records) {
   int index = poolIndex(description->name);
   if (index < 0) return DB_ERR_MISSING;
+  std::vector<uint8_t> image;
+  fillHeaderImage(*description, &image);
+  if (records) {
+    const db_desc_t& d = *description;
+    size_t slot = static_cast<size_t>(d.recordSize) + dbfile::kIdWord;
+    image.reserve(image.size() + slot * records->size());
+    for (const db_record_t& r : *records) {
+      size_t at = image.size();
+      image.resize(at + slot, static_cast<uint8_t>(d.fill));
+      put32(image.data() + at, r.id);
+      at += dbfile::kIdWord;
+      for (size_t i = 0; i < r.values.size() && i < d.fieldSizes.size(); ++i) {
+        size_t n = std::min(r.values[i].size(), static_cast<size_t>(d.fieldSizes[i]));
+        std::memcpy(image.data() + at, r.values[i].data(), n);
+        at += static_cast<size_t>(d.fieldSizes[i]);
+      }
+    }
+  }
+  if (image.size() > static_cast<size_t>(INT32_MAX)) return DB_ERR_LONG;
   std::string path = fileOf(index), temporary = path + dbfile::kPoolSeparator;
   int file = wpfile_open(temporary.c_str(), WPFILE_WRITE, kArea);
   if (file < 0) return file;
-  int rc = storage_write_header(file, description);
+  int rc = writeAt(file, 0, image.data(), static_cast<int>(image.size())) ? DB_OK : DB_ERR;
   if (wpfile_close(file) != 0 && rc == DB_OK) rc = DB_ERR;
   if (rc == DB_OK && wpfile_remove(path.c_str(), kArea) != 0) rc = DB_ERR;
   if (rc == DB_OK && wpfile_rename(temporary.c_str(), path.c_str(), kArea) != 1) rc = DB_ERR;
@@ -554,17 +580,16 @@ int replaceByHeader(const db_desc_t* description) {
 int storage_rewrite_header(const db_desc_t* description) {
   if (!description) return DB_ERR_ARGUMENT;
   if (!validName(description->name)) return DB_ERR_ARGUMENT;
-  return replaceByHeader(description);
+  return replaceFile(description, nullptr);
 }
 
-int storage_truncate_to_header(db_open_t* handle) {
+int storage_replace_file(db_open_t* handle) {
   if (!handle || handle->file < 1) return DB_ERR_HANDLE;
-  // The header in place first: a crash from here on leaves a database without records.
-  int rc = storage_write_header(handle->file, &handle->header);
-  if (rc != DB_OK) return rc;
+  const std::vector<db_record_t>* records = handle->loadAll ? &handle->records : nullptr;
+  if (records && records->size() != static_cast<size_t>(handle->header.slotCount)) return DB_ERR;
   wpfile_close(handle->file);
   handle->file = 0;
-  rc = replaceByHeader(&handle->header);
+  int rc = replaceFile(&handle->header, records);
   int file = openByName(handle->header.name, WPFILE_UPDATE);
   if (file < 0) return file;
   handle->file = file;

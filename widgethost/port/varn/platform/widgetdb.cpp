@@ -385,6 +385,13 @@ int widgetdb_close_handle(int handle) { return widgetdb_close(handle); }
 
 int widgetdb_list(char* buffer, int size) { return storage_list_databases(buffer, size, kWidgetDbOwner); }
 int widgetdb_exists(const char* name) { return db_exists(name) == 1 ? 1 : 0; }
+int widgetdb_is_owned_by(const char* name, const char* widgetId) {
+  if (!widgetId) return 0;
+  const char* path = storage_path_of(name);
+  if (!path) return 1;
+  std::string folder = std::string("db/") + widgetId + "/";
+  return std::strncmp(path, folder.c_str(), folder.size()) == 0 && !std::strchr(path + folder.size(), '/') ? 1 : 0;
+}
 int widgetdb_flush(int handle) {
   int rc = db_flush(handle);
   if (rc == DB_OK) writesAtRest(handle);

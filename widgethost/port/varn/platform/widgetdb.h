@@ -33,6 +33,10 @@ int widgetdb_close(int handle);
 int widgetdb_close_handle(int handle);
 int widgetdb_list(char* buffer, int size);
 int widgetdb_exists(const char* name);
+// Whether the database `name` is the widget's own: absent, or kept in that widget's folder. Names
+// are "<widget id>_<name>", so one widget's id and name can spell another's ("a" + "b_c" and
+// "a_b" + "c"); the folder the database was made in tells whose it is.
+int widgetdb_is_owned_by(const char* name, const char* widgetId);
 int widgetdb_flush(int handle);
 int widgetdb_insert_record(int handle, const void* bytes, int length);
 int widgetdb_update_record(int handle, int id, const void* bytes, int length);

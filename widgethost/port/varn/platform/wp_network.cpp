@@ -2,6 +2,7 @@
 #include "wp_network.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -60,6 +61,7 @@ struct Pending {
   wpsock_cb callback;
   intptr_t user;
   int timer;
+  int64_t deadline;  // connect, read and send notices: when the wait ends in failure
 };
 
 std::vector<Pending>& pendings() {
@@ -69,6 +71,44 @@ std::vector<Pending>& pendings() {
 
 intptr_t g_nextTicket = 1;
 
+// One timer watches the notices awaited from the platform: a peer that never accepts, never answers or stops
+// taking bytes would otherwise keep its exchange (and its handle) for ever.
+int g_watch = 0;
+
+void watchStalls(int id, intptr_t);
+
+// Arms the watch for the earliest deadline, unless it is armed; a full timer table leaves the waits unwatched.
+void armWatch() {
+  if (g_watch > 0) return;
+  int64_t earliest = INT64_MAX;
+  for (const Pending& p : pendings())
+    if (p.kind != Kind::Later) earliest = std::min(earliest, p.deadline);
+  if (earliest == INT64_MAX) return;
+  int id = wptimer_create(watchStalls);
+  if (id < 0) return;
+  g_watch = id;
+  wptimer_start(id, std::max<int64_t>(10, earliest - wpsock_now_ms()), 0);
+}
+
+void watchStalls(int id, intptr_t) {
+  wptimer_delete(id);
+  if (g_watch == id) g_watch = 0;
+  int64_t now = wpsock_now_ms();
+  std::vector<Pending> expired;
+  auto& list = pendings();
+  for (auto it = list.begin(); it != list.end();) {
+    if (it->kind != Kind::Later && it->deadline <= now) {
+      expired.push_back(*it);
+      it = list.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Each callback may close sockets and forget other waits: the expired ones were taken out first.
+  for (const Pending& p : expired) p.callback(p.socket, kWpsockFailed, p.user);
+  armWatch();
+}
+
 intptr_t addPending(Kind kind, int socket, wpsock_cb callback, intptr_t user) {
   auto& list = pendings();
   // The platform keeps one read and one send callback per socket: a new one replaces the old.
@@ -77,7 +117,9 @@ intptr_t addPending(Kind kind, int socket, wpsock_cb callback, intptr_t user) {
                               [&](const Pending& p) { return p.kind == kind && p.socket == socket; }),
                list.end());
   intptr_t ticket = g_nextTicket++;
-  list.push_back({ticket, kind, socket, callback, user, 0});
+  bool watched = kind != Kind::Later;
+  list.push_back({ticket, kind, socket, callback, user, 0, watched ? wpsock_now_ms() + wpsock_idle_limit_ms() : 0});
+  if (watched) armWatch();
   return ticket;
 }
 
@@ -204,6 +246,21 @@ bool lookupWindowReady() {
 }
 
 }  // namespace
+
+int wpsock_idle_limit_ms(void) {
+  DWORD value = 0;
+  if (RegistryGetDWORD(HKEY_LOCAL_MACHINE, u"Software\\Morvane\\VARN", u"NetworkIdleLimitMs", &value) == S_OK &&
+      value > 0 && value <= INT32_MAX)
+    return static_cast<int>(value);
+  return 60000;
+}
+
+int64_t wpsock_now_ms(void) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool wpsock_idle_too_long(int64_t sinceMs) { return wpsock_now_ms() - sinceMs >= wpsock_idle_limit_ms(); }
 
 int wp_is_roaming(void) {
   uint8_t status[8] = {};

@@ -68,6 +68,17 @@ int wpsock_gethostbyname(const char* name, wpsock_host_cb callback, intptr_t use
 // Detaches every pending lookup and one-shot socket callback made with this user value: they never run.
 void wpsock_forget(intptr_t user);
 
+// ---- Stalled peers. ----
+// How long a socket may wait without a byte before its exchange ends in failure: the DWORD value
+// "NetworkIdleLimitMs" of HKLM "Software\\Morvane\\VARN" when set above 0, else 60,000 ms. A connect, read
+// or send callback that has not come within the limit of its request comes with kWpsockFailed; steps that poll a
+// socket compare their own last byte with it.
+int wpsock_idle_limit_ms(void);
+// A monotonic clock in milliseconds, for the steps' last byte.
+int64_t wpsock_now_ms(void);
+// Whether a transfer whose last byte moved (or which began) at `sinceMs` has waited past the limit.
+bool wpsock_idle_too_long(int64_t sinceMs);
+
 // Calls the step with (socket, 0, user) 300 ms later on the main thread: 0; -9 without a step; -1 when the
 // record cannot be made; kWpTimerFull (-12) when the timer table is full (the step then never runs).
 int wpsock_read_later(int socket, wpsock_cb step, intptr_t user);

@@ -1,4 +1,5 @@
-// The script class DB over the widget database layer: one database per object, named "<widget id>_<name>".
+// The script class DB over the widget database layer: one database per object, named "<widget id>_<name>" and
+// kept in its widget's folder.
 #include "js_sys_db.h"
 
 #include <cstdio>
@@ -55,6 +56,10 @@ bool fullName(const db_private_t* db, char* out) {
     std::snprintf(out, kFullNameSize, "%s_%s", id, db->name);
     return true;
 }
+
+// Whether the database of that full name is this widget's: another widget's id and name can spell the same
+// full name ("a" and "b_c", "a_b" and "c"), and that database is not this widget's to see, open or remove.
+bool isOwn(const db_private_t* db, const char* name) { return widgetdb_is_owned_by(name, widget_get_id(db->context)) > 0; }
 
 void forgetResults(db_private_t* db) {
     wp_free(db->results);
@@ -125,7 +130,7 @@ JSBool exists(JSContext* cx, JSObject* obj, uintN argc, jsval*, jsval* rval) {
     if (!db->context) return fail(JS_ERR_OUTOFMEMORY, "widget is null", __LINE__);
     char name[kFullNameSize];
     if (!fullName(db, name)) return fail(JS_ERR_OUTOFMEMORY, "widget_id is null", __LINE__);
-    return answer(rval, widgetdb_exists(name) > 0);
+    return answer(rval, widgetdb_exists(name) > 0 && isOwn(db, name));
 }
 
 JSBool create(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {
@@ -157,6 +162,7 @@ JSBool open(JSContext* cx, JSObject* obj, uintN argc, jsval*, jsval* rval) {
     if (!db) return fail(JS_ERR_NULLPOINTER, "open() null value", __LINE__);
     char name[kFullNameSize];
     if (!db->context || !fullName(db, name)) return fail(JS_ERR_OUTOFMEMORY, "widget is null", __LINE__);
+    if (!isOwn(db, name)) return JS_TRUE;
     int handle = openWidgetDatabase(name, 0, 0);
     if (handle < 0) {
         js_gc(cx);
@@ -203,7 +209,7 @@ JSBool remove(JSContext* cx, JSObject* obj, uintN argc, jsval*, jsval* rval) {
     db_private_t* db = recordOf(cx, obj);
     if (!db) return fail(JS_ERR_NULLPOINTER, "remove() null value", __LINE__);
     char name[kFullNameSize];
-    return answer(rval, fullName(db, name) && widgetdb_remove(name) == 0);
+    return answer(rval, fullName(db, name) && isOwn(db, name) && widgetdb_remove(name) == 0);
 }
 
 JSBool insertRecord(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval) {

@@ -33,6 +33,8 @@ struct http_info_t {
     uint8_t* data;
     int dataSize;
     int received;
+    // When the body's last byte came (or its reading began): a peer silent for longer ends the exchange.
+    int64_t lastByte;
     int retries;
     int netState;
     // The pending timed step (open step, network-up step or close notice); 0 when none.
@@ -209,6 +211,7 @@ void bodyStep(int socket, int, intptr_t user) {
             }
         }
         if (n > 0) {
+            info->lastByte = wpsock_now_ms();
             info->received += n;
             if (info->dataSize > 0 && info->received >= info->dataSize) {
                 complete(info);
@@ -217,7 +220,8 @@ void bodyStep(int socket, int, intptr_t user) {
             continue;
         }
         if (n == kWpsockWouldBlock) {
-            if (wpsock_read_later(socket, bodyStep, user) != 0) failureTail(info, __LINE__);
+            if (wpsock_idle_too_long(info->lastByte) || wpsock_read_later(socket, bodyStep, user) != 0)
+                failureTail(info, __LINE__);
             return;
         }
         // Closed before Content-Length bytes came, or a receive error.
@@ -256,6 +260,7 @@ void headReceived(int handle, int socket, int status, intptr_t user) {
         }
     }
     info->received = 0;
+    info->lastByte = wpsock_now_ms();
     info->retries = 0;
     bodyStep(socket, 0, user);
 }

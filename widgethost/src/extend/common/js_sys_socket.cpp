@@ -35,6 +35,8 @@ struct sock_info_t {
     uint8_t* data;
     int size;
     int done;
+    // When the transfer's last byte moved (or it began): a peer silent for longer ends it.
+    int64_t lastByte;
     int retries;
     int errorCode;
     int netState;
@@ -142,6 +144,7 @@ bool newTransfer(sock_info_t* info, int size) {
     info->data = static_cast<uint8_t*>(wp_zalloc(size_t(size) + 1));
     info->size = size;
     info->done = 0;
+    info->lastByte = wpsock_now_ms();
     info->retries = 0;
     return info->data != nullptr;
 }
@@ -248,9 +251,9 @@ void attemptFailed(sock_info_t* info, int answer, LaterFn later, wpsock_cb step)
     sockReset(info, code, __LINE__);
 }
 
-// Waits for the socket: the step runs again 300 ms later.
+// Waits for the socket: the step runs again 300 ms later, unless the peer has been silent too long.
 void deferStep(sock_info_t* info, LaterFn later, wpsock_cb step) {
-    int rc = later(info->socket, step, userOf(info));
+    int rc = wpsock_idle_too_long(info->lastByte) ? kWpsockFailed : later(info->socket, step, userOf(info));
     if (rc != 0) sockReset(info, rc, __LINE__);
 }
 
@@ -274,6 +277,7 @@ void streamStep(int socket, intptr_t user, MoveFn move, LaterFn later, wpsock_cb
         int n = move(socket, info->data + info->done, info->size - info->done);
         if (n > 0) {
             info->done += n;
+            info->lastByte = wpsock_now_ms();
             continue;
         }
         if (n == kWpsockWouldBlock) {
@@ -310,6 +314,7 @@ void receiveFromStep(int socket, int, intptr_t user) {
                 continue;
             }
             info->done += n;
+            info->lastByte = wpsock_now_ms();
             if (n == 0) break;
             continue;
         }

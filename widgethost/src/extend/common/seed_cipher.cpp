@@ -214,9 +214,9 @@ const char* SeedCipher::decryptString(const char* text) {
   int whole = m / kBlockSize * kBlockSize;
   for (int i = 0; i < whole; i += kBlockSize) rounds(bytes + i, plain + i, roundKeys_ + 30, -2);
   jepFree(bytes);
-  // A padded text ends in zeros and its count, so the count never shows; the one padding without a zero before
-  // its count (a single added byte) is dropped here, so the text comes back as it went in.
-  if (whole > 0 && whole == m && plain[whole - 1] == 1) plain[whole - 1] = 0;
+  // A padded text ends in zeros and its count, so the count never shows, except after a single added byte: no
+  // zero precedes that count. It cannot be told from a text of whole blocks ending in byte 1 (no padding at all),
+  // so nothing is cut: every byte that was encrypted comes back.
   decrypted_ = reinterpret_cast<char*>(plain);
   return decrypted_;
 }
