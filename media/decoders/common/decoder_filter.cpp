@@ -107,6 +107,11 @@ HRESULT CDecoderTransform::DecodeSample(IMediaSample* in, IMediaSample* out, int
   if (inputLength < 0 || outputSize < 0) return E_INVALIDARG;
   uint32_t length = static_cast<uint32_t>(outputSize);
   hr = m_pImpl->Decode(input, static_cast<uint32_t>(inputLength), output, &length, keyFrame);
+  if (FAILED(hr)) {
+    NotifyEvent(EC_ERRORABORT, hr, 0);
+    m_pOutput->DeliverEndOfStream();
+    return hr;
+  }
   // S_FALSE: this sample yields nothing to deliver.
   if (hr != S_OK) return hr;
   // A decoder claiming more than the buffer holds is refused rather than believed.
