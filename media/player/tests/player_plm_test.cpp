@@ -106,6 +106,14 @@ class PlmPlayer : public ::testing::Test {
     std::string log = hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG);
     return static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
   }
+  // Waits until the video renderer has shown `count` pictures. Pictures come late on a loaded
+  // machine (each is converted to the screen's size), never not at all: it gives up only when no
+  // further picture came for ten seconds.
+  bool showsPictures(size_t count) {
+    for (size_t shown = pictures(); shown < count; shown = pictures())
+      if (!hs_test::waitFor([&] { return pictures() > shown; }, 10000)) return false;
+    return true;
+  }
   // The pictures the video renderer showed, in order: each one's stream time and CRC.
   struct Shown {
     long long start;
@@ -136,7 +144,7 @@ class PlmPlayer : public ::testing::Test {
     ASSERT_EQ(player->Play(), GMVX_OK);
     ASSERT_TRUE(waitFor(GMVX_EVENT_PLAY_END, 15000));
     EXPECT_EQ(count(GMVX_EVENT_ERROR), 0u);
-    hs_test::waitFor([&] { return pictures() >= pictureCount; }, 5000);
+    showsPictures(pictureCount);
   }
   // The renderers' output and the client's events go; the next play starts them anew.
   void forgetPlay() {
@@ -348,7 +356,7 @@ TEST_P(PlmVideo, VideoAndSoundPlayThroughTheSystemsDecoders) {
                          "stream=nb_read_packets -of csv=p=0 '" + root + "/clip.m4a'", &out), 0);
   // The play end follows the clock, so on a loaded machine the last pictures
   // may still be on their way to the renderer.
-  hs_test::waitFor([&] { return pictures() >= std::stoul(out); }, 5000);
+  showsPictures(std::stoul(out));
   EXPECT_EQ(pictures(), std::stoul(out));
   Wave sound = played();
   ASSERT_EQ(sound.pcm.size(), expected.pcm.size());
@@ -382,7 +390,7 @@ TEST_F(PlmPlayer, ACutClipPlaysWhatItsEditListsPlay) {
   EXPECT_EQ(count(GMVX_EVENT_ERROR), 0u);
 
   const size_t shown = videoPackets("cut").first - 2;
-  hs_test::waitFor([&] { return pictures() >= shown; }, 5000);
+  showsPictures(shown);
   const std::vector<Shown> times = shownPictures();
   ASSERT_EQ(times.size(), shown);
   EXPECT_EQ(times.front().start, 0) << "the picture at the edit's start, at time 0";
@@ -407,7 +415,7 @@ TEST_F(PlmPlayer, ASeekInACutClipStartsTheSoundWithThePicture) {
   ASSERT_EQ(player->SetPosition(1000), GMVX_OK);
   ASSERT_EQ(player->Play(), GMVX_OK);
   ASSERT_TRUE(waitFor(GMVX_EVENT_PLAY_END, 10000));
-  ASSERT_TRUE(hs_test::waitFor([&] { return pictures() >= 3; }, 5000));
+  ASSERT_TRUE(showsPictures(3));
   EXPECT_EQ(pictures(), 3u) << "the pictures from 1.6 s";
   // The sound from the frame holding 1.6 s (at most a frame before it, and the frame the decoder
   // holds back after its set-up) to the edit's end.
@@ -495,7 +503,7 @@ TEST_F(PlmPlayer, EditsAfterTheFirstPlayTheirPartsInTurn) {
   ASSERT_EQ(player->SetPosition(800), GMVX_OK);
   ASSERT_EQ(player->Play(), GMVX_OK);
   ASSERT_TRUE(waitFor(GMVX_EVENT_PLAY_END, 15000));
-  hs_test::waitFor([&] { return pictures() >= 4; }, 5000);
+  showsPictures(4);
   const std::vector<Shown> after = shownPictures();
   ASSERT_EQ(after.size(), 4u);
   for (size_t i = 0; i < after.size(); ++i) {
@@ -600,7 +608,7 @@ TEST_F(PlmPlayer, CodedPicturesLargerThanThePictureAreAllShown) {
   ASSERT_GT(packets.second, 32u * 32u) << "the clip needs a picture coded in more bytes than it has pixels";
   create();
   playToEnd(url);
-  ASSERT_TRUE(hs_test::waitFor([&] { return pictures() >= frames; }, 10000));
+  ASSERT_TRUE(showsPictures(frames));
   EXPECT_EQ(pictures(), frames);
   EXPECT_EQ(count(GMVX_EVENT_ERROR), 0u);
 }
@@ -752,20 +760,22 @@ TEST_F(PlmPlayer, APausedSeekShowsThePicturesFromTheNextKeyFrame) {
 
   ASSERT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_OK);
   ASSERT_EQ(player->Play(), GMVX_OK);
-  ASSERT_TRUE(hs_test::waitFor([&] { return pictures() >= 1; }, 10000));
+  ASSERT_TRUE(showsPictures(1));
   ASSERT_EQ(player->Pause(), GMVX_OK);
   ASSERT_EQ(player->GetState(), GMVX_STATE_PAUSE);
+  ASSERT_EQ(player->SetPosition(600), GMVX_OK);
+  // Counted once the seek has flushed what was on its way to the renderer.
   const size_t before = pictures();
   ASSERT_LT(before, 5u) << "paused before the key frame at 1 s";
-  ASSERT_EQ(player->SetPosition(600), GMVX_OK);
   ASSERT_EQ(player->Play(), GMVX_OK);
   ASSERT_TRUE(waitFor(GMVX_EVENT_PLAY_END, 15000));
   EXPECT_EQ(count(GMVX_EVENT_ERROR), 0u);
   // The key frame at 1.0 s and the seven pictures after it.
   const size_t after = kClipPictures - 5;
-  hs_test::waitFor([&] { return pictures() >= before + after; }, 5000);
+  showsPictures(before + after);
   const std::vector<Shown> shown = shownPictures();
   ASSERT_EQ(shown.size(), before + after);
+  for (size_t i = 0; i < before; ++i) EXPECT_EQ(shown[i].crc, whole[i].crc) << "before the pause: " << i;
   for (size_t i = 0; i < after; ++i) {
     EXPECT_EQ(shown[before + i].crc, whole[5 + i].crc) << i;
     EXPECT_NEAR(static_cast<double>(shown[before + i].start), static_cast<double>(i * kPictureTime), 10000.0) << i;
