@@ -228,6 +228,16 @@ class PlmPlayer : public ::testing::Test {
     return GetModuleHandleW((std::u16string(u"\\VARN\\lib\\") + library).c_str()) != nullptr;
   }
 
+  // After an open that failed: the client heard of it as an open error, and a play renders
+  // nothing, neither sound nor pictures.
+  void refusedAtItsOpen() {
+    EXPECT_EQ(events(), (EventPairs{{GMVX_EVENT_ERROR, GMVX_ERR_OPEN_FAIL}}));
+    EXPECT_EQ(player->GetState(), GMVX_STATE_CLOSE);
+    EXPECT_EQ(player->Play(), GMVX_FAIL);
+    EXPECT_EQ(pictures(), 0u);
+    EXPECT_TRUE(hs_test::readFile(root + "/" HS_AUDIO_RENDERER_FILE).empty());
+  }
+
   // Opens and plays `url` to its end: the open first, play times rising and
   // within the duration, one play end last and no error.
   void playToEnd(const std::string& url) {
@@ -650,8 +660,7 @@ TEST_P(PlmReordered, H264WithReorderedPicturesIsRefusedAtItsOpen) {
                           r.edit);
   create();
   EXPECT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_FAIL);
-  EXPECT_EQ(events(), (EventPairs{{GMVX_EVENT_ERROR, GMVX_ERR_OPEN_FAIL}}));
-  EXPECT_EQ(player->GetState(), GMVX_STATE_CLOSE);
+  refusedAtItsOpen();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PlmReordered,
@@ -689,8 +698,7 @@ TEST_F(PlmPlayer, AVideoTrackWithoutATimeScaleIsRefusedAtItsOpen) {
   std::string url = media("unscaled", kClip, zeroVideoTimeScale);
   create();
   EXPECT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_FAIL);
-  EXPECT_EQ(events(), (EventPairs{{GMVX_EVENT_ERROR, GMVX_ERR_OPEN_FAIL}}));
-  EXPECT_EQ(player->GetState(), GMVX_STATE_CLOSE);
+  refusedAtItsOpen();
 }
 
 // The 'avcC' record's one sequence parameter set taken out, its picture parameter set kept: the
