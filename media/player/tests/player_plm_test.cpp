@@ -681,25 +681,39 @@ TEST_F(PlmPlayer, H264OfHigherProfilesWithoutReorderingPlaysWhole) {
   EXPECT_EQ(pictures(), videoPackets("high").first);
 }
 
-// The first track's media header time scale (the video's: ffmpeg writes the first input's stream
-// first) set to 0.
-void zeroVideoTimeScale(std::string& bytes) {
+// A track's media header time scale set to 0: the first track's is the video's (10240 a second
+// at 5 pictures a second; ffmpeg writes the first input's stream first), the second's the sound's.
+template <int Track, uint32_t Scale>
+void zeroTimeScale(std::string& bytes) {
   size_t at = bytes.find("mdhd");
+  for (int i = 1; i < Track && at != std::string::npos; ++i) at = bytes.find("mdhd", at + 4);
   ASSERT_NE(at, std::string::npos);
   ASSERT_EQ(bytes[at + 4], 0) << "a version 0 header";
-  ASSERT_EQ(bigEndian(bytes, at + 16, 4), 10240u) << "the video's scale at 5 pictures a second";
+  ASSERT_EQ(bigEndian(bytes, at + 16, 4), Scale);
   bytes.replace(at + 16, 4, std::string(4, '\0'));
 }
 
-// A video track without a time scale gives its pictures no times: the file is refused at its
-// open, as other tracks that cannot play are, not played with its sound cut short.
-TEST_F(PlmPlayer, AVideoTrackWithoutATimeScaleIsRefusedAtItsOpen) {
+// A track without a time scale gives its samples no times: the file is refused at its open, as
+// other tracks that cannot play are, not played with its sound cut short.
+struct Unscaled {
+  const char* name;
+  void (*edit)(std::string&);
+};
+void PrintTo(const Unscaled& u, std::ostream* os) { *os << u.name; }
+class PlmUnscaled : public PlmPlayer, public ::testing::WithParamInterface<Unscaled> {};
+
+TEST_P(PlmUnscaled, ATrackWithoutATimeScaleIsRefusedAtItsOpen) {
   model("LGE");
-  std::string url = media("unscaled", kClip, zeroVideoTimeScale);
+  std::string url = media("unscaled", kClip, GetParam().edit);
   create();
   EXPECT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_FAIL);
   refusedAtItsOpen();
 }
+
+INSTANTIATE_TEST_SUITE_P(Tracks, PlmUnscaled,
+                         ::testing::Values(Unscaled{"video", zeroTimeScale<1, 10240>},
+                                           Unscaled{"sound", zeroTimeScale<2, 22050>}),
+                         [](const ::testing::TestParamInfo<Unscaled>& i) { return std::string(i.param.name); });
 
 // The 'avcC' record's one sequence parameter set taken out, its picture parameter set kept: the
 // record and the boxes around it shrink (ffmpeg writes the media data before the movie box, so no

@@ -130,6 +130,8 @@ HRESULT CPlmSourceFilter::OpenResource(LPCWSTR url, int32_t) {
 HRESULT CPlmSourceFilter::CreateAudioOutputpin() {
   if (!m_demuxer) return E_POINTER;
   const DemuxAudioInfo* info = m_demuxer->AudioInfo();
+  // Without a time scale the sound has no times and no length: nothing could be played at its time.
+  if (info->timeScale == 0) return VFW_E_UNSUPPORTED_STREAM;
   HRESULT hr = S_OK;
   auto* pin = new (std::nothrow) CPlmSourceStream("Output Pin", &hr, this, u"Audio Out", info->trackNumber);
   if (!pin) return E_POINTER;
