@@ -2,6 +2,10 @@
 #include "decoder_filter.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "windows.h"
 
 const DecoderFilterClass kMPEG4DecoderFilterClass = {
     u"MPEG4 Decoder Filter",
@@ -77,7 +81,9 @@ HRESULT CDecoderTransform::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_
   }
   if (request->cbBuffer <= 0) {
     // Neither side knows a size: a connection without buffers is refused, not asserted.
-    std::fprintf(stderr, "%s: DEBUGCHK failed in file %s at line %d \r\n", "Unknown", m_class.module, __LINE__);
+    char line[256];
+    std::snprintf(line, sizeof line, "%s: DEBUGCHK failed in file %s at line %d \r\n", "Unknown", m_class.module, __LINE__);
+    OutputDebugStringW(std::u16string(line, line + std::strlen(line)).c_str());
     return E_FAIL;
   }
   ALLOCATOR_PROPERTIES actual{};
