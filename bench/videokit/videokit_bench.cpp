@@ -1,9 +1,9 @@
 // The H.264 engine decoding a 480 x 800 clip, access unit by access unit as
-// the decoder filter offers them, beside two peers on the same clip: libavcodec
-// in this process decoding the same units (the same work without the engine's
-// interface: no unit conversion, no repeat check) and `ffmpeg -threads 1 -f
-// null` on the file (which also starts a process and demuxes). The engine
-// must reach at least 0.9 of either's speed; one thread each.
+// the decoder filter offers them, beside libavcodec in this process decoding
+// the same units (the same work without the engine's interface: no unit
+// conversion, no repeat check). The engine must reach at least 0.9 of its
+// speed; one thread each. Like is timed against like: no process start-up
+// or demuxing on either side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -121,19 +121,6 @@ void BM_LibavcodecH264(benchmark::State& state) {
 }
 BENCHMARK(BM_LibavcodecH264)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FfmpegNull(benchmark::State& state) {
-  const Clip& clip = TheClip();
-  std::string run = "ffmpeg -v error -threads 1 -i '" + clip.path + "' -f null - ";
-  for (auto _ : state) {
-    if (std::system(run.c_str()) != 0) {
-      state.SkipWithError("ffmpeg failed");
-      return;
-    }
-  }
-}
-BENCHMARK(BM_FfmpegNull)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 VARN_BENCH_PAIR("BM_VideokitH264/real_time", "BM_LibavcodecH264/real_time", 1.0 / 0.9);
-VARN_BENCH_PAIR("BM_VideokitH264/real_time", "BM_FfmpegNull/real_time", 1.0 / 0.9);
 
 }  // namespace

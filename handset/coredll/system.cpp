@@ -1,11 +1,14 @@
 // Last error, system parameters and metrics, debug output, and time.
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "ce_system.h"
 #include "ce_time.h"
@@ -119,8 +122,25 @@ int GetSystemMetrics(int index) {
   }
 }
 
+// The handset's debug output: the root's debug log, which `handsetctl log` shows. Every
+// process of the handset appends to it, each text in one write at the file's end, so texts of
+// different processes never mix. A process of no handset keeps the old way: standard error.
 void OutputDebugStringW(LPCWSTR text) {
-  if (text) std::fprintf(stderr, "%s", hs::utf16ToUtf8(text).c_str());
+  if (!text) return;
+  const std::string bytes = hs::utf16ToUtf8(text);
+  if (bytes.empty()) return;
+  const char* root = HsRoot();
+  int fd = root ? open((std::string(root) + "/" HS_DEBUG_LOG).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600)
+                : -1;
+  if (fd < 0) {
+    std::fprintf(stderr, "%s", bytes.c_str());
+    return;
+  }
+  ssize_t n;
+  do {
+    n = write(fd, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  close(fd);
 }
 
 void Sleep(DWORD milliseconds) {

@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstdio>
 
+// The root's debug log: what the handset's programs write to their debug output
+// (OutputDebugStringW), in the order it was written; `handsetctl log` shows it.
+#define HS_DEBUG_LOG "debug.log"
+
 extern "C" {
 // The handset root (VARN_HANDSET_ROOT); null when the process belongs to no handset.
 const char* HsRoot(void);

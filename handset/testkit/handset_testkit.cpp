@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "handset.h"
+
 namespace hs_test {
 
 static std::string env(const char* name, const char* fallback) {
@@ -220,6 +222,19 @@ bool waitForLine(const std::string& file, const std::string& line, int ms) {
     std::string text = "\n" + readFile(file);
     return text.find("\n" + line + "\n") != std::string::npos;
   }, ms);
+}
+
+DebugOutput::DebugOutput() {
+  const char* root = HsRoot();
+  path_ = root ? std::string(root) + "/" HS_DEBUG_LOG : "";
+  from_ = readFile(path_).size();
+}
+
+std::string DebugOutput::taken() {
+  std::string text = readFile(path_);
+  std::string since = text.size() > from_ ? text.substr(from_) : "";
+  from_ = text.size();
+  return since;
 }
 
 HANDLE Programs::start(const std::u16string& program, const std::u16string& commandLine, DWORD* processId) {

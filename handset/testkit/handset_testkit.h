@@ -51,6 +51,18 @@ std::string readFile(const std::string& path);
 // Waits until the host file holds `line` as a whole line.
 bool waitForLine(const std::string& file, const std::string& line, int ms = 5000);
 
+// What is written to the handset's debug output (the root's debug log) from a mark on: made,
+// it marks where the log ends; `taken` gives what was written since and marks anew.
+class DebugOutput {
+ public:
+  DebugOutput();
+  std::string taken();
+
+ private:
+  std::string path_;
+  size_t from_ = 0;
+};
+
 // The programs a test starts on its handset: whatever still runs is ended by endAll or, at the
 // latest, when this goes.
 class Programs {

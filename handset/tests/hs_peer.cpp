@@ -179,6 +179,12 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR cmdLine, int) {
     note("cmdline " + line);
     return 0;
   }
+  if (mode == "trace" && a.size() == 4) {  // COUNT lines "TAG i" to the debug output, then "traced"
+    const int count = std::atoi(a[2].c_str());
+    for (int i = 0; i < count; ++i) OutputDebugStringW(hs::utf8ToUtf16(a[1] + " " + std::to_string(i) + "\n").c_str());
+    note("traced");
+    return 0;
+  }
   if (mode == "find" && a.size() == 4) {
     std::u16string cls = hs::utf8ToUtf16(a[1]), title = hs::utf8ToUtf16(a[2]);
     note(FindWindowW(cls.c_str(), title.c_str()) ? "found" : "missing");

@@ -5,8 +5,15 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "handset.h"
 #include "handset_testkit.h"
@@ -105,6 +112,57 @@ TEST_F(Processes, ProgramStartsAtItsHandsetPathWithItsCommandLine) {
   EXPECT_NE(notes.find("cmdline args VARN_NORMAL_ hspeer DEFAULT_ACTION two  spaces " + out + "\n"),
             std::string::npos)
       << notes;
+}
+
+// What programs write to their debug output goes to the root's debug log, each text whole even
+// when programs write at once; `handsetctl log` shows it, and `handsetctl log -f` goes on showing
+// what is written after it started.
+TEST_F(Processes, DebugOutputOfEveryProgramGoesToTheRootsDebugLog) {
+  const std::string followed = root + "/follow.out";
+  const pid_t follower = fork();
+  ASSERT_GE(follower, 0);
+  if (follower == 0) {
+    const int fd = open(followed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
+    execl(hs_test::handsetctl().c_str(), "handsetctl", "--root", root.c_str(), "log", "-f", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  OutputDebugStringW(u"before die:한글\n");
+  constexpr int kLines = 300;
+  std::vector<HANDLE> peers;
+  for (const char* tag : {"first", "second", "third"}) peers.push_back(start(std::string("trace ") + tag + " " + std::to_string(kLines)));
+  for (HANDLE p : peers) {
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(WaitForSingleObject(p, 20000), WAIT_OBJECT_0);
+  }
+  std::string shown;
+  ASSERT_EQ(hs_test::ctl("log", &shown), 0);
+  EXPECT_EQ(shown, hs_test::readFile(root + "/" HS_DEBUG_LOG));
+  // Every line whole, each program's in its order.
+  std::istringstream lines(shown);
+  std::map<std::string, int> next;
+  size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    if (line == "before die:한글") continue;
+    std::istringstream fields(line);
+    std::string tag, rest;
+    int number = -1;
+    fields >> tag >> number;
+    ASSERT_TRUE(next.count(tag) || number == 0) << line;
+    EXPECT_EQ(number, next[tag]) << line;
+    EXPECT_FALSE(fields >> rest) << line;
+    next[tag] = number + 1;
+  }
+  EXPECT_EQ(count, size_t{3 * kLines + 1});
+  EXPECT_EQ(next, (std::map<std::string, int>{{"first", kLines}, {"second", kLines}, {"third", kLines}}));
+
+  // The follower showed all of it, and what is written later.
+  OutputDebugStringW(u"written later\n");
+  EXPECT_TRUE(hs_test::waitForLine(followed, "written later", 10000));
+  EXPECT_EQ(hs_test::readFile(followed), shown + "written later\n");
+  kill(follower, SIGTERM);
+  int status = 0;
+  EXPECT_EQ(waitpid(follower, &status, 0), follower);
 }
 
 // A copy keeps its source's mode as it keeps its attributes: a copied program can be started, a program copied

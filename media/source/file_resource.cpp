@@ -1,13 +1,14 @@
 // Media files of the handset's file system, and the factory of resources by kind.
-#include <cstdio>
 #include <new>
 #include <vector>
 
 #include "resource_impl.h"
+#include "windows.h"
 
 ResourceImpl* ResourceImpl::Create(int kind) {
   if (kind != 1) return nullptr;
-  std::printf("[ResourceImpl] mpCFileImpl\n");
+  // The handset's debug output, where a program's trace lines go on the handset.
+  OutputDebugStringW(u"[ResourceImpl] mpCFileImpl\n");
   return new (std::nothrow) CFileImpl();
 }
 

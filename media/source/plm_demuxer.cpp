@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "avc_sequence.h"
 #include "m4_atom.h"
 #include "m4_movie.h"
 #include "m4_sample.h"
@@ -816,7 +817,22 @@ void CPlmDemuxer::RestartTrack(uint32_t track) {
 }
 
 bool CPlmDemuxer::VideoReordered() const {
-  return m_movie && m_video.trackNumber && HasReorderedSamples(m_movie, m_video.trackNumber);
+  if (!m_movie || m_video.trackNumber == 0) return false;
+  if (HasReorderedSamples(m_movie, m_video.trackNumber)) return true;
+  // The composition offsets may be missing or all alike: the stream's own parameters tell.
+  if (m_video.codecId != kPlmCodecH264 || !m_video.format || !m_video.format->data ||
+      m_video.format->length == 0)
+    return false;
+  const uint8_t* r = m_video.format->data;
+  const uint32_t length = m_video.format->length;
+  uint32_t at = 1;
+  for (uint32_t i = 0, count = r[0] & 0x1F; i < count && at + 2 <= length; ++i) {
+    const uint32_t size = ReadBigEndian(r + at, 2);
+    if (length - at - 2 < size) break;
+    if (AvcSequenceReordersPictures(r + at + 2, size)) return true;
+    at += 2 + size;
+  }
+  return false;
 }
 
 uint32_t CPlmDemuxer::LargestVideoDelivery() const {

@@ -167,18 +167,17 @@ class Sink : public IJepLogSink {
 TEST_F(Files, DebugLogMessagesAreFormattedOnce) {
   Sink sink;
   setJepLogSink(&sink);
-  testing::internal::CaptureStderr();
+  hs_test::DebugOutput debug;
   EXPECT_EQ(debugAssertf("table %s full at %d%%", "%s%n", 5), 0);
-  std::string console = testing::internal::GetCapturedStderr();
+  std::string console = debug.taken();
   EXPECT_EQ(sink.written, "table %s%n full at 5%");
   EXPECT_EQ(console,
             "[jeppl_cstdlib.cpp:174] table %s%n full at 5%[jeppl_system.cpp:21] JEP_ASSERT: table %s%n full at 5%\n");
 
   sink.written.clear();
-  testing::internal::CaptureStderr();
   jepTraceTime("first %d\n", 1);
   jepTraceTimeAfter("after %s", "x");
-  console = testing::internal::GetCapturedStderr();
+  console = debug.taken();
   EXPECT_EQ(console.substr(0, 48), "[jeppl_cstdlib.cpp:174] [time:    0, now: .0f]\r\n");
   EXPECT_NE(console.find("first 1\n[jeppl_cstdlib.cpp:174] after x[time:    0, now: .0f]\r\n"), std::string::npos)
       << console;

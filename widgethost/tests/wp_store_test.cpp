@@ -178,9 +178,9 @@ TEST_F(StorePort, VideoCallOfVendorLGFailsCleanlyWhenItsEventIsTaken) {
 
 TEST_F(StorePort, VideoCallDebugLinesMaskTheNumber) {
   useModel("LG", "WCDMA", "LU");
-  ::testing::internal::CaptureStderr();
+  hs_test::DebugOutput debug;
   EXPECT_EQ(wp_video_call("01055556666"), 0);  // signalled, whether or not the software listens
-  std::string log = ::testing::internal::GetCapturedStderr();
+  std::string log = debug.taken();
   EXPECT_NE(log.find("(**LGvtInterface**) : LGvtInface_Initialize\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("(**LGvtInterface**) : LGvtInface_SetRequsetNumber chReqNum=*********66\r\n"), std::string::npos)
       << log;

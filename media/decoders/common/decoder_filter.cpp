@@ -2,6 +2,10 @@
 #include "decoder_filter.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "windows.h"
 
 const DecoderFilterClass kMPEG4DecoderFilterClass = {
     u"MPEG4 Decoder Filter",
@@ -77,7 +81,9 @@ HRESULT CDecoderTransform::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_
   }
   if (request->cbBuffer <= 0) {
     // Neither side knows a size: a connection without buffers is refused, not asserted.
-    std::fprintf(stderr, "%s: DEBUGCHK failed in file %s at line %d \r\n", "Unknown", m_class.module, __LINE__);
+    char line[256];
+    std::snprintf(line, sizeof line, "%s: DEBUGCHK failed in file %s at line %d \r\n", "Unknown", m_class.module, __LINE__);
+    OutputDebugStringW(std::u16string(line, line + std::strlen(line)).c_str());
     return E_FAIL;
   }
   ALLOCATOR_PROPERTIES actual{};
@@ -107,6 +113,11 @@ HRESULT CDecoderTransform::DecodeSample(IMediaSample* in, IMediaSample* out, int
   if (inputLength < 0 || outputSize < 0) return E_INVALIDARG;
   uint32_t length = static_cast<uint32_t>(outputSize);
   hr = m_pImpl->Decode(input, static_cast<uint32_t>(inputLength), output, &length, keyFrame);
+  if (FAILED(hr)) {
+    NotifyEvent(EC_ERRORABORT, hr, 0);
+    m_pOutput->DeliverEndOfStream();
+    return hr;
+  }
   // S_FALSE: this sample yields nothing to deliver.
   if (hr != S_OK) return hr;
   // A decoder claiming more than the buffer holds is refused rather than believed.

@@ -48,7 +48,9 @@ class CDecoderTransform : public CTransformFilter {
   ~CDecoderTransform() override;
 
   // Transform's shared steps: the two buffers, then Decode into the output; on success the
-  // output's length is set. `keyFrame` null for decoders that report none.
+  // output's length is set. `keyFrame` null for decoders that report none. A failed decode ends
+  // the stream: the source stops delivering when its sample is refused, so the graph hears of the
+  // failure here and the renderer gets its end of stream.
   HRESULT DecodeSample(IMediaSample* in, IMediaSample* out, int32_t* keyFrame);
 
   const DecoderFilterClass& m_class;

@@ -106,6 +106,14 @@ class PlmPlayer : public ::testing::Test {
     std::string log = hs_test::readFile(root + "/" HS_VIDEO_RENDERER_LOG);
     return static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
   }
+  // Waits until the video renderer has shown `count` pictures. Pictures come late on a loaded
+  // machine (each is converted to the screen's size), never not at all: it gives up only when no
+  // further picture came for ten seconds.
+  bool showsPictures(size_t count) {
+    for (size_t shown = pictures(); shown < count; shown = pictures())
+      if (!hs_test::waitFor([&] { return pictures() > shown; }, 10000)) return false;
+    return true;
+  }
   // The pictures the video renderer showed, in order: each one's stream time and CRC.
   struct Shown {
     long long start;
@@ -136,7 +144,7 @@ class PlmPlayer : public ::testing::Test {
     ASSERT_EQ(player->Play(), GMVX_OK);
     ASSERT_TRUE(waitFor(GMVX_EVENT_PLAY_END, 15000));
     EXPECT_EQ(count(GMVX_EVENT_ERROR), 0u);
-    hs_test::waitFor([&] { return pictures() >= pictureCount; }, 5000);
+    showsPictures(pictureCount);
   }
   // The renderers' output and the client's events go; the next play starts them anew.
   void forgetPlay() {
@@ -218,6 +226,16 @@ class PlmPlayer : public ::testing::Test {
   bool loaded(const char16_t* library) {
     // A module handle asked for by name holds nothing: no FreeLibrary.
     return GetModuleHandleW((std::u16string(u"\\VARN\\lib\\") + library).c_str()) != nullptr;
+  }
+
+  // After an open that failed: the client heard of it as an open error, and a play renders
+  // nothing, neither sound nor pictures.
+  void refusedAtItsOpen() {
+    EXPECT_EQ(events(), (EventPairs{{GMVX_EVENT_ERROR, GMVX_ERR_OPEN_FAIL}}));
+    EXPECT_EQ(player->GetState(), GMVX_STATE_CLOSE);
+    EXPECT_EQ(player->Play(), GMVX_FAIL);
+    EXPECT_EQ(pictures(), 0u);
+    EXPECT_TRUE(hs_test::readFile(root + "/" HS_AUDIO_RENDERER_FILE).empty());
   }
 
   // Opens and plays `url` to its end: the open first, play times rising and
@@ -348,7 +366,7 @@ TEST_P(PlmVideo, VideoAndSoundPlayThroughTheSystemsDecoders) {
                          "stream=nb_read_packets -of csv=p=0 '" + root + "/clip.m4a'", &out), 0);
   // The play end follows the clock, so on a loaded machine the last pictures
   // may still be on their way to the renderer.
-  hs_test::waitFor([&] { return pictures() >= std::stoul(out); }, 5000);
+  showsPictures(std::stoul(out));
   EXPECT_EQ(pictures(), std::stoul(out));
   Wave sound = played();
   ASSERT_EQ(sound.pcm.size(), expected.pcm.size());
@@ -382,7 +400,7 @@ TEST_F(PlmPlayer, ACutClipPlaysWhatItsEditListsPlay) {
   EXPECT_EQ(count(GMVX_EVENT_ERROR), 0u);
 
   const size_t shown = videoPackets("cut").first - 2;
-  hs_test::waitFor([&] { return pictures() >= shown; }, 5000);
+  showsPictures(shown);
   const std::vector<Shown> times = shownPictures();
   ASSERT_EQ(times.size(), shown);
   EXPECT_EQ(times.front().start, 0) << "the picture at the edit's start, at time 0";
@@ -407,7 +425,7 @@ TEST_F(PlmPlayer, ASeekInACutClipStartsTheSoundWithThePicture) {
   ASSERT_EQ(player->SetPosition(1000), GMVX_OK);
   ASSERT_EQ(player->Play(), GMVX_OK);
   ASSERT_TRUE(waitFor(GMVX_EVENT_PLAY_END, 10000));
-  ASSERT_TRUE(hs_test::waitFor([&] { return pictures() >= 3; }, 5000));
+  ASSERT_TRUE(showsPictures(3));
   EXPECT_EQ(pictures(), 3u) << "the pictures from 1.6 s";
   // The sound from the frame holding 1.6 s (at most a frame before it, and the frame the decoder
   // holds back after its set-up) to the edit's end.
@@ -495,7 +513,7 @@ TEST_F(PlmPlayer, EditsAfterTheFirstPlayTheirPartsInTurn) {
   ASSERT_EQ(player->SetPosition(800), GMVX_OK);
   ASSERT_EQ(player->Play(), GMVX_OK);
   ASSERT_TRUE(waitFor(GMVX_EVENT_PLAY_END, 15000));
-  hs_test::waitFor([&] { return pictures() >= 4; }, 5000);
+  showsPictures(4);
   const std::vector<Shown> after = shownPictures();
   ASSERT_EQ(after.size(), 4u);
   for (size_t i = 0; i < after.size(); ++i) {
@@ -600,17 +618,141 @@ TEST_F(PlmPlayer, CodedPicturesLargerThanThePictureAreAllShown) {
   ASSERT_GT(packets.second, 32u * 32u) << "the clip needs a picture coded in more bytes than it has pixels";
   create();
   playToEnd(url);
-  ASSERT_TRUE(hs_test::waitFor([&] { return pictures() >= frames; }, 10000));
+  ASSERT_TRUE(showsPictures(frames));
   EXPECT_EQ(pictures(), frames);
   EXPECT_EQ(count(GMVX_EVENT_ERROR), 0u);
 }
 
-// A file cut short inside its media data: the stream that cannot read its next sample ends,
-// and the client hears of it as an error.
-TEST_F(PlmPlayer, AStreamThatFailsReachesTheClientAsAnError) {
+// Every composition offset of an MP4 file's 'ctts' box set to the first one's (version 0 or 1
+// alike: entries of a count and an offset).
+void oneCompositionOffset(std::string& bytes) {
+  size_t at = bytes.find("ctts");
+  ASSERT_NE(at, std::string::npos);
+  const uint64_t entries = bigEndian(bytes, at + 8, 4);
+  ASSERT_GT(entries, 1u);
+  const std::string first = bytes.substr(at + 16, 4);
+  for (uint64_t i = 1; i < entries; ++i) bytes.replace(at + 16 + i * 8, 4, first);
+}
+// The 'ctts' box renamed: the reader skips it as a box it does not know.
+void noCompositionOffsets(std::string& bytes) {
+  size_t at = bytes.find("ctts");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 4, "skip");
+}
+
+// H.264 whose pictures are coded out of their order (B-frames, as Main and High profile encoders
+// make them): the system's decoder gives one picture per sample in decoding order, so the file
+// is refused at its open rather than shown with black pictures first and its last ones lost. The
+// stream's own parameters say so, whatever the file's composition offsets claim.
+struct Reordered {
+  const char* name;
+  void (*edit)(std::string&);
+};
+void PrintTo(const Reordered& r, std::ostream* os) { *os << r.name; }
+class PlmReordered : public PlmPlayer, public ::testing::WithParamInterface<Reordered> {};
+
+TEST_P(PlmReordered, H264WithReorderedPicturesIsRefusedAtItsOpen) {
+  const Reordered& r = GetParam();
   model("LGE");
-  std::string url = media("cut", std::string(kClip) + " -movflags +faststart",
-                          [](std::string& bytes) { bytes.resize(bytes.size() * 6 / 10); });
+  std::string url = media("bframes", "-f lavfi -i testsrc=size=176x144:rate=5:duration=2.5 -f lavfi "
+                                     "-i sine=frequency=440:sample_rate=22050:duration=2.5 -pix_fmt yuv420p "
+                                     "-c:v libx264 -profile:v high -bf 2 -c:a aac -b:a 64k -shortest",
+                          r.edit);
+  create();
+  EXPECT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_FAIL);
+  refusedAtItsOpen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PlmReordered,
+                         ::testing::Values(Reordered{"as_made", nullptr},
+                                           Reordered{"one_composition_offset", oneCompositionOffset},
+                                           Reordered{"no_composition_offsets", noCompositionOffsets}),
+                         [](const ::testing::TestParamInfo<Reordered>& i) { return std::string(i.param.name); });
+
+// Made with B-frames switched off, Main and High profile streams play whole: their parameters say
+// no picture waits for a later one.
+TEST_F(PlmPlayer, H264OfHigherProfilesWithoutReorderingPlaysWhole) {
+  model("LGE");
+  std::string url = media("high", "-f lavfi -i testsrc=size=176x144:rate=5:duration=2.5 -f lavfi "
+                                  "-i sine=frequency=440:sample_rate=22050:duration=2.5 -pix_fmt yuv420p "
+                                  "-c:v libx264 -profile:v high -bf 0 -c:a aac -b:a 64k -shortest");
+  create();
+  playWhole(url, videoPackets("high").first);
+  EXPECT_EQ(pictures(), videoPackets("high").first);
+}
+
+// A track's media header time scale set to 0: the first track's is the video's (10240 a second
+// at 5 pictures a second; ffmpeg writes the first input's stream first), the second's the sound's.
+template <int Track, uint32_t Scale>
+void zeroTimeScale(std::string& bytes) {
+  size_t at = bytes.find("mdhd");
+  for (int i = 1; i < Track && at != std::string::npos; ++i) at = bytes.find("mdhd", at + 4);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes[at + 4], 0) << "a version 0 header";
+  ASSERT_EQ(bigEndian(bytes, at + 16, 4), Scale);
+  bytes.replace(at + 16, 4, std::string(4, '\0'));
+}
+
+// A track without a time scale gives its samples no times: the file is refused at its open, as
+// other tracks that cannot play are, not played with its sound cut short.
+struct Unscaled {
+  const char* name;
+  void (*edit)(std::string&);
+};
+void PrintTo(const Unscaled& u, std::ostream* os) { *os << u.name; }
+class PlmUnscaled : public PlmPlayer, public ::testing::WithParamInterface<Unscaled> {};
+
+TEST_P(PlmUnscaled, ATrackWithoutATimeScaleIsRefusedAtItsOpen) {
+  model("LGE");
+  std::string url = media("unscaled", kClip, GetParam().edit);
+  create();
+  EXPECT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_FAIL);
+  refusedAtItsOpen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, PlmUnscaled,
+                         ::testing::Values(Unscaled{"video", zeroTimeScale<1, 10240>},
+                                           Unscaled{"sound", zeroTimeScale<2, 22050>}),
+                         [](const ::testing::TestParamInfo<Unscaled>& i) { return std::string(i.param.name); });
+
+// The 'avcC' record's one sequence parameter set taken out, its picture parameter set kept: the
+// record and the boxes around it shrink (ffmpeg writes the media data before the movie box, so no
+// sample moves).
+void noSequenceSets(std::string& bytes) {
+  const size_t at = bytes.find("avcC");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_LT(at, bytes.size() - 12);
+  ASSERT_LT(bytes.find("mdat"), at);
+  ASSERT_EQ(bytes[at + 9] & 0x1F, 1) << "one sequence parameter set";
+  const size_t cut = 2 + bigEndian(bytes, at + 10, 2);
+  bytes.erase(at + 10, cut);
+  bytes[at + 9] = static_cast<char>(0xE0);
+  for (const char* box : {"moov", "trak", "mdia", "minf", "stbl", "stsd", "avc1", "avcC"}) {
+    const size_t type = bytes.rfind(box, at);
+    ASSERT_NE(type, std::string::npos) << box;
+    const uint64_t size = bigEndian(bytes, type - 4, 4) - cut;
+    for (size_t i = 0; i < 4; ++i) bytes[type - 4 + i] = static_cast<char>(size >> (24 - 8 * i));
+  }
+}
+
+// Streams that fail while playing: one that cannot read its next sample (a file cut short inside
+// its media data), H.264 that cannot be decoded (no sequence parameter set: no picture is shown).
+// The stream ends and the client hears of it as an error.
+struct Failing {
+  const char* name;
+  const char* extra;  // further ffmpeg arguments
+  void (*edit)(std::string&);
+  bool pictures;  // whether pictures may be shown before the failure
+};
+void PrintTo(const Failing& f, std::ostream* os) { *os << f.name; }
+class PlmFailing : public PlmPlayer, public ::testing::WithParamInterface<Failing> {};
+
+void cutShort(std::string& bytes) { bytes.resize(bytes.size() * 6 / 10); }
+
+TEST_P(PlmFailing, AStreamThatFailsReachesTheClientAsAnError) {
+  const Failing& f = GetParam();
+  model("LGE");
+  std::string url = media(f.name, std::string(kClip) + " " + f.extra, f.edit);
   create();
   ASSERT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_OK);
   ASSERT_EQ(player->Play(), GMVX_OK);
@@ -618,20 +760,48 @@ TEST_F(PlmPlayer, AStreamThatFailsReachesTheClientAsAnError) {
   auto all = events();
   auto error = std::find_if(all.begin(), all.end(), [](auto& e) { return e.first == GMVX_EVENT_ERROR; });
   EXPECT_EQ(error->second, 0);
+  if (!f.pictures) EXPECT_EQ(pictures(), 0u);
 }
 
-// H.264 whose pictures are coded out of their order (B-frames, as Main and High profile encoders
-// make them): the system's decoder gives one picture per sample in decoding order, so the file
-// is refused at its open rather than shown with black pictures first and its last ones lost.
-TEST_F(PlmPlayer, H264WithReorderedPicturesIsRefusedAtItsOpen) {
+INSTANTIATE_TEST_SUITE_P(Files, PlmFailing,
+                         ::testing::Values(Failing{"cut", "-movflags +faststart", cutShort, true},
+                                           Failing{"no_sequence_set", "", noSequenceSets, false}),
+                         [](const ::testing::TestParamInfo<Failing>& i) { return std::string(i.param.name); });
+
+// A seek while paused, then play: the pictures after the seek start at the next key frame after
+// the asked position, shown from the restart on (stream time 0), each the clip's own picture
+// (none black, none from before the seek).
+TEST_F(PlmPlayer, APausedSeekShowsThePicturesFromTheNextKeyFrame) {
   model("LGE");
-  std::string url = media("bframes", "-f lavfi -i testsrc=size=176x144:rate=5:duration=2.5 -f lavfi "
-                                     "-i sine=frequency=440:sample_rate=22050:duration=2.5 -pix_fmt yuv420p "
-                                     "-c:v libx264 -profile:v high -bf 2 -c:a aac -b:a 64k -shortest");
+  const std::string url = fixture("clip");
   create();
-  EXPECT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_FAIL);
-  EXPECT_EQ(events(), (EventPairs{{GMVX_EVENT_ERROR, GMVX_ERR_OPEN_FAIL}}));
-  EXPECT_EQ(player->GetState(), GMVX_STATE_CLOSE);
+  playWhole(url, kClipPictures);
+  const std::vector<Shown> whole = shownPictures();
+  ASSERT_EQ(whole.size(), kClipPictures);
+  forgetPlay();
+
+  ASSERT_EQ(player->AsyncOpenFile(url.c_str()), GMVX_OK);
+  ASSERT_EQ(player->Play(), GMVX_OK);
+  ASSERT_TRUE(showsPictures(1));
+  ASSERT_EQ(player->Pause(), GMVX_OK);
+  ASSERT_EQ(player->GetState(), GMVX_STATE_PAUSE);
+  ASSERT_EQ(player->SetPosition(600), GMVX_OK);
+  // Counted once the seek has flushed what was on its way to the renderer.
+  const size_t before = pictures();
+  ASSERT_LT(before, 5u) << "paused before the key frame at 1 s";
+  ASSERT_EQ(player->Play(), GMVX_OK);
+  ASSERT_TRUE(waitFor(GMVX_EVENT_PLAY_END, 15000));
+  EXPECT_EQ(count(GMVX_EVENT_ERROR), 0u);
+  // The key frame at 1.0 s and the seven pictures after it.
+  const size_t after = kClipPictures - 5;
+  showsPictures(before + after);
+  const std::vector<Shown> shown = shownPictures();
+  ASSERT_EQ(shown.size(), before + after);
+  for (size_t i = 0; i < before; ++i) EXPECT_EQ(shown[i].crc, whole[i].crc) << "before the pause: " << i;
+  for (size_t i = 0; i < after; ++i) {
+    EXPECT_EQ(shown[before + i].crc, whole[5 + i].crc) << i;
+    EXPECT_NEAR(static_cast<double>(shown[before + i].start), static_cast<double>(i * kPictureTime), 10000.0) << i;
+  }
 }
 
 }  // namespace

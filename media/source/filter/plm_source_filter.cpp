@@ -130,6 +130,8 @@ HRESULT CPlmSourceFilter::OpenResource(LPCWSTR url, int32_t) {
 HRESULT CPlmSourceFilter::CreateAudioOutputpin() {
   if (!m_demuxer) return E_POINTER;
   const DemuxAudioInfo* info = m_demuxer->AudioInfo();
+  // Without a time scale the sound has no times and no length: nothing could be played at its time.
+  if (info->timeScale == 0) return VFW_E_UNSUPPORTED_STREAM;
   HRESULT hr = S_OK;
   auto* pin = new (std::nothrow) CPlmSourceStream("Output Pin", &hr, this, u"Audio Out", info->trackNumber);
   if (!pin) return E_POINTER;
@@ -216,6 +218,8 @@ HRESULT CPlmSourceFilter::CreateVideoOutputpin() {
   // pictures come out in another order (B-frames) would show black at its start, lose its last
   // pictures and be shown out of order, so it is refused.
   if (info->codecId == kPlmCodecH264 && m_demuxer->VideoReordered()) return VFW_E_UNSUPPORTED_STREAM;
+  // Without a time scale every picture's time is 0: nothing could be shown at its time.
+  if (info->timeScale == 0) return VFW_E_UNSUPPORTED_STREAM;
   if (info->frameRate == 0) info->frameRate = 1;
   PictureSize(info);
   HRESULT hr = S_OK;

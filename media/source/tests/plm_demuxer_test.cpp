@@ -2,8 +2,10 @@
 // flags, audio runs against the buffer, the mode-0 configuration prefix and codec recognition.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "avc_sequence.h"
 #include "m4_test_util.h"
 #include "plm_demuxer.h"
 
@@ -193,6 +195,115 @@ TEST(PlmDemuxer, ZeroFrameRateAndASeekPastTheVideo) {
   EXPECT_EQ(b.bytes, cat({Bytes(4, 1), Bytes(4, 2)}));
   EXPECT_EQ(b.start, 0u);
   EXPECT_EQ(next(*d, 1, 100).start, 0u);
+}
+
+// ---- What a sequence parameter set says of its pictures' order ----
+
+// A sequence parameter set written field by field, with emulation prevention bytes put in where
+// the payload would otherwise hold a start code.
+class SetWriter {
+ public:
+  SetWriter& bits(uint32_t value, int count) {
+    for (int i = count - 1; i >= 0; --i) bit((value >> i) & 1);
+    return *this;
+  }
+  SetWriter& ue(uint32_t value) {
+    const uint64_t v = uint64_t{value} + 1;
+    int length = 0;
+    while ((v >> length) > 1) ++length;
+    bits(0, length);
+    for (int i = length; i >= 0; --i) bit(static_cast<uint32_t>(v >> i) & 1);
+    return *this;
+  }
+  Bytes nal() {
+    bit(1);  // the stop bit
+    while (m_count % 8) bit(0);
+    Bytes out = {0x67};
+    int zeros = 0;
+    for (uint8_t b : m_payload) {
+      if (zeros >= 2 && b <= 3) {
+        out.push_back(3);
+        zeros = 0;
+      }
+      out.push_back(b);
+      zeros = b == 0 ? zeros + 1 : 0;
+    }
+    return out;
+  }
+
+ private:
+  void bit(uint32_t b) {
+    if (m_count % 8 == 0) m_payload.push_back(0);
+    m_payload.back() |= static_cast<uint8_t>(b << (7 - m_count % 8));
+    ++m_count;
+  }
+  Bytes m_payload;
+  size_t m_count = 0;
+};
+
+struct SetCase {
+  const char* name;
+  uint32_t profile;
+  uint32_t constraints;
+  uint32_t orderType;
+  int usability;  // -1: none; 0: no stream restrictions; 1: restrictions with `reorder`
+  uint32_t reorder;
+  size_t cut;  // bytes cut off the end of the set
+  bool reorders;
+};
+
+Bytes sequenceSet(const SetCase& c) {
+  SetWriter w;
+  w.bits(c.profile, 8).bits(c.constraints, 8).bits(30, 8).ue(0);
+  if (c.profile == 100 || c.profile == 110) {
+    w.ue(1).ue(0).ue(0).bits(0, 1);
+    w.bits(1, 1);  // scaling matrices: the first list given (all 16 deltas 0 but the first)
+    w.ue(2);
+    for (int i = 1; i < 16; ++i) w.ue(0);
+    w.bits(0, 7);
+  }
+  w.ue(0).ue(c.orderType);
+  if (c.orderType == 0) w.ue(2);
+  if (c.orderType == 1) w.bits(0, 1).ue(1).ue(2).ue(2).ue(1).ue(4);  // offsets se: -1, 1; cycle of 2
+  w.ue(1).bits(0, 1).ue(10).ue(8).bits(1, 1).bits(1, 1).bits(0, 1);
+  w.bits(c.usability >= 0 ? 1 : 0, 1);
+  if (c.usability >= 0) {
+    w.bits(1, 1).bits(255, 8).bits(1, 16).bits(1, 16);  // an extended aspect ratio
+    w.bits(0, 1).bits(0, 1).bits(0, 1);
+    w.bits(1, 1).bits(1, 32).bits(50, 32).bits(1, 1);  // timing: zero bytes in a row
+    w.bits(0, 1).bits(0, 1).bits(0, 1);
+    w.bits(c.usability == 1 ? 1 : 0, 1);
+    if (c.usability == 1) w.bits(1, 1).ue(2).ue(1).ue(16).ue(16).ue(c.reorder).ue(4);
+  }
+  Bytes set = w.nal();
+  set.resize(set.size() - c.cut);
+  return set;
+}
+
+TEST(AvcSequence, TheSetSaysWhetherPicturesComeOutOfDecodingOrder) {
+  const SetCase cases[] = {
+      {"baseline, no usability information", 66, 0xC0, 0, -1, 0, 0, false},
+      {"baseline, order from decoding order", 66, 0xC0, 2, -1, 0, 0, false},
+      {"main, no usability information", 77, 0x40, 0, -1, 0, 0, true},
+      {"main, order from counts", 77, 0x40, 1, 0, 0, 0, true},
+      {"main, order from decoding order", 77, 0x40, 2, 0, 0, 0, false},
+      {"main, restrictions: none reordered", 77, 0x40, 0, 1, 0, 0, false},
+      {"main, restrictions: two reordered", 77, 0x40, 0, 1, 2, 0, true},
+      {"high, scaling lists, two reordered", 100, 0, 0, 1, 2, 0, true},
+      {"high, scaling lists, none reordered", 100, 0, 0, 1, 0, 0, false},
+      {"high 10 intra", 110, 0x10, 0, -1, 0, 0, false},
+      {"baseline, restrictions: one reordered", 66, 0xC0, 0, 1, 1, 0, true},
+      {"cut inside the restrictions", 77, 0x40, 0, 1, 2, 3, false},
+  };
+  for (const SetCase& c : cases) {
+    const Bytes set = sequenceSet(c);
+    EXPECT_EQ(AvcSequenceReordersPictures(set.data(), set.size()), c.reorders) << c.name;
+  }
+  // Not a sequence parameter set, or too short to be one.
+  const Bytes picture = {0x68, 0xCE, 0x38, 0x80};
+  EXPECT_FALSE(AvcSequenceReordersPictures(picture.data(), picture.size()));
+  EXPECT_FALSE(AvcSequenceReordersPictures(picture.data(), 0));
+  EXPECT_FALSE(AvcSequenceReordersPictures(nullptr, 8));
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d.GetDuration();
   d.GetComponentID(2);
   d.GetComponentID(3);
+  d.VideoReordered();
   // Buffers from very small to the pins' own sizes.
   uint32_t audioCapacity = control & 2 ? 65535 : 1 + (control >> 2) * 4;
   uint32_t videoCapacity = control & 2 ? 176 * 144 : 1 + (control >> 2) * 16;

@@ -155,8 +155,12 @@ TEST(DecoderFrame, BufferSizeFromUpstreamWhenTheImplementationHasNone) {
     CMemAllocator* out = new CMemAllocator("out", nullptr, nullptr);
     out->NonDelegatingAddRef();
     ALLOCATOR_PROPERTIES request{};
+    hs_test::DebugOutput debug;
     EXPECT_EQ(f->DecideBufferSize(out, &request), upstream ? S_OK : E_FAIL) << upstream;
     EXPECT_EQ(request.cbBuffer, upstream);
+    // Neither side knowing a size is the debug assertion's case, on the handset's debug output.
+    EXPECT_EQ(debug.taken().find("Unknown: DEBUGCHK failed in file Module\\MPEG4DecoderFilter at line ") == 0, upstream == 0)
+        << upstream;
     out->NonDelegatingRelease();
     source->pin()->Disconnect();
     f->GetPin(0)->Disconnect();
