@@ -31,8 +31,14 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_odr_violatio
 bootstrap:
 	@./scripts/bootstrap
 
+# The optimised tree is clang's too, built by Ninja in batches of sources like the sanitizer tree: a third of the
+# compile time of one compile a source, which keeps CI's build of it cheap. Every header compiles on its own
+# (scripts/check-headers), so the tree builds as well without batches and with GCC.
 build: bootstrap
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVARN_BUILD_TESTS=OFF -DVARN_BUILD_BENCH=ON >/dev/null
+	@grep -qs 'CMAKE_GENERATOR:INTERNAL=Ninja' $(BUILD)/CMakeCache.txt && \
+		grep -qs 'CMAKE_CXX_COMPILER:.*clang++' $(BUILD)/CMakeCache.txt || rm -rf $(BUILD)
+	@cmake -G Ninja -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVARN_BUILD_TESTS=OFF -DVARN_BUILD_BENCH=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_UNITY_BUILD=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -62,8 +68,11 @@ tsan: bootstrap
 	@cmake --build $(TSAN_BUILD) -j $(TEST_BUILD_JOBS) --target $(TSAN_TARGETS)
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(TEST_JOBS) -R '$(TSAN_TESTS)'
 
+# Every program runs, each beside its peer; then the ones that missed a goal (or failed) are named and make fails.
 bench: build
-	@for b in $(BUILD)/bench/bin/*; do [ -x "$$b" ] && { echo "== $$(basename $$b)"; "$$b" || exit 1; }; done; true
+	@missed=; for b in $(BUILD)/bench/bin/*; do [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; \
+		"$$b" || missed="$$missed $$(basename $$b)"; done; \
+	if [ -n "$$missed" ]; then echo "benchmarks that missed a goal or failed:$$missed" >&2; exit 1; fi
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD)

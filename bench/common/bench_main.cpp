@@ -16,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace varn_bench {
@@ -37,6 +39,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
+      if (r.error_occurred) failed_.insert(r.benchmark_name());
       if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred)
         times_[r.benchmark_name()].push_back(r.GetAdjustedRealTime() *
                                              benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
@@ -45,6 +48,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, std::vector<double>> times_;
+  std::set<std::string> failed_;  // benchmarks that reported an error
 };
 
 // The median of the ratios of the system's and the peer's repetitions, taken in the order run (with the
@@ -109,19 +113,34 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   bool first = true;
+  std::vector<std::string> misses;
   for (const auto& p : varn_bench::pairs()) {
+    if (p.goal > 0 && (reporter.failed_.count(p.system) || reporter.failed_.count(p.peer))) {
+      misses.push_back(p.system + " / " + p.peer + ": a benchmark failed");
+      continue;
+    }
     auto s = reporter.times_.find(p.system);
     auto q = reporter.times_.find(p.peer);
-    if (s == reporter.times_.end() || q == reporter.times_.end()) continue;
+    if (s == reporter.times_.end() || q == reporter.times_.end()) continue;  // not selected
     double ratio = varn_bench::medianRatio(s->second, q->second);
     if (ratio <= 0) continue;
     if (first) std::printf("\nratio (time of the system / time of its peer, the median of the repetitions):\n");
     first = false;
-    if (p.goal > 0)
+    if (p.goal > 0) {
+      bool met = ratio <= p.goal;
       std::printf("  %-48s %-40s %6.2fx  goal <= %.2fx  %s\n", p.system.c_str(), p.peer.c_str(), ratio,
-                  p.goal, ratio <= p.goal ? "met" : "NOT MET");
-    else
+                  p.goal, met ? "met" : "NOT MET");
+      if (!met) {
+        char line[64];
+        std::snprintf(line, sizeof line, ": %.2fx, goal <= %.2fx", ratio, p.goal);
+        misses.push_back(p.system + " / " + p.peer + line);
+      }
+    } else {
       std::printf("  %-48s %-40s %6.2fx\n", p.system.c_str(), p.peer.c_str(), ratio);
+    }
   }
-  return 0;
+  if (misses.empty()) return 0;
+  std::printf("\ngoals not met:\n");
+  for (const std::string& m : misses) std::printf("  %s\n", m.c_str());
+  return 1;
 }

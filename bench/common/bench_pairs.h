@@ -7,7 +7,8 @@ namespace varn_bench {
 
 // Registers a pair by benchmark names (as Google Benchmark reports them, for
 // example "BM_Roundtrip/1"); after the run the ratio system/peer of their real
-// times is printed with the goal (the largest acceptable ratio, 0 for none).
+// times is printed with the goal (the largest acceptable ratio, 0 for none); a
+// ratio above its goal makes the program exit 1.
 bool addPair(const std::string& system, const std::string& peer, double goal);
 
 // A folder for the program's media, made under the system's temporary folder on first use

@@ -1,9 +1,9 @@
-// The sample widget from its package to its first frame: the package prepared (every entry taken out, its scripts
-// and markup kept, the rest written to the source cache), the script context made, the user interface built from
-// "main.xml", "main.js" run, the root put in the host window and the start handler called, then the first frame:
-// the host screen shown as the widget host shows it after a start (the window stack painted into the screen's
-// frame buffer and flushed to the main window). Its peer does the plain part of the same work: minizip
-// extracting every entry to a folder and main.js evaluated in a bare engine context.
+// A widget (the bench's own, start_widget: a page and a panel) from its package to its first frame: the package
+// prepared (every entry taken out, its scripts and markup kept, the rest written to the source cache), the script
+// context made, the user interface built from "main.xml", "main.js" run, the root put in the host window and the
+// start handler called, then the first frame: the host screen shown as the widget host shows it after a start (the
+// window stack painted into the screen's frame buffer and flushed to the main window). Its peer does the plain part
+// of the same work: minizip extracting every entry to a folder and main.js evaluated in a bare engine context.
 // Goal: 150 ms for the whole path on the handset, and at most one and a half times the peer's time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -78,7 +78,7 @@ bool makeMainWindow() {
   return true;
 }
 
-// A handset root of its own with the sample package at "/w/hello.widget".
+// A handset root of its own with the bench's widget at "/w/hello.widget".
 void setUp() {
   static bool ready = [] {
     g_root = std::filesystem::temp_directory_path() / ("widget_start_bench." + std::to_string(getpid()));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "object_ref.h"
+#include "t_message_box.h"
 #include "t_timer.h"
 #include "t_window.h"
 
@@ -20,7 +21,6 @@ constexpr int kHostInputEvent = 4;
 constexpr int kHostWindowTag = 10000;
 
 class TDialog;
-class TMessageBox;
 
 // Dialog tags of the host screen.
 constexpr int kExitDialogFirstTag = 93000;

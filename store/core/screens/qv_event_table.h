@@ -18,15 +18,18 @@ enum QVEventCode {
   kQVPopupClosed = 160,
 };
 
-// One entry for a handler of the class C (a TNotificationHandler).
-template <class C>
-constexpr TEventMapEntry qvEntry(bool (C::*handler)(TEvent*), int firstTag, int lastTag, int code) {
-  return TEventMapEntry{static_cast<bool (TNotificationHandler::*)(TEvent*)>(handler), firstTag, lastTag, code};
+// One entry for a handler of a class derived from TNotificationHandler: qvEntry(&C::handler, firstTag, lastTag,
+// code) or qvEntry(&C::handler, tag, code). The handler is cast to the base's member type where the table is
+// written: GCC does not take that cast of a function's parameter as a constant expression, only of the constant
+// itself, so a function cannot do it for the table.
+using QVEventHandler = bool (TNotificationHandler::*)(TEvent*);
+constexpr TEventMapEntry qvMakeEntry(QVEventHandler handler, int firstTag, int lastTag, int code) {
+  return TEventMapEntry{handler, firstTag, lastTag, code};
 }
-template <class C>
-constexpr TEventMapEntry qvEntry(bool (C::*handler)(TEvent*), int tag, int code) {
-  return qvEntry(handler, tag, tag, code);
+constexpr TEventMapEntry qvMakeEntry(QVEventHandler handler, int tag, int code) {
+  return qvMakeEntry(handler, tag, tag, code);
 }
+#define qvEntry(handler, ...) qvMakeEntry(static_cast<QVEventHandler>(handler), __VA_ARGS__)
 constexpr TEventMapEntry qvTableEnd() { return TEventMapEntry{nullptr, 0, 0, 0}; }
 
 // The four header buttons of the classes on the common page, in their order.

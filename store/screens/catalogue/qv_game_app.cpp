@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "jeppl_system.h"
 #include "qv_event_table.h"
 #include "qv_game_genre_main.h"
 #include "qv_http_session.h"

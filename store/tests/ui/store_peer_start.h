@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cebase.h"
+#include "kernel_windows.h"
 #include "port_bootstrap.h"
 #include "toolkit_start.h"
 #include "varn_kernel.h"

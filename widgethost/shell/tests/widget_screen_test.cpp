@@ -1,10 +1,9 @@
 // The widget host with the sample widget on a fresh handset: the package named on the command line opens, the
-// window title becomes the manifest's, the screen shows the widget's colours, handset keys reach the widget's
-// handler, and the End key's release closes the widget and ends the program. Without a ".widget" path the host
+// window title becomes the manifest's, the screen shows the widget's expected picture, handset keys reach the
+// widget's handler and change the screen, and the End key's release closes the widget and ends the program. Without a ".widget" path the host
 // ends at once; with a package whose root tag nothing serves it shows nothing and ends on the End key.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -20,29 +19,20 @@ namespace {
 
 bool exited(HANDLE p, int ms) { return WaitForSingleObject(p, static_cast<DWORD>(ms)) == WAIT_OBJECT_0; }
 
-int pixel565(const hs_test::RgbImage& im, int x, int y) {
-  const uint8_t* p = &im.rgb[(static_cast<size_t>(y) * static_cast<size_t>(im.width) + static_cast<size_t>(x)) * 3];
-  return (p[0] & 0xF8) << 8 | (p[1] & 0xFC) << 3 | p[2] >> 3;
-}
-int rgb565(uint32_t rgb) { return static_cast<int>((rgb >> 8 & 0xF800) | (rgb >> 5 & 0x07E0) | (rgb >> 3 & 0x1F)); }
-
-// Takes screenshots until the points show their colours; what still differs when the time is up.
-std::string screenDiffers(const std::string& file, const std::vector<std::array<int, 3>>& points) {
-  std::string wrong;
+// Takes screenshots until the screen below the indicator strip shows the picture (each channel within 12: the
+// screen keeps 5 or 6 bits a channel), or with `same` false until it no longer does; the pixels that differ in the
+// last screenshot, -1 for none.
+int screenDiffers(const std::string& file, const std::string& expectedFile, bool same = true) {
+  hs_test::RgbImage expected;
+  if (!hs_test::readPng(expectedFile, expected)) return -1;
+  int differing = -1;
   hs_test::waitFor([&] {
-    wrong.clear();
     hs_test::RgbImage shot;
-    if (hs_test::ctl("screenshot '" + file + "'") != 0 || !hs_test::readPng(file, shot)) {
-      wrong = "no screenshot";
-      return false;
-    }
-    for (const auto& p : points) {
-      int got = pixel565(shot, p[0], p[1]);
-      if (got != rgb565(static_cast<uint32_t>(p[2]))) wrong += " (" + std::to_string(p[0]) + "," + std::to_string(p[1]) + ")";
-    }
-    return wrong.empty();
+    if (hs_test::ctl("screenshot '" + file + "'") != 0 || !hs_test::readPng(file, shot)) return false;
+    differing = hs_test::countDifferingPixels(shot, expected, 12, 0, 52);
+    return (differing == 0) == same;
   }, 10000);
-  return wrong;
+  return differing;
 }
 
 TEST(WidgetScreen, SampleShownKeysReachItAndTheEndKeyEndsIt) {
@@ -58,16 +48,16 @@ TEST(WidgetScreen, SampleShownKeysReachItAndTheEndKeyEndsIt) {
     hs_test::ctl("windows", &windows);
     return windows.find("Hello Widget") != std::string::npos;
   }, 5000)) << windows;
-  // The root's blue around the panel's yellow.
-  EXPECT_EQ(screenDiffers(root + "/shot.png", {{10, 120, 0x2060C0}, {470, 780, 0x2060C0}, {240, 320, 0xF0C020},
-                                                {45, 205, 0xF0C020}, {35, 320, 0x2060C0}}), "");
-  // Keys reach the focused panel's handler by name.
+  // The title, the texts, the button, the list and the text field, as make run checks them.
+  EXPECT_EQ(screenDiffers(root + "/shot.png", SAMPLE_SCREEN), 0) << "the screen is in " << root;
+  // Keys reach the focused button's handler by name; it keeps SELECT and tells the others on the status line.
   ASSERT_EQ(hs_test::ctl("key press select"), 0);
   EXPECT_TRUE(hs_test::waitForLine(out, "key PRESS SELECT"));
   ASSERT_EQ(hs_test::ctl("key press 4"), 0);
   EXPECT_TRUE(hs_test::waitForLine(out, "key PRESS 4"));
   ASSERT_EQ(hs_test::ctl("key release 4"), 0);
   EXPECT_TRUE(hs_test::waitForLine(out, "key RELEASE 4"));
+  EXPECT_GT(screenDiffers(root + "/keys.png", SAMPLE_SCREEN, false), 0) << "the status line shows no key";
   // The End key's release closes the widget, the last one, and so the program.
   ASSERT_EQ(hs_test::ctl("key press end"), 0);
   ASSERT_EQ(hs_test::ctl("key release end"), 0);
