@@ -314,10 +314,11 @@ void RunExternalFinalizers(v17::JSRuntime* rt) {
     }
 }
 
-void OnGC(::JSContext*, JSGCStatus status, JS::GCReason, void* data) {
+void OnGC(::JSContext*, JSGCStatus status, JS::GCReason reason, void* data) {
     auto* rt = static_cast<v17::JSRuntime*>(data);
-    if (status == JSGC_END) {
-        // The engine collects as the memory its things own grows: the heap is measured at the next look.
+    if (status == JSGC_END && reason != JS::GCReason::API) {
+        // The engine collects by itself as its heap and the memory its things own grow: the heap is measured at
+        // the next look (collections asked for through the layer free memory, they do not show growth).
         {
             std::lock_guard<std::mutex> lock(rt->watchdog.lock);
             rt->watchdog.measure = true;
