@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "object_ref.h"
+#include "t_message_box.h"
 #include "t_timer.h"
 #include "t_window.h"
 

@@ -159,7 +159,8 @@ struct Watchdog {
     std::condition_variable wake;
     std::thread thread;
     bool quit = false;
-    bool running = false;  // an outermost script call runs
+    bool sleeping = false;  // waiting with no time-out: the next call to begin wakes it
+    bool running = false;   // an outermost script call runs
     uint64_t run = 0;      // the number of the latest outermost call
     std::chrono::steady_clock::time_point since;
     uint32_t boundMs = 0;

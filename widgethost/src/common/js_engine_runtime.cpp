@@ -34,6 +34,9 @@ constexpr size_t kDoubleSweepFloor = 2 * kMaxPins;
 // How often the watchdog looks at a running script call, and how often it has the heap measured while one runs
 // (collections have it measured too).
 constexpr auto kWatchdogPoll = std::chrono::milliseconds(10);
+// The watchdog goes on looking this long after the last call it saw, so that a run of calls wakes it once; then it
+// sleeps until a call begins.
+constexpr auto kWatchdogAwake = std::chrono::seconds(1);
 constexpr auto kHeapMeasureEvery = std::chrono::milliseconds(100);
 
 void PushPin(v17::JSRuntime* rt, const JS::Value& v) {
@@ -91,11 +94,24 @@ void WatchdogMain(v17::JSRuntime* rt) {
         lock.lock();
         return yes;
     };
+    auto busy = std::chrono::steady_clock::now();  // when it last saw a call
     while (!w.quit) {
         if (!w.running) {
-            w.wake.wait(lock);
+            if (w.run != seen) {
+                // Calls began and ended between two looks: none is left to watch.
+                seen = w.run;
+                busy = std::chrono::steady_clock::now();
+            }
+            if (std::chrono::steady_clock::now() - busy >= kWatchdogAwake) {
+                w.sleeping = true;
+                w.wake.wait(lock);
+                w.sleeping = false;
+            } else {
+                w.wake.wait_for(lock, kWatchdogPoll);
+            }
             continue;
         }
+        busy = std::chrono::steady_clock::now();
         uint64_t run = w.run;
         if (run != seen) {
             // A new call: presses from before it began are not meant for it.
@@ -166,14 +182,16 @@ void BeginRun(v17::JSContext* cx) {
     rt->runContext = cx;
     rt->runStopped = 0;
     bool measure;
+    bool sleeping;
     {
         std::lock_guard<std::mutex> lock(w.lock);
         w.running = true;
         w.run++;
         w.since = std::chrono::steady_clock::now();
         measure = w.measure;
+        sleeping = w.sleeping;
     }
-    w.wake.notify_one();
+    if (sleeping) w.wake.notify_one();
     // A collection since the last call asked for a measure: it is taken early in this one.
     if (measure) JS_RequestInterruptCallback(rt->mcx);
 }
