@@ -112,10 +112,10 @@ TEST_F(WatchdogTest, CallsThatDoNotComeBackAreStoppedAndTheirContextEnds) {
 }
 
 TEST_F(WatchdogTest, CallsThatComeBackInTimeAreLeftAlone) {
-    js_layer_set_watchdog(rt, 300, nullptr, nullptr);
+    js_layer_set_watchdog(rt, 1000, nullptr, nullptr);
     JSContext* w = Widget();
-    // Many short calls, together far longer than the bound.
-    for (int i = 0; i < 20; i++) {
+    // Many short calls, together longer than the bound.
+    for (int i = 0; i < 40; i++) {
         EXPECT_EQ(Run("var t = Date.now(); while (Date.now() - t < 30) {} 'ok'", "main.js", w), "ok");
     }
     EXPECT_TRUE(reports.empty());

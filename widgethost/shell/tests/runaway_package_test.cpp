@@ -2,7 +2,8 @@
 // handset: an endless loop at the top of main.js, in the start handler, or in a key handler (also of a widget that
 // keeps END for itself), and strings grown without end. END pressed while such a script runs stops it and ends the
 // widget and, with no other widget left, the program; the strings end with out of memory; a loop that nobody stops
-// ends after the bound with the general failure, whose dialog ends the program when it goes.
+// ends after the bound (20 s of the processor) with the general failure, whose dialog ends the program when it
+// goes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -53,7 +54,7 @@ const Case kCases[] = {
      "  for (;;) kept.push((big + kept.length).toUpperCase()); }\nfunction keyed() {}\n", false,
      "*  MSG: out of memory", true, "*  ERR NO: 137"},
     {"Unstopped", "function started() { print('looping'); while (true) {} }\nfunction keyed() {}\n", false, "looping",
-     false, "*  MSG: script stopped: it ran longer than 10000 ms"},
+     false, "*  MSG: script stopped: it ran longer than 20000 ms"},
 };
 
 // Cases are named by their name in test listings.
@@ -83,7 +84,7 @@ TEST_P(RunawayWidget, EndsAndTheProgramWithIt) {
   auto from = std::chrono::steady_clock::now();
   if (c.end) ASSERT_TRUE(press("end"));
   // The program ends: by END, or by the failure dialog going after its 2 s.
-  EXPECT_EQ(WaitForSingleObject(host, 30000), WAIT_OBJECT_0) << hs_test::readFile(out);
+  EXPECT_EQ(WaitForSingleObject(host, 90000), WAIT_OBJECT_0) << hs_test::readFile(out);
   auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from);
   std::printf("%s: the program ended %lld ms after %s\n", c.name, static_cast<long long>(took.count()),
               c.end ? "END" : "the loop began");

@@ -484,11 +484,13 @@ JSBool js_layer_install_date_texts(JSContext* cx, JSObject* global);
 // Asked on the watchdog's thread whether the person has asked, since the last ask, for the running script to end.
 typedef JSBool (*JSStopCheck)(void* data);
 // The script calls of a runtime are watched from their outermost start until they return to the caller that made
-// them. One that runs longer than boundMs, or during which the check answers true (presses from before the call
-// began are asked away when it begins), is stopped where it runs: it fails with nothing a script can catch, its
+// them. One that runs longer than boundMs (of processor time on the runtime's thread), or during which the check answers true (presses from before the call
+// began are asked away when it begins; the check is asked from half a second into the call on, so a call about
+// to come back is left its key), is stopped where it runs: it fails with nothing a script can catch, its
 // context's reporter hears kMsgScriptTooLong or kMsgScriptEnded, and that context runs no script any more. A call
-// during which the engine's heap (its objects with the memory they own, string characters included) grows past
-// the runtime's heap size fails the same way with kMsgOutOfMemory, its context left usable. A bound of 0 keeps
+// during which the engine's heap (its objects with the memory they own, string characters included) is found
+// past the runtime's heap size (it is measured when the engine collects because the heap grew) fails the same
+// way with kMsgOutOfMemory, its context left usable. A bound of 0 keeps
 // only the check and the heap.
 void js_layer_set_watchdog(JSRuntime* rt, uint32 boundMs, JSStopCheck check, void* data);
 // Whether a context's scripts were stopped by the watchdog; its calls then fail at once.

@@ -35,6 +35,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <time.h>
 #include <tuple>
 #include <string>
 #include <unordered_map>
@@ -163,12 +164,15 @@ struct Watchdog {
     bool running = false;   // an outermost script call runs
     uint64_t run = 0;      // the number of the latest outermost call
     std::chrono::steady_clock::time_point since;
+    // The bound counts the processor time of the runtime's thread, which a busy machine does not stretch.
+    clockid_t threadClock = CLOCK_THREAD_CPUTIME_ID;
+    std::chrono::nanoseconds sinceCpu{0};
     uint32_t boundMs = 0;
     v17::JSStopCheck check = nullptr;
     void* checkData = nullptr;
     unsigned stopReason = 0;  // kMsgScriptTooLong, kMsgScriptEnded or kMsgOutOfMemory for the call stopRun
     uint64_t stopRun = 0;
-    bool measure = false;  // the heap is to be measured at the next interrupt of a call
+    bool measure = false;  // the heap is to be measured at the next interrupt of a call (after a collection)
 };
 
 // Number of external string types (1.7's limit).

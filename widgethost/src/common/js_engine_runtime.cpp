@@ -3,6 +3,8 @@
 
 #include <js/MemoryMetrics.h>
 #include <malloc.h>
+#include <pthread.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,13 +33,14 @@ constexpr size_t kNativeStackQuota = 1u << 20;
 constexpr size_t kMaxPins = 8192;
 // Double cells kept at least before unreachable ones are swept; a sweep sets the next point at twice what stays.
 constexpr size_t kDoubleSweepFloor = 2 * kMaxPins;
-// How often the watchdog looks at a running script call, and how often it has the heap measured while one runs
-// (collections have it measured too).
+// How often the watchdog looks at a running script call.
 constexpr auto kWatchdogPoll = std::chrono::milliseconds(10);
 // The watchdog goes on looking this long after the last call it saw, so that a run of calls wakes it once; then it
 // sleeps until a call begins.
 constexpr auto kWatchdogAwake = std::chrono::seconds(1);
-constexpr auto kHeapMeasureEvery = std::chrono::milliseconds(100);
+// The stop check is asked once a call has run this long: a call that is about to come back anyway (a widget that
+// keeps END for itself, busy for a moment) gets the press as its key.
+constexpr auto kStopCheckAfter = std::chrono::milliseconds(500);
 
 void PushPin(v17::JSRuntime* rt, const JS::Value& v) {
     if (rt->pins.size() >= kMaxPins && rt->nativeDepth == 0) {
@@ -79,11 +82,16 @@ void RequestStop(v17::JSRuntime* rt, unsigned reason) {
     JS_RequestInterruptCallback(rt->mcx);
 }
 
+std::chrono::nanoseconds CpuTime(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 void WatchdogMain(v17::JSRuntime* rt) {
     Watchdog& w = rt->watchdog;
     std::unique_lock<std::mutex> lock(w.lock);
     uint64_t seen = 0;  // the call whose start was taken in
-    auto measured = std::chrono::steady_clock::now();
     // The check runs unlocked: it reads the handset, and the main thread must not wait for it.
     auto ask = [&]() {
         v17::JSStopCheck check = w.check;
@@ -116,23 +124,18 @@ void WatchdogMain(v17::JSRuntime* rt) {
         if (run != seen) {
             // A new call: presses from before it began are not meant for it.
             seen = run;
-            measured = w.since;
             ask();
             continue;
         }
         w.wake.wait_for(lock, kWatchdogPoll);
         if (w.quit || !w.running || w.run != run) continue;
-        auto now = std::chrono::steady_clock::now();
+        auto used = CpuTime(w.threadClock) - w.sinceCpu;
         if (w.stopRun == run) {
             RequestStop(rt, w.stopReason);
-        } else if (ask()) {
+        } else if (std::chrono::steady_clock::now() - w.since >= kStopCheckAfter && ask()) {
             if (w.running && w.run == run) RequestStop(rt, v17::kMsgScriptEnded);
-        } else if (w.boundMs && now - w.since >= std::chrono::milliseconds(w.boundMs)) {
+        } else if (w.boundMs && used >= std::chrono::milliseconds(w.boundMs)) {
             RequestStop(rt, v17::kMsgScriptTooLong);
-        } else if (now - measured >= kHeapMeasureEvery) {
-            measured = now;
-            w.measure = true;
-            JS_RequestInterruptCallback(rt->mcx);
         }
     }
 }
@@ -165,9 +168,14 @@ bool OnInterrupt(::JSContext*) {
         w.measure = false;
     }
     if (!reason && measure && !HeapWithinBound(rt)) {
-        reason = v17::kMsgOutOfMemory;
-        std::lock_guard<std::mutex> lock(w.lock);
-        RequestStop(rt, reason);
+        // What lies past the bound may be garbage not yet collected: it is collected first (the pins and roots
+        // of the running call are the collector's roots).
+        JS_GC(rt->mcx);
+        if (!HeapWithinBound(rt)) {
+            reason = v17::kMsgOutOfMemory;
+            std::lock_guard<std::mutex> lock(w.lock);
+            RequestStop(rt, reason);
+        }
     }
     if (!reason) return true;
     if (reason != v17::kMsgOutOfMemory && rt->runContext) rt->runContext->stopped = true;
@@ -188,6 +196,7 @@ void BeginRun(v17::JSContext* cx) {
         w.running = true;
         w.run++;
         w.since = std::chrono::steady_clock::now();
+        w.sinceCpu = CpuTime(w.threadClock);
         measure = w.measure;
         sleeping = w.sleeping;
     }
@@ -335,8 +344,8 @@ void RunExternalFinalizers(v17::JSRuntime* rt) {
 void OnGC(::JSContext*, JSGCStatus status, JS::GCReason reason, void* data) {
     auto* rt = static_cast<v17::JSRuntime*>(data);
     if (status == JSGC_END && reason != JS::GCReason::API) {
-        // The engine collects by itself as its heap and the memory its things own grow: the heap is measured at
-        // the next look (collections asked for through the layer free memory, they do not show growth).
+        // The engine collects by itself as its objects and the memory they own grow: the whole heap is measured
+        // at the next look (the collections asked for through the layer follow no growth).
         {
             std::lock_guard<std::mutex> lock(rt->watchdog.lock);
             rt->watchdog.measure = true;
@@ -684,6 +693,8 @@ JSRuntime* js_new_runtime(uint32 maxbytes) {
     rt->hidden = new JSContext;
     rt->hidden->rt = rt;
     tlsRuntime = rt;
+    if (pthread_getcpuclockid(pthread_self(), &rt->watchdog.threadClock) != 0)
+        rt->watchdog.threadClock = CLOCK_MONOTONIC;  // then the bound counts time as it passes
     rt->watchdog.thread = std::thread(WatchdogMain, rt);
 
     JS::RealmOptions options;
