@@ -42,7 +42,8 @@ HWND injectKey(unsigned vk, bool down, std::string* error) {
     HWND to = nullptr;
     {
       RegionLock lock;
-      r->keys[vk] = down ? 0x80 : 0;
+      // A press is also kept as "pressed since the last GetAsyncKeyState" until someone asks.
+      r->keys[vk] = down ? 0x81 : (r->keys[vk] & 0x01);
       to = hwndOf(r->focus);
     }
     if (!windowOf(to)) to = GetForegroundWindow();
@@ -117,7 +118,14 @@ short GetKeyState(int vk) {
   return static_cast<short>(r->keys[vk] & 0x80 ? 0x8000 : 0);
 }
 
-short GetAsyncKeyState(int vk) { return GetKeyState(vk); }
+short GetAsyncKeyState(int vk) {
+  hs::RegionHeader* r = hs::region();
+  if (!r || vk < 0 || vk > 255) return 0;
+  hs::RegionLock lock;
+  uint8_t state = r->keys[vk];
+  r->keys[vk] = state & 0x80;  // the press is told once
+  return static_cast<short>((state & 0x80 ? 0x8000 : 0) | (state & 0x01));
+}
 
 BOOL AllKeys(BOOL all) {
   hs::RegionHeader* r = hs::region();

@@ -46,6 +46,7 @@ extern "C" {
 // The key state is the handset's: a key pressed through handsetctl is down
 // for every program. The high bit (0x8000) is set while the key is down.
 short GetKeyState(int vk);
+// The same, and the low bit (1) when the key was pressed since the last GetAsyncKeyState of any program asked.
 short GetAsyncKeyState(int vk);
 // Asks for every key of the handset, also those the shell keeps for itself.
 BOOL AllKeys(BOOL all);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "ambrolink.h"
 #include "appmgr_client.h"
 #include "cebase.h"
 #include "handset.h"
@@ -103,7 +104,8 @@ WindowObject* find(TWIN_Handle handle) {
 
 WindowObject* newWindowObject() {
   WindowObject* object = nullptr;
-  int block = TAPPC_CreateSharedMemory(static_cast<int>(sizeof(WindowObject)));
+  // A program started alone has no manager to ask (the request could only fail and say so).
+  int block = TAPPC_getFD() >= 0 ? TAPPC_CreateSharedMemory(static_cast<int>(sizeof(WindowObject))) : -1;
   if (block > 0) object = reinterpret_cast<WindowObject*>(static_cast<uintptr_t>(static_cast<uint32_t>(block)));
   // Without the manager's block the object still goes to the shared region:
   // an object in this process's heap could not be followed by the others.

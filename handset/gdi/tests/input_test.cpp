@@ -63,6 +63,8 @@ TEST_F(Input, KeysByNameReachTheFocusWindowWithTheKeyStateShared) {
     EXPECT_NE(GetKeyState(static_cast<int>(c.vk)) & 0x8000, 0);
     ASSERT_EQ(hs_test::ctl(std::string("key release ") + c.name), 0);
     ASSERT_TRUE(noted("keyup " + std::to_string(c.vk) + " 0"));
+    // Asked afterwards, the key is up and was pressed since the last ask; the press is told once.
+    EXPECT_EQ(GetAsyncKeyState(static_cast<int>(c.vk)), 1);
     EXPECT_EQ(GetAsyncKeyState(static_cast<int>(c.vk)), 0);
     expected += "keydown " + std::to_string(c.vk) + " 1\nkeyup " + std::to_string(c.vk) + " 0\n";
   }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "ambrolink.h"
 #include "fb_bind.h"
 #include "kernel_state.h"
 #include "timer_bind.h"
@@ -133,6 +135,17 @@ TEST_F(WindowLife, ObjectsOfDepartedProcessesAreReleasedAndNeverFollowed) {
   EXPECT_EQ(TWIN_FreeWindowResource(0x5555), 0);
   EXPECT_EQ(varn::windowObjectCount(), 1);
   EXPECT_EQ(TWIN_GetStatus(mine), 1);
+}
+
+TEST_F(WindowLife, AProgramStartedAloneKeepsItsObjectsWithoutAskingTheManager) {
+  ASSERT_LT(TAPPC_getFD(), 0);  // no manager to ask
+  testing::internal::CaptureStdout();
+  varn::WindowObject* object = varn::newWindowObject();
+  std::fflush(stdout);
+  std::string said = testing::internal::GetCapturedStdout();
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(said, "");
+  varn::freeWindowObject(object);
 }
 
 using WindowDisplay = PlatformWindowTest;

@@ -177,6 +177,10 @@ constexpr uintN kMsgStackOverflow = 24;
 constexpr uintN kMsgOutOfMemory = 137;
 // Every other engine error number is reported as the engine's number plus this.
 constexpr uintN kMsgEngineBase = 1000;
+// A script call the watchdog stopped (js_layer_set_watchdog): it ran past the bound without returning to its
+// caller, or the person asked for it to end. Neither is an engine number.
+constexpr uintN kMsgScriptTooLong = 901;
+constexpr uintN kMsgScriptEnded = 902;
 
 // Lookup flags of js_lookup_property_with_flags.
 constexpr uintN kResolveQualified = 0x01;
@@ -475,6 +479,22 @@ void js_layer_report(JSContext* cx, uintN flags, const char* message);
 JSBool js_report_error_va(JSContext* cx, uintN flags, const char* format, va_list ap);
 // Gives Date objects of a global the port's date texts (Korean local formats, "KST").
 JSBool js_layer_install_date_texts(JSContext* cx, JSObject* global);
+
+// ---- The watchdog of script calls (a thread of the runtime's own). ----
+// Asked on the watchdog's thread whether the person has asked, since the last ask, for the running script to end.
+typedef JSBool (*JSStopCheck)(void* data);
+// The script calls of a runtime are watched from their outermost start until they return to the caller that made
+// them. One that runs longer than boundMs (of processor time on the runtime's thread), or during which the check answers true (presses from before the call
+// began are asked away when it begins; the check is asked from half a second into the call on, so a call about
+// to come back is left its key), is stopped where it runs: it fails with nothing a script can catch, its
+// context's reporter hears kMsgScriptTooLong or kMsgScriptEnded, and that context runs no script any more. A call
+// during which the engine's heap (its objects with the memory they own, string characters included) is found
+// past the runtime's heap size (it is measured when the engine collects because the heap grew) fails the same
+// way with kMsgOutOfMemory, its context left usable. A bound of 0 keeps
+// only the check and the heap.
+void js_layer_set_watchdog(JSRuntime* rt, uint32 boundMs, JSStopCheck check, void* data);
+// Whether a context's scripts were stopped by the watchdog; its calls then fail at once.
+JSBool js_layer_is_stopped(JSContext* cx);
 
 }  // namespace varnjs
 

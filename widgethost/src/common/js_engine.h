@@ -29,9 +29,13 @@
 #pragma GCC diagnostic pop
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <time.h>
 #include <tuple>
 #include <string>
 #include <unordered_map>
@@ -149,6 +153,28 @@ struct ExternalFinalizing {
     size_t length = 0;
 };
 
+// The watchdog of a runtime's script calls: its thread, what it knows of the call that runs, and the stop it
+// decided on. Everything but the thread's own locals is guarded by `lock`.
+struct Watchdog {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::thread thread;
+    bool quit = false;
+    bool sleeping = false;  // waiting with no time-out: the next call to begin wakes it
+    bool running = false;   // an outermost script call runs
+    uint64_t run = 0;      // the number of the latest outermost call
+    std::chrono::steady_clock::time_point since;
+    // The bound counts the processor time of the runtime's thread, which a busy machine does not stretch.
+    clockid_t threadClock = CLOCK_THREAD_CPUTIME_ID;
+    std::chrono::nanoseconds sinceCpu{0};
+    uint32_t boundMs = 0;
+    v17::JSStopCheck check = nullptr;
+    void* checkData = nullptr;
+    unsigned stopReason = 0;  // kMsgScriptTooLong, kMsgScriptEnded or kMsgOutOfMemory for the call stopRun
+    uint64_t stopRun = 0;
+    bool measure = false;  // the heap is to be measured at the next interrupt of a call (after a collection)
+};
+
 // Number of external string types (1.7's limit).
 constexpr int kExternalTypes = 8;
 
@@ -174,6 +200,7 @@ struct JSContext {
     void* priv = nullptr;
     JSErrorReporter reporter = nullptr;
     size_t stackChunkSize = 0;
+    bool stopped = false;  // the watchdog stopped its scripts: it runs none any more
     // Storage behind the report js_error_from_exception hands out.
     JSErrorReport lastReport{};
     std::string lastFile;
@@ -231,6 +258,10 @@ struct JSRuntime {
     size_t doubleSweepAt = 0;
     int scriptDepth = 0;
     int nativeDepth = 0;
+    uint64_t heapBound = 0;       // the engine's heap size: its objects and the memory they own
+    JSContext* runContext = nullptr;  // the context of the outermost script call running
+    unsigned runStopped = 0;          // why the running call was stopped where it ran, or 0
+    varnjs_engine::Watchdog watchdog;
 
     varnjs_engine::ExternalCallbacks externalCallbacks[varnjs_engine::kExternalTypes];
     std::mutex externalLock;  // externalDead is filled from the engine's sweeping threads

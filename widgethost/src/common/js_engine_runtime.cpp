@@ -1,6 +1,11 @@
 // Script engine layer: runtimes, contexts, roots, collections, errors and running scripts.
 #include "js_engine.h"
 
+#include <js/MemoryMetrics.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +33,14 @@ constexpr size_t kNativeStackQuota = 1u << 20;
 constexpr size_t kMaxPins = 8192;
 // Double cells kept at least before unreachable ones are swept; a sweep sets the next point at twice what stays.
 constexpr size_t kDoubleSweepFloor = 2 * kMaxPins;
+// How often the watchdog looks at a running script call.
+constexpr auto kWatchdogPoll = std::chrono::milliseconds(10);
+// The watchdog goes on looking this long after the last call it saw, so that a run of calls wakes it once; then it
+// sleeps until a call begins.
+constexpr auto kWatchdogAwake = std::chrono::seconds(1);
+// The stop check is asked once a call has run this long: a call that is about to come back anyway (a widget that
+// keeps END for itself, busy for a moment) gets the press as its key.
+constexpr auto kStopCheckAfter = std::chrono::milliseconds(500);
 
 void PushPin(v17::JSRuntime* rt, const JS::Value& v) {
     if (rt->pins.size() >= kMaxPins && rt->nativeDepth == 0) {
@@ -54,6 +67,180 @@ void SweepDoubles(v17::JSRuntime* rt) {
         }
     }
     rt->doubleSweepAt = std::max(kDoubleSweepFloor, 2 * rt->doubles.size());
+}
+
+// ---- The watchdog. ----
+
+// The stop the watchdog decided on for the running call: asked for again at every look until the call returns,
+// since a native may swallow one failure and let the script go on.
+void RequestStop(v17::JSRuntime* rt, unsigned reason) {
+    Watchdog& w = rt->watchdog;
+    if (w.stopRun != w.run) {
+        w.stopReason = reason;
+        w.stopRun = w.run;
+    }
+    JS_RequestInterruptCallback(rt->mcx);
+}
+
+std::chrono::nanoseconds CpuTime(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+void WatchdogMain(v17::JSRuntime* rt) {
+    Watchdog& w = rt->watchdog;
+    std::unique_lock<std::mutex> lock(w.lock);
+    uint64_t seen = 0;  // the call whose start was taken in
+    // The check runs unlocked: it reads the handset, and the main thread must not wait for it.
+    auto ask = [&]() {
+        v17::JSStopCheck check = w.check;
+        void* data = w.checkData;
+        if (!check) return false;
+        lock.unlock();
+        bool yes = check(data) != v17::kFalse;
+        lock.lock();
+        return yes;
+    };
+    auto busy = std::chrono::steady_clock::now();  // when it last saw a call
+    while (!w.quit) {
+        if (!w.running) {
+            if (w.run != seen) {
+                // Calls began and ended between two looks: none is left to watch.
+                seen = w.run;
+                busy = std::chrono::steady_clock::now();
+            }
+            if (std::chrono::steady_clock::now() - busy >= kWatchdogAwake) {
+                w.sleeping = true;
+                w.wake.wait(lock);
+                w.sleeping = false;
+            } else {
+                w.wake.wait_for(lock, kWatchdogPoll);
+            }
+            continue;
+        }
+        busy = std::chrono::steady_clock::now();
+        uint64_t run = w.run;
+        if (run != seen) {
+            // A new call: presses from before it began are not meant for it.
+            seen = run;
+            ask();
+            continue;
+        }
+        w.wake.wait_for(lock, kWatchdogPoll);
+        if (w.quit || !w.running || w.run != run) continue;
+        auto used = CpuTime(w.threadClock) - w.sinceCpu;
+        if (w.stopRun == run) {
+            RequestStop(rt, w.stopReason);
+        } else if (std::chrono::steady_clock::now() - w.since >= kStopCheckAfter && ask()) {
+            if (w.running && w.run == run) RequestStop(rt, v17::kMsgScriptEnded);
+        } else if (w.boundMs && used >= std::chrono::milliseconds(w.boundMs)) {
+            RequestStop(rt, v17::kMsgScriptTooLong);
+        }
+    }
+}
+
+size_t MallocSize(const void* p) { return malloc_usable_size(const_cast<void*>(p)); }
+
+// Whether the engine's heap (every widget's objects, strings, scripts and shapes with the memory they own) is
+// within the runtime's heap size. All globals share the runtime global's compartment, so its zone holds them all.
+bool HeapWithinBound(v17::JSRuntime* rt) {
+    if (!rt->heapBound || !rt->anchor) return true;
+    JS::RootedObject anchor(rt->mcx, rt->anchor);
+    JS::TabSizes sizes;
+    if (!JS::AddSizeOfTab(rt->mcx, anchor, MallocSize, nullptr, &sizes)) return true;
+    return uint64_t(sizes.objects_) + sizes.strings_ + sizes.private_ + sizes.other_ <= rt->heapBound;
+}
+
+// Runs on the main thread wherever the engine looks for interrupts: a stop decided for the running call makes it
+// fail with nothing to catch; so does a heap measured past its bound.
+bool OnInterrupt(::JSContext*) {
+    v17::JSRuntime* rt = tlsRuntime;
+    if (!rt) return true;
+    Watchdog& w = rt->watchdog;
+    unsigned reason = 0;
+    bool measure = false;
+    {
+        std::lock_guard<std::mutex> lock(w.lock);
+        if (!w.running) return true;  // asked for a call that has returned
+        if (w.stopRun == w.run) reason = w.stopReason;
+        measure = w.measure;
+        w.measure = false;
+    }
+    if (!reason && measure && !HeapWithinBound(rt)) {
+        // What lies past the bound may be garbage not yet collected: it is collected first (the pins and roots
+        // of the running call are the collector's roots).
+        JS_GC(rt->mcx);
+        if (!HeapWithinBound(rt)) {
+            reason = v17::kMsgOutOfMemory;
+            std::lock_guard<std::mutex> lock(w.lock);
+            RequestStop(rt, reason);
+        }
+    }
+    if (!reason) return true;
+    if (reason != v17::kMsgOutOfMemory && rt->runContext) rt->runContext->stopped = true;
+    rt->runStopped = reason;
+    return false;
+}
+
+// An outermost script call begins: the watchdog starts timing it.
+void BeginRun(v17::JSContext* cx) {
+    v17::JSRuntime* rt = cx->rt;
+    Watchdog& w = rt->watchdog;
+    rt->runContext = cx;
+    rt->runStopped = 0;
+    bool measure;
+    bool sleeping;
+    {
+        std::lock_guard<std::mutex> lock(w.lock);
+        w.running = true;
+        w.run++;
+        w.since = std::chrono::steady_clock::now();
+        w.sinceCpu = CpuTime(w.threadClock);
+        measure = w.measure;
+        sleeping = w.sleeping;
+    }
+    if (sleeping) w.wake.notify_one();
+    // A collection since the last call asked for a measure: it is taken early in this one.
+    if (measure) JS_RequestInterruptCallback(rt->mcx);
+}
+
+// The outermost call has returned: why it was stopped, or 0.
+unsigned EndRun(v17::JSRuntime* rt) {
+    {
+        std::lock_guard<std::mutex> lock(rt->watchdog.lock);
+        rt->watchdog.running = false;
+    }
+    unsigned reason = rt->runStopped;
+    rt->runStopped = 0;
+    rt->runContext = nullptr;
+    return reason;
+}
+
+// The report of a stopped call, in place of any exception it left.
+void ReportStop(v17::JSContext* cx, unsigned reason) {
+    JS_ClearPendingException(cx->rt->mcx);
+    char message[128];
+    if (reason == v17::kMsgScriptTooLong) {
+        std::snprintf(message, sizeof message, "script stopped: it ran longer than %u ms",
+                      unsigned(cx->rt->watchdog.boundMs));
+    } else if (reason == v17::kMsgScriptEnded) {
+        std::snprintf(message, sizeof message, "script stopped: the END key was pressed");
+    } else {
+        std::snprintf(message, sizeof message, "out of memory");
+    }
+    CallReporter(cx, message, nullptr, 0, v17::kReportError, reason);
+}
+
+void StopWatchdog(v17::JSRuntime* rt) {
+    Watchdog& w = rt->watchdog;
+    if (!w.thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(w.lock);
+        w.quit = true;
+    }
+    w.wake.notify_one();
+    w.thread.join();
 }
 
 void ShutDownAtExit() {
@@ -154,8 +341,17 @@ void RunExternalFinalizers(v17::JSRuntime* rt) {
     }
 }
 
-void OnGC(::JSContext*, JSGCStatus status, JS::GCReason, void* data) {
+void OnGC(::JSContext*, JSGCStatus status, JS::GCReason reason, void* data) {
     auto* rt = static_cast<v17::JSRuntime*>(data);
+    if (status == JSGC_END && reason != JS::GCReason::API) {
+        // The engine collects by itself as its objects and the memory they own grow: the whole heap is measured
+        // at the next look (the collections asked for through the layer follow no growth).
+        {
+            std::lock_guard<std::mutex> lock(rt->watchdog.lock);
+            rt->watchdog.measure = true;
+        }
+        if (rt->scriptDepth > 0) JS_RequestInterruptCallback(rt->mcx);
+    }
     if (!rt->gcCallback) return;
     rt->gcCallback(HookContext(rt), status == JSGC_BEGIN ? v17::JSGC_BEGIN : v17::JSGC_END);
 }
@@ -170,6 +366,7 @@ void OnFinalize(JS::GCContext*, JSFinalizeStatus status, void* data) {
 void OnWarning(::JSContext*, JSErrorReport* report) {
     v17::JSRuntime* rt = tlsRuntime;
     if (!rt || !report) return;
+    if (report->errorNumber == JSMSG_TERMINATED) return;  // a stopped call is reported when it returns
     std::string message = Utf8ToNarrow(report->message() ? report->message().c_str() : "");
     CallReporter(HookContext(rt), message.c_str(), report->filename, report->lineno, v17::kReportWarning,
                  report->errorNumber + v17::kMsgEngineBase);
@@ -272,6 +469,7 @@ std::unique_ptr<char16_t[]> Inflate(const char* bytes, size_t length) {
 
 v17::JSBool Evaluate(v17::JSContext* cx, ::JSObject* obj, const char16_t* chars, size_t length,
                      const char* filename, unsigned lineno, v17::jsval* rval) {
+    if (cx->stopped) return v17::kFalse;
     ::JSContext* mcx = cx->rt->mcx;
     Enter enter(cx, obj && JS_IsGlobalObject(obj) ? obj : nullptr);
     ScriptEntry entry(cx);
@@ -312,18 +510,26 @@ Enter::Enter(v17::JSContext* cx, ::JSObject* target)
 
 Enter::~Enter() { rt_->current = prev_; }
 
-ScriptEntry::ScriptEntry(v17::JSContext* cx) : cx_(cx) { cx->rt->scriptDepth++; }
+ScriptEntry::ScriptEntry(v17::JSContext* cx) : cx_(cx) {
+    if (cx->rt->scriptDepth++ == 0) BeginRun(cx);
+}
 
 ScriptEntry::~ScriptEntry() {
-    if (!done_) cx_->rt->scriptDepth--;
+    if (done_ || --cx_->rt->scriptDepth > 0) return;
+    if (unsigned reason = EndRun(cx_->rt)) ReportStop(cx_, reason);
 }
 
 v17::JSBool ScriptEntry::finish(bool ok, JS::HandleValue result, v17::jsval* rval) {
     v17::JSRuntime* rt = cx_->rt;
     rt->scriptDepth--;
     done_ = true;
+    unsigned stopped = rt->scriptDepth == 0 ? EndRun(rt) : 0;
     bool outermost = rt->scriptDepth == 0 && rt->nativeDepth == 0;
     if (outermost) rt->pins.clear();
+    if (stopped) {
+        ReportStop(cx_, stopped);
+        return v17::kFalse;
+    }
     if (!ok) {
         if (outermost && JS_IsExceptionPending(rt->mcx)) ReportPendingException(cx_);
         return v17::kFalse;
@@ -474,6 +680,11 @@ JSRuntime* js_new_runtime(uint32 maxbytes) {
     rt->noNursery = new JS::AutoDisableGenerationalGC(mcx);
     JS_SetGCParameter(mcx, JSGC_INCREMENTAL_GC_ENABLED, 0);
     JS_SetGCParameter(mcx, JSGC_COMPACTING_ENABLED, 0);
+    // The heap size bounds the memory the engine's things own (string characters, elements) as well: the engine
+    // collects when that has grown by the heap size, and the watchdog measures the whole.
+    rt->heapBound = heap;
+    JS_SetGCParameter(mcx, JSGC_MALLOC_THRESHOLD_BASE, uint32_t(heap >> 20));
+    JS_AddInterruptCallback(mcx, OnInterrupt);
     JS_AddExtraGCRootsTracer(mcx, TraceRoots, rt);
     JS_AddWeakPointerZonesCallback(mcx, SweepCopies, rt);
     JS_SetGCCallback(mcx, OnGC, rt);
@@ -482,6 +693,9 @@ JSRuntime* js_new_runtime(uint32 maxbytes) {
     rt->hidden = new JSContext;
     rt->hidden->rt = rt;
     tlsRuntime = rt;
+    if (pthread_getcpuclockid(pthread_self(), &rt->watchdog.threadClock) != 0)
+        rt->watchdog.threadClock = CLOCK_MONOTONIC;  // then the bound counts time as it passes
+    rt->watchdog.thread = std::thread(WatchdogMain, rt);
 
     JS::RealmOptions options;
     rt->anchor = JS_NewGlobalObject(mcx, &kAnchorClass, nullptr, JS::FireOnNewGlobalHook, options);
@@ -494,6 +708,7 @@ JSRuntime* js_new_runtime(uint32 maxbytes) {
 
 void js_destroy_runtime(JSRuntime* rt) {
     if (!rt) return;
+    StopWatchdog(rt);
     while (!rt->contexts.empty()) DestroyContext(rt->contexts.back(), false);
     rt->roots.clear();
     rt->pins.clear();
@@ -519,6 +734,16 @@ void js_destroy_runtime(JSRuntime* rt) {
     tlsRuntime = nullptr;
     delete rt;
 }
+
+void js_layer_set_watchdog(JSRuntime* rt, uint32 boundMs, JSStopCheck check, void* data) {
+    if (!rt) return;
+    std::lock_guard<std::mutex> lock(rt->watchdog.lock);
+    rt->watchdog.boundMs = boundMs;
+    rt->watchdog.check = check;
+    rt->watchdog.checkData = data;
+}
+
+JSBool js_layer_is_stopped(JSContext* cx) { return cx && cx->stopped ? kTrue : kFalse; }
 
 void js_shut_down(void) {
     if (engineStarted && !engineShutDown && !tlsRuntime) {
@@ -788,7 +1013,7 @@ JSFunction* js_compile_uc_function(JSContext* cx, JSObject* obj, const char* nam
 }
 
 JSBool js_execute_script(JSContext* cx, JSObject* obj, JSScript* script, jsval* rval) {
-    if (!cx || !script) return kFalse;
+    if (!cx || !script || cx->stopped) return kFalse;
     ::JSContext* mcx = cx->rt->mcx;
     Enter enter(cx, obj && JS_IsGlobalObject(M(obj)) ? M(obj) : nullptr);
     ScriptEntry entry(cx);
@@ -817,7 +1042,7 @@ JSBool js_call_function(JSContext* cx, JSObject* obj, JSFunction* fun, uintN arg
 }
 
 JSBool js_call_function_name(JSContext* cx, JSObject* obj, const char* name, uintN argc, jsval* argv, jsval* rval) {
-    if (!cx || !name) return kFalse;
+    if (!cx || !name || cx->stopped) return kFalse;
     ::JSContext* mcx = cx->rt->mcx;
     Enter enter(cx);
     ScriptEntry entry(cx);
@@ -839,7 +1064,7 @@ JSBool js_call_function_name(JSContext* cx, JSObject* obj, const char* name, uin
 }
 
 JSBool js_call_function_value(JSContext* cx, JSObject* obj, jsval fval, uintN argc, jsval* argv, jsval* rval) {
-    if (!cx) return kFalse;
+    if (!cx || cx->stopped) return kFalse;
     ::JSContext* mcx = cx->rt->mcx;
     Enter enter(cx);
     ScriptEntry entry(cx);

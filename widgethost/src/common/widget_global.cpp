@@ -143,6 +143,17 @@ void widget_error_reporter(JSContext* cx, const char* message, JSErrorReport* re
         wp_printf_always("*  FILE: NULL\n");
     wp_printf_always("*  LINE: %d\n", int(report->lineno));
     wp_printf_always("*  ERR NO: %d\n", int(report->errorNumber));
+    auto* context = static_cast<WidgetContext*>(js_get_context_private(cx));
+    if (report->errorNumber == kMsgScriptTooLong) {
+        // A widget that does not come back to the host has failed: the host says so and closes it.
+        widget_set_error(JS_ERR_NULLPOINTER, "script runs too long", kModule, __LINE__);
+        widget_notify_host(context, JS_ERR_NULLPOINTER, "script runs too long");
+    } else if (report->errorNumber == kMsgScriptEnded) {
+        // END pressed while its script ran: the widget ends as END ends it. A widget still starting is deleted by
+        // the host when its start fails.
+        WidgetInstance* owner = context ? context->owner : nullptr;
+        if (owner && owner->state != kWidgetStopped) widget_send_command(context, nullptr, "QUIT_WIDGET", 0, 0);
+    }
     if (report->errorNumber == JSMSG_STACK_OVERFLOW || report->errorNumber == JSMSG_OUT_OF_MEMORY) {
         wp_printf_always("*  GC start!!\n");
         js_gc(cx);

@@ -23,6 +23,7 @@
 #include "widgetdb.h"
 #include "wp_device.h"
 #include "wp_audio.h"
+#include "wp_platform.h"
 #include "wp_runtime.h"
 
 namespace {
@@ -90,6 +91,9 @@ const WidgetModule kModules[] = {
 };
 
 WidgetInstance* ownerOf(WidgetContext* context) { return context ? context->owner : nullptr; }
+
+// Asked on the engine's watchdog thread while a script runs: END pressed means the person wants out.
+JSBool endKeyPressed(void*) { return wpplat_end_key_pressed() ? JS_TRUE : JS_FALSE; }
 
 // Builds id and source folder of a package path; false for a path of 256 characters or more.
 bool splitPackagePath(const char* path, char** id, char** sourceDir) {
@@ -197,6 +201,7 @@ void widget_runtime_init(void) {
         if (m->registerFunction) m->registerFunction();
     }
     if (!g_engine) g_engine = js_new_runtime(kWidgetEngineHeap);
+    js_layer_set_watchdog(g_engine, kWidgetScriptBoundMs, endKeyPressed, nullptr);
     g_servicesInstalled = true;
     widgetdb_init();
     widget_package_acquire();

@@ -23,6 +23,10 @@ constexpr int kWidgetSlotLimit = 1 << 14;
 // The engine heap of all widgets together, and each context's stack chunk.
 constexpr uint32 kWidgetEngineHeap = 262144;
 constexpr size_t kWidgetStackChunk = 8192;
+// A script call that has not returned to the host after this much processor time is stopped (a widget in an endless loop): the
+// widget fails as with a general failure. The END key pressed while a script runs stops it at once and ends the
+// widget.
+constexpr uint32 kWidgetScriptBoundMs = 20000;
 // The block held while widgets run, freed so that the host can still show a memory message.
 constexpr size_t kWidgetReserveSize = 4096;
 

@@ -30,6 +30,8 @@ uint64_t wpplat_total_memory(void) {
     return status.dwTotalPhys;
 }
 
+bool wpplat_end_key_pressed(void) { return (GetAsyncKeyState(VK_TEND) & 0x0001) != 0; }
+
 void wpplat_system_time(int64_t* seconds, int* milliseconds) {
     SYSTEMTIME st{};
     GetSystemTime(&st);

@@ -20,6 +20,9 @@ uint64_t wpplat_total_memory(void);
 // GetSystemTime: the current UTC time as seconds since 1970 and the millisecond field.
 void wpplat_system_time(int64_t* seconds, int* milliseconds);
 
+// GetAsyncKeyState (the handset's END key): whether END was pressed since the last ask.
+bool wpplat_end_key_pressed(void);
+
 // GetTickCount: milliseconds since the system started.
 uint32_t wpplat_tick_count(void);
 
