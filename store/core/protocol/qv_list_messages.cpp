@@ -104,13 +104,9 @@ int QVBannerListMessage::readFields(QVReadBuffer* buffer) {
 
 // ---- kind 4 ----
 
-QVCategoryListMessage::~QVCategoryListMessage() { m_categories.deleteAll<QVCategoryInfo>(); }
-
 void QVCategoryListMessage::reset() {
-  QVMessage::reset();
+  QVRecordsMessage::reset();
   m_dpNumber = 1;
-  m_count = 0;
-  m_categories.deleteAll<QVCategoryInfo>();
 }
 
 int QVCategoryListMessage::writeFields(QVWriteBuffer* buffer) {
@@ -120,15 +116,13 @@ int QVCategoryListMessage::writeFields(QVWriteBuffer* buffer) {
 }
 
 int QVCategoryListMessage::readFields(QVReadBuffer* buffer) {
-  m_categories.deleteAll<QVCategoryInfo>();
+  clearRecords();
   int count = 0;
   if (buffer->readInt(&count))
-    m_count = qvReadEntries(buffer, count, kCategoryEntry, true, [&](int) {
-      auto* c = new QVCategoryInfo;
+    m_count = readRecords(buffer, count, kCategoryEntry, true, [&](QVCategoryInfo* c, int) {
       buffer->readText(c->code, 20);
       buffer->readText(c->name, 50);
       buffer->readInt(&c->count);
-      m_categories.append(c);
       return true;
     });
   return 0;
@@ -283,23 +277,13 @@ int QVWishListMessage::readFields(QVReadBuffer* buffer) {
 
 // ---- kind 27 ----
 
-QVMallMenuMessage::~QVMallMenuMessage() { m_menus.deleteAll<QVMenuInfo>(); }
-
-void QVMallMenuMessage::reset() {
-  QVMessage::reset();
-  m_count = 0;
-  m_menus.deleteAll<QVMenuInfo>();
-}
-
 int QVMallMenuMessage::readFields(QVReadBuffer* buffer) {
-  m_menus.deleteAll<QVMenuInfo>();
+  clearRecords();
   int count = 0;
   if (buffer->readInt(&count))
-    m_count = qvReadEntries(buffer, count, kMenuEntry, true, [&](int) {
-      auto* menu = new QVMenuInfo;
+    m_count = readRecords(buffer, count, kMenuEntry, true, [&](QVMenuInfo* menu, int) {
       buffer->readText(menu->code, 8);
       buffer->readText(menu->text, 200);
-      m_menus.append(menu);
       return true;
     });
   return 0;

@@ -149,13 +149,12 @@ class QVBannerListMessage : public QVMessage {
 };
 
 // Kind 4: the categories of a catalogue menu.
-class QVCategoryListMessage : public QVMessage {
+class QVCategoryListMessage : public QVRecordsMessage<QVCategoryInfo> {
  public:
-  QVCategoryListMessage() : QVMessage(qvproto::kCategories) {}
-  ~QVCategoryListMessage() override;
+  QVCategoryListMessage() : QVRecordsMessage(qvproto::kCategories) {}
   void reset() override;
   void setParam1(int v) override { m_dpNumber = v; }
-  QVRecordList* getDisplayList() override { return &m_categories; }
+  QVRecordList* getDisplayList() override { return &m_records; }
   int getEntryCount() const { return m_count; }
 
  protected:
@@ -164,8 +163,6 @@ class QVCategoryListMessage : public QVMessage {
 
  private:
   int m_dpNumber = 1;
-  int m_count = 0;
-  QVRecordList m_categories{5};
 };
 
 // Kinds 5 and 9: the products of a category, and search results.
@@ -361,20 +358,14 @@ class QVProductReportMessage : public QVProductIdMessage {
 };
 
 // Kind 30: a product's screenshots, named "<id after its fourth character>_Pnn".
-class QVPreviewListMessage : public QVProductIdMessage {
+class QVPreviewListMessage : public QVRecordsMessage<QVItemInfo, QVProductIdMessage> {
  public:
-  QVPreviewListMessage() : QVProductIdMessage(qvproto::kPreviews) {}
-  ~QVPreviewListMessage() override;
-  void reset() override;
-  QVRecordList* getPreviewList() { return &m_previews; }
+  QVPreviewListMessage() : QVRecordsMessage(qvproto::kPreviews) {}
+  QVRecordList* getPreviewList() { return &m_records; }
   int getPreviewCount() const { return m_count; }
 
  protected:
   int readFields(QVReadBuffer* buffer) override;
-
- private:
-  int m_count = 0;
-  QVRecordList m_previews{5};
 };
 
 // ---- purchase and payment ---------------------------------------------------------------
@@ -466,21 +457,15 @@ class QVOrderMessage : public QVProductIdMessage {
 };
 
 // Kind 33: the coupons of a product.
-class QVCouponListMessage : public QVProductIdMessage {
+class QVCouponListMessage : public QVRecordsMessage<QVCouponInfo, QVProductIdMessage> {
  public:
-  QVCouponListMessage() : QVProductIdMessage(qvproto::kCouponList) {}
-  ~QVCouponListMessage() override;
-  void reset() override;
-  QVRecordList* getCouponList() { return &m_coupons; }
+  QVCouponListMessage() : QVRecordsMessage(qvproto::kCouponList) {}
+  QVRecordList* getCouponList() { return &m_records; }
   int getCouponCount() const { return m_count; }
 
  protected:
   int writeFields(QVWriteBuffer* buffer) override;
   int readFields(QVReadBuffer* buffer) override;
-
- private:
-  int m_count = 0;
-  QVRecordList m_coupons{5};
 };
 
 // ---- notices, services and images ---------------------------------------------------------
@@ -516,12 +501,11 @@ class QVNoticeMessage : public QVMessage {
 };
 
 // Kind 24: the service information asked for at start.
-class QVServiceInfoMessage : public QVMessage {
+class QVServiceInfoMessage : public QVRecordsMessage<QVServiceItem> {
  public:
-  QVServiceInfoMessage() : QVMessage(qvproto::kServiceInfo) {}
-  ~QVServiceInfoMessage() override;
+  QVServiceInfoMessage() : QVRecordsMessage(qvproto::kServiceInfo) {}
   void reset() override;
-  QVRecordList* getItemList() override { return &m_items; }
+  QVRecordList* getItemList() override { return &m_records; }
   const char* findItemById(int index) const override;
   const char* findTextByIndex(int index) const override;
   int getFirstFlag() const { return m_firstFlag; }
@@ -534,21 +518,19 @@ class QVServiceInfoMessage : public QVMessage {
  private:
   const QVServiceItem* find(int index) const;
 
-  QVRecordList m_items{5};
   int m_firstFlag = 0;
   int m_screenSize = 0;
   int m_secondFlag = 0;
 };
 
 // Kind 26: the screen information (free port).
-class QVScreenInfoMessage : public QVMessage {
+class QVScreenInfoMessage : public QVRecordsMessage<QVScreenItem> {
  public:
-  QVScreenInfoMessage() : QVMessage(qvproto::kScreenInfo) {}
-  ~QVScreenInfoMessage() override;
+  QVScreenInfoMessage() : QVRecordsMessage(qvproto::kScreenInfo) {}
   void reset() override;
   bool useFreePort() const override { return true; }
   void setParam1(int v) override { m_param = v; }
-  QVRecordList* getItemList() override { return &m_items; }
+  QVRecordList* getItemList() override { return &m_records; }
   int getContentKind() const { return m_contentKind; }
   int getScreenSize() const { return m_screenSize; }
   int getFlag() const { return m_flag; }
@@ -559,12 +541,10 @@ class QVScreenInfoMessage : public QVMessage {
   int readFields(QVReadBuffer* buffer) override;
 
  private:
-  QVRecordList m_items{5};
   int m_param = 0;
   int m_contentKind = 0;
   int m_screenSize = 0;
   int m_flag = 0;
-  int m_count = 0;
 };
 
 // Kinds 14 and 15: copies of list items whose images are fetched one by one.
@@ -595,20 +575,14 @@ class QVImageMessage : public QVMessage {
 // ---- the handset maker's section ----------------------------------------------------------------
 
 // Kind 27: the section's menu.
-class QVMallMenuMessage : public QVMessage {
+class QVMallMenuMessage : public QVRecordsMessage<QVMenuInfo> {
  public:
-  QVMallMenuMessage() : QVMessage(qvproto::kMallMenu) {}
-  ~QVMallMenuMessage() override;
-  void reset() override;
-  QVRecordList* getCategoryList() override { return &m_menus; }
+  QVMallMenuMessage() : QVRecordsMessage(qvproto::kMallMenu) {}
+  QVRecordList* getCategoryList() override { return &m_records; }
   int getEntryCount() const { return m_count; }
 
  protected:
   int readFields(QVReadBuffer* buffer) override;
-
- private:
-  int m_count = 0;
-  QVRecordList m_menus{5};
 };
 
 // Kind 28: the banners and tabs of one menu entry.

@@ -77,16 +77,13 @@ int QVNoticeMessage::readFields(QVReadBuffer* buffer) {
 
 // ---- kind 24 ----
 
-QVServiceInfoMessage::~QVServiceInfoMessage() { m_items.deleteAll<QVServiceItem>(); }
-
 void QVServiceInfoMessage::reset() {
-  QVMessage::reset();
-  m_items.deleteAll<QVServiceItem>();
+  QVRecordsMessage::reset();
   m_firstFlag = m_screenSize = m_secondFlag = 0;
 }
 
 int QVServiceInfoMessage::readFields(QVReadBuffer* buffer) {
-  m_items.deleteAll<QVServiceItem>();
+  clearRecords();
   char code[kCodeWidth + 1] = {};
   if (buffer->readText(code, kCodeWidth)) m_firstFlag = flagOf(code);
   char size[kScreenSizeWidth + 1] = {};
@@ -97,21 +94,19 @@ int QVServiceInfoMessage::readFields(QVReadBuffer* buffer) {
   }
   code[0] = '\0';
   if (buffer->readText(code, kCodeWidth)) m_secondFlag = flagOf(code);
-  qvReadEntries(buffer, kServiceEntries, kServiceEntry, false, [&](int i) {
-    auto* item = new QVServiceItem;
+  readRecords(buffer, kServiceEntries, kServiceEntry, false, [&](QVServiceItem* item, int i) {
     item->index = i;
     buffer->readText(item->id, 10);
     buffer->readText(item->text, 128);
     buffer->readText(item->shortText, 7);
-    m_items.append(item);
     return true;
   });
   return 0;
 }
 
 const QVServiceItem* QVServiceInfoMessage::find(int index) const {
-  for (int i = 0; i < m_items.getCount(); i++) {
-    const auto* item = m_items.at<QVServiceItem>(i);
+  for (int i = 0; i < m_records.getCount(); i++) {
+    const auto* item = m_records.at<QVServiceItem>(i);
     if (item->index == index) return item;
   }
   return nullptr;
@@ -129,12 +124,9 @@ const char* QVServiceInfoMessage::findTextByIndex(int index) const {
 
 // ---- kind 26 ----
 
-QVScreenInfoMessage::~QVScreenInfoMessage() { m_items.deleteAll<QVScreenItem>(); }
-
 void QVScreenInfoMessage::reset() {
-  QVMessage::reset();
-  m_items.deleteAll<QVScreenItem>();
-  m_param = m_contentKind = m_screenSize = m_flag = m_count = 0;
+  QVRecordsMessage::reset();
+  m_param = m_contentKind = m_screenSize = m_flag = 0;
 }
 
 int QVScreenInfoMessage::writeFields(QVWriteBuffer* buffer) {
@@ -142,7 +134,7 @@ int QVScreenInfoMessage::writeFields(QVWriteBuffer* buffer) {
 }
 
 int QVScreenInfoMessage::readFields(QVReadBuffer* buffer) {
-  m_items.deleteAll<QVScreenItem>();
+  clearRecords();
   char code[kCodeWidth + 1] = {};
   if (buffer->readText(code, kCodeWidth)) {
     const int index = qvCodeIndex(code, kScreenContentCodes, 3);
@@ -157,12 +149,10 @@ int QVScreenInfoMessage::readFields(QVReadBuffer* buffer) {
   if (buffer->readText(code, kCodeWidth)) m_flag = flagOf(code);
   int count = 0;
   if (buffer->readShort(&count))
-    m_count = qvReadEntries(buffer, count, kScreenEntry, true, [&](int) {
-      auto* item = new QVScreenItem;
+    m_count = readRecords(buffer, count, kScreenEntry, true, [&](QVScreenItem* item, int) {
       buffer->readShort(&item->index);
       buffer->readText(item->id, 10);
       buffer->readText(item->shortText, 7);
-      m_items.append(item);
       return true;
     });
   return 0;
