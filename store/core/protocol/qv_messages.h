@@ -15,33 +15,43 @@ class QVUserStatusMessage : public QVMessage {
   int readFields(QVReadBuffer* buffer) override;
 };
 
-// Kind 1: member joining.
-class QVMemberJoinMessage : public QVMessage {
+// A member form: sent without the common phone and model (the form carries
+// its own), answered with a status; identity forms go on the secure channel.
+class QVMemberFormMessage : public QVMessage {
  public:
-  QVMemberJoinMessage() : QVMessage(qvproto::kMemberJoin) {}
+  bool useSecureChannel() const override { return m_secure; }
 
  protected:
+  QVMemberFormMessage(int classKind, bool secure) : QVMessage(classKind), m_secure(secure) {}
   bool hasPrefix() const override { return false; }
   bool hasStatus() const override { return true; }
+
+ private:
+  const bool m_secure;
+};
+
+// Kind 1: member joining.
+class QVMemberJoinMessage : public QVMemberFormMessage {
+ public:
+  QVMemberJoinMessage() : QVMemberFormMessage(qvproto::kMemberJoin, false) {}
+
+ protected:
   int writeFields(QVWriteBuffer* buffer) override;
   int readFields(QVReadBuffer* buffer) override;
 };
 
 // Kind 18: the real-name check with an identity number.
-class QVRealNameMessage : public QVMessage {
+class QVRealNameMessage : public QVMemberFormMessage {
  public:
-  QVRealNameMessage() : QVMessage(qvproto::kRealName) {}
+  QVRealNameMessage() : QVMemberFormMessage(qvproto::kRealName, true) {}
   ~QVRealNameMessage() override;
   void reset() override;
-  bool useSecureChannel() const override { return true; }
   void setName(const char* name);
   // Also gives the member's birth date (first six characters) and nationality (seventh).
   void setIdentityNumber(const char* number);
   const char* getIdentityNumber() const { return m_identity; }
 
  protected:
-  bool hasPrefix() const override { return false; }
-  bool hasStatus() const override { return true; }
   int writeFields(QVWriteBuffer* buffer) override;
   int readFields(QVReadBuffer* buffer) override;
 
@@ -56,13 +66,12 @@ class QVDeviceCheckMessage : public QVMessage {
 };
 
 // Kind 20: the first step of a guardian's consent; owns the consent record.
-class QVGuardianAuthMessage : public QVMessage {
+class QVGuardianAuthMessage : public QVMemberFormMessage {
  public:
-  QVGuardianAuthMessage() : QVMessage(qvproto::kGuardianAuth) {}
+  QVGuardianAuthMessage() : QVMemberFormMessage(qvproto::kGuardianAuth, true) {}
   ~QVGuardianAuthMessage() override;
   void initialize() override;
   void reset() override;
-  bool useSecureChannel() const override { return true; }
   void setName(const char* text) { m_record->setName(text); }
   void setIdentityText(const char* text) { m_record->setIdentityText(text); }
   void setPhone(const char* text) { m_record->setPhone(text); }
@@ -70,8 +79,6 @@ class QVGuardianAuthMessage : public QVMessage {
   QVParentAgreeInfo* getRecord() { return m_record; }
 
  protected:
-  bool hasPrefix() const override { return false; }
-  bool hasStatus() const override { return true; }
   int writeFields(QVWriteBuffer* buffer) override;
   int readFields(QVReadBuffer* buffer) override;
 
@@ -80,18 +87,15 @@ class QVGuardianAuthMessage : public QVMessage {
 };
 
 // Kind 21: the second step, the number the guardian received, with the consent record of kind 20.
-class QVGuardianCodeMessage : public QVMessage {
+class QVGuardianCodeMessage : public QVMemberFormMessage {
  public:
-  QVGuardianCodeMessage() : QVMessage(qvproto::kGuardianCode) {}
+  QVGuardianCodeMessage() : QVMemberFormMessage(qvproto::kGuardianCode, true) {}
   ~QVGuardianCodeMessage() override;
   void reset() override;
-  bool useSecureChannel() const override { return true; }
   void setCode(const char* code) { qvSetText(m_code, code); }
   void setConsent(QVParentAgreeInfo* record) { m_record = record; }
 
  protected:
-  bool hasPrefix() const override { return false; }
-  bool hasStatus() const override { return true; }
   int writeFields(QVWriteBuffer* buffer) override;
   int readFields(QVReadBuffer* buffer) override;
 
@@ -334,17 +338,25 @@ class QVProductIdMessage : public QVMessage {
   char m_productId[11] = {};
 };
 
-class QVWishDeleteMessage : public QVProductIdMessage {
+// A product id with an order id (kinds 12 and 25).
+class QVProductOrderMessage : public QVProductIdMessage {
  public:
-  QVWishDeleteMessage() : QVProductIdMessage(qvproto::kWishDelete) {}
   void reset() override;
   void setOrderId(const char* id) override { qvSetText(m_orderId, id); }
+  const char* getOrderId() const { return m_orderId; }
+
+ protected:
+  explicit QVProductOrderMessage(int classKind) : QVProductIdMessage(classKind) {}
+
+  char m_orderId[21] = {};
+};
+
+class QVWishDeleteMessage : public QVProductOrderMessage {
+ public:
+  QVWishDeleteMessage() : QVProductOrderMessage(qvproto::kWishDelete) {}
 
  protected:
   int writeFields(QVWriteBuffer* buffer) override;
-
- private:
-  char m_orderId[21] = {};
 };
 
 class QVWishAddMessage : public QVProductIdMessage {
@@ -440,20 +452,14 @@ class QVPaymentMessage : public QVMessage {
 };
 
 // Kind 25: the order notice of a download.
-class QVOrderMessage : public QVProductIdMessage {
+class QVOrderMessage : public QVProductOrderMessage {
  public:
-  QVOrderMessage() : QVProductIdMessage(qvproto::kOrder) {}
-  void reset() override;
-  void setOrderId(const char* id) override { qvSetText(m_orderId, id); }
-  const char* getOrderId() const { return m_orderId; }
+  QVOrderMessage() : QVProductOrderMessage(qvproto::kOrder) {}
 
  protected:
   bool hasPrefix() const override { return false; }
   int writeFields(QVWriteBuffer* buffer) override;
   int readFields(QVReadBuffer* buffer) override;
-
- private:
-  char m_orderId[21] = {};
 };
 
 // Kind 33: the coupons of a product.

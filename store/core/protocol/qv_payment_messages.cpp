@@ -104,11 +104,6 @@ int QVPaymentMessage::readFields(QVReadBuffer* buffer) {
 
 // ---- kind 25 ----
 
-void QVOrderMessage::reset() {
-  QVProductIdMessage::reset();
-  memset(m_orderId, 0, sizeof m_orderId);
-}
-
 int QVOrderMessage::writeFields(QVWriteBuffer* buffer) {
   if (!m_productId[0]) return kNotAccepted;
   const bool ok = buffer->putText(orEmpty(QVDevice::modelCode()), kModelWidth) > 0 && buffer->putText("REQ", 3) > 0 &&

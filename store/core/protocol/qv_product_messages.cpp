@@ -171,7 +171,7 @@ int QVProductIdMessage::writeFields(QVWriteBuffer* buffer) {
   return buffer->putText(m_productId, kProductIdWidth) < 0 ? kBufferError : 0;
 }
 
-void QVWishDeleteMessage::reset() {
+void QVProductOrderMessage::reset() {
   QVProductIdMessage::reset();
   memset(m_orderId, 0, sizeof m_orderId);
 }
