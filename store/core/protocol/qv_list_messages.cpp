@@ -21,6 +21,13 @@ QVBannerInfo* readBanner(QVReadBuffer* buffer) {
   return banner;
 }
 
+// A category entry: DP code, name, product count (also a tab of the maker's section).
+void readCategory(QVReadBuffer* buffer, QVCategoryInfo* c) {
+  buffer->readText(c->code, 20);
+  buffer->readText(c->name, 50);
+  buffer->readInt(&c->count);
+}
+
 // The standard product entry; the search reply has its digit before its count.
 QVProductInfo* readProduct(QVReadBuffer* buffer, bool searchForm) {
   auto* p = new QVProductInfo;
@@ -120,9 +127,7 @@ int QVCategoryListMessage::readFields(QVReadBuffer* buffer) {
   int count = 0;
   if (buffer->readInt(&count))
     m_count = readRecords(buffer, count, kCategoryEntry, true, [&](QVCategoryInfo* c, int) {
-      buffer->readText(c->code, 20);
-      buffer->readText(c->name, 50);
-      buffer->readInt(&c->count);
+      readCategory(buffer, c);
       return true;
     });
   return 0;
@@ -321,9 +326,7 @@ int QVMallMainMessage::readFields(QVReadBuffer* buffer) {
   if (buffer->readInt(&count))
     m_displayCount = qvReadEntries(buffer, count, kCategoryEntry, true, [&](int) {
       auto* d = new QVDisplayInfo;
-      buffer->readText(d->code, 20);
-      buffer->readText(d->name, 50);
-      buffer->readInt(&d->count);
+      readCategory(buffer, d);
       if (d->code[0]) d->dpNumber = qvDpNumber(d->code);
       m_displays.append(d);
       return true;

@@ -13,6 +13,13 @@ namespace {
 // 1 when the code is the "on" code of these replies, else 0.
 int flagOf(const char* code) { return strcmp(code, kFlagOnCode) == 0 ? 1 : 0; }
 
+// What a notice list entry and a whole notice both open with: id, title, date.
+void readNoticeHead(QVReadBuffer* buffer, QVNoticeInfo* n) {
+  buffer->readText(n->id, 16);
+  buffer->readText(n->title, 100);
+  buffer->readText(n->date, kDateWidth);
+}
+
 }  // namespace
 
 // ---- kind 22 ----
@@ -37,9 +44,7 @@ int QVNoticeListMessage::readFields(QVReadBuffer* buffer) {
   if (buffer->readInt(&count))
     m_param3 = qvReadEntries(buffer, count, kNoticeEntry, true, [&](int) {
       auto* n = new QVNoticeInfo;
-      buffer->readText(n->id, 16);
-      buffer->readText(n->title, 100);
-      buffer->readText(n->date, kDateWidth);
+      readNoticeHead(buffer, n);
       m_second.append(n);
       return true;
     });
@@ -68,9 +73,7 @@ int QVNoticeMessage::writeFields(QVWriteBuffer* buffer) {
 
 int QVNoticeMessage::readFields(QVReadBuffer* buffer) {
   if (!m_notice) return kNotAccepted;
-  buffer->readText(m_notice->id, 16);
-  buffer->readText(m_notice->title, 100);
-  buffer->readText(m_notice->date, kDateWidth);
+  readNoticeHead(buffer, m_notice);
   buffer->readText(m_notice->body, 1000);
   return 0;
 }
