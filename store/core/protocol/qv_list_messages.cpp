@@ -150,22 +150,16 @@ int QVCategoryProductMessage::writeFields(QVWriteBuffer* buffer) {
   return 0;
 }
 
-void QVCategoryProductMessage::readDpAndOrder(QVReadBuffer* buffer) {
-  char dp[kDpCodeWidth + 1] = {};
-  if (buffer->readText(dp, kDpCodeWidth)) m_dpNumber = qvDpNumber(dp);
-  buffer->readDigit(&m_param1);
-}
-
-void QVListMessage::readProductPage(QVReadBuffer* buffer, int* dpNumber) {
+void QVListMessage::readProductPage(QVReadBuffer* buffer, int* dpNumber, bool searchForm) {
   clearLists();
   char dp[kDpCodeWidth + 1] = {};
   if (buffer->readText(dp, kDpCodeWidth)) *dpNumber = qvDpNumber(dp);
   buffer->readDigit(&m_param1);
-  buffer->readInt(&m_totalCount);
-  buffer->readInt(&m_pageCount);
+  buffer->readInt(searchForm ? &m_pageCount : &m_totalCount);
+  buffer->readInt(searchForm ? &m_totalCount : &m_pageCount);
   buffer->readInt(&m_currentPage);
   int count = 0;
-  if (buffer->readInt(&count)) m_param3 = readProducts(buffer, count, &m_items);
+  if (buffer->readInt(&count)) m_param3 = readProducts(buffer, count, &m_items, searchForm);
 }
 
 int QVCategoryProductMessage::readFields(QVReadBuffer* buffer) {
@@ -183,13 +177,7 @@ int QVSearchMessage::writeFields(QVWriteBuffer* buffer) {
 }
 
 int QVSearchMessage::readFields(QVReadBuffer* buffer) {
-  clearLists();
-  readDpAndOrder(buffer);
-  buffer->readInt(&m_pageCount);  // this reply alone has the page count first
-  buffer->readInt(&m_totalCount);
-  buffer->readInt(&m_currentPage);
-  int count = 0;
-  if (buffer->readInt(&count)) m_param3 = readProducts(buffer, count, &m_items, true);
+  readProductPage(buffer, &m_dpNumber, true);
   return 0;
 }
 

@@ -174,8 +174,10 @@ class QVListMessage : public QVMessage {
   // Deletes the records of both lists and empties them.
   virtual void clearLists();
   // The reply of a catalogue page: DP code (its number into *dpNumber), order,
-  // total, page count, current page, then the standard product entries.
-  void readProductPage(QVReadBuffer* buffer, int* dpNumber);
+  // total, page count, current page, then the standard product entries. The
+  // search form has the page count before the total and its products' digit
+  // before their count.
+  void readProductPage(QVReadBuffer* buffer, int* dpNumber, bool searchForm = false);
 
   int m_param1 = 1;       // the order digit for most lists
   int m_param2 = 0;       // the page number

@@ -182,8 +182,6 @@ class QVCategoryProductMessage : public QVListMessage {
   explicit QVCategoryProductMessage(int classKind) : QVListMessage(classKind) {}
   int writeFields(QVWriteBuffer* buffer) override;
   int readFields(QVReadBuffer* buffer) override;
-  // The DP code and order that open the reply.
-  void readDpAndOrder(QVReadBuffer* buffer);
 
   int m_dpNumber = 1;
   char m_code[21] = {};
