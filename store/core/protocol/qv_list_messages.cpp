@@ -21,6 +21,13 @@ QVBannerInfo* readBanner(QVReadBuffer* buffer) {
   return banner;
 }
 
+// A category entry: DP code, name, product count (also a tab of the maker's section).
+void readCategory(QVReadBuffer* buffer, QVCategoryInfo* c) {
+  buffer->readText(c->code, 20);
+  buffer->readText(c->name, 50);
+  buffer->readInt(&c->count);
+}
+
 // The standard product entry; the search reply has its digit before its count.
 QVProductInfo* readProduct(QVReadBuffer* buffer, bool searchForm) {
   auto* p = new QVProductInfo;
@@ -104,13 +111,9 @@ int QVBannerListMessage::readFields(QVReadBuffer* buffer) {
 
 // ---- kind 4 ----
 
-QVCategoryListMessage::~QVCategoryListMessage() { m_categories.deleteAll<QVCategoryInfo>(); }
-
 void QVCategoryListMessage::reset() {
-  QVMessage::reset();
+  QVRecordsMessage::reset();
   m_dpNumber = 1;
-  m_count = 0;
-  m_categories.deleteAll<QVCategoryInfo>();
 }
 
 int QVCategoryListMessage::writeFields(QVWriteBuffer* buffer) {
@@ -120,15 +123,11 @@ int QVCategoryListMessage::writeFields(QVWriteBuffer* buffer) {
 }
 
 int QVCategoryListMessage::readFields(QVReadBuffer* buffer) {
-  m_categories.deleteAll<QVCategoryInfo>();
+  clearRecords();
   int count = 0;
   if (buffer->readInt(&count))
-    m_count = qvReadEntries(buffer, count, kCategoryEntry, true, [&](int) {
-      auto* c = new QVCategoryInfo;
-      buffer->readText(c->code, 20);
-      buffer->readText(c->name, 50);
-      buffer->readInt(&c->count);
-      m_categories.append(c);
+    m_count = readRecords(buffer, count, kCategoryEntry, true, [&](QVCategoryInfo* c, int) {
+      readCategory(buffer, c);
       return true;
     });
   return 0;
@@ -151,22 +150,16 @@ int QVCategoryProductMessage::writeFields(QVWriteBuffer* buffer) {
   return 0;
 }
 
-void QVCategoryProductMessage::readDpAndOrder(QVReadBuffer* buffer) {
-  char dp[kDpCodeWidth + 1] = {};
-  if (buffer->readText(dp, kDpCodeWidth)) m_dpNumber = qvDpNumber(dp);
-  buffer->readDigit(&m_param1);
-}
-
-void QVListMessage::readProductPage(QVReadBuffer* buffer, int* dpNumber) {
+void QVListMessage::readProductPage(QVReadBuffer* buffer, int* dpNumber, bool searchForm) {
   clearLists();
   char dp[kDpCodeWidth + 1] = {};
   if (buffer->readText(dp, kDpCodeWidth)) *dpNumber = qvDpNumber(dp);
   buffer->readDigit(&m_param1);
-  buffer->readInt(&m_totalCount);
-  buffer->readInt(&m_pageCount);
+  buffer->readInt(searchForm ? &m_pageCount : &m_totalCount);
+  buffer->readInt(searchForm ? &m_totalCount : &m_pageCount);
   buffer->readInt(&m_currentPage);
   int count = 0;
-  if (buffer->readInt(&count)) m_param3 = readProducts(buffer, count, &m_items);
+  if (buffer->readInt(&count)) m_param3 = readProducts(buffer, count, &m_items, searchForm);
 }
 
 int QVCategoryProductMessage::readFields(QVReadBuffer* buffer) {
@@ -184,13 +177,7 @@ int QVSearchMessage::writeFields(QVWriteBuffer* buffer) {
 }
 
 int QVSearchMessage::readFields(QVReadBuffer* buffer) {
-  clearLists();
-  readDpAndOrder(buffer);
-  buffer->readInt(&m_pageCount);  // this reply alone has the page count first
-  buffer->readInt(&m_totalCount);
-  buffer->readInt(&m_currentPage);
-  int count = 0;
-  if (buffer->readInt(&count)) m_param3 = readProducts(buffer, count, &m_items, true);
+  readProductPage(buffer, &m_dpNumber, true);
   return 0;
 }
 
@@ -283,23 +270,13 @@ int QVWishListMessage::readFields(QVReadBuffer* buffer) {
 
 // ---- kind 27 ----
 
-QVMallMenuMessage::~QVMallMenuMessage() { m_menus.deleteAll<QVMenuInfo>(); }
-
-void QVMallMenuMessage::reset() {
-  QVMessage::reset();
-  m_count = 0;
-  m_menus.deleteAll<QVMenuInfo>();
-}
-
 int QVMallMenuMessage::readFields(QVReadBuffer* buffer) {
-  m_menus.deleteAll<QVMenuInfo>();
+  clearRecords();
   int count = 0;
   if (buffer->readInt(&count))
-    m_count = qvReadEntries(buffer, count, kMenuEntry, true, [&](int) {
-      auto* menu = new QVMenuInfo;
+    m_count = readRecords(buffer, count, kMenuEntry, true, [&](QVMenuInfo* menu, int) {
       buffer->readText(menu->code, 8);
       buffer->readText(menu->text, 200);
-      m_menus.append(menu);
       return true;
     });
   return 0;
@@ -337,9 +314,7 @@ int QVMallMainMessage::readFields(QVReadBuffer* buffer) {
   if (buffer->readInt(&count))
     m_displayCount = qvReadEntries(buffer, count, kCategoryEntry, true, [&](int) {
       auto* d = new QVDisplayInfo;
-      buffer->readText(d->code, 20);
-      buffer->readText(d->name, 50);
-      buffer->readInt(&d->count);
+      readCategory(buffer, d);
       if (d->code[0]) d->dpNumber = qvDpNumber(d->code);
       m_displays.append(d);
       return true;

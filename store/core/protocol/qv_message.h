@@ -109,6 +109,43 @@ int qvReadEntries(QVReadBuffer* buffer, int count, int entrySize, bool framed, R
   return done;
 }
 
+// A message that owns one list of `Record`s read from its reply: emptied at
+// reset and before each reply, deleted with the message. `Base` is the message
+// class it extends (the plain message, or one that sends a product id).
+template <class Record, class Base = QVMessage>
+class QVRecordsMessage : public Base {
+ public:
+  ~QVRecordsMessage() override { clearRecords(); }
+  void reset() override {
+    Base::reset();
+    m_count = 0;
+    clearRecords();
+  }
+
+ protected:
+  explicit QVRecordsMessage(int classKind) : Base(classKind) {}
+  // Deletes the records and empties the list.
+  void clearRecords() { m_records.template deleteAll<Record>(); }
+  // Reads up to `count` entries (see qvReadEntries), each into a new record
+  // that fill(record, index) reads; when fill() answers false the record is
+  // dropped and reading stops. The entries read, or -1 when fill() stopped.
+  template <class Fill>
+  int readRecords(QVReadBuffer* buffer, int count, int entrySize, bool framed, Fill fill) {
+    return qvReadEntries(buffer, count, entrySize, framed, [&](int index) {
+      auto* record = new Record;
+      if (!fill(record, index)) {
+        delete record;
+        return false;
+      }
+      m_records.append(record);
+      return true;
+    });
+  }
+
+  int m_count = 0;  // the entries the last reply gave
+  QVRecordList m_records{5};
+};
+
 // "DP" and the number in two digits, cut to four characters.
 void qvDpCode(char (&code)[5], int number);
 // The number of a DP code: the value of its characters after the first two.
@@ -137,8 +174,10 @@ class QVListMessage : public QVMessage {
   // Deletes the records of both lists and empties them.
   virtual void clearLists();
   // The reply of a catalogue page: DP code (its number into *dpNumber), order,
-  // total, page count, current page, then the standard product entries.
-  void readProductPage(QVReadBuffer* buffer, int* dpNumber);
+  // total, page count, current page, then the standard product entries. The
+  // search form has the page count before the total and its products' digit
+  // before their count.
+  void readProductPage(QVReadBuffer* buffer, int* dpNumber, bool searchForm = false);
 
   int m_param1 = 1;       // the order digit for most lists
   int m_param2 = 0;       // the page number

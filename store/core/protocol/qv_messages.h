@@ -15,33 +15,43 @@ class QVUserStatusMessage : public QVMessage {
   int readFields(QVReadBuffer* buffer) override;
 };
 
-// Kind 1: member joining.
-class QVMemberJoinMessage : public QVMessage {
+// A member form: sent without the common phone and model (the form carries
+// its own), answered with a status; identity forms go on the secure channel.
+class QVMemberFormMessage : public QVMessage {
  public:
-  QVMemberJoinMessage() : QVMessage(qvproto::kMemberJoin) {}
+  bool useSecureChannel() const override { return m_secure; }
 
  protected:
+  QVMemberFormMessage(int classKind, bool secure) : QVMessage(classKind), m_secure(secure) {}
   bool hasPrefix() const override { return false; }
   bool hasStatus() const override { return true; }
+
+ private:
+  const bool m_secure;
+};
+
+// Kind 1: member joining.
+class QVMemberJoinMessage : public QVMemberFormMessage {
+ public:
+  QVMemberJoinMessage() : QVMemberFormMessage(qvproto::kMemberJoin, false) {}
+
+ protected:
   int writeFields(QVWriteBuffer* buffer) override;
   int readFields(QVReadBuffer* buffer) override;
 };
 
 // Kind 18: the real-name check with an identity number.
-class QVRealNameMessage : public QVMessage {
+class QVRealNameMessage : public QVMemberFormMessage {
  public:
-  QVRealNameMessage() : QVMessage(qvproto::kRealName) {}
+  QVRealNameMessage() : QVMemberFormMessage(qvproto::kRealName, true) {}
   ~QVRealNameMessage() override;
   void reset() override;
-  bool useSecureChannel() const override { return true; }
   void setName(const char* name);
   // Also gives the member's birth date (first six characters) and nationality (seventh).
   void setIdentityNumber(const char* number);
   const char* getIdentityNumber() const { return m_identity; }
 
  protected:
-  bool hasPrefix() const override { return false; }
-  bool hasStatus() const override { return true; }
   int writeFields(QVWriteBuffer* buffer) override;
   int readFields(QVReadBuffer* buffer) override;
 
@@ -56,13 +66,12 @@ class QVDeviceCheckMessage : public QVMessage {
 };
 
 // Kind 20: the first step of a guardian's consent; owns the consent record.
-class QVGuardianAuthMessage : public QVMessage {
+class QVGuardianAuthMessage : public QVMemberFormMessage {
  public:
-  QVGuardianAuthMessage() : QVMessage(qvproto::kGuardianAuth) {}
+  QVGuardianAuthMessage() : QVMemberFormMessage(qvproto::kGuardianAuth, true) {}
   ~QVGuardianAuthMessage() override;
   void initialize() override;
   void reset() override;
-  bool useSecureChannel() const override { return true; }
   void setName(const char* text) { m_record->setName(text); }
   void setIdentityText(const char* text) { m_record->setIdentityText(text); }
   void setPhone(const char* text) { m_record->setPhone(text); }
@@ -70,8 +79,6 @@ class QVGuardianAuthMessage : public QVMessage {
   QVParentAgreeInfo* getRecord() { return m_record; }
 
  protected:
-  bool hasPrefix() const override { return false; }
-  bool hasStatus() const override { return true; }
   int writeFields(QVWriteBuffer* buffer) override;
   int readFields(QVReadBuffer* buffer) override;
 
@@ -80,18 +87,15 @@ class QVGuardianAuthMessage : public QVMessage {
 };
 
 // Kind 21: the second step, the number the guardian received, with the consent record of kind 20.
-class QVGuardianCodeMessage : public QVMessage {
+class QVGuardianCodeMessage : public QVMemberFormMessage {
  public:
-  QVGuardianCodeMessage() : QVMessage(qvproto::kGuardianCode) {}
+  QVGuardianCodeMessage() : QVMemberFormMessage(qvproto::kGuardianCode, true) {}
   ~QVGuardianCodeMessage() override;
   void reset() override;
-  bool useSecureChannel() const override { return true; }
   void setCode(const char* code) { qvSetText(m_code, code); }
   void setConsent(QVParentAgreeInfo* record) { m_record = record; }
 
  protected:
-  bool hasPrefix() const override { return false; }
-  bool hasStatus() const override { return true; }
   int writeFields(QVWriteBuffer* buffer) override;
   int readFields(QVReadBuffer* buffer) override;
 
@@ -149,13 +153,12 @@ class QVBannerListMessage : public QVMessage {
 };
 
 // Kind 4: the categories of a catalogue menu.
-class QVCategoryListMessage : public QVMessage {
+class QVCategoryListMessage : public QVRecordsMessage<QVCategoryInfo> {
  public:
-  QVCategoryListMessage() : QVMessage(qvproto::kCategories) {}
-  ~QVCategoryListMessage() override;
+  QVCategoryListMessage() : QVRecordsMessage(qvproto::kCategories) {}
   void reset() override;
   void setParam1(int v) override { m_dpNumber = v; }
-  QVRecordList* getDisplayList() override { return &m_categories; }
+  QVRecordList* getDisplayList() override { return &m_records; }
   int getEntryCount() const { return m_count; }
 
  protected:
@@ -164,8 +167,6 @@ class QVCategoryListMessage : public QVMessage {
 
  private:
   int m_dpNumber = 1;
-  int m_count = 0;
-  QVRecordList m_categories{5};
 };
 
 // Kinds 5 and 9: the products of a category, and search results.
@@ -181,8 +182,6 @@ class QVCategoryProductMessage : public QVListMessage {
   explicit QVCategoryProductMessage(int classKind) : QVListMessage(classKind) {}
   int writeFields(QVWriteBuffer* buffer) override;
   int readFields(QVReadBuffer* buffer) override;
-  // The DP code and order that open the reply.
-  void readDpAndOrder(QVReadBuffer* buffer);
 
   int m_dpNumber = 1;
   char m_code[21] = {};
@@ -337,17 +336,25 @@ class QVProductIdMessage : public QVMessage {
   char m_productId[11] = {};
 };
 
-class QVWishDeleteMessage : public QVProductIdMessage {
+// A product id with an order id (kinds 12 and 25).
+class QVProductOrderMessage : public QVProductIdMessage {
  public:
-  QVWishDeleteMessage() : QVProductIdMessage(qvproto::kWishDelete) {}
   void reset() override;
   void setOrderId(const char* id) override { qvSetText(m_orderId, id); }
+  const char* getOrderId() const { return m_orderId; }
+
+ protected:
+  explicit QVProductOrderMessage(int classKind) : QVProductIdMessage(classKind) {}
+
+  char m_orderId[21] = {};
+};
+
+class QVWishDeleteMessage : public QVProductOrderMessage {
+ public:
+  QVWishDeleteMessage() : QVProductOrderMessage(qvproto::kWishDelete) {}
 
  protected:
   int writeFields(QVWriteBuffer* buffer) override;
-
- private:
-  char m_orderId[21] = {};
 };
 
 class QVWishAddMessage : public QVProductIdMessage {
@@ -361,20 +368,14 @@ class QVProductReportMessage : public QVProductIdMessage {
 };
 
 // Kind 30: a product's screenshots, named "<id after its fourth character>_Pnn".
-class QVPreviewListMessage : public QVProductIdMessage {
+class QVPreviewListMessage : public QVRecordsMessage<QVItemInfo, QVProductIdMessage> {
  public:
-  QVPreviewListMessage() : QVProductIdMessage(qvproto::kPreviews) {}
-  ~QVPreviewListMessage() override;
-  void reset() override;
-  QVRecordList* getPreviewList() { return &m_previews; }
+  QVPreviewListMessage() : QVRecordsMessage(qvproto::kPreviews) {}
+  QVRecordList* getPreviewList() { return &m_records; }
   int getPreviewCount() const { return m_count; }
 
  protected:
   int readFields(QVReadBuffer* buffer) override;
-
- private:
-  int m_count = 0;
-  QVRecordList m_previews{5};
 };
 
 // ---- purchase and payment ---------------------------------------------------------------
@@ -449,38 +450,26 @@ class QVPaymentMessage : public QVMessage {
 };
 
 // Kind 25: the order notice of a download.
-class QVOrderMessage : public QVProductIdMessage {
+class QVOrderMessage : public QVProductOrderMessage {
  public:
-  QVOrderMessage() : QVProductIdMessage(qvproto::kOrder) {}
-  void reset() override;
-  void setOrderId(const char* id) override { qvSetText(m_orderId, id); }
-  const char* getOrderId() const { return m_orderId; }
+  QVOrderMessage() : QVProductOrderMessage(qvproto::kOrder) {}
 
  protected:
   bool hasPrefix() const override { return false; }
   int writeFields(QVWriteBuffer* buffer) override;
   int readFields(QVReadBuffer* buffer) override;
-
- private:
-  char m_orderId[21] = {};
 };
 
 // Kind 33: the coupons of a product.
-class QVCouponListMessage : public QVProductIdMessage {
+class QVCouponListMessage : public QVRecordsMessage<QVCouponInfo, QVProductIdMessage> {
  public:
-  QVCouponListMessage() : QVProductIdMessage(qvproto::kCouponList) {}
-  ~QVCouponListMessage() override;
-  void reset() override;
-  QVRecordList* getCouponList() { return &m_coupons; }
+  QVCouponListMessage() : QVRecordsMessage(qvproto::kCouponList) {}
+  QVRecordList* getCouponList() { return &m_records; }
   int getCouponCount() const { return m_count; }
 
  protected:
   int writeFields(QVWriteBuffer* buffer) override;
   int readFields(QVReadBuffer* buffer) override;
-
- private:
-  int m_count = 0;
-  QVRecordList m_coupons{5};
 };
 
 // ---- notices, services and images ---------------------------------------------------------
@@ -516,12 +505,11 @@ class QVNoticeMessage : public QVMessage {
 };
 
 // Kind 24: the service information asked for at start.
-class QVServiceInfoMessage : public QVMessage {
+class QVServiceInfoMessage : public QVRecordsMessage<QVServiceItem> {
  public:
-  QVServiceInfoMessage() : QVMessage(qvproto::kServiceInfo) {}
-  ~QVServiceInfoMessage() override;
+  QVServiceInfoMessage() : QVRecordsMessage(qvproto::kServiceInfo) {}
   void reset() override;
-  QVRecordList* getItemList() override { return &m_items; }
+  QVRecordList* getItemList() override { return &m_records; }
   const char* findItemById(int index) const override;
   const char* findTextByIndex(int index) const override;
   int getFirstFlag() const { return m_firstFlag; }
@@ -534,21 +522,19 @@ class QVServiceInfoMessage : public QVMessage {
  private:
   const QVServiceItem* find(int index) const;
 
-  QVRecordList m_items{5};
   int m_firstFlag = 0;
   int m_screenSize = 0;
   int m_secondFlag = 0;
 };
 
 // Kind 26: the screen information (free port).
-class QVScreenInfoMessage : public QVMessage {
+class QVScreenInfoMessage : public QVRecordsMessage<QVScreenItem> {
  public:
-  QVScreenInfoMessage() : QVMessage(qvproto::kScreenInfo) {}
-  ~QVScreenInfoMessage() override;
+  QVScreenInfoMessage() : QVRecordsMessage(qvproto::kScreenInfo) {}
   void reset() override;
   bool useFreePort() const override { return true; }
   void setParam1(int v) override { m_param = v; }
-  QVRecordList* getItemList() override { return &m_items; }
+  QVRecordList* getItemList() override { return &m_records; }
   int getContentKind() const { return m_contentKind; }
   int getScreenSize() const { return m_screenSize; }
   int getFlag() const { return m_flag; }
@@ -559,12 +545,10 @@ class QVScreenInfoMessage : public QVMessage {
   int readFields(QVReadBuffer* buffer) override;
 
  private:
-  QVRecordList m_items{5};
   int m_param = 0;
   int m_contentKind = 0;
   int m_screenSize = 0;
   int m_flag = 0;
-  int m_count = 0;
 };
 
 // Kinds 14 and 15: copies of list items whose images are fetched one by one.
@@ -595,20 +579,14 @@ class QVImageMessage : public QVMessage {
 // ---- the handset maker's section ----------------------------------------------------------------
 
 // Kind 27: the section's menu.
-class QVMallMenuMessage : public QVMessage {
+class QVMallMenuMessage : public QVRecordsMessage<QVMenuInfo> {
  public:
-  QVMallMenuMessage() : QVMessage(qvproto::kMallMenu) {}
-  ~QVMallMenuMessage() override;
-  void reset() override;
-  QVRecordList* getCategoryList() override { return &m_menus; }
+  QVMallMenuMessage() : QVRecordsMessage(qvproto::kMallMenu) {}
+  QVRecordList* getCategoryList() override { return &m_records; }
   int getEntryCount() const { return m_count; }
 
  protected:
   int readFields(QVReadBuffer* buffer) override;
-
- private:
-  int m_count = 0;
-  QVRecordList m_menus{5};
 };
 
 // Kind 28: the banners and tabs of one menu entry.

@@ -13,6 +13,13 @@ namespace {
 // 1 when the code is the "on" code of these replies, else 0.
 int flagOf(const char* code) { return strcmp(code, kFlagOnCode) == 0 ? 1 : 0; }
 
+// What a notice list entry and a whole notice both open with: id, title, date.
+void readNoticeHead(QVReadBuffer* buffer, QVNoticeInfo* n) {
+  buffer->readText(n->id, 16);
+  buffer->readText(n->title, 100);
+  buffer->readText(n->date, kDateWidth);
+}
+
 }  // namespace
 
 // ---- kind 22 ----
@@ -37,9 +44,7 @@ int QVNoticeListMessage::readFields(QVReadBuffer* buffer) {
   if (buffer->readInt(&count))
     m_param3 = qvReadEntries(buffer, count, kNoticeEntry, true, [&](int) {
       auto* n = new QVNoticeInfo;
-      buffer->readText(n->id, 16);
-      buffer->readText(n->title, 100);
-      buffer->readText(n->date, kDateWidth);
+      readNoticeHead(buffer, n);
       m_second.append(n);
       return true;
     });
@@ -68,25 +73,20 @@ int QVNoticeMessage::writeFields(QVWriteBuffer* buffer) {
 
 int QVNoticeMessage::readFields(QVReadBuffer* buffer) {
   if (!m_notice) return kNotAccepted;
-  buffer->readText(m_notice->id, 16);
-  buffer->readText(m_notice->title, 100);
-  buffer->readText(m_notice->date, kDateWidth);
+  readNoticeHead(buffer, m_notice);
   buffer->readText(m_notice->body, 1000);
   return 0;
 }
 
 // ---- kind 24 ----
 
-QVServiceInfoMessage::~QVServiceInfoMessage() { m_items.deleteAll<QVServiceItem>(); }
-
 void QVServiceInfoMessage::reset() {
-  QVMessage::reset();
-  m_items.deleteAll<QVServiceItem>();
+  QVRecordsMessage::reset();
   m_firstFlag = m_screenSize = m_secondFlag = 0;
 }
 
 int QVServiceInfoMessage::readFields(QVReadBuffer* buffer) {
-  m_items.deleteAll<QVServiceItem>();
+  clearRecords();
   char code[kCodeWidth + 1] = {};
   if (buffer->readText(code, kCodeWidth)) m_firstFlag = flagOf(code);
   char size[kScreenSizeWidth + 1] = {};
@@ -97,21 +97,19 @@ int QVServiceInfoMessage::readFields(QVReadBuffer* buffer) {
   }
   code[0] = '\0';
   if (buffer->readText(code, kCodeWidth)) m_secondFlag = flagOf(code);
-  qvReadEntries(buffer, kServiceEntries, kServiceEntry, false, [&](int i) {
-    auto* item = new QVServiceItem;
+  readRecords(buffer, kServiceEntries, kServiceEntry, false, [&](QVServiceItem* item, int i) {
     item->index = i;
     buffer->readText(item->id, 10);
     buffer->readText(item->text, 128);
     buffer->readText(item->shortText, 7);
-    m_items.append(item);
     return true;
   });
   return 0;
 }
 
 const QVServiceItem* QVServiceInfoMessage::find(int index) const {
-  for (int i = 0; i < m_items.getCount(); i++) {
-    const auto* item = m_items.at<QVServiceItem>(i);
+  for (int i = 0; i < m_records.getCount(); i++) {
+    const auto* item = m_records.at<QVServiceItem>(i);
     if (item->index == index) return item;
   }
   return nullptr;
@@ -129,12 +127,9 @@ const char* QVServiceInfoMessage::findTextByIndex(int index) const {
 
 // ---- kind 26 ----
 
-QVScreenInfoMessage::~QVScreenInfoMessage() { m_items.deleteAll<QVScreenItem>(); }
-
 void QVScreenInfoMessage::reset() {
-  QVMessage::reset();
-  m_items.deleteAll<QVScreenItem>();
-  m_param = m_contentKind = m_screenSize = m_flag = m_count = 0;
+  QVRecordsMessage::reset();
+  m_param = m_contentKind = m_screenSize = m_flag = 0;
 }
 
 int QVScreenInfoMessage::writeFields(QVWriteBuffer* buffer) {
@@ -142,7 +137,7 @@ int QVScreenInfoMessage::writeFields(QVWriteBuffer* buffer) {
 }
 
 int QVScreenInfoMessage::readFields(QVReadBuffer* buffer) {
-  m_items.deleteAll<QVScreenItem>();
+  clearRecords();
   char code[kCodeWidth + 1] = {};
   if (buffer->readText(code, kCodeWidth)) {
     const int index = qvCodeIndex(code, kScreenContentCodes, 3);
@@ -157,12 +152,10 @@ int QVScreenInfoMessage::readFields(QVReadBuffer* buffer) {
   if (buffer->readText(code, kCodeWidth)) m_flag = flagOf(code);
   int count = 0;
   if (buffer->readShort(&count))
-    m_count = qvReadEntries(buffer, count, kScreenEntry, true, [&](int) {
-      auto* item = new QVScreenItem;
+    m_count = readRecords(buffer, count, kScreenEntry, true, [&](QVScreenItem* item, int) {
       buffer->readShort(&item->index);
       buffer->readText(item->id, 10);
       buffer->readText(item->shortText, 7);
-      m_items.append(item);
       return true;
     });
   return 0;

@@ -104,11 +104,6 @@ int QVPaymentMessage::readFields(QVReadBuffer* buffer) {
 
 // ---- kind 25 ----
 
-void QVOrderMessage::reset() {
-  QVProductIdMessage::reset();
-  memset(m_orderId, 0, sizeof m_orderId);
-}
-
 int QVOrderMessage::writeFields(QVWriteBuffer* buffer) {
   if (!m_productId[0]) return kNotAccepted;
   const bool ok = buffer->putText(orEmpty(QVDevice::modelCode()), kModelWidth) > 0 && buffer->putText("REQ", 3) > 0 &&
@@ -130,24 +125,15 @@ int QVOrderMessage::readFields(QVReadBuffer* buffer) {
 
 // ---- kind 33 ----
 
-QVCouponListMessage::~QVCouponListMessage() { m_coupons.deleteAll<QVCouponInfo>(); }
-
-void QVCouponListMessage::reset() {
-  QVProductIdMessage::reset();
-  m_count = 0;
-  m_coupons.deleteAll<QVCouponInfo>();
-}
-
 int QVCouponListMessage::writeFields(QVWriteBuffer* buffer) {
   return buffer->putText(m_productId, kProductIdWidth) < 0 ? kBufferError : 0;
 }
 
 int QVCouponListMessage::readFields(QVReadBuffer* buffer) {
-  m_coupons.deleteAll<QVCouponInfo>();
+  clearRecords();
   int count = 0;
   if (!buffer->readInt(&count)) return 0;
-  const int read = qvReadEntries(buffer, count, kCouponEntry, true, [&](int) {
-    auto* c = new QVCouponInfo;
+  const int read = readRecords(buffer, count, kCouponEntry, true, [&](QVCouponInfo* c, int) {
     buffer->readText(c->id, 12);
     buffer->readText(c->name, 60);
     char type[kCodeWidth + 1] = {}, discount[kCodeWidth + 1] = {};
@@ -158,13 +144,8 @@ int QVCouponListMessage::readFields(QVReadBuffer* buffer) {
     buffer->readText(c->secondDate, kDateWidth);
     c->type = qvCodeIndex(type, kCouponTypeCodes, 2);
     c->discountKind = qvCodeIndex(discount, kDiscountCodes, 5);
-    if (c->type < 0 || c->discountKind < 0) {
-      delete c;
-      return false;
-    }
-    m_coupons.append(c);
-    return true;
+    return c->type >= 0 && c->discountKind >= 0;
   });
-  m_count = m_coupons.getCount();
+  m_count = m_records.getCount();
   return read < 0 ? unknownCode() : 0;
 }

@@ -171,7 +171,7 @@ int QVProductIdMessage::writeFields(QVWriteBuffer* buffer) {
   return buffer->putText(m_productId, kProductIdWidth) < 0 ? kBufferError : 0;
 }
 
-void QVWishDeleteMessage::reset() {
+void QVProductOrderMessage::reset() {
   QVProductIdMessage::reset();
   memset(m_orderId, 0, sizeof m_orderId);
 }
@@ -182,24 +182,15 @@ int QVWishDeleteMessage::writeFields(QVWriteBuffer* buffer) {
   return buffer->putText(m_orderId, kOrderIdWidth) < 0 ? kBufferError : 0;
 }
 
-QVPreviewListMessage::~QVPreviewListMessage() { m_previews.deleteAll<QVObject>(); }
-
-void QVPreviewListMessage::reset() {
-  QVProductIdMessage::reset();
-  m_count = 0;
-  m_previews.deleteAll<QVObject>();
-}
-
 int QVPreviewListMessage::readFields(QVReadBuffer* buffer) {
-  m_previews.deleteAll<QVObject>();
+  clearRecords();
   buffer->readText(m_productId, kProductIdWidth);
   // The screenshots are named by the product id after its fourth character;
   // a shorter id gives an empty prefix.
   const char* suffix = strnlen(m_productId, 4) < 4 ? "" : m_productId + 4;
   int count = 0;
   if (buffer->readInt(&count))
-    m_count = qvReadEntries(buffer, count, kPreviewEntry, true, [&](int i) {
-      auto* item = new QVItemInfo;
+    m_count = readRecords(buffer, count, kPreviewEntry, true, [&](QVItemInfo* item, int i) {
       buffer->readText(item->m_imageUrl, kImagePathWidth);
       // Two digits name at most 100 screenshots: a later one gets no id and so no cache file.
       if (i < 100) {
@@ -208,7 +199,6 @@ int QVPreviewListMessage::readFields(QVReadBuffer* buffer) {
         item->setId(id);
       }
       item->setItemKind(kItemPreview);
-      m_previews.append(item);
       return true;
     });
   return 0;
