@@ -76,6 +76,14 @@ static OMAdl_Connection* DL_ScenarioRequest(OMAdl_Session* s, int kind, int meth
   return c;
 }
 
+// A request that could not be made fails the download: its connection, when
+// there is one, is closed; the caller hears of a missing host or of memory.
+static int requestFailed(OMAdl_Session* s, OMAdl_Connection* c, int failure) {
+  if (c) HttpClose(s, c);
+  DL_Fail(s, failure == OMADL_E_NO_HOST ? OMADL_E_NO_HOST : OMADL_E_MEMORY, nullptr);
+  return failure;
+}
+
 // The request just made starts: the state machine is told to send it.
 static int startRequest(int sessionId) {
   DL_SetState(DL_FindSession(sessionId), eDL_STAT_INITIATE);
@@ -134,15 +142,10 @@ int dl_RequestMO(int sessionId, OMAdl_MediaObject* m) {
   }
   int failure;
   OMAdl_Connection* c = DL_ScenarioRequest(s, DL_TYPE_MO, DL_GET, m->server, &failure);
-  if (!c) {
-    DL_Fail(s, failure == OMADL_E_NO_HOST ? OMADL_E_NO_HOST : OMADL_E_MEMORY, nullptr);
-    return failure;
-  }
+  if (!c) return requestFailed(s, nullptr, failure);
   if (DLhdr_Add(c->request->headers, "Content-Type", m->type) != 1 ||
       DLhdr_Add(c->request->headers, "Range", m->size) != 1 || DL_AddDeviceHeaders(c->request) != 1) {
-    HttpClose(s, c);
-    DL_Fail(s, OMADL_E_MEMORY, nullptr);
-    return OMADL_ERR_NO_MEMORY;
+    return requestFailed(s, c, OMADL_ERR_NO_MEMORY);
   }
   if (p) p->statusReport = 1;
   startRequest(sessionId);
@@ -155,14 +158,9 @@ int dl_RequestINSDD(int sessionId) {
   if (!m) return -1;
   int failure;
   OMAdl_Connection* c = DL_ScenarioRequest(s, DL_TYPE_INSDD, DL_GET, m->info.infoURL, &failure);
-  if (!c) {
-    DL_Fail(s, failure == OMADL_E_NO_HOST ? OMADL_E_NO_HOST : OMADL_E_MEMORY, nullptr);
-    return failure;
-  }
+  if (!c) return requestFailed(s, nullptr, failure);
   if (DL_AddDeviceHeaders(c->request) != 1 || DLhdr_Add(c->request->headers, "Accept-Charset", "iso-8859-1") != 1) {
-    HttpClose(s, c);
-    DL_Fail(s, OMADL_E_MEMORY, nullptr);
-    return OMADL_ERR_NO_MEMORY;
+    return requestFailed(s, c, OMADL_ERR_NO_MEMORY);
   }
   return startRequest(sessionId);
 }
@@ -181,11 +179,7 @@ int dl_RequestIcon(int sessionId, OMAdl_MediaObject* m) {
     DL_PostStep(sessionId, m->info.iconCount > 0 ? ESTATUS_GET_MO_END : EACTION_INSTALL, m->info.iconCount > 0 ? 200 : 0);
     return 1;
   }
-  if (DL_AddDeviceHeaders(c->request) != 1) {
-    HttpClose(s, c);
-    DL_Fail(s, OMADL_E_MEMORY, nullptr);
-    return OMADL_ERR_NO_MEMORY;
-  }
+  if (DL_AddDeviceHeaders(c->request) != 1) return requestFailed(s, c, OMADL_ERR_NO_MEMORY);
   return startRequest(sessionId);
 }
 
@@ -489,17 +483,12 @@ int dl_RequestSR(int sessionId, OMAdl_Product* p) {
   }
   int failure;
   OMAdl_Connection* c = DL_ScenarioRequest(s, DL_TYPE_REPORT, DL_POST, p->info.installNotifyURI, &failure);
-  if (!c) {
-    DL_Fail(s, failure == OMADL_E_NO_HOST ? OMADL_E_NO_HOST : OMADL_E_MEMORY, nullptr);
-    return failure;
-  }
+  if (!c) return requestFailed(s, nullptr, failure);
   OMAdl_Request* r = c->request;
   char* body = static_cast<char*>(DLport_Calloc(sizeof kReportBody, 1));
   if (!body || DL_AddDeviceHeaders(r) != 1 || DLhdr_Add(r->headers, "Content-Length", "11") != 1) {
     DLport_Free(body);
-    HttpClose(s, c);
-    DL_Fail(s, OMADL_E_MEMORY, nullptr);
-    return OMADL_ERR_NO_MEMORY;
+    return requestFailed(s, c, OMADL_ERR_NO_MEMORY);
   }
   std::memcpy(body, kReportBody, sizeof kReportBody - 1);
   r->body = body;
