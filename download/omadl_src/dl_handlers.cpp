@@ -1,6 +1,9 @@
 // The response handlers of each request kind: descriptor, install
 // descriptor, media object and icon. Data handlers see each piece before
 // remaining is lowered for it; end handlers post the scenario's next step.
+// They reach the session through dl_session_ops.h only.
+#include "dl_handlers.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +12,7 @@
 #include "dl_http.h"
 #include "dl_port.h"
 #include "dl_scenario.h"
-#include "dl_session.h"
+#include "dl_session_ops.h"
 #include "dl_trace.h"
 #include "dl_trace_families.h"
 #include "varn_fs.h"
@@ -67,11 +70,15 @@ int ddData(OMAdl_Session* s, OMAdl_Connection* c, const char* bytes, int count) 
   return 1;
 }
 
-int ddEnd(OMAdl_Session* s, OMAdl_Connection*, int status) {
-  if (!s->callbacks) return -1;
-  s->descriptor->lastKind = DL_TYPE_DD;
-  DL_Post(DL_SessionId(s), TM_STAT_SCENARIO, ESTATUS_DD_RESPONSE_END, status);
+// The end of a response: the kind it was, and the scenario's next step with the status.
+int responseEnd(OMAdl_Session* s, int kind, int step, int status) {
+  s->descriptor->lastKind = kind;
+  DL_PostStep(DL_SessionId(s), step, status);
   return 1;
+}
+
+int ddEnd(OMAdl_Session* s, OMAdl_Connection*, int status) {
+  return responseEnd(s, DL_TYPE_DD, ESTATUS_DD_RESPONSE_END, status);
 }
 
 int insddData(OMAdl_Session* s, OMAdl_Connection* c, const char* bytes, int count) {
@@ -91,44 +98,11 @@ int insddData(OMAdl_Session* s, OMAdl_Connection* c, const char* bytes, int coun
 }
 
 int insddEnd(OMAdl_Session* s, OMAdl_Connection*, int status) {
-  if (!s->callbacks) return -1;
-  s->descriptor->lastKind = DL_TYPE_INSDD;
-  DL_Post(DL_SessionId(s), TM_STAT_SCENARIO, ESTATUS_INSDD_RESPONSE_END, status);
-  return 1;
-}
-
-// The media object's file stays open while its response arrives: opening a
-// file resolves its virtual path, which costs more than writing a piece.
-// Each piece is still flushed, so the file holds every byte counted as
-// received; the file is closed when the response ends, fails or pauses and
-// with its session. One download runs at a time.
-struct MoFile {
-  int sessionId = 0;
-  TfsFileHandle* file = nullptr;
-};
-MoFile g_moFile;
-
-// Appends a piece to the session's media-object file: 1, or -1.
-int appendToMoFile(OMAdl_Session* s, const char* bytes, int count) {
-  int id = DL_SessionId(s);
-  if (g_moFile.file && g_moFile.sessionId != id) DLmo_CloseFile(0);
-  if (!g_moFile.file) {
-    g_moFile.file = TFS_Fopen(DLmo_File(s), "ab");
-    if (!g_moFile.file) {
-      DL_FamilyTrace(DLT_STORAGE, "MOData():TFS_Fopen(%s) failed\n", DLmo_File(s));
-      return -1;
-    }
-    g_moFile.sessionId = id;
-  }
-  if (TFS_Fwrite(bytes, 1, static_cast<size_t>(count), g_moFile.file) != count || TFS_Fflush(g_moFile.file) < 0) {
-    DLmo_CloseFile(0);
-    return -1;
-  }
-  return 1;
+  return responseEnd(s, DL_TYPE_INSDD, ESTATUS_INSDD_RESPONSE_END, status);
 }
 
 int moData(OMAdl_Session* s, OMAdl_Connection* c, const char* bytes, int count) {
-  s->moComplete = 0;
+  DLmo_SetComplete(s, false);
   OMAdl_MediaObject* m = DL_FirstMediaObject(s->descriptor);
   if (!m || !c->response) return -1;
   char* end = nullptr;
@@ -138,18 +112,15 @@ int moData(OMAdl_Session* s, OMAdl_Connection* c, const char* bytes, int count) 
                    c->response->contentLength);
     return OMADL_E_LENGTH;
   }
-  if (appendToMoFile(s, bytes, count) != 1) return OMADL_E_WRITE;
-  DL_Post(DL_SessionId(s), TM_STAT_SCENARIO, ESTATUS_PROGRESS, c->id);
+  if (DLmo_Append(s, bytes, count) != 1) return OMADL_E_WRITE;
+  DL_PostStep(DL_SessionId(s), ESTATUS_PROGRESS, c->id);
   return 1;
 }
 
 int moEnd(OMAdl_Session* s, OMAdl_Connection*, int status) {
-  if (!s->callbacks) return -1;
-  s->descriptor->lastKind = DL_TYPE_MO;
-  s->moComplete = status == 200 || status == 206 ? 1 : 0;
+  DLmo_SetComplete(s, status == 200 || status == 206);
   DLmo_CloseFile(DL_SessionId(s));
-  DL_Post(DL_SessionId(s), TM_STAT_SCENARIO, ESTATUS_GET_MO_END, status);
-  return 1;
+  return responseEnd(s, DL_TYPE_MO, ESTATUS_GET_MO_END, status);
 }
 
 // The icon folder, below the platform home: "<home>/app/icon/", made when missing.
@@ -195,43 +166,18 @@ int iconEnd(OMAdl_Session* s, OMAdl_Connection*, int status) {
   m->info.iconCount = n - 1;
   DL_FamilyTrace(DLT_SCENARIO, "IconEnd():status %d, %d icons left\n", status, n - 1);
   if (n != 1)
-    DL_Post(DL_SessionId(s), TM_STAT_SCENARIO, ESTATUS_GET_MO_END, 200);
+    DL_PostStep(DL_SessionId(s), ESTATUS_GET_MO_END, 200);
   else
-    DL_Post(DL_SessionId(s), TM_STAT_SCENARIO, EACTION_INSTALL, 0);
+    DL_PostStep(DL_SessionId(s), EACTION_INSTALL, 0);
   return 1;
 }
 
-void scenarioStep(OMAdl_Session* s) {
-  Scenario_handler(DL_SessionId(s), s->descriptor->scenarioStep, s->descriptor->scenarioParam);
-}
-
-void afterInstall(OMAdl_Session* s, int verdict) { dl_AfterSigned(DL_SessionId(s), s->descriptor, verdict); }
-
 }  // namespace
 
-const char* DLmo_File(const OMAdl_Session* s) {
-  if (s->moPath[0]) return s->moPath;
-  OMAdl_MediaObject* m = DL_FirstMediaObject(s->descriptor);
-  return m ? m->objectID : "";
-}
-
-void DLmo_StartOver(OMAdl_Session* s) {
-  DLmo_CloseFile(DL_SessionId(s));
-  DLsm_SaveFile(DLmo_File(s), "wb", "", 0);
-}
-
-void DLmo_CloseFile(int sessionId) {
-  if (!g_moFile.file || (sessionId != 0 && g_moFile.sessionId != sessionId)) return;
-  if (TFS_Fclose(g_moFile.file) < 0) DL_FamilyTrace(DLT_STORAGE, "DLmo_CloseFile():TFS_Fclose failed\n");
-  g_moFile = MoFile{};
-}
-
-void DLscenario_Install() {
+void DLhandlers_Install() {
   g_dlKinds[DL_TYPE_DD - DL_TYPE_DD] = DLKindHandlers{ddData, ddEnd};
   g_dlKinds[DL_TYPE_INSDD - DL_TYPE_DD] = DLKindHandlers{insddData, insddEnd};
   g_dlKinds[DL_TYPE_MO - DL_TYPE_DD] = DLKindHandlers{moData, moEnd};
   g_dlKinds[DL_TYPE_ICON - DL_TYPE_DD] = DLKindHandlers{iconData, iconEnd};
   g_dlKinds[DL_TYPE_REPORT - DL_TYPE_DD].end = DL_ReportEnd;
-  g_dlSteps.scenario = scenarioStep;
-  g_dlSteps.afterInstall = afterInstall;
 }

@@ -14,7 +14,6 @@
 
 #include "dl_net.h"
 #include "dl_port.h"
-#include "dl_scenario.h"
 #include "dl_session.h"
 #include "dl_trace.h"
 #include "dl_trace_families.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "dl_port.h"
-#include "dl_session.h"
+#include "dl_session_ops.h"
 #include "dl_trace.h"
 #include "dl_trace_families.h"
 #include "dl_url.h"
@@ -21,20 +21,11 @@ OMAdl_Product* lastProduct(const OMAdl_Descriptor* d) {
   return d ? static_cast<OMAdl_Product*>(DLlist_TailData(d->products)) : nullptr;
 }
 
-// Calls end; false when the session is gone afterwards.
-bool callEnd(int sessionId, int state, int code, bool withDescriptor) {
-  OMAdl_Session* s = DL_FindSession(sessionId);
-  if (!s || !s->callbacks || !s->callbacks->end) return s != nullptr;
-  OMAdl_Callbacks callbacks = *s->callbacks;
-  callbacks.end(sessionId, state, code, withDescriptor ? s->descriptor : nullptr, 0, 0, nullptr);
-  return DL_FindSession(sessionId) != nullptr;
-}
-
 void exitWith(int sessionId, int code) {
   DL_SetState(DL_FindSession(sessionId), eDL_STAT_SUCCESS_SR);
-  if (!callEnd(sessionId, eDL_STAT_SUCCESS_SR, code, true)) return;
+  if (!DL_CallEnd(sessionId, eDL_STAT_SUCCESS_SR, code, true)) return;
   DL_SetState(DL_FindSession(sessionId), eDL_STAT_CLOSED);
-  callEnd(sessionId, eDL_STAT_CLOSED, code, true);
+  DL_CallEnd(sessionId, eDL_STAT_CLOSED, code, true);
 }
 
 const char* moTypeName(int type) {
@@ -66,14 +57,6 @@ void dropMediaObject(OMAdl_Descriptor* d, OMAdl_Product* p, OMAdl_MediaObject* m
 
 }  // namespace
 
-OMAdl_Product* DL_FirstProduct(const OMAdl_Descriptor* d) {
-  return d ? static_cast<OMAdl_Product*>(DLlist_DataAt(d->products, 0)) : nullptr;
-}
-OMAdl_MediaObject* DL_FirstMediaObject(const OMAdl_Descriptor* d) {
-  OMAdl_Product* p = DL_FirstProduct(d);
-  return p ? static_cast<OMAdl_MediaObject*>(DLlist_DataAt(p->mediaObjects, 0)) : nullptr;
-}
-
 // A new connection for a request of the scenario: its kind, method, URL and
 // the handset's "User-Agent" and "MDN". Null (traced) when the URL names no
 // host or memory ran out.
@@ -91,6 +74,20 @@ static OMAdl_Connection* DL_ScenarioRequest(OMAdl_Session* s, int kind, int meth
     return nullptr;
   }
   return c;
+}
+
+// A request that could not be made fails the download: its connection, when
+// there is one, is closed; the caller hears of a missing host or of memory.
+static int requestFailed(OMAdl_Session* s, OMAdl_Connection* c, int failure) {
+  if (c) HttpClose(s, c);
+  DL_Fail(s, failure == OMADL_E_NO_HOST ? OMADL_E_NO_HOST : OMADL_E_MEMORY, nullptr);
+  return failure;
+}
+
+// The request just made starts: the state machine is told to send it.
+static int startRequest(int sessionId) {
+  DL_SetState(DL_FindSession(sessionId), eDL_STAT_INITIATE);
+  return DL_Post(sessionId, TM_STAT_STATE, DL_SM_START, 0);
 }
 
 static int DL_AddDeviceHeaders(OMAdl_Request* r) {
@@ -116,8 +113,8 @@ int dl_RequestMO(int sessionId, OMAdl_MediaObject* m) {
     return -1;
   }
   int answer = 1;
-  if (s->callbacks && s->callbacks->begin) {
-    OMAdl_Callbacks callbacks = *s->callbacks;
+  OMAdl_Callbacks callbacks = DL_Callbacks(s);
+  if (callbacks.begin) {
     answer = callbacks.begin(sessionId, DL_GetState(s), m, m->objectID, m->objectVersion,
                              std::atoi(m->size));
     s = DL_FindSession(sessionId);
@@ -127,37 +124,31 @@ int dl_RequestMO(int sessionId, OMAdl_MediaObject* m) {
   if (answer != 1) {
     // The caller skips this object.
     if (!p || !p->mediaObjects) {
-      callEnd(sessionId, eDL_STAT_CLOSED, 200, true);
+      DL_CallEnd(sessionId, eDL_STAT_CLOSED, 200, true);
       return -1;
     }
     // A skipped object is never reported installed, whatever the product.
     dropMediaObject(d, p, m, false);
     if (DLlist_Count(p->mediaObjects) > 0) {
-      DL_Post(sessionId, TM_STAT_SCENARIO, EACTION_EXIT, 200);
+      DL_PostStep(sessionId, EACTION_EXIT, 200);
     } else {
       dropMediaObject(d, p, nullptr, true);
       if (!d->products)
-        callEnd(sessionId, eDL_STAT_CLOSED, 200, true);
+        DL_CallEnd(sessionId, eDL_STAT_CLOSED, 200, true);
       else
-        DL_Post(sessionId, TM_STAT_SCENARIO, EACTION_EXIT, 200);
+        DL_PostStep(sessionId, EACTION_EXIT, 200);
     }
     return 1;
   }
   int failure;
   OMAdl_Connection* c = DL_ScenarioRequest(s, DL_TYPE_MO, DL_GET, m->server, &failure);
-  if (!c) {
-    DL_Fail(s, failure == OMADL_E_NO_HOST ? OMADL_E_NO_HOST : OMADL_E_MEMORY, nullptr);
-    return failure;
-  }
+  if (!c) return requestFailed(s, nullptr, failure);
   if (DLhdr_Add(c->request->headers, "Content-Type", m->type) != 1 ||
       DLhdr_Add(c->request->headers, "Range", m->size) != 1 || DL_AddDeviceHeaders(c->request) != 1) {
-    HttpClose(s, c);
-    DL_Fail(s, OMADL_E_MEMORY, nullptr);
-    return OMADL_ERR_NO_MEMORY;
+    return requestFailed(s, c, OMADL_ERR_NO_MEMORY);
   }
   if (p) p->statusReport = 1;
-  DL_SetState(s, eDL_STAT_INITIATE);
-  DL_Post(sessionId, TM_STAT_STATE, DL_SM_START, 0);
+  startRequest(sessionId);
   return 1;
 }
 
@@ -167,17 +158,11 @@ int dl_RequestINSDD(int sessionId) {
   if (!m) return -1;
   int failure;
   OMAdl_Connection* c = DL_ScenarioRequest(s, DL_TYPE_INSDD, DL_GET, m->info.infoURL, &failure);
-  if (!c) {
-    DL_Fail(s, failure == OMADL_E_NO_HOST ? OMADL_E_NO_HOST : OMADL_E_MEMORY, nullptr);
-    return failure;
-  }
+  if (!c) return requestFailed(s, nullptr, failure);
   if (DL_AddDeviceHeaders(c->request) != 1 || DLhdr_Add(c->request->headers, "Accept-Charset", "iso-8859-1") != 1) {
-    HttpClose(s, c);
-    DL_Fail(s, OMADL_E_MEMORY, nullptr);
-    return OMADL_ERR_NO_MEMORY;
+    return requestFailed(s, c, OMADL_ERR_NO_MEMORY);
   }
-  DL_SetState(s, eDL_STAT_INITIATE);
-  return DL_Post(sessionId, TM_STAT_STATE, DL_SM_START, 0);
+  return startRequest(sessionId);
 }
 
 int dl_RequestIcon(int sessionId, OMAdl_MediaObject* m) {
@@ -191,22 +176,16 @@ int dl_RequestIcon(int sessionId, OMAdl_MediaObject* m) {
   if (!c) {
     // An icon that cannot be asked for is one icon less: the download goes on.
     --m->info.iconCount;
-    DL_Post(sessionId, TM_STAT_SCENARIO, m->info.iconCount > 0 ? ESTATUS_GET_MO_END : EACTION_INSTALL,
-            m->info.iconCount > 0 ? 200 : 0);
+    DL_PostStep(sessionId, m->info.iconCount > 0 ? ESTATUS_GET_MO_END : EACTION_INSTALL, m->info.iconCount > 0 ? 200 : 0);
     return 1;
   }
-  if (DL_AddDeviceHeaders(c->request) != 1) {
-    HttpClose(s, c);
-    DL_Fail(s, OMADL_E_MEMORY, nullptr);
-    return OMADL_ERR_NO_MEMORY;
-  }
-  DL_SetState(s, eDL_STAT_INITIATE);
-  return DL_Post(sessionId, TM_STAT_STATE, DL_SM_START, 0);
+  if (DL_AddDeviceHeaders(c->request) != 1) return requestFailed(s, c, OMADL_ERR_NO_MEMORY);
+  return startRequest(sessionId);
 }
 
 int NotifyProgressing(int sessionId, int connectionId) {
   OMAdl_Session* s = DL_FindSession(sessionId);
-  if (!s || !s->callbacks) return -1;
+  if (!s) return -1;
   int state = DL_GetState(s);
   OMAdl_Connection* c = DL_FindConnection(s, connectionId);
   int received = 0, total = 0;
@@ -215,7 +194,7 @@ int NotifyProgressing(int sessionId, int connectionId) {
     total = c->response->contentLength;
     if (received > total) {
       DL_StopReadTimer();
-      bool alive = callEnd(sessionId, state, OMADL_E_STOPPED, false);
+      bool alive = DL_CallEnd(sessionId, state, OMADL_E_STOPPED, false);
       s = DL_FindSession(sessionId);
       if (alive) HttpClose(s, DL_FindConnection(s, connectionId));
       return -1;
@@ -225,12 +204,12 @@ int NotifyProgressing(int sessionId, int connectionId) {
     c = nullptr;
     DL_SetState(s, state);
   }
-  if (!s->callbacks->progress) return 1;
-  OMAdl_Callbacks callbacks = *s->callbacks;
+  OMAdl_Callbacks callbacks = DL_Callbacks(s);
+  if (!callbacks.progress) return 1;
   int answer = callbacks.progress(sessionId, state, received, total);
   if (answer != -32) return 1;
   DL_StopReadTimer();
-  bool alive = callEnd(sessionId, c ? eDL_STAT_MO_PROGRESS : state, OMADL_E_STOPPED, false);
+  bool alive = DL_CallEnd(sessionId, c ? eDL_STAT_MO_PROGRESS : state, OMADL_E_STOPPED, false);
   s = DL_FindSession(sessionId);
   if (alive && c) HttpClose(s, DL_FindConnection(s, connectionId));
   return 1;
@@ -283,11 +262,11 @@ void Scenario_handler(int sessionId, int step, intptr_t parameter) {
     }
     case ESTATUS_DD_RESPONSE_END:
       DL_SetState(s, eDL_STAT_DD_RESPONSE);
-      callEnd(sessionId, eDL_STAT_DD_RESPONSE, p, true);
+      DL_CallEnd(sessionId, eDL_STAT_DD_RESPONSE, p, true);
       return;
     case ESTATUS_INSDD_RESPONSE_END:
       DL_SetState(s, eDL_STAT_INSDD_RESPONSE);
-      callEnd(sessionId, eDL_STAT_INSDD_RESPONSE, p, true);
+      DL_CallEnd(sessionId, eDL_STAT_INSDD_RESPONSE, p, true);
       return;
     default:
       break;
@@ -317,11 +296,11 @@ void Scenario_handler(int sessionId, int step, intptr_t parameter) {
     }
     case ESTATUS_GET_MO_END: {
       if (!DL_FirstMediaObject(d)) {
-        callEnd(sessionId, DL_GetState(s), OMADL_E_MEMORY, false);
+        DL_CallEnd(sessionId, DL_GetState(s), OMADL_E_MEMORY, false);
         return;
       }
       DL_SetState(s, eDL_STAT_MO_DONE);
-      if (!callEnd(sessionId, eDL_STAT_MO_DONE, p, true)) return;
+      if (!DL_CallEnd(sessionId, eDL_STAT_MO_DONE, p, true)) return;
       s = DL_FindSession(sessionId);
       d = s->descriptor;
       OMAdl_MediaObject* m = DL_FirstMediaObject(d);
@@ -370,6 +349,15 @@ void Scenario_handler(int sessionId, int step, intptr_t parameter) {
       DL_FamilyTrace(DLT_SCENARIO, "Scenario_handler():undefined Action %d\n", d->scenarioStep);
       return;
   }
+}
+
+// The session runs the stored step, and the verdict of an installation, here.
+void DLscenario_Install() {
+  DL_SetScenario(
+      [](OMAdl_Session* s) {
+        Scenario_handler(DL_SessionId(s), s->descriptor->scenarioStep, s->descriptor->scenarioParam);
+      },
+      [](OMAdl_Session* s, int verdict) { dl_AfterSigned(DL_SessionId(s), s->descriptor, verdict); });
 }
 
 // ---- installation and status report ----
@@ -435,8 +423,8 @@ int dl_Install(int sessionId, OMAdl_Descriptor* d) {
     record->content = loaded;
   }
   int answer = 0;
-  if (s->callbacks && s->callbacks->install) {
-    OMAdl_Callbacks callbacks = *s->callbacks;
+  OMAdl_Callbacks callbacks = DL_Callbacks(s);
+  if (callbacks.install) {
     answer = callbacks.install(sessionId, record, d->ddBody, d->ddLength, d->insddBody, d->insddLength);
   }
   DLport_Free(loaded);
@@ -473,14 +461,14 @@ int dl_AfterSigned(int sessionId, OMAdl_Descriptor* d, int verdict) {
   if (verdict != 1) {
     // A refused object is never reported installed.
     if (m) dropMediaObject(d, p, m, p->compound == 2);
-    DL_Post(sessionId, TM_STAT_SCENARIO, EACTION_EXIT, 200);
+    DL_PostStep(sessionId, EACTION_EXIT, 200);
     return 1;
   }
   if (p->compound != 2) {
     if (!m) return 1;
     dropMediaObject(d, p, m, false);
   }
-  DL_Post(sessionId, TM_STAT_SCENARIO, EACTION_STATUS_REPORT, 0);
+  DL_PostStep(sessionId, EACTION_STATUS_REPORT, 0);
   return 1;
 }
 
@@ -491,41 +479,35 @@ int dl_RequestSR(int sessionId, OMAdl_Product* p) {
   if (!p->info.installNotifyURI[0]) {
     // Nobody to tell: the download is over.
     DL_FamilyTrace(DLT_INSTALL, "dl_RequestSR():no installNotifyURI\n");
-    return DL_Post(sessionId, TM_STAT_SCENARIO, EACTION_EXIT, 200);
+    return DL_PostStep(sessionId, EACTION_EXIT, 200);
   }
   int failure;
   OMAdl_Connection* c = DL_ScenarioRequest(s, DL_TYPE_REPORT, DL_POST, p->info.installNotifyURI, &failure);
-  if (!c) {
-    DL_Fail(s, failure == OMADL_E_NO_HOST ? OMADL_E_NO_HOST : OMADL_E_MEMORY, nullptr);
-    return failure;
-  }
+  if (!c) return requestFailed(s, nullptr, failure);
   OMAdl_Request* r = c->request;
   char* body = static_cast<char*>(DLport_Calloc(sizeof kReportBody, 1));
   if (!body || DL_AddDeviceHeaders(r) != 1 || DLhdr_Add(r->headers, "Content-Length", "11") != 1) {
     DLport_Free(body);
-    HttpClose(s, c);
-    DL_Fail(s, OMADL_E_MEMORY, nullptr);
-    return OMADL_ERR_NO_MEMORY;
+    return requestFailed(s, c, OMADL_ERR_NO_MEMORY);
   }
   std::memcpy(body, kReportBody, sizeof kReportBody - 1);
   r->body = body;
   r->bodyLength = static_cast<int>(sizeof kReportBody - 1);
   r->bodyOwned = 1;
-  DL_SetState(s, eDL_STAT_INITIATE);
-  return DL_Post(sessionId, TM_STAT_STATE, DL_SM_START, 0);
+  return startRequest(sessionId);
 }
 
 // The end of the status report (also reached with a refusing status).
 int DL_ReportEnd(OMAdl_Session* s, OMAdl_Connection*, int status) {
-  if (!s || !s->callbacks) return -1;
+  if (!s) return -1;
   int sessionId = DL_SessionId(s);
   if (status != 200) {
-    callEnd(sessionId, eDL_STAT_SUCCESS_SR, OMADL_E_REPORT_REFUSED, false);
+    DL_CallEnd(sessionId, eDL_STAT_SUCCESS_SR, OMADL_E_REPORT_REFUSED, false);
     return 1;
   }
   OMAdl_Descriptor* d = s->descriptor;
   if (!d->products) {
-    callEnd(sessionId, eDL_STAT_PLAIN, 200, false);
+    DL_CallEnd(sessionId, eDL_STAT_PLAIN, 200, false);
     return 1;
   }
   OMAdl_Product* p = DL_FirstProduct(d);
@@ -535,6 +517,6 @@ int DL_ReportEnd(OMAdl_Session* s, OMAdl_Connection*, int status) {
     exitWith(sessionId, 200);
     return 1;
   }
-  DL_Post(sessionId, TM_STAT_SCENARIO, EACTION_EXIT, 200);
+  DL_PostStep(sessionId, EACTION_EXIT, 200);
   return 1;
 }

@@ -1,6 +1,7 @@
 // The download scenario: descriptor, confirmation, install descriptor, media
 // object, icons, installation and status report, chained by posted
-// TM_STAT_SCENARIO steps; and the response handlers of each request kind.
+// TM_STAT_SCENARIO steps. It works on the session through dl_session_ops.h
+// only; the response handlers (dl_handlers.h) post its next step.
 #pragma once
 #include "dl_records.h"
 
@@ -21,7 +22,7 @@ enum {
 // Media-object types: the stored parameter of step 1.
 enum { EMO_TYPE_COMMON = 1, EMO_TYPE_ICON = 2, EMO_TYPE_INSTALL_DD = 3 };
 
-// Fills the library's steps and kind handlers with the scenario's.
+// Gives the session the scenario's step and the installation's verdict.
 void DLscenario_Install();
 
 void Scenario_handler(int session, int step, intptr_t parameter);
@@ -35,17 +36,5 @@ int dl_Install(int session, OMAdl_Descriptor* descriptor);
 int dl_AfterSigned(int session, OMAdl_Descriptor* descriptor, int verdict);
 int dl_RequestSR(int session, OMAdl_Product* product);
 
-// The media object's file: the path set with OMAdl_SetMOPath, else its objectID.
-const char* DLmo_File(const OMAdl_Session* session);
-// The media object starts over from its first byte: its file is emptied.
-void DLmo_StartOver(OMAdl_Session* session);
-// Closes the media-object file kept open while a response arrives, when it is
-// the session's (any session's for 0).
-void DLmo_CloseFile(int sessionId);
-
-// The first product and its first media object, null when missing.
-OMAdl_Product* DL_FirstProduct(const OMAdl_Descriptor* descriptor);
-OMAdl_MediaObject* DL_FirstMediaObject(const OMAdl_Descriptor* descriptor);
-
-// The end handler of the status report.
+// The end of the status report, the response handler of its request kind.
 int DL_ReportEnd(OMAdl_Session* session, OMAdl_Connection* connection, int status);

@@ -1,4 +1,4 @@
-// Sessions, posted steps, the state machine and failure routing.
+// Sessions, posted steps, the state machine, the media object's file and failure routing.
 //
 // Records handed to the caller's window are issued under a small handle: the
 // handle, not the record's address, is what the window receives (the window's
@@ -16,9 +16,9 @@
 #include "dl_ddparse.h"
 #include "dl_net.h"
 #include "dl_port.h"
-#include "dl_scenario.h"
 #include "dl_trace.h"
 #include "dl_trace_families.h"
+#include "varn_fs.h"
 #include "varn_memory.h"
 #include "varn_network.h"
 #include "varn_timer.h"
@@ -28,6 +28,17 @@
 namespace {
 
 DLLibrary g_lib = {};
+
+// The media object's file stays open while its response arrives: opening a
+// file resolves its virtual path, which costs more than writing a piece.
+// Each piece is still flushed, so the file holds every byte counted as
+// received; the file is closed when the response ends, fails or pauses and
+// with its session. One download runs at a time.
+struct MoFile {
+  int sessionId = 0;
+  TfsFileHandle* file = nullptr;
+};
+MoFile g_moFile;
 
 // Outstanding posted records by handle.
 std::unordered_map<int32_t, OMAdl_EventRecord*>& outstanding() {
@@ -198,6 +209,11 @@ DL_Steps g_dlSteps = DL_DefaultSteps();
 
 DLLibrary& DL_Lib() { return g_lib; }
 
+void DL_SetScenario(void (*step)(OMAdl_Session*), void (*afterInstall)(OMAdl_Session*, int)) {
+  g_dlSteps.scenario = step;
+  g_dlSteps.afterInstall = afterInstall;
+}
+
 // ---- sessions ----
 
 int DL_InitSessions() {
@@ -252,6 +268,26 @@ int DL_GetState(const OMAdl_Session* session) { return session && session->descr
 
 void DL_SetState(OMAdl_Session* session, int state) {
   if (session && session->descriptor) session->state = state;
+}
+
+OMAdl_Product* DL_FirstProduct(const OMAdl_Descriptor* d) {
+  return d ? static_cast<OMAdl_Product*>(DLlist_DataAt(d->products, 0)) : nullptr;
+}
+OMAdl_MediaObject* DL_FirstMediaObject(const OMAdl_Descriptor* d) {
+  OMAdl_Product* p = DL_FirstProduct(d);
+  return p ? static_cast<OMAdl_MediaObject*>(DLlist_DataAt(p->mediaObjects, 0)) : nullptr;
+}
+
+OMAdl_Callbacks DL_Callbacks(const OMAdl_Session* session) {
+  return session && session->callbacks ? *session->callbacks : OMAdl_Callbacks{};
+}
+
+bool DL_CallEnd(int sessionId, int state, int code, bool withDescriptor) {
+  OMAdl_Session* s = DL_FindSession(sessionId);
+  OMAdl_Callbacks callbacks = DL_Callbacks(s);
+  if (!callbacks.end) return s != nullptr;
+  callbacks.end(sessionId, state, code, withDescriptor ? s->descriptor : nullptr, 0, 0, nullptr);
+  return DL_FindSession(sessionId) != nullptr;
 }
 
 OMAdl_Connection* DL_NewConnection(OMAdl_Session* session) {
@@ -321,6 +357,10 @@ int DL_Post(int sessionId, int code, intptr_t param1, intptr_t param2) {
   return rc;
 }
 
+int DL_PostStep(int sessionId, int step, intptr_t parameter) {
+  return DL_Post(sessionId, TM_STAT_SCENARIO, step, parameter);
+}
+
 int DL_PostFromThread(uint32_t window, int sessionId, int code, intptr_t param1, intptr_t param2) {
   // Plain platform memory: the allocation-failure flag belongs to the main thread.
   OMAdl_EventRecord* r = static_cast<OMAdl_EventRecord*>(TMEM_Calloc(1, sizeof(OMAdl_EventRecord)));
@@ -372,6 +412,36 @@ void DL_StopReadTimer() {
   g_lib.readPosted = 0;
 }
 
+namespace {
+
+// The state machine's events a state takes (bit 1 << event); any other is dropped.
+constexpr int kTakesStart = 1 << DL_SM_START, kTakesPause = 1 << DL_SM_PAUSE, kTakesResume = 1 << DL_SM_RESUME,
+              kTakesClose = 1 << DL_SM_CLOSE;
+// A media object resumes from the byte where it stopped.
+constexpr int kResumesWithRange = 1 << 8;
+
+int eventsTaken(int state) {
+  switch (state) {
+    case eDL_STAT_INITIATE:
+    case eDL_STAT_DD_REQUEST:
+    case eDL_STAT_DD_RESPONSE:
+      return kTakesStart | kTakesPause | kTakesResume | kTakesClose;
+    case eDL_STAT_MO_REQUEST:
+    case eDL_STAT_MO_RESPONSE:
+    case eDL_STAT_MO_PROGRESS:
+      return kTakesPause | kTakesResume | kResumesWithRange | kTakesClose;
+    case eDL_STAT_MO_DONE:
+    case eDL_STAT_SUCCESS_SR:
+      return kTakesPause | kTakesClose;
+    case eDL_STAT_INSTALL:
+      return kTakesClose;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
 int State_handler(int sessionId, int event, intptr_t, intptr_t) {
   if (sessionId == 0) return -1;
   OMAdl_Session* s = DL_FindSession(sessionId);
@@ -382,49 +452,29 @@ int State_handler(int sessionId, int event, intptr_t, intptr_t) {
   int state = DL_GetState(s);
   OMAdl_Connection* c = DL_NewestConnection(s);
   DL_FamilyTrace(DLT_STATE, "State_handler():session %d state %d event %d\n", sessionId, state, event);
-  switch (state) {
-    case eDL_STAT_INITIATE:
-    case eDL_STAT_DD_REQUEST:
-    case eDL_STAT_DD_RESPONSE:
-      if (event == DL_SM_START) {
-        if (!c || !g_dlSteps.requestStart(s, c)) {
-          if (c) DL_CancelTimer(&c->timer);
-          int code = state == eDL_STAT_INITIATE && (s->connectType & OMADL_CONNECT_WIFI) ? OMADL_E_WIFI_DROPPED
-                                                                                      : OMADL_E_SEND_START;
-          DL_Fail(s, code, c);
-        }
-      } else if (event == DL_SM_PAUSE) {
-        State_Pause(s);
-      } else if (event == DL_SM_RESUME) {
-        State_Resume(s);
-      } else if (event == DL_SM_CLOSE) {
-        State_Close(s);
+  int taken = eventsTaken(state);
+  if (event < DL_SM_START || event > DL_SM_CLOSE || !(taken & (1 << event))) return 1;
+  switch (event) {
+    case DL_SM_START:
+      if (!c || !g_dlSteps.requestStart(s, c)) {
+        if (c) DL_CancelTimer(&c->timer);
+        int code = state == eDL_STAT_INITIATE && (s->connectType & OMADL_CONNECT_WIFI) ? OMADL_E_WIFI_DROPPED
+                                                                                    : OMADL_E_SEND_START;
+        DL_Fail(s, code, c);
       }
       break;
-    case eDL_STAT_MO_REQUEST:
-    case eDL_STAT_MO_RESPONSE:
-    case eDL_STAT_MO_PROGRESS:
-      if (event == DL_SM_PAUSE) {
-        State_Pause(s);
-      } else if (event == DL_SM_RESUME) {
-        if (c && c->response && State_SetRange(s, c) < 0) {
-          DL_Fail(s, OMADL_E_SEND_START, c);
-          break;
-        }
-        State_Resume(s);
-      } else if (event == DL_SM_CLOSE) {
-        State_Close(s);
+    case DL_SM_PAUSE:
+      State_Pause(s);
+      break;
+    case DL_SM_RESUME:
+      if ((taken & kResumesWithRange) && c && c->response && State_SetRange(s, c) < 0) {
+        DL_Fail(s, OMADL_E_SEND_START, c);
+        break;
       }
+      State_Resume(s);
       break;
-    case eDL_STAT_MO_DONE:
-    case eDL_STAT_SUCCESS_SR:
-      if (event == DL_SM_PAUSE)
-        State_Pause(s);
-      else if (event == DL_SM_CLOSE)
-        State_Close(s);
-      break;
-    case eDL_STAT_INSTALL:
-      if (event == DL_SM_CLOSE) State_Close(s);
+    case DL_SM_CLOSE:
+      State_Close(s);
       break;
     default:
       break;
@@ -501,6 +551,45 @@ void CloseAllConnection(OMAdl_Session* session, int freeAll) {
   freeSession(session);
 }
 
+// ---- the media object's file ----
+
+const char* DLmo_File(const OMAdl_Session* s) {
+  if (s->moPath[0]) return s->moPath;
+  OMAdl_MediaObject* m = DL_FirstMediaObject(s->descriptor);
+  return m ? m->objectID : "";
+}
+
+int DLmo_Append(OMAdl_Session* s, const char* bytes, int count) {
+  int id = DL_SessionId(s);
+  if (g_moFile.file && g_moFile.sessionId != id) DLmo_CloseFile(0);
+  if (!g_moFile.file) {
+    g_moFile.file = TFS_Fopen(DLmo_File(s), "ab");
+    if (!g_moFile.file) {
+      DL_FamilyTrace(DLT_STORAGE, "MOData():TFS_Fopen(%s) failed\n", DLmo_File(s));
+      return -1;
+    }
+    g_moFile.sessionId = id;
+  }
+  if (TFS_Fwrite(bytes, 1, static_cast<size_t>(count), g_moFile.file) != count || TFS_Fflush(g_moFile.file) < 0) {
+    DLmo_CloseFile(0);
+    return -1;
+  }
+  return 1;
+}
+
+void DLmo_SetComplete(OMAdl_Session* s, bool complete) { s->moComplete = complete ? 1 : 0; }
+
+void DLmo_StartOver(OMAdl_Session* s) {
+  DLmo_CloseFile(DL_SessionId(s));
+  DLsm_SaveFile(DLmo_File(s), "wb", "", 0);
+}
+
+void DLmo_CloseFile(int sessionId) {
+  if (!g_moFile.file || (sessionId != 0 && g_moFile.sessionId != sessionId)) return;
+  if (TFS_Fclose(g_moFile.file) < 0) DL_FamilyTrace(DLT_STORAGE, "DLmo_CloseFile():TFS_Fclose failed\n");
+  g_moFile = MoFile{};
+}
+
 // ---- failures ----
 
 bool DL_IsResumable(int code) {
@@ -530,7 +619,7 @@ void DL_ReportFailure(OMAdl_Session* session, int code, OMAdl_Connection* connec
     session->resume = 0;
     State_handler(sessionId, DL_SM_PAUSE, 0, 0);
   }
-  OMAdl_Callbacks callbacks = session->callbacks ? *session->callbacks : OMAdl_Callbacks{};
+  OMAdl_Callbacks callbacks = DL_Callbacks(session);
   if (callbacks.end) callbacks.end(sessionId, state, reported, nullptr, 0, 0, nullptr);
   if (DL_IsResumable(code)) return;
   // The callback may have closed the session: look both up again.

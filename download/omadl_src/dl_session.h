@@ -1,9 +1,12 @@
 // Sessions, posted steps and the state machine of the download library: the
 // session list, the records handed to the caller's window and back, the
 // dispatch of posted events, State_handler with pause, resume and close, and
-// the routing of failures to the caller's end callback.
+// the routing of failures to the caller's end callback. The HTTP client and the
+// library's exports use all of it; the scenario and the response handlers only
+// what dl_session_ops.h names.
 #pragma once
 #include "dl_records.h"
+#include "dl_session_ops.h"
 
 // Library-wide state, main thread only.
 struct DLLibrary {
@@ -39,23 +42,12 @@ DL_Steps DL_DefaultSteps();
 // Starts a new session list; the sessions of an earlier list are freed.
 int DL_InitSessions();
 OMAdl_Session* DL_CreateSession(const OMAdl_Callbacks* callbacks, uint32_t window, int connectType);
-OMAdl_Session* DL_FindSession(int id);
-int DL_SessionId(const OMAdl_Session* session);
-int DL_GetState(const OMAdl_Session* session);
-void DL_SetState(OMAdl_Session* session, int state);
 
-// A new connection with an empty plain request, appended to the session's list.
-OMAdl_Connection* DL_NewConnection(OMAdl_Session* session);
 OMAdl_Connection* DL_NewestConnection(const OMAdl_Session* session);
-OMAdl_Connection* DL_FindConnection(const OMAdl_Session* session, int connectionId);
 
-// Posts a step: 1 (or the post's result), -1 unknown session, -17 no memory.
-int DL_Post(int sessionId, int code, intptr_t param1, intptr_t param2);
 // Posts a step from any thread to a window, without looking at sessions: the
 // main thread finds (or misses) the session and connection when it comes back.
 int DL_PostFromThread(uint32_t window, int sessionId, int code, intptr_t param1, intptr_t param2);
-// Posts TM_EVENT_ERROR with the code and the connection.
-int DL_Fail(OMAdl_Session* session, int code, const OMAdl_Connection* connection);
 // Takes back a record handed to OMAdl_EventHandler: runs it when the library
 // issued it and has not had it back; drops anything else.
 void DL_HandleRecord(intptr_t record);
@@ -67,9 +59,7 @@ void State_Pause(OMAdl_Session* session);
 int State_Resume(OMAdl_Session* session);
 int State_SetRange(OMAdl_Session* session, OMAdl_Connection* connection);
 void State_Close(OMAdl_Session* session);
-void HttpClose(OMAdl_Session* session, OMAdl_Connection* connection);
 void CloseAllConnection(OMAdl_Session* session, int freeAll);
-void DL_StopReadTimer();
 void DL_CancelTimer(THandle* timer);
 
 bool DL_IsResumable(int code);

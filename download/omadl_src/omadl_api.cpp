@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dl_handlers.h"
 #include "dl_http.h"
 #include "dl_port.h"
 #include "dl_scenario.h"
@@ -28,9 +29,7 @@ int putHeader(OMAdl_Request* r, const char* name, const char* value) {
 }
 
 OMAdl_MediaObject* firstMediaObject(const OMAdl_Session* s) {
-  if (!s || !s->descriptor) return nullptr;
-  OMAdl_Product* p = static_cast<OMAdl_Product*>(DLlist_DataAt(s->descriptor->products, 0));
-  return p ? static_cast<OMAdl_MediaObject*>(DLlist_DataAt(p->mediaObjects, 0)) : nullptr;
+  return s ? DL_FirstMediaObject(s->descriptor) : nullptr;
 }
 
 }  // namespace
@@ -39,6 +38,7 @@ OMADL_EXPORT int OMAdl_Init(void) {
   DL_TraceInit();
   DLhttp_Install();
   DLscenario_Install();
+  DLhandlers_Install();
   DL_FamilyTrace(DLT_MAIN, "OMAdl_Init()\n");
   return DL_InitSessions();
 }
