@@ -680,10 +680,22 @@ bool TScrollPane::handleTouchEvent(TEvent* event) {
     captureTouch();
     captureDrag();
     if (kineticRunning()) {
-      d.kineticTimer->resetTimer();
-      flickStopped = true;
-      setFlicking(false);
-      fireEvent(EV_SCROLL_ENDED, 0);
+      int view, end;
+      viewAndEnd(view, end);
+      int pos = axis(d.scrollPosition);
+      if (d.velocity == 0 && pos >= 0 && pos + view <= end) {
+        // A scroll with no speed left and nothing to settle has stopped on the screen: its next step would only end
+        // it. The step's timer and a press race (a busy handset takes a queued press before a due timer), so the
+        // scroll ends here, as that step would end it, and the press stays a tap; only a press on content still
+        // moving stops it without one.
+        endKinetic();
+        setTouchActive(true);
+      } else {
+        d.kineticTimer->resetTimer();
+        flickStopped = true;
+        setFlicking(false);
+        fireEvent(EV_SCROLL_ENDED, 0);
+      }
     }
     d.lastTouchPoint = d.dragAnchor = p;
     d.lastTouchTime = now;

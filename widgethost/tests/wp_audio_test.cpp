@@ -432,4 +432,20 @@ TEST_F(Media, PortRepeatLoopsEachSoundUntilStopped) {
   EXPECT_EQ(count(a, WPAUDIO_STOPPED), 1);
 }
 
+// A loop's end that the player's thread posted but the main thread has not yet taken when the caller stops the sound
+// (a busy main thread): the stop ends the loop; the end reports nothing and plays nothing again.
+TEST_F(Media, PortStopBeforeALoopsEndIsTakenReportsOnlyTheStop) {
+  setenv("MVX_DOUBLE_END", "0", 1);
+  int h = wpaudio_open("\\q.wav", "audio/wav", onStatus, nullptr);
+  ASSERT_GT(h, 0);
+  ASSERT_EQ(wpaudio_play(h, 1), 0);
+  // Nothing is dispatched until the stop: the end stays queued for the main thread.
+  ASSERT_TRUE(hs_test::waitFor([&] { return called("notice 6 0 worker"); }));
+  ASSERT_EQ(wpaudio_stop(h), 0);
+  pumpFor(200);
+  EXPECT_EQ(count(h, WPAUDIO_ENDED), 0);
+  EXPECT_EQ(count(h, WPAUDIO_STOPPED), 1);
+  EXPECT_EQ(callCount("Play main"), 1);
+}
+
 }  // namespace

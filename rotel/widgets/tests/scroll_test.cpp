@@ -604,6 +604,32 @@ TEST_F(Scroll, PressDuringAKineticScrollStopsItAndIsNoTap) {
   ASSERT_TRUE(pumpUntil([&] { return !pane->isTouchActive(); }));
 }
 
+// A press that comes before the step due after a release without speed: with the content at rest inside its ends the
+// scroll has nothing left to move and ends at the press, which stays a tap; content still settling from beyond its
+// start is stopped by the press without a tap.
+TEST_F(Scroll, APressBeforeTheLastStepOfAStoppedScrollIsATap) {
+  struct Case {
+    int from;
+    bool tap;
+  } cases[] = {{50, true}, {-60, false}};
+  for (const Case& c : cases) {
+    log.seen.clear();
+    NotingPane* pane = paneWith(30, 10, 20, 300);
+    show({pane});
+    pane->setScrollPosition(CJepPoint(0, c.from));
+    pane->flick(0);
+    ASSERT_TRUE(pane->isFlicking()) << c.from;
+    EXPECT_TRUE(send(touch(0, 50, 100))) << c.from;
+    EXPECT_FALSE(pane->isFlicking()) << c.from;
+    EXPECT_EQ(log.count("64:100"), 1) << c.from;
+    EXPECT_EQ(pane->isTapPending(), c.tap) << c.from;
+    EXPECT_TRUE(send(touch(2, 50, 100))) << c.from;
+    EXPECT_EQ(log.count("33:100"), c.tap ? 1 : 0) << c.from;
+    ASSERT_TRUE(pumpUntil([&] { return !pane->isTouchActive(); })) << c.from;
+    stack->removeAllWindows();
+  }
+}
+
 TEST_F(Scroll, ALongStallBetweenStepsAndSettlingThatEndsFromOutside) {
   NotingPane* pane = paneWith(30, 0, 0, 300);  // content 900, end of scroll 600
   show({pane});

@@ -95,26 +95,6 @@ class GameAppProgram : public StoreCatalogueTest {
         if (x + dx >= 0 && x + dx + pic.width <= shot.width && at(x + dx, y)) return y;
     return -1;
   }
-  // A screenshot once the screen has stopped changing (two in a row agree).
-  hs_test::RgbImage steadyScreenshot() {
-    hs_test::RgbImage last, now;
-    EXPECT_TRUE(hs_test::waitFor([&] {
-      if (!screenshot(now)) return false;
-      bool steady = last.width == kW && hs_test::countDifferingPixels(now, last, 0) == 0;
-      last = now;
-      return steady;
-    }, kSlowMs));
-    return now;
-  }
-  // A drag in ten steps whose finger rests before it lifts, so that the release flings nothing.
-  static bool restingDrag(int x1, int y1, int x2, int y2) {
-    auto at = [](const char* what, int x, int y) {
-      return hs_test::ctl(std::string("touch ") + what + " " + std::to_string(x) + " " + std::to_string(y)) == 0;
-    };
-    bool ok = at("down", x1, y1);
-    for (int i = 1; i <= 10 && ok; ++i) ok = at("move", x1 + (x2 - x1) * i / 10, y1 + (y2 - y1) * i / 10);
-    return ok && at("move", x2, y2) && at("up", x2, y2);
-  }
   // Drags the body up 300 pixels at a time (at most eight times) until the more bar's button shows; the bar's
   // top on the screen, or -1 when it never showed (the bar hidden). The list as it came to rest in `shot`.
   int scrollToMoreBar(hs_test::RgbImage& shot) {

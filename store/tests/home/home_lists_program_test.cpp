@@ -82,26 +82,6 @@ class HomeListsProgram : public StoreHomeTest {
         if (x + dx >= 0 && x + dx + pic.width <= shot.width && at(x + dx, y)) return y;
     return -1;
   }
-  // A screenshot once the screen has stopped changing (two in a row agree).
-  hs_test::RgbImage steadyScreenshot() {
-    hs_test::RgbImage last, now;
-    EXPECT_TRUE(hs_test::waitFor([&] {
-      if (!screenshot(now)) return false;
-      bool steady = last.width == kW && hs_test::countDifferingPixels(now, last, 0) == 0;
-      last = now;
-      return steady;
-    }, kSlowMs));
-    return now;
-  }
-  // A drag in ten steps whose finger rests before it lifts, so that the release flings nothing.
-  static bool restingDrag(int x1, int y1, int x2, int y2) {
-    auto at = [](const char* what, int x, int y) {
-      return hs_test::ctl(std::string("touch ") + what + " " + std::to_string(x) + " " + std::to_string(y)) == 0;
-    };
-    bool ok = at("down", x1, y1);
-    for (int i = 1; i <= 10 && ok; ++i) ok = at("move", x1 + (x2 - x1) * i / 10, y1 + (y2 - y1) * i / 10);
-    return ok && at("move", x2, y2) && at("up", x2, y2);
-  }
   // The pixels of the body's thumbnail column in `after` that differ from `before` moved down by dy.
   static int bodyDiffersMoved(const hs_test::RgbImage& before, const hs_test::RgbImage& after, int dy) {
     int n = 0;

@@ -237,6 +237,40 @@ class StoreHomeTest : public ::testing::Test {
     return hs_test::ctl("touch swipe " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
                         std::to_string(y2) + " " + std::to_string(ms)) == 0;
   }
+  // A drag in ten steps whose finger rests before it lifts, so that the release flings nothing. The store measures the
+  // finger's speed by when it takes each step, and a loaded machine hands it steps queued together: a lift taken in
+  // the same millisecond as the last move would fling at that move's speed. So the finger rests on the spot only once
+  // the screen has taken the drag (changed and come to rest), and lifts after that rest.
+  bool restingDrag(int x1, int y1, int x2, int y2) const {
+    auto at = [](const char* what, int x, int y) {
+      return hs_test::ctl(std::string("touch ") + what + " " + std::to_string(x) + " " + std::to_string(y)) == 0;
+    };
+    hs_test::RgbImage before, last, shot;
+    bool ok = screenshot(before) && at("down", x1, y1);
+    for (int i = 1; i <= 10 && ok; ++i) ok = at("move", x1 + (x2 - x1) * i / 10, y1 + (y2 - y1) * i / 10);
+    ok = ok && hs_test::waitFor(
+                   [&] {
+                     if (!screenshot(shot)) return false;
+                     bool taken = last.width == kW && differing(last, shot, {}) == 0 && differing(before, shot, {}) > 0;
+                     last = shot;
+                     return taken;
+                   },
+                   kSlowMs);
+    return ok && at("move", x2, y2) && at("up", x2, y2);
+  }
+  // A screenshot once the screen has stopped changing (two in a row agree).
+  hs_test::RgbImage steadyScreenshot() const {
+    hs_test::RgbImage last, now;
+    EXPECT_TRUE(hs_test::waitFor(
+        [&] {
+          if (!screenshot(now)) return false;
+          bool steady = last.width == kW && hs_test::countDifferingPixels(now, last, 0) == 0;
+          last = now;
+          return steady;
+        },
+        kSlowMs));
+    return now;
+  }
   static bool key(const std::string& name) { return hs_test::ctl("key tap " + name) == 0; }
   // Text typed into the handset's text-entry dialog, which a tapped field opens, and accepted with its left soft
   // key (the field's entry finished).

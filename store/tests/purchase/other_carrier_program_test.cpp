@@ -45,10 +45,7 @@ class OtherCarrierTest : public StorePurchaseTest {
 // Twelve digits give popup 3279 and send nothing; thirteen pay with method 0 and the number over TLS. CLEAR on page
 // 21 brings the product screen back, loaded again; the second purchase of the run (another product: the one bought is
 // the server's to show as owned) finds the number on page 30 and pays with it untouched.
-// Switched off: in one run of the whole suite in several, the pay touch on page 16 of the second purchase left page 16
-// standing pale and page 30 never came; not yet understood. The number kept for the run and shown again on page 30 is
-// checked in process (StorePhoneInfo.PhoneBillPaidNumberComesBackAsStars).
-TEST_F(OtherCarrierTest, DISABLED_IdentityRequiredThenPrefilledOnTheSecondPurchase) {
+TEST_F(OtherCarrierTest, IdentityRequiredThenPrefilledOnTheSecondPurchase) {
   useOtherCarrier();
   if (HasFatalFailure()) return;
   useNoCoupons();

@@ -10,6 +10,7 @@
 //
 // A test program built on it: store_purchase_program(NAME SOURCES ...) in this folder's CMakeLists.txt.
 #pragma once
+#include <cstdlib>
 #include <string>
 
 #include "product_fixture.h"
@@ -71,14 +72,42 @@ class StorePurchaseTest : public store_product_test::StoreProductTest {
     ASSERT_TRUE(touch(kBuyX, kBuyY));
     ASSERT_TRUE(screenSettles()) << "the screen after the buy key does not come to rest";
   }
-  // Touches (x, y) and whether the popup that comes shows the picture `name` while it stands (a popup that closes
-  // itself after two seconds is caught in time), then whether it goes again (a field's blinking cursor aside).
+  // Touches (x, y) and whether the popup that comes shows the picture `name` while it stands, then whether it goes
+  // again (a field's blinking cursor aside). The popup closes itself two seconds after it opens, and its opening
+  // effect takes a share of them that grows with the machine's load: every screenshot from the touch until the popup
+  // has gone is compared with the picture.
   bool touchShowsPopup(int x, int y, const std::string& name) {
-    hs_test::RgbImage form, shot;
+    hs_test::RgbImage form, shot, expected, closest;
+    if (std::getenv("STORE_HOME_RECORD")) {
+      if (!screenshot(form) || !touch(x, y)) return false;
+      if (!hs_test::waitFor([&] { return screenshot(shot) && differing(form, shot, {}) > 1000; }, kSlowMs)) return false;
+      return screenShows(name, {}, 1500);
+    }
+    if (!hs_test::readPng(expectedScreens() + "/" + name + ".png", expected)) {
+      ADD_FAILURE() << "no expected picture " << name;
+      return false;
+    }
     if (!screenshot(form) || !touch(x, y)) return false;
-    if (!hs_test::waitFor([&] { return screenshot(shot) && differing(form, shot, {}) > 1000; }, kSlowMs)) return false;
-    const bool shown = screenShows(name, {}, 1500);
-    return hs_test::waitFor([&] { return screenshot(shot) && differing(form, shot, {}) < 1000; }, kSlowMs) && shown;
+    bool came = false, shown = false;
+    int fewest = -1;
+    const bool gone = hs_test::waitFor(
+        [&] {
+          if (!screenshot(shot)) return false;
+          const int count = differing(shot, expected, {});
+          if (fewest < 0 || count < fewest) fewest = count, closest = shot;
+          shown = shown || count == 0;
+          const bool popup = differing(form, shot, {}) >= 1000;
+          came = came || popup;
+          return came && !popup;
+        },
+        kSlowMs);
+    if (!shown) {
+      const std::string seen = root_ + "/" + name + ".seen.png";
+      hs_test::writePng(seen, closest);
+      ADD_FAILURE() << name << (came ? "" : " never came") << ": " << fewest
+                    << " pixels differ at the closest; that screen is in " << seen;
+    }
+    return gone && shown;
   }
 
   // From the home screen to page 30 of the paid product: its buy key, page 16 at rest, scrolled to its end, pay.
@@ -100,11 +129,15 @@ class StorePurchaseTest : public store_product_test::StoreProductTest {
     if (!waitForRequestSince(before, coupons, kSlowMs / 4)) ASSERT_TRUE(touch(kBuyX, kBuyY));
     ASSERT_TRUE(waitForRequestSince(before, coupons)) << describe(requests());
     ASSERT_TRUE(screenSettles()) << "page 16 does not come to rest";
-    // Two drags, each longer than half the way: however far a loaded machine lets the first one go, the second
-    // ends at the content's end.
-    for (int i = 0; i < 2; ++i) {
-      ASSERT_TRUE(drag(kScrollX, kTop + 600, kScrollX, kTop + 120));
-      ASSERT_TRUE(screenSettles());
+    // Drags whose finger rests before it lifts until one leaves the screen as it was: the content's end. A fling
+    // would still be moving, however still a loaded machine's screen may look, when the pay touch comes, and a press
+    // on moving content only stops it.
+    hs_test::RgbImage rest = steadyScreenshot(), next;
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_TRUE(restingDrag(kScrollX, kTop + 600, kScrollX, kTop + 120));
+      next = steadyScreenshot();
+      if (differing(rest, next, {}) == 0) break;
+      rest = next;
     }
     if (!scrolled.empty()) EXPECT_TRUE(screenShows(scrolled));
     // Page 30 opens without a request: a pay touch that left page 16 as it stood (a loaded machine may let it go

@@ -29,6 +29,9 @@ struct Slot {
   uint8_t stopRequested;
   uint8_t seeking;
   int repeatTimer;  // the slot's pending repeat step (stop, then play again); 0 when none
+  // Counts the caller's plays and stops: a play end posted by the player's thread under an older count belongs to a
+  // play the caller has stopped or started again since.
+  uint32_t plays;
 };
 
 const char* const kMimeList[] = {"audio/mp3", "audio/plm", "audio/wav"};
@@ -37,8 +40,9 @@ Slot g_slots[kWpAudioSlots];
 // Bumped each time a slot is filled, so that a handle names one sound only.
 uint32_t g_generation[kWpAudioSlots];
 bool g_initialised = false;
-// Guards the client and handle words of the slots, which the player's threads read to name the sound whose
-// notice they post; everything else in the table is the main thread's alone.
+// Guards the client, handle, repeat, stop-requested and play-count words of the slots, which the player's threads
+// read to name the sound whose notice they post and what its play was when it ended; everything else in the table
+// is the main thread's alone.
 std::mutex g_tableLock;
 std::thread::id g_mainThread;
 
@@ -50,6 +54,9 @@ constexpr int kNoticeEvent = TKNL_EV_USER_BASE + 0x3C7;
 struct Notice {
   int handle;
   MvxEvent event;
+  // The sound as the player's thread found it: whether the play that ended was to loop, and the play count then.
+  bool looping;
+  uint32_t plays;
 };
 std::mutex g_noticeLock;
 std::vector<Notice>& notices() {
@@ -136,8 +143,9 @@ void armRepeat(Slot* s, wptimer_cb step) {
 }
 
 // On the main thread: what a notice means for the sound. Notices that came from the player's threads hand
-// their statuses on through the timer, as play ends always do.
-void handleNotice(Slot* s, const MvxEvent& e, bool posted) {
+// their statuses on through the timer, as play ends always do. `looping` tells whether a play end ends a loop: the
+// sound repeats and no stop was asked for when the play ended.
+void handleNotice(Slot* s, const MvxEvent& e, bool posted, bool looping) {
   switch (e.m_nEvent) {
     case GMVX_EVENT_STATE_CHANGED:
       s->lastState = e.m_nParam2;
@@ -153,7 +161,7 @@ void handleNotice(Slot* s, const MvxEvent& e, bool posted) {
       }
       return;
     case GMVX_EVENT_PLAY_END:
-      if (s->repeat && !s->stopRequested)
+      if (looping)
         armRepeat(s, repeatStopTimer);
       else
         deliverLater(s, WPAUDIO_ENDED);
@@ -177,7 +185,12 @@ void drainNotices() {
   }
   for (const Notice& n : taken) {
     Slot* s = slotOfHandle(n.handle);
-    if (s) handleNotice(s, n.event, true);
+    if (!s) continue;
+    // A loop's end reaches the main thread only when its messages are next dispatched: a stop (or a new play) the
+    // caller asked for in the meantime has ended that loop already, and reports its own status; the end is not
+    // the sound's.
+    if (n.event.m_nEvent == GMVX_EVENT_PLAY_END && n.looping && n.plays != s->plays) continue;
+    handleNotice(s, n.event, true, n.looping);
   }
 }
 
@@ -209,15 +222,19 @@ void makeNoticeWindow() {
 
 // On a player's thread: the notice is queued for the main thread, named by the sound's handle.
 void post(const mvxCImpl* client, const MvxEvent& e) {
-  int handle = 0;
+  Notice notice{0, e, false, 0};
   {
     std::lock_guard<std::mutex> hold(g_tableLock);
-    for (const Slot& s : g_slots)
-      if (s.client == client) handle = s.handle;
+    for (const Slot& s : g_slots) {
+      if (s.client != client) continue;
+      notice.handle = s.handle;
+      notice.looping = s.repeat && !s.stopRequested;
+      notice.plays = s.plays;
+    }
   }
-  if (handle <= 0) return;
+  if (notice.handle <= 0) return;
   std::lock_guard<std::mutex> hold(g_noticeLock);
-  notices().push_back(Notice{handle, e});
+  notices().push_back(notice);
   if (g_noticeWindow) PostMessageW(g_noticeWindow, kNoticeMessage, 0, 0);
 }
 
@@ -349,8 +366,12 @@ int wpaudio_close(int handle, int unload) {
 int wpaudio_play(int handle, int repeat) {
   Slot* s = slotOfHandle(handle);
   if (!s) return -1;
-  s->repeat = repeat ? 1 : 0;
-  s->stopRequested = 0;
+  {
+    std::lock_guard<std::mutex> hold(g_tableLock);
+    s->repeat = repeat ? 1 : 0;
+    s->stopRequested = 0;
+    ++s->plays;
+  }
   return GMVX_Play(s->client) == GMVX_OK ? 0 : -1;
 }
 
@@ -360,7 +381,11 @@ int wpaudio_resume(int handle) { return checked(handle, GMVX_Resume); }
 int wpaudio_stop(int handle) {
   Slot* s = slotOfHandle(handle);
   if (!s) return -1;
-  s->stopRequested = 1;
+  {
+    std::lock_guard<std::mutex> hold(g_tableLock);
+    s->stopRequested = 1;
+    ++s->plays;
+  }
   cancelRepeat(s);
   return GMVX_Stop(s->client) == GMVX_OK ? 0 : -1;
 }
@@ -440,7 +465,7 @@ int wpaudio_event_handler(mvxCImpl* client, MvxEvent* event) {
     return 0;
   }
   Slot* s = slotOfClient(client);
-  if (s) handleNotice(s, *event, false);
+  if (s) handleNotice(s, *event, false, s->repeat && !s->stopRequested);
   return 0;
 }
 
