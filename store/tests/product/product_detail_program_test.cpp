@@ -2,8 +2,6 @@
 // screen with its title, provider and date, stars, size, price and buy buttons), the reviews tab shows five rows
 // of six reviews and the button that opens all reviews, the screenshots tab fetches the list and its four images
 // and lays them out two by two, and previous and next wrap around a list of two.
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
