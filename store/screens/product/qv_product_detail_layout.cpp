@@ -188,11 +188,6 @@ void QVProductDetail::buildComponents() {
   for (TLabel* label : {m_titleLabel.get(), m_descriptionLabel.get(), m_reviewCaptions[0].get(),
                         m_reviewCaptions[1].get()})
     lookIf(label, m_textLook.get());
-  // The information and screenshot tabs read as the reviews tab's caption beside them does.
-  for (int i = 0; i < 3; ++i) {
-    lookIf(m_infoTabs[i].get(), m_textLook.get());
-    lookIf(m_screenshotTabs[i].get(), m_textLook.get());
-  }
   if (m_descriptionLabel.get()) m_descriptionLabel->setMultiline(true);
   keepKeyPictures(m_mainPane.get());
   setMainPaneFocusable(false);
