@@ -128,6 +128,36 @@ TEST_F(ImageLabelSkin, ImageAndTextPlacedByTextPosition) {
   EXPECT_EQ(sized->getBounds().getHeight(), 50);
 }
 
+// A move with the size kept (even to the same place) gets no new layout, yet the text stays beside the image.
+TEST_F(ImageLabelSkin, AMovedLabelKeepsItsTextBesideTheImage) {
+  TObjectRef<MrxsUiImageLabel> ui(skin<MrxsUiImageLabel>());
+  struct Case {
+    const char* name;
+    TRectangle to;
+  } cases[] = {{"the same bounds", TRectangle(0, 0, 200, 40)},
+               {"right", TRectangle(30, 0, 200, 40)},
+               {"down", TRectangle(0, 15, 200, 40)},
+               {"both ways back", TRectangle(-10, -5, 200, 40)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TObjectRef<TImageLabel> l(new TImageLabel(TString("ab")));
+    l->setImage(normal.get(), false, false);
+    l->setComponentUi(ui.get(), true);
+    l->setBounds(0, 0, 200, 40);
+    ui->layout(l.get());
+    RecordingGraphics before;
+    ASSERT_TRUE(ui->paint(l.get(), &before));
+    ASSERT_EQ(before.drawn.size(), 1u);
+    EXPECT_EQ(before.drawn[0].x, 4 + 20 + 2);
+    l->setBounds(c.to);
+    RecordingGraphics after;
+    ASSERT_TRUE(ui->paint(l.get(), &after));
+    ASSERT_EQ(after.drawn.size(), 1u);
+    EXPECT_EQ(after.drawn[0].x, before.drawn[0].x + c.to.getX());
+    EXPECT_EQ(after.drawn[0].y, before.drawn[0].y + c.to.getY());
+  }
+}
+
 TEST_F(ImageLabelSkin, ButtonShadowOnItsOwnDrawingOnly) {
   TObjectRef<MrxsUiButton> ui(skin<MrxsUiButton>());
   font->setShadowColor(TColor(0x123456u));
