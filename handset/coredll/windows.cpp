@@ -680,8 +680,9 @@ BOOL DestroyWindow(HWND hwnd) {
     if (r->focus == hs::addr32(hwnd)) r->focus = 0;
     if (r->capture == hs::addr32(hwnd)) r->capture = 0;
   }
-  uncover(cover);
+  // The window below becomes the foreground one before it hears to paint what was covered.
   passActivation(hwnd);
+  uncover(cover);
   return TRUE;
 }
 
@@ -851,12 +852,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   Cover cover = cmd == SW_HIDE && was ? coverOf(hwnd) : Cover{};
   w->visible = cmd == SW_HIDE ? 0 : 1;
   if (w->visible != static_cast<uint32_t>(was)) hs::layoutChanged();
-  uncover(cover);
   if (w->visible && !was) {
     InvalidateRect(hwnd, nullptr, TRUE);
     if (topLevel(w) && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWNA) activate(hwnd);
   }
   if (!w->visible) passActivation(hwnd);
+  uncover(cover);
   return was;
 }
 
