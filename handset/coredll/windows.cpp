@@ -425,26 +425,14 @@ bool coveredNow(HWND hwnd) {
   return false;
 }
 
-// A shown window's part of the screen and where it stands, taken before it hides, goes or moves: the windows
-// below it there are painted again afterwards.
+// A shown window's part of the screen and the windows below it there, taken before it hides, goes or moves: they
+// are told afterwards to paint what it covered. Below a top-level window lie the windows of the top-level windows
+// under it; below a child, its parent and the parent's other children.
 struct Cover {
   bool shown = false;
   hs::gdi::Box area;
-  uint32_t self = 0, parent = 0;
-  uint64_t key = 0;
+  std::vector<HWND> below;
 };
-
-Cover coverOf(HWND hwnd) {
-  Cover c;
-  WindowRec* w = liveWindow(hwnd);
-  int64_t ox, oy;
-  if (!w || !hs::gdi::windowArea(hwnd, ox, oy, c.area)) return c;
-  c.shown = true;
-  c.self = hs::addr32(hwnd);
-  c.parent = w->parent;
-  c.key = hs::stackKey(*w);
-  return c;
-}
 
 // The window's top-level window, when `inside` (the window itself or one of its parents) is not met first.
 const WindowRec* topOf(const WindowRec* w, uint32_t inside) {
@@ -456,23 +444,28 @@ const WindowRec* topOf(const WindowRec* w, uint32_t inside) {
   return nullptr;
 }
 
-// The windows that `c` covered, hidden, gone or moved away now, paint their part again: a top-level window's
-// are the windows of the top-level windows below it, a child's its parent and the parent's other children.
-void uncover(const Cover& c) {
+Cover coverOf(HWND hwnd) {
+  Cover c;
+  WindowRec* w = liveWindow(hwnd);
   RegionHeader* r = hs::region();
-  if (!c.shown || !r) return;
-  std::vector<HWND> below;
-  {
-    hs::RegionLock lock;
-    for (auto& w : r->windows) {
-      if (!w.used || !w.visible) continue;
-      const WindowRec* top = topOf(&w, c.self);
-      if (!top) continue;
-      if (c.parent ? topOf(&w, c.parent) != nullptr : hs::stackKey(*top) >= c.key) continue;
-      below.push_back(handleOf(&w));
-    }
+  int64_t ox, oy;
+  if (!w || !r || !hs::gdi::windowArea(hwnd, ox, oy, c.area)) return c;
+  c.shown = true;
+  uint32_t self = hs::addr32(hwnd), parent = w->parent;
+  uint64_t key = hs::stackKey(*w);
+  hs::RegionLock lock;
+  for (auto& o : r->windows) {
+    if (!o.used || !o.visible) continue;
+    const WindowRec* top = topOf(&o, self);
+    if (!top || (parent ? topOf(&o, parent) != nullptr : hs::stackKey(*top) >= key)) continue;
+    c.below.push_back(handleOf(&o));
   }
-  for (HWND h : below) {
+  return c;
+}
+
+// The windows below a window that hid, went or moved away paint again where it covered them.
+void uncover(const Cover& c) {
+  for (HWND h : c.below) {
     int64_t ox, oy;
     hs::gdi::Box area;
     if (hs::gdi::windowArea(h, ox, oy, area) && !area.intersect(c.area).empty()) InvalidateRect(h, nullptr, FALSE);
