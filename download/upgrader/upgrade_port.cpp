@@ -62,11 +62,13 @@ const Server kServers[2] = {
 };
 
 // A registry text as a new text in the handset's code page (TMEM_), or null
-// when the key or the value is missing. The value is read into 256 bytes.
+// when the key or the value is missing. The value is read into 256 bytes, the
+// size the store writes its VERSION in (the text padded with zeros); one more
+// character always ends it.
 char* readValue(const char16_t* path, const char16_t* name) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return nullptr;
-  char16_t value[128] = {};
+  char16_t value[129] = {};
   DWORD type = 0, bytes = sizeof value - sizeof(char16_t);
   LONG rc = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &bytes);
   RegCloseKey(key);

@@ -307,6 +307,12 @@ void QVApplication::pauseScreen(QVPage* page) {
   }
 }
 
+bool QVApplication::repaintDirty() { return m_foreground ? TApplication::repaintDirty() : false; }
+
+bool QVApplication::paint(int screen, const TRectangle* area) {
+  return m_foreground ? TApplication::paint(screen, area) : false;
+}
+
 void QVApplication::resume(intptr_t p1, intptr_t p2) {
   if (g_partialCover) {
     g_partialCover = 0;

@@ -3,6 +3,7 @@
 // events (20481-20495) that screens and services post on one of three one-shot timers, takes the END, CLEAR and
 // volume keys before the toolkit, reacts to being covered and uncovered, and ends the program.
 #pragma once
+#include "geometry.h"
 #include "object.h"
 #include "qv_screen_host.h"
 #include "t_application.h"
@@ -94,6 +95,10 @@ class QVApplication : public TApplication, public ITimer, public QVScreenHost {
 
   void resume(intptr_t p1, intptr_t p2) override;
   void pause(intptr_t p1, intptr_t p2) override;
+  // Nothing is drawn while another program's window covers the store: what is marked dirty waits for the uncover,
+  // which repaints the whole screen.
+  bool repaintDirty() override;
+  bool paint(int screen, const TRectangle* area) override;
   void start() override;
   bool dispatchEvent(TEvent* event) override;
   void terminate() override;

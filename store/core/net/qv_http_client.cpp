@@ -40,6 +40,7 @@ QVHttpResponse& QVHttpClient::response() { return shared().response; }
 void QVHttpClient::setResultTarget(QVHttpResultTarget* target, void* message) {
   target_ = target;
   message_ = message;
+  if (target_) target_->lastExpectedLength = -1;
 }
 
 void QVHttpClient::setUrl(const char* text) {
@@ -139,7 +140,9 @@ int QVHttpClient::assemble() {
 }
 
 void QVHttpClient::noteStatus() {
-  if (target_) target_->lastHttpStatus = response().status();
+  if (!target_) return;
+  target_->lastHttpStatus = response().status();
+  target_->lastExpectedLength = response().expected();
 }
 
 void QVHttpClient::report(const unsigned char* data, int length, int error) {

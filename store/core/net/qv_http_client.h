@@ -17,6 +17,9 @@ class QVHttpResultTarget {
   virtual void stopDelivery() {}
   // The status code of the last response head read (-1 when it had none).
   int lastHttpStatus = -1;
+  // The Content-Length of the exchange's response head (-1 without one, or before the head): a body reported
+  // shorter than it was cut short by the peer's end, and a receiver that needs it whole refuses it.
+  int lastExpectedLength = -1;
 };
 
 // Called by a transport when its connect has finished: 0, or the layer's code.

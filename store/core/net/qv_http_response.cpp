@@ -103,6 +103,5 @@ QVHttpResponse::Step QVHttpResponse::bodyBytes(const char* data, int n) {
 QVHttpResponse::Step QVHttpResponse::peerEnded() {
   if (!headDone_) return fail(QVHTTP_NO_RESPONSE);
   if (failure_) return kFailed;
-  if (expected_ >= 0 && received_ < expected_) return fail(QVHTTP_NO_RESPONSE);
   return kComplete;
 }

@@ -38,8 +38,9 @@ class QVHttpResponse {
   // Content-Length, until the end), kComplete when the length is reached.
   // Bytes past the buffer or past the length are not kept.
   Step bodyBytes(const char* data, int n);
-  // The peer's end during the body: kComplete when the body is whole (or has
-  // no length), kFailed (-1010) when it was cut short.
+  // The peer's end during the body: kComplete with what arrived, whole or cut
+  // short (the receiver compares received() with expected()); kFailed before
+  // the head was whole.
   Step peerEnded();
 
   int status() const { return status_; }

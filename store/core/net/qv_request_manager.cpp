@@ -1,6 +1,8 @@
 #include "qv_request_manager.h"
 
 #include "qv_buffer.h"
+#include "qv_http_client.h"
+#include "qv_http_response.h"
 #include "qv_http_session.h"
 #include "qv_image_cache.h"
 #include "qv_messages.h"
@@ -153,6 +155,7 @@ void QVRequestManager::onTimer(void* parameter) {
   int length = m_cachedLength;
   m_cached = nullptr;
   m_cachedLength = 0;
+  lastExpectedLength = -1;  // a cached image is whole
   onHttpResult(data, length, 0, parameter);
 }
 
@@ -174,6 +177,15 @@ void QVRequestManager::onHttpResult(const unsigned char* data, int length, int e
   }
   message->state = qvproto::kArrived;
   bool batch = message->kind == qvproto::kImageBatch;
+  // A body the peer's end cut before its announced length is never taken: an image fails as a lost one does, a
+  // record is refused.
+  const bool cutShort = error == 0 && lastExpectedLength >= 0 && length < lastExpectedLength;
+  if (cutShort && (batch || message->kind == qvproto::kImageRequest)) error = m_lastError = QVHTTP_NO_RESPONSE;
+  if (cutShort && error == 0) {
+    message->state = qvproto::kUnreadable;
+    tell(kNotAccepted, m_context);
+    return;
+  }
   if (error != 0) {
     if (batch) {
       message->state = qvproto::kImageComplete;

@@ -292,12 +292,15 @@ void QVSearchBarPage::buildSearchBar() {
 
   TObjectRef<TImageLabel> logo(new TImageLabel());
   logo->setTag(kLogo);
+  // A component takes touches only when it can take the focus.
+  logo->setFocusable(true);
   showImage(logo.get(), poolImage(pool, kLogoImage));
   logo->setBounds(20, 10, 144, 60);
   bar->add(logo.get());
 
   m_searchField = new TTextField();
   m_searchField->setTag(kSearchField);
+  m_searchField->setFocusable(true);
   setLook(m_searchField.get(), pool, kSearchFieldLook);
   m_searchField->setMaxLength(kSearchFieldMax);
   m_searchField->setBounds(186, 14, 286, 51);
@@ -305,6 +308,7 @@ void QVSearchBarPage::buildSearchBar() {
 
   TObjectRef<TButton> button(new TButton());
   button->setTag(kSearchBarButton);
+  button->setFocusable(true);
   if (TImage* image = poolImage(pool, kSearchButtonImage)) button->setImage(image, false, false);
   if (TImage* image = poolImage(pool, kSearchButtonFocused)) button->setImage(image, true, false);
   // The skin paints the button's focused and focusable states.

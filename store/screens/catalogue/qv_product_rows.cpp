@@ -217,10 +217,7 @@ bool QVProductRows::fill(int index, const QVProductInfo* product, bool badge) {
   if (!(item && item->getParent() == m_list.get())) {
     if (item) item->remove(row);
     m_list->addItem(row, 0, -1, true);
-    if (TComponent* added = m_list->getComponent(m_list->getComponentCount() - 1)) {
-      TObjectRef<TBackground> background(imageBackground(m_background.get()));
-      added->setBackground(background.get(), 1);
-    }
+    giveRowBackground();
   }
   dropPicture(row);
   return true;
@@ -261,4 +258,12 @@ void QVProductRows::showEmptyRow(const char* text) {
   addLabel(row.get(), g.emptyText, m_titleLook.get(), kAlignLeft, false)->setText(TString(text));
   m_list->addItem(row.get(), 0, -1, false);
   m_list->repaint();
+}
+
+void QVProductRows::giveRowBackground() {
+  if (m_list.isNull()) return;
+  if (TComponent* added = m_list->getComponent(m_list->getComponentCount() - 1)) {
+    TObjectRef<TBackground> background(imageBackground(m_background.get()));
+    added->setBackground(background.get(), 1);
+  }
 }

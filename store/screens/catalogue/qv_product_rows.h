@@ -70,6 +70,8 @@ class QVProductRows {
   void clear();
   // The list emptied, then one non-selectable row with the no-image picture and `text`.
   void showEmptyRow(const char* text);
+  // The band of the product rows behind the list's last row (a row shown on a dark list reads as theirs do).
+  void giveRowBackground();
 
   TContainer* row(int index) const;
   int listCount() const;

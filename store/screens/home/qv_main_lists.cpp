@@ -366,7 +366,14 @@ void QVMain::buildRow(int i) {
   if (m_productRows.fill(i, product, m_currentTab == 0 || m_currentTab == 1)) repaintScreen();
 }
 
-void QVMain::showEmptyList() { m_productRows.showEmptyRow(QVProductRows::kNoProducts); }
+void QVMain::showEmptyList() {
+  // The list stays hidden from the start and from a tab change until lists come; its one row must be seen.
+  if (m_list.get()) m_list->setVisible(true);
+  m_productRows.showEmptyRow(QVProductRows::kNoProducts);
+  // The home list is dark: the row lies on the product rows' band.
+  m_productRows.giveRowBackground();
+  if (m_list.get()) m_list->repaint();
+}
 
 void QVMain::placeRowImage(int i) {
   if (i < 0 || i >= kShownRows) return;

@@ -6,6 +6,7 @@
 // refuses to run and sends nothing.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 
 #include "store_home_fixture.h"
@@ -52,6 +53,38 @@ TEST_F(HomeUpgrade, WithoutANewerVersionTheCheckComesBeforeTheAuthentication) {
   EXPECT_TRUE(authentication->tls);
   EXPECT_FALSE(ends(store, 100));
 }
+
+// The store writes its own version (1.18.00) as the package's VERSION on every start; an offer of that version, or
+// no offer at all, is no upgrade: the upgrader asks nothing and lets the store go on at once. The store's own
+// bounded wait is set beyond the test's patience, so only the upgrader's word lets the chain reach the home lists.
+class HomeUpgradeOffer : public HomeUpgrade, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HomeUpgradeOffer, NoNewerVersionLetsTheStoreGoOnAtOnce) {
+  setRegistry("HKLM\\Software\\Morvane\\Store", "UpgradeWaitMs", "3600000");
+  server_->offerUpgrade(GetParam());
+  for (const char* marker : {"/SetDebugMode.dat", "/SetFileDebugMode.dat"})
+    std::ofstream(folderOf(kUpgraderPath) + marker).close();
+  const auto started = std::chrono::steady_clock::now();
+  HANDLE store = startStore();
+  auto log = waitForHomeChain();
+  ASSERT_TRUE(!log.empty() && log.back().isPost(31)) << describe(log);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  RecordProperty("home_chain_ms", static_cast<int>(ms.count()));
+  std::printf("offer \"%s\": the home lists' chain done %lld ms after the start\n", GetParam(),
+              static_cast<long long>(ms.count()));
+  // The upgrader ended without drawing a question.
+  EXPECT_TRUE(hs_test::waitFor([] { return !running(kUpgraderPath); }, kSlowMs));
+  const std::string trace = hs_test::readFile(folderOf(kUpgraderPath) + "/UPGADE_TRACE.log");
+  EXPECT_EQ(trace.find("UIDrawPopup()_[End]"), std::string::npos) << trace;
+  // An offered version is compared with the one installed, read whole.
+  if (*GetParam()) EXPECT_NE(trace.find("GetVersion key value = 1.18.00"), std::string::npos) << trace;
+  EXPECT_FALSE(ends(store, 100));
+}
+
+INSTANTIATE_TEST_SUITE_P(Offers, HomeUpgradeOffer, ::testing::Values("", "1.18.00"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return *info.param ? "TheInstalledVersion" : "NoVersion";
+                         });
 
 TEST_F(HomeUpgrade, AnUpgraderThatNeverAnswersIsWaitedForABoundedTime) {
   constexpr int kWaitMs = 4000;

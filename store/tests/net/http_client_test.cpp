@@ -20,6 +20,7 @@ struct Outcome {
   int error = 1;
   std::string body;
   int status = -2;
+  int expected = -2;  // the Content-Length the target was told of
 };
 
 class Exchange : public QVHttpResultTarget {
@@ -59,6 +60,7 @@ class Exchange : public QVHttpResultTarget {
     outcome.body.assign(reinterpret_cast<const char*>(data ? data : reinterpret_cast<const unsigned char*>("")),
                         data ? length : 0);
     outcome.status = lastHttpStatus;
+    outcome.expected = lastExpectedLength;
     if (error == 0) EXPECT_NE(data, nullptr);
   }
   std::unique_ptr<QVHttpClient> client;
@@ -106,11 +108,12 @@ TEST_F(StoreHttpClient, ResponsesOverBothTransports) {
     std::string body;
     int status;
     int pauseMs = 30;  // after each piece
+    int expected = -2;  // the Content-Length told with the body (-2: not looked at)
   } cases[] = {
-      {"ok", {head("Content-Length: 5\r\n"), "hello"}, 0, 0, "hello", 200},
+      {"ok", {head("Content-Length: 5\r\n"), "hello"}, 0, 0, "hello", 200, 30, 5},
       {"name in any case", {head("content-LENGTH:3\r\n") + "abc"}, 0, 0, "abc", 200},
       {"empty body", {head("Content-Length: 0\r\n")}, 0, 0, "", 200},
-      {"no length: to the end", {head(""), "part one,", " part two"}, 0, 0, "part one, part two", 200},
+      {"no length: to the end", {head(""), "part one,", " part two"}, 0, 0, "part one, part two", 200, 30, -1},
       {"404", {"HTTP/1.0 404 Not Found\r\nContent-Length: 3\r\n\r\nnot"}, -1017, -1025, "", 404},
       {"sixteen head lines", {sixteen + "\r\n"}, -1011, -1025, "", -1},
       {"fifteen head lines", {fifteen + "\r\nbody"}, 0, 0, "body", 200},
@@ -118,7 +121,8 @@ TEST_F(StoreHttpClient, ResponsesOverBothTransports) {
       {"length not a number", {head("Content-Length: 12x\r\n") + "abc"}, -1011, -1025, "", 200},
       {"length negative", {head("Content-Length: -1\r\n") + "abc"}, -1011, -1025, "", 200},
       {"line past its slot", {head("X-Long: " + std::string(1100, 'a') + "\r\n")}, -1011, -1025, "", -1},
-      {"body cut short", {head("Content-Length: 10\r\n") + "abcd"}, -1010, -1025, "", 200},
+      // What arrived is reported with the length it should have had; the receiver decides.
+      {"body cut short", {head("Content-Length: 10\r\n") + "abcd"}, 0, 0, "abcd", 200, 30, 10},
       {"nothing at all", {}, -1010, -1010, "", -1},
       // The plain transport waits for the head at most 20 times; the secure one waits as long as data comes.
       // (Pauses longer than a delayed acknowledgement, so that the pieces do not merge on the way.)
@@ -138,6 +142,7 @@ TEST_F(StoreHttpClient, ResponsesOverBothTransports) {
       EXPECT_EQ(o.body, want == 0 ? c.body : "");
       // A plain transport that stops waiting has no whole head, so no status.
       EXPECT_EQ(o.status, !tls && c.plain == -1018 ? -1 : c.status);
+      if (c.expected != -2) EXPECT_EQ(o.expected, c.expected);
     }
   }
 }

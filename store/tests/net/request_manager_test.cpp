@@ -40,6 +40,11 @@ std::string ok(const std::string& body) {
   return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
+// The body in a response announcing ten bytes more than it holds (the peer then ends).
+std::string cutShort(const std::string& body) {
+  return "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size() + 10) + "\r\n\r\n" + body;
+}
+
 int count(const std::string& text, const std::string& word) {
   int n = 0;
   for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
@@ -88,6 +93,9 @@ TEST_F(StoreRequestManager, EachOutcomeReachesTheListener) {
       {"refused by status", 0, true, ok(bytesOf("rep0_status1002")), {0, 6}, 0},
       {"reply of another kind", 0, true, ok(bytesOf("rep1")), {0, 1}, 0},
       {"empty reply", 2, false, ok(""), {0, 2}, -1010},
+      // A whole record in a body that ended before its announced length is refused, not taken.
+      {"home list cut short", 2, false, cutShort(bytesOf("rep2")), {0, 1}, 0},
+      {"member reply cut short over TLS", 0, true, cutShort(bytesOf("rep0_us2")), {0, 1}, 0},
       {"not found (plain)", 2, false, "HTTP/1.0 404 Not Found\r\n\r\n", {0, 2}, -1017},
       {"not found (secure)", 0, true, "HTTP/1.0 404 Not Found\r\n\r\n", {0, 2}, -1025},
       {"length over the buffer", 2, false, "HTTP/1.0 200 OK\r\nContent-Length: 307201\r\n\r\nx", {0, 2}, -1012},
@@ -195,6 +203,22 @@ TEST_F(StoreRequestManager, ImageBatchesFetchCacheAndCancel) {
   EXPECT_EQ(listener.events(), (std::vector<int>{4}));
   pumpFor(600);
   EXPECT_EQ(listener.events(), (std::vector<int>{4}));
+
+  // Images whose bodies end before their announced length are neither taken nor cached.
+  std::filesystem::remove_all(home + "/cache/list");
+  images.answer({cutShort(image)}, 0);
+  std::unique_ptr<QVMessage> shortened(QVRequestManager::createImageRequestForList(&list));
+  listener.told.clear();
+  manager->setListener(&listener, shortened.get());
+  ASSERT_EQ(manager->send(shortened.get()), 1);
+  ASSERT_TRUE(pumpUntil([&] { return listener.told.size() >= 3; }, 40000));
+  pumpFor(200);
+  EXPECT_EQ(listener.events(), (std::vector<int>{4, 4, 4}));
+  EXPECT_EQ(count(images.request(), "GET /img/"), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(shortened->getItemList()->at<QVImageItem>(i)->getValue(), 0) << i;
+    EXPECT_FALSE(std::filesystem::exists(home + "/cache/list/P00" + std::to_string(i) + ".png")) << i;
+  }
 }
 
 TEST_F(StoreRequestManager, ImageCacheSizesNamesAndBudget) {

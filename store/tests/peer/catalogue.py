@@ -17,8 +17,9 @@ Catalogue description (every part optional):
   "banners": [{"id", "image", "link"}];
   "home": {"banners": [id], "products": [id], "orders": {order: [id]}}:
       kind 2 (the products of the request's order digit when "orders" has
-      it); "menus": {DP code: the same}: kind 3 by its DP code (the home
-      lists when it has none);
+      it; a non-zero "result" refuses the request with it); "menus": {DP
+      code: the same}: kind 3 by its DP code (the home lists when it has
+      none);
   "categories": {DP code: [{"code", "name", "products": [id]}]}: kinds 4, 5;
   "purchases": [{"product", "from", "to", "bought", "last"}]: kind 10;
   "wishes": [{"entry", "product"}]: kind 11 (kinds 12 and 13 change it);
@@ -261,6 +262,8 @@ class Store:
         return int_(len(lists.get("banners", []))) + b"".join(self.banner(b) for b in lists.get("banners", []))
 
     def home_lists(self, kind, v, lists):
+        if lists.get("result"):
+            return header(kind, result=lists["result"])
         products = lists.get("orders", {}).get(str(v.get("order", 0)), lists.get("products", []))
         _, _, _, ids = paged(products, v["page"], v["size"])
         return header(kind) + self.home(lists) + int_(len(ids)) + self.products_of(ids)

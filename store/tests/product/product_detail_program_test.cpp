@@ -116,5 +116,51 @@ TEST_F(ProductDetailProgram, StepsWrapAroundAListOfTwo) {
   }
 }
 
+// The search bar over the home and the product screen: the search button with the field empty shows the popup
+// asking for a word (and sends nothing); a touch on the field opens the text entry, and the word entered is
+// searched for.
+class SearchBarProgram : public ProductDetailProgram, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SearchBarProgram, TakesTouchesOnTheFieldAndTheButton) {
+  constexpr int kFieldX = 329, kFieldY = kTop + 39;
+  constexpr int kButtonX = 452, kButtonY = kTop + 40;
+  const bool product = GetParam();
+  const std::string screen = product ? "product" : "home";
+  startHome();
+  if (HasFatalFailure()) return;
+  if (product) {
+    ASSERT_TRUE(openFromHome(0, kReviewed)) << describe(requests());
+    ASSERT_TRUE(productShown(kReviewed));
+  }
+  ASSERT_TRUE(screenSettles());
+  hs_test::RgbImage plain, shot;
+  ASSERT_TRUE(screenshot(plain));
+  size_t before = requests().size();
+  ASSERT_TRUE(touch(kButtonX, kButtonY));
+  // The popup closes itself two seconds after it came. Left out: the home screen's banner strip, which turns by
+  // itself, the product screen's scroll bar, which shows for a moment, and the top of its icon, dimmed as it stood
+  // when the popup came.
+  const std::vector<Area> ignore{{0, kTop + 196, 480, 104}, {464, kTop + 198, 16, 540}, {16, kTop + 222, 128, 26}};
+  EXPECT_TRUE(screenShows("search_no_word_" + screen, ignore));
+  // Until it has gone it takes every touch.
+  ASSERT_TRUE(hs_test::waitFor([&] { return screenshot(shot) && differing(plain, shot, ignore) == 0; }, kSlowMs));
+  ASSERT_TRUE(enter(kFieldX, kFieldY, "game"));
+  ASSERT_TRUE(waitForRequestSince(before, [](const Request& r) { return r.isPost(9); })) << describe(requests());
+  for (const Request& r : requestsSince(before))
+    if (r.isPost(9)) EXPECT_EQ(r.fields.at("word"), "game") << r.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SearchBarProgram, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Product" : "Home"; });
+
+// A home-lists reply the store cannot accept (refused with a result code) leaves the home screen with its single
+// row saying that nothing is on sale, readable, and the chain goes on to the notices and the count.
+TEST_F(ProductDetailProgram, ARefusedHomeListShowsTheEmptyRow) {
+  changeCatalogue("\"home\": {\"result\": 1000}");
+  startHome();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(screenShows("home_refused_list"));
+}
+
 }  // namespace
 }  // namespace store_product_test

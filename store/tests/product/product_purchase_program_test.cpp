@@ -246,8 +246,8 @@ TEST_F(StorePurchaseTest, FailedOrderNoticeStillStartsTheDownloader) {
 }
 
 // Another program's window covers the store while the download is being prepared (popup 3281): the store learns it
-// is covered, forgets the exchange and starts no downloader; uncovered, it loads the product again and tells the
-// purchase is complete (popup 3292).
+// is covered, forgets the exchange, starts no downloader and draws nothing while covered; uncovered, it loads the
+// product again and tells the purchase is complete (popup 3292).
 TEST_F(StorePurchaseTest, CoveredWhileTheDownloadIsPreparedTellsThePurchaseIsCompleteOnceUncovered) {
   openProduct(kRowFree, kFree);
   if (HasFatalFailure()) return;
@@ -261,8 +261,11 @@ TEST_F(StorePurchaseTest, CoveredWhileTheDownloadIsPreparedTellsThePurchaseIsCom
   {
     CoveringWindow cover;
     ASSERT_TRUE(cover.shown());
-    // Covered, the store closes its popups and shows the product's first tab beneath the window.
-    EXPECT_TRUE(screenShows("purchase_covered"));
+    // Covered, the store closes its popups and goes back to the product's first tab beneath the window, but draws
+    // nothing of it over the window above: once it has taken the news (and the messages after it, each of which
+    // ends with its dirty areas drawn), the screen is as the store left it.
+    ASSERT_TRUE(cover.seenBy(storeWindow()));
+    EXPECT_TRUE(screenShows("purchase_preparing", {kWaitingDots}));
   }
   EXPECT_TRUE(screenShows("purchase_popup_completed"));
   server_->release();
