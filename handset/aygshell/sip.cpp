@@ -100,7 +100,8 @@ HWND shellWindow(const char16_t* className, WNDPROC proc, const RECT& place) {
   wc.lpfnWndProc = proc;
   wc.lpszClassName = className;
   RegisterClassW(&wc);
-  return CreateWindowExW(0, className, u"", WS_POPUP, place.left, place.top, place.right - place.left,
+  // The shell's windows stay above the programs' windows.
+  return CreateWindowExW(WS_EX_TOPMOST, className, u"", WS_POPUP, place.left, place.top, place.right - place.left,
                          place.bottom - place.top, nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -94,7 +94,9 @@ struct WindowRec {
   int32_t x, y, w, h;
   uint32_t parent;
   uint32_t visible, enabled, dirty;
-  uint32_t activated;  // when the window last became the foreground window (RegionHeader::activations)
+  // Orders windows, the highest on top (RegionHeader::activations): a top-level window when it last became the
+  // foreground window, a child when it was made.
+  uint32_t activated;
   uint64_t wndproc;   // valid in the owner process only
   uint64_t instance;  // valid in the owner process only
   int64_t userData;
@@ -158,6 +160,7 @@ struct RegionHeader {
   uint32_t penDown;      // 1 between a touch's down and up
   uint32_t allKeys;      // a program asked for every key (AllKeys)
   uint32_t activations;  // counts activations: orders the top-level windows
+  uint32_t layout;       // bumped whenever a window is made, goes, moves, shows, hides or changes order
   uint32_t heapStart, heapFree;  // offsets; free list sorted by offset
   ProcessRec procs[kMaxProcesses];
   WindowRec windows[kMaxWindows];
@@ -175,6 +178,12 @@ RegionHeader* region();
 // top-level window other than `except` (null when there is none).
 WindowRec* windowOf(HWND hwnd);
 HWND topWindow(HWND except);
+// Where a window stands among its siblings (top-level windows: the topmost ones above the rest); the higher
+// covers the lower.
+uint64_t stackKey(const WindowRec& w);
+bool isTopLevel(const WindowRec& w);
+// The windows' places or order changed: what each may draw on is worked out again.
+void layoutChanged();
 
 // Offsets and addresses inside the region.
 inline void* at(uint32_t offset) { return offset ? reinterpret_cast<void*>(kRegionBase + offset) : nullptr; }

@@ -11,6 +11,7 @@
 
 #include "windows.h"
 #include "controls.h"
+#include "gdi.h"
 #include "handset.h"
 #include "internal.h"
 #include "region.h"
@@ -76,7 +77,7 @@ WindowRec* liveWindow(HWND hwnd) {
   hs::ProcIdentity owner = w->owner;
   if (!mine(w) && !hs::alive(owner)) {
     hs::RegionLock lock;
-    if (w->used && w->owner.pid == owner.pid && w->owner.start == owner.start) w->used = 0, ++w->gen;
+    if (w->used && w->owner.pid == owner.pid && w->owner.start == owner.start) w->used = 0, ++w->gen, hs::layoutChanged();
     return nullptr;
   }
   return w;
@@ -141,7 +142,7 @@ void releaseQueueOf(int tid) {
   hs::ProcIdentity me = hs::self();
   hs::RegionLock lock;
   for (auto& w : r->windows)
-    if (w.used && w.tid == tid && w.owner.pid == me.pid) w.used = 0, ++w.gen;
+    if (w.used && w.tid == tid && w.owner.pid == me.pid) w.used = 0, ++w.gen, hs::layoutChanged();
   for (auto& q : r->queues)
     if (q.used && q.tid == tid && q.owner.pid == me.pid) dropSentMessages(q), q.used = 0, hs::bump(&q.seq);
 }
@@ -152,7 +153,7 @@ void leaveProcess() {
   hs::ProcIdentity me = hs::self();
   hs::RegionLock lock;
   for (auto& w : r->windows)
-    if (w.used && w.owner.pid == me.pid && w.owner.start == me.start) w.used = 0, ++w.gen;
+    if (w.used && w.owner.pid == me.pid && w.owner.start == me.start) w.used = 0, ++w.gen, hs::layoutChanged();
   for (auto& q : r->queues)
     if (q.used && q.owner.pid == me.pid && q.owner.start == me.start) dropSentMessages(q), q.used = 0, hs::bump(&q.seq);
   t_queue.index = -1;
@@ -275,7 +276,7 @@ void reclaimQueuesLocked(RegionHeader* r, Liveness& live) {
     }
   }
   for (auto& w : r->windows)
-    if (w.used && !live(w.owner)) w.used = 0, ++w.gen;
+    if (w.used && !live(w.owner)) w.used = 0, ++w.gen, layoutChanged();
 }
 
 }  // namespace hs
@@ -407,6 +408,70 @@ bool sameProcess(HWND a, HWND b) {
   return x && y && x->owner.pid == y->owner.pid && x->owner.start == y->owner.start;
 }
 
+// Whether a shown top-level window has parts under windows it comes above when it is activated.
+bool coveredNow(HWND hwnd) {
+  WindowRec* w = liveWindow(hwnd);
+  RegionHeader* r = hs::region();
+  if (!w || !r || !w->visible || !topLevel(w)) return false;
+  uint64_t key = hs::stackKey(*w);
+  auto box = [](const WindowRec& c) {
+    return hs::gdi::Box{c.x, c.y, int64_t{c.x} + std::max(c.w, 0), int64_t{c.y} + std::max(c.h, 0)};
+  };
+  hs::RegionLock lock;
+  for (auto& c : r->windows)
+    if (c.used && c.visible && &c != w && topLevel(&c) && hs::stackKey(c) > key &&
+        hs::stackKey(c) >> 32 == key >> 32 && !box(c).intersect(box(*w)).empty())
+      return true;
+  return false;
+}
+
+// A shown window's part of the screen and the windows below it there, taken before it hides, goes or moves: they
+// are told afterwards to paint what it covered. Below a top-level window lie the windows of the top-level windows
+// under it; below a child, its parent and the parent's other children.
+struct Cover {
+  bool shown = false;
+  hs::gdi::Box area;
+  std::vector<HWND> below;
+};
+
+// The window's top-level window, when `inside` (the window itself or one of its parents) is not met first.
+const WindowRec* topOf(const WindowRec* w, uint32_t inside) {
+  for (int depth = 0; w && depth < 16; ++depth) {
+    if (hs::addr32(w) == inside) return nullptr;
+    if (!w->parent) return w;
+    w = windowAt(w->parent);
+  }
+  return nullptr;
+}
+
+Cover coverOf(HWND hwnd) {
+  Cover c;
+  WindowRec* w = liveWindow(hwnd);
+  RegionHeader* r = hs::region();
+  int64_t ox, oy;
+  if (!w || !r || !hs::gdi::windowArea(hwnd, ox, oy, c.area)) return c;
+  c.shown = true;
+  uint32_t self = hs::addr32(hwnd), parent = w->parent;
+  uint64_t key = hs::stackKey(*w);
+  hs::RegionLock lock;
+  for (auto& o : r->windows) {
+    if (!o.used || !o.visible) continue;
+    const WindowRec* top = topOf(&o, self);
+    if (!top || (parent ? topOf(&o, parent) != nullptr : hs::stackKey(*top) >= key)) continue;
+    c.below.push_back(handleOf(&o));
+  }
+  return c;
+}
+
+// The windows below a window that hid, went or moved away paint again where it covered them.
+void uncover(const Cover& c) {
+  for (HWND h : c.below) {
+    int64_t ox, oy;
+    hs::gdi::Box area;
+    if (hs::gdi::windowArea(h, ox, oy, area) && !area.intersect(c.area).empty()) InvalidateRect(h, nullptr, FALSE);
+  }
+}
+
 // Makes the window the foreground window with the focus: the one before it
 // is told it lost both, the new one that it has them. Null: no foreground.
 void activate(HWND hwnd) {
@@ -414,6 +479,7 @@ void activate(HWND hwnd) {
   if (!r) return;
   HWND old;
   bool keepFocus = false;  // a control of the window has the focus already (a dialog set it while hidden)
+  bool covered = hwnd && coveredNow(hwnd);
   {
     hs::RegionLock lock;
     old = reinterpret_cast<HWND>(static_cast<uintptr_t>(r->foreground));
@@ -423,8 +489,13 @@ void activate(HWND hwnd) {
     for (int depth = 0; f && hwnd && !keepFocus && depth < 16; f = windowAt(f->parent), ++depth)
       keepFocus = f->parent == hs::addr32(hwnd);
     if (!keepFocus) r->focus = hs::addr32(hwnd);
-    if (w) w->activated = ++r->activations;
+    if (w && (!w->activated || w->activated != r->activations)) {  // not already the last one activated
+      w->activated = ++r->activations;
+      hs::layoutChanged();
+    }
   }
+  // What covered the window before it came up is painted now.
+  if (covered) InvalidateRect(hwnd, nullptr, FALSE);
   if (old == hwnd) return;
   if (old) {
     tell(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(sameProcess(old, hwnd) ? hwnd : nullptr));
@@ -518,7 +589,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
     for (int pass = 0; pass < 2 && !w; ++pass) {
       for (int k = 0; k < hs::kMaxWindows; ++k) {
         WindowRec& c = r->windows[(r->nextWindow + k) % hs::kMaxWindows];
-        if (c.used && pass == 1 && !mine(&c) && !hs::alive(c.owner)) c.used = 0;
+        if (c.used && pass == 1 && !mine(&c) && !hs::alive(c.owner)) c.used = 0, hs::layoutChanged();
         if (!c.used) {
           w = &c;
           r->nextWindow = (r->nextWindow + k + 1) % hs::kMaxWindows;
@@ -547,11 +618,13 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
     w->w = width == CW_USEDEFAULT ? sw : width;
     w->h = height == CW_USEDEFAULT ? sh : height;
     w->parent = hs::addr32(parent);
+    if (parent) w->activated = ++r->activations;  // a new child lies above its older siblings
     w->visible = (style & WS_VISIBLE) ? 1 : 0;
     w->enabled = (style & WS_DISABLED) ? 0 : 1;
     w->wndproc = reinterpret_cast<uintptr_t>(wc.lpfnWndProc);
     w->instance = reinterpret_cast<uintptr_t>(instance ? instance : wc.hInstance);
     w->id = reinterpret_cast<intptr_t>(menu);
+    hs::layoutChanged();
   }
   HWND h = handleOf(w);
   CREATESTRUCTW cs{param, instance, menu, parent, w->h, w->w, w->y, w->x, static_cast<LONG>(style), title, className,
@@ -574,7 +647,9 @@ BOOL DestroyWindow(HWND hwnd) {
     hs::setError(w ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  // Children go first, then the window itself.
+  // Children go first, then the window itself; what it covered is painted again once all have gone.
+  static thread_local int t_destroying = 0;
+  Cover cover = t_destroying ? Cover{} : coverOf(hwnd);
   RegionHeader* r = hs::region();
   std::vector<HWND> children;
   {
@@ -582,7 +657,9 @@ BOOL DestroyWindow(HWND hwnd) {
     for (auto& c : r->windows)
       if (c.used && c.parent == hs::addr32(hwnd)) children.push_back(handleOf(&c));
   }
+  ++t_destroying;
   for (HWND c : children) DestroyWindow(c);
+  --t_destroying;
   callProc(w, WM_DESTROY, 0, 0);
   killTimersOf(hs::addr32(hwnd));
   hs::forgetComposition(hwnd);
@@ -591,11 +668,14 @@ BOOL DestroyWindow(HWND hwnd) {
     if (w->used) {
       w->used = 0;
       ++w->gen;
+      hs::layoutChanged();
     }
     if (r->focus == hs::addr32(hwnd)) r->focus = 0;
     if (r->capture == hs::addr32(hwnd)) r->capture = 0;
   }
+  // The window below becomes the foreground one before it hears to paint what was covered.
   passActivation(hwnd);
+  uncover(cover);
   return TRUE;
 }
 
@@ -717,9 +797,11 @@ intptr_t SetWindowLongPtrW(HWND hwnd, int index, intptr_t value) {
       break;
     case GWL_STYLE:
       w->style = static_cast<uint32_t>(value);
+      hs::layoutChanged();
       break;
     case GWL_EXSTYLE:
       w->exStyle = static_cast<uint32_t>(value);
+      hs::layoutChanged();
       break;
     case GWL_USERDATA:
       w->userData = value;
@@ -760,12 +842,15 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   WindowRec* w = liveWindow(hwnd);
   if (!w) return FALSE;
   BOOL was = w->visible ? TRUE : FALSE;
+  Cover cover = cmd == SW_HIDE && was ? coverOf(hwnd) : Cover{};
   w->visible = cmd == SW_HIDE ? 0 : 1;
+  if (w->visible != static_cast<uint32_t>(was)) hs::layoutChanged();
   if (w->visible && !was) {
     InvalidateRect(hwnd, nullptr, TRUE);
     if (topLevel(w) && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWNA) activate(hwnd);
   }
   if (!w->visible) passActivation(hwnd);
+  uncover(cover);
   return was;
 }
 
@@ -792,10 +877,16 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
 BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
   WindowRec* w = liveWindow(hwnd);
   if (!w) return FALSE;
+  Cover cover = coverOf(hwnd);
+  WindowRec before = *w;
   if (!(flags & SWP_NOMOVE)) w->x = x, w->y = y;
   if (!(flags & SWP_NOSIZE)) w->w = cx, w->h = cy;
   if (flags & SWP_SHOWWINDOW) w->visible = 1;
   if (flags & SWP_HIDEWINDOW) w->visible = 0;
+  if (w->x != before.x || w->y != before.y || w->w != before.w || w->h != before.h || w->visible != before.visible) {
+    hs::layoutChanged();
+    uncover(cover);
+  }
   if (mine(w) && !(flags & SWP_NOSIZE))
     SendMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(static_cast<unsigned>(cx), static_cast<unsigned>(cy)));
   return TRUE;
@@ -1255,6 +1346,17 @@ int TranslateAcceleratorW(HWND hwnd, HACCEL table, MSG* msg) {
 namespace hs {
 
 WindowRec* windowOf(HWND hwnd) { return liveWindow(hwnd); }
+
+bool isTopLevel(const WindowRec& w) { return topLevel(&w); }
+
+uint64_t stackKey(const WindowRec& w) {
+  bool topmost = !w.parent && (w.exStyle & WS_EX_TOPMOST);
+  return (static_cast<uint64_t>(topmost) << 32) | w.activated;
+}
+
+void layoutChanged() {
+  if (RegionHeader* r = region()) __atomic_add_fetch(&r->layout, 1, __ATOMIC_SEQ_CST);
+}
 
 void setKeyFilter(bool (*filter)(const MSG*)) { g_keyFilter = filter; }
 

@@ -134,7 +134,22 @@ BOOL copyTo(HDC dst, int x, int y, int width, int height, const Target& s, int s
             int srcHeight, const Op& op) {
   Target d;
   if (!target(dcOf(dst), d)) return TRUE;
-  blit(d, x + d.ox, y + d.oy, width, height, s, srcX + s.ox, srcY + s.oy, srcWidth, srcHeight, op);
+  int64_t fromX = int64_t{srcX} + s.ox, fromY = int64_t{srcY} + s.oy;
+  const Target* from = &s;
+  Snapshot copy;
+  if (!d.pieces.empty() && s.surface.bits == d.surface.bits) {
+    // A copy within the screen onto several rectangles reads the pixels as they were before the first.
+    int64_t sx = fromX, sw = srcWidth, sy = fromY, sh = srcHeight;
+    normalize(sx, sw);
+    normalize(sy, sh);
+    Box readable = Box{sx, sy, sx + sw, sy + sh}.intersect(s.clip);
+    if (readable.empty()) return TRUE;
+    snapshot(s, readable, copy);
+    fromX -= readable.l;
+    fromY -= readable.t;
+    from = &copy.view;
+  }
+  eachPiece(d, [&] { blit(d, x + d.ox, y + d.oy, width, height, *from, fromX, fromY, srcWidth, srcHeight, op); });
   drewOn(d);
   return TRUE;
 }
@@ -162,8 +177,10 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
     int64_t x0 = x, w = width, y0 = y, h = height;
     normalize(x0, w);
     normalize(y0, h);
-    t.surface.fill(t.clip, t.toSurface(Box{x0, y0, x0 + w, y0 + h}),
-                   t.surface.pixelOf(rop == WHITENESS ? RGB(255, 255, 255) : 0));
+    eachPiece(t, [&] {
+      t.surface.fill(t.clip, t.toSurface(Box{x0, y0, x0 + w, y0 + h}),
+                     t.surface.pixelOf(rop == WHITENESS ? RGB(255, 255, 255) : 0));
+    });
     drewOn(t);
     return TRUE;
   }

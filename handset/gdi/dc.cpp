@@ -3,6 +3,7 @@
 // clip and their drawing state.
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 #include "gdi.h"
 #include "internal.h"
@@ -48,31 +49,6 @@ void freeDc(Dc* dc) {
   delete dc;
 }
 
-// Where a window lies on the screen, and the part of the screen it may draw
-// on: inside itself and every parent, all of them shown, below the status
-// bar for a top-level window while the bar is up.
-bool windowArea(HWND hwnd, int64_t& ox, int64_t& oy, Box& area) {
-  WindowRec* chain[16];
-  int n = 0;
-  for (HWND h = hwnd; h && n < 16; ++n) {
-    WindowRec* w = windowOf(h);
-    if (!w || !w->visible) return false;
-    chain[n] = w;
-    h = reinterpret_cast<HWND>(static_cast<uintptr_t>(w->parent));
-  }
-  if (n == 16) return false;
-  ox = oy = 0;
-  area = Box{INT64_MIN / 4, INT64_MIN / 4, INT64_MAX / 4, INT64_MAX / 4};
-  for (int i = n - 1; i >= 0; --i) {
-    ox += chain[i]->x;
-    oy += chain[i]->y;
-    area = area.intersect(Box{ox, oy, ox + std::max(chain[i]->w, 0), oy + std::max(chain[i]->h, 0)});
-  }
-  Screen* sc = screen();
-  if (sc && sc->header->statusBar) area.t = std::max<int64_t>(area.t, sc->header->statusBarHeight);
-  return !area.empty();
-}
-
 }  // namespace
 
 bool screenSurface(Surface& s) {
@@ -96,6 +72,7 @@ Dc* dcOf(HDC hdc) {
 bool target(Dc* dc, Target& out, bool source) {
   out = Target{};
   Box area;
+  const std::vector<Box>* pieces = nullptr;
   if (dc->kind == DcKind::Memory) {
     out.surface = dc->bitmap->surface;
     area = out.surface.bounds();
@@ -105,14 +82,37 @@ bool target(Dc* dc, Target& out, bool source) {
     area = out.surface.bounds();
     if (dc->kind == DcKind::Window) {
       Box win;
-      if (!windowArea(dc->hwnd, out.ox, out.oy, win)) return false;
+      // A source is read wherever the window has pixels, covered or not.
+      if (source) {
+        if (!windowArea(dc->hwnd, out.ox, out.oy, win)) return false;
+      } else if (!visibleArea(dc->hwnd, out.ox, out.oy, win, pieces)) {
+        return false;
+      }
       area = area.intersect(win);
     }
   }
   // A source is read wherever it has pixels; its clip limits drawing only.
   if (dc->clipped && !source) area = area.intersect(out.toSurface(dc->clip));
   out.clip = area.intersect(out.surface.bounds());
+  if (out.clip.empty()) return false;
+  if (!pieces) return true;
+  Box bounds;
+  for (const Box& p : *pieces) {
+    Box b = p.intersect(out.clip);
+    if (b.empty()) continue;
+    bounds = out.pieces.empty() ? b : Box{std::min(bounds.l, b.l), std::min(bounds.t, b.t), std::max(bounds.r, b.r),
+                                          std::max(bounds.b, b.b)};
+    out.pieces.push_back(b);
+  }
+  out.clip = bounds;
+  if (out.pieces.size() == 1) out.pieces.clear();
   return !out.clip.empty();
+}
+
+bool Target::holds(int64_t x, int64_t y) const {
+  auto in = [x, y](const Box& b) { return x >= b.l && x < b.r && y >= b.t && y < b.b; };
+  if (!in(clip)) return false;
+  return pieces.empty() || std::any_of(pieces.begin(), pieces.end(), in);
 }
 
 void drewOn(const Target& t) {

@@ -67,7 +67,7 @@ bool pixelAt(HDC hdc, int x, int y, Target& t, int64_t& sx, int64_t& sy) {
   if (!dc || !target(dc, t)) return false;
   sx = x + t.ox;
   sy = y + t.oy;
-  return sx >= t.clip.l && sx < t.clip.r && sy >= t.clip.t && sy < t.clip.b;
+  return t.holds(sx, sy);
 }
 
 // An open polyline, or a closed polygon filled with the brush.
@@ -78,8 +78,10 @@ BOOL poly(HDC hdc, const POINT* points, int count, bool closed) {
   Target t;
   if (!target(dc, t)) return TRUE;
   auto p = toSurface(t, points, count);
-  if (closed && !dc->brush->hollow) fillPolygon(t, p, t.surface.pixelOf(dc->brush->color));
-  outline(t, p, closed, dc->pen);
+  eachPiece(t, [&] {
+    if (closed && !dc->brush->hollow) fillPolygon(t, p, t.surface.pixelOf(dc->brush->color));
+    outline(t, p, closed, dc->pen);
+  });
   drewOn(t);
   return TRUE;
 }
@@ -147,7 +149,9 @@ BOOL LineTo(HDC hdc, int x, int y) {
   dc->pos = POINT{x, y};
   Target t;
   if (dc->pen->style == PS_NULL || !target(dc, t)) return TRUE;
-  drawLine(t, from.x + t.ox, from.y + t.oy, x + t.ox, y + t.oy, t.surface.pixelOf(dc->pen->color), dc->pen->width);
+  eachPiece(t, [&] {
+    drawLine(t, from.x + t.ox, from.y + t.oy, x + t.ox, y + t.oy, t.surface.pixelOf(dc->pen->color), dc->pen->width);
+  });
   drewOn(t);
   return TRUE;
 }
@@ -164,12 +168,14 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   Box r = t.toSurface(Box{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
   if (r.empty()) return TRUE;
   bool pen = dc->pen->style != PS_NULL;
-  if (!dc->brush->hollow) {
-    // Without a pen the rectangle is one pixel smaller on the right and at the bottom.
-    Box inside = pen ? Box{r.l + 1, r.t + 1, r.r - 1, r.b - 1} : Box{r.l, r.t, r.r - 1, r.b - 1};
-    t.surface.fill(t.clip, inside, t.surface.pixelOf(dc->brush->color));
-  }
-  if (pen) outline(t, {{r.l, r.t}, {r.r - 1, r.t}, {r.r - 1, r.b - 1}, {r.l, r.b - 1}}, true, dc->pen);
+  eachPiece(t, [&] {
+    if (!dc->brush->hollow) {
+      // Without a pen the rectangle is one pixel smaller on the right and at the bottom.
+      Box inside = pen ? Box{r.l + 1, r.t + 1, r.r - 1, r.b - 1} : Box{r.l, r.t, r.r - 1, r.b - 1};
+      t.surface.fill(t.clip, inside, t.surface.pixelOf(dc->brush->color));
+    }
+    if (pen) outline(t, {{r.l, r.t}, {r.r - 1, r.t}, {r.r - 1, r.b - 1}, {r.l, r.b - 1}}, true, dc->pen);
+  });
   drewOn(t);
   return TRUE;
 }
@@ -181,8 +187,10 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   if (!dc || !rect || !b) return 0;
   Target t;
   if (b->hollow || !target(dc, t)) return 1;
-  t.surface.fill(t.clip, t.toSurface(Box{rect->left, rect->top, rect->right, rect->bottom}),
-                 t.surface.pixelOf(b->color));
+  eachPiece(t, [&] {
+    t.surface.fill(t.clip, t.toSurface(Box{rect->left, rect->top, rect->right, rect->bottom}),
+                   t.surface.pixelOf(b->color));
+  });
   drewOn(t);
   return 1;
 }

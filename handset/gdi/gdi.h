@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "windows.h"
 
@@ -123,15 +124,35 @@ struct Dc {
 
 // What one drawing call writes into: the surface, where the device
 // context's origin lies on it, and the clip in surface coordinates (inside
-// the surface). `screen` marks the handset's screen.
+// the surface). `screen` marks the handset's screen. A window that other
+// windows cover draws on several rectangles, `pieces` (their bounds are the
+// clip); one at a time they become the clip (see eachPiece).
 struct Target {
   Surface surface;
   int64_t ox = 0, oy = 0;
   Box clip;
   bool screen = false;
+  std::vector<Box> pieces;
   // A rectangle of device coordinates in surface coordinates.
   Box toSurface(const Box& b) const { return b.moved(ox, oy); }
+  // Whether the surface pixel (x, y) may be drawn.
+  bool holds(int64_t x, int64_t y) const;
 };
+
+// Runs `draw` with each rectangle the target may draw on as its clip.
+template <typename F>
+void eachPiece(Target& t, F&& draw) {
+  if (t.pieces.empty()) {
+    draw();
+    return;
+  }
+  Box whole = t.clip;
+  for (const Box& p : t.pieces) {
+    t.clip = p;
+    draw();
+  }
+  t.clip = whole;
+}
 
 // Every GDI call of a process runs under this lock.
 std::recursive_mutex& lock();
@@ -179,6 +200,12 @@ Bitmap* defaultBitmap();
 // draw on (a hidden or gone window, an empty clip). For a source the clip is
 // where it has pixels to read, whatever clip the context has.
 bool target(Dc* dc, Target& out, bool source = false);
+// Where a window lies on the screen (its origin) and the part of the screen
+// inside it and all its parents, all of them shown; false when there is none.
+bool windowArea(HWND hwnd, int64_t& ox, int64_t& oy, Box& area);
+// The same with the windows above it cut out: `pieces` null when none
+// covers any of `area`, else the rectangles left (valid until the next call).
+bool visibleArea(HWND hwnd, int64_t& ox, int64_t& oy, Box& area, const std::vector<Box>*& pieces);
 // The screen's pixels as they are now (orientation included); false without a handset.
 bool screenSurface(Surface& out);
 // After a call drew on the screen.

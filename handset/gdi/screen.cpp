@@ -19,6 +19,7 @@
 #include "gdi.h"
 #include "handset.h"
 #include "internal.h"
+#include "region.h"
 
 namespace hs {
 namespace {
@@ -100,6 +101,7 @@ void setStatusBar(bool show, HWND hwnd) {
   Screen* s = screen();
   if (!s) return;
   s->header->statusBar = show ? 1 : 0;
+  layoutChanged();
   if (show) {
     gdi::Guard g(gdi::lock());
     gdi::Surface surface;

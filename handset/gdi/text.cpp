@@ -268,12 +268,6 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
   if (!dc || (count > 0 && !text) || count > 0x7FFFFFFFu) return FALSE;
   Target t;
   if (!target(dc, t)) return TRUE;
-  Box clip = t.clip;
-  if (rect) {
-    Box r = t.toSurface(Box{rect->left, rect->top, rect->right, rect->bottom});
-    if (options & ETO_OPAQUE) t.surface.fill(clip, r, t.surface.pixelOf(dc->bkColor));
-    if (options & ETO_CLIPPED) clip = clip.intersect(r);
-  }
   Chars chars = decode(text, count);
   std::vector<int> adv;
   if (dx) {
@@ -286,8 +280,16 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
   } else {
     adv = advances(fontOf(dc), chars.c, dc->charExtra);
   }
-  drawRun(t, dc, fontOf(dc), x + t.ox, y + t.oy, chars.c, adv, clip,
-          dc->bkMode == OPAQUE && !(options & ETO_OPAQUE));
+  eachPiece(t, [&] {
+    Box clip = t.clip;
+    if (rect) {
+      Box r = t.toSurface(Box{rect->left, rect->top, rect->right, rect->bottom});
+      if (options & ETO_OPAQUE) t.surface.fill(clip, r, t.surface.pixelOf(dc->bkColor));
+      if (options & ETO_CLIPPED) clip = clip.intersect(r);
+    }
+    drawRun(t, dc, fontOf(dc), x + t.ox, y + t.oy, chars.c, adv, clip,
+            dc->bkMode == OPAQUE && !(options & ETO_OPAQUE));
+  });
   drewOn(t);
   return TRUE;
 }
@@ -324,17 +326,20 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
     top = rect->top + (height - total) / 2;
   Target t;
   if (target(dc, t)) {
-    Box clip = t.clip;
-    if (!(format & DT_NOCLIP)) clip = clip.intersect(t.toSurface(Box{rect->left, rect->top, rect->right, rect->bottom}));
-    for (size_t i = 0; i < lines.size(); ++i) {
-      int64_t w = sum(adv[i]), left = rect->left;
-      if (format & DT_RIGHT)
-        left = rect->right - w;
-      else if (format & DT_CENTER)
-        left = rect->left + (width - w) / 2;
-      drawRun(t, dc, f, left + t.ox, top + lineHeight * static_cast<int64_t>(i) + t.oy, decoded[i].c, adv[i], clip,
-              dc->bkMode == OPAQUE);
-    }
+    eachPiece(t, [&] {
+      Box clip = t.clip;
+      if (!(format & DT_NOCLIP))
+        clip = clip.intersect(t.toSurface(Box{rect->left, rect->top, rect->right, rect->bottom}));
+      for (size_t i = 0; i < lines.size(); ++i) {
+        int64_t w = sum(adv[i]), left = rect->left;
+        if (format & DT_RIGHT)
+          left = rect->right - w;
+        else if (format & DT_CENTER)
+          left = rect->left + (width - w) / 2;
+        drawRun(t, dc, f, left + t.ox, top + lineHeight * static_cast<int64_t>(i) + t.oy, decoded[i].c, adv[i], clip,
+                dc->bkMode == OPAQUE);
+      }
+    });
     drewOn(t);
   }
   if (format & (DT_VCENTER | DT_BOTTOM)) return static_cast<int>(top - rect->top + total);

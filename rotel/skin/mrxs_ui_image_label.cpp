@@ -162,6 +162,11 @@ bool MrxsUiImageLabel::paint(TComponent* component, CJepGraphics* g) {
   if (!label) return MrxsUiLabel::paint(component, g);
   if (!g) return true;
   TImage* image = label->getCurrentImage();
+  // A move sets the text's rectangle to the whole label (TLabel::setBounds) without a new layout when the size
+  // stays: the text would lie under the image. Beside an image the layout never gives the text the whole label,
+  // so that rectangle means the text must be placed again.
+  TTextModel* placed = label->getTextModel();
+  if (image && placed && placed->getBounds() == label->getBounds()) layout(label);
   TRectangle old = g->getClip(), area;
   if (!area.intersection(label->getBounds(), old)) return true;
   g->setClip(area);

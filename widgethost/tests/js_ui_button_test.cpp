@@ -144,10 +144,11 @@ TEST_F(ButtonScript, StrictAndLenientValuesTextsAndImages) {
   TImage* pic = jsui_loadImage(instance_->context, "pic.png");
   ASSERT_NE(pic, nullptr);
   check({
-      // Whole integers on all three (the radio button's no longer cut to 16 bits).
-      {"b.x = -1; c.x = -1; r1.x = -1; [b.x, c.x, r1.x].join()", "-1,-1,-1"},
+      // Whole integers on the button and check box; the radio button keeps the low 16 bits, unsigned.
+      {"b.x = -1; c.x = -1; r1.x = -1; [b.x, c.x, r1.x].join()", "-1,-1,65535"},
+      {"r1.y = 65536 + 7; r1.width = -2; [r1.y, r1.width].join()", "7,65534"},
       {"c.x = '12'", "<failed> 4 invalid parameter"},
-      {"r1.x = '12'; r1.x", "-1"},
+      {"r1.x = '12'; r1.x", "65535"},
       // 1 is no boolean for the check box; for the radio button it counts as true, 0 as false.
       {"c.checked = 1", "<failed> 4 invalid parameter"},
       {"c.checked", "false"},

@@ -4,6 +4,7 @@
 // border colours following the focus, and the natives' checks and messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -22,6 +23,7 @@
 #include "t_label.h"
 #include "t_scroll_bar.h"
 #include "t_scroll_pane.h"
+#include "t_text_field.h"
 #include "toolkit_start.h"
 #include "ui_set.h"
 
@@ -244,6 +246,68 @@ TEST_F(TagScript, ImageBordersPlacementsPicturesAndChecks) {
   jsval args[1] = {STRING_TO_JSVAL(js_new_string_copy_z(context->jsContext, "lone"))};
   ASSERT_NE(widget_find_component_class("image")(context->jsContext, context->globalObject, 1, args), nullptr);
   check({{"typeof lone.getParent()", "undefined"}, {"lone.paintType + ' ' + lone.src", "NORMAL null"}});
+}
+
+// Offsets, thicknesses and sizes at the ends of the 32-bit range lay the border out with their sums held to that
+// range instead of overflowing.
+TEST_F(TagScript, ImageBorderLayoutHoldsAtTheEndsOfTheRange) {
+  ASSERT_EQ(start("var done = true;", kImages), 0);
+  auto* image = dynamic_cast<TContainer*>(componentOf("pic"));
+  ASSERT_NE(image, nullptr);
+  struct Case {
+    const char* script;
+    const char* pane;
+    const char* rightStrip;
+  } cases[] = {
+      {"pic.hOffset = 2147483647", "2147483647,2,-2147483551,46", "98,0,2,50"},
+      {"pic.hOffset = 0; pic.vOffset = -2147483648", "2,-2147483646,96,2147483647", "98,0,2,50"},
+      {"pic.vOffset = 0; pic.borderThickness = 2147483647", "2147483647,2147483647,-2147483648,-2147483648",
+       "-2147483547,0,2147483647,50"},
+      {"pic.borderThickness = -2147483648; pic.width = 2147483647",
+       "-2147483648,-2147483648,2147483647,2147483647", "2147483647,0,-2147483648,50"},
+  };
+  for (const Case& c : cases) {
+    check({{std::string(c.script) + "; 1", "1"}});
+    EXPECT_EQ(rect(image->getComponent(0)), c.pane) << c.script;
+    EXPECT_EQ(rect(image->getComponent(4)), c.rightStrip) << c.script;
+  }
+}
+
+// Texts longer than a toolkit string holds keep their first part, ending before a Korean (double-byte) character
+// that would not fit whole; a text that fits is kept whole.
+TEST_F(TagScript, LongTextsKeepTheirFirstPart) {
+  ASSERT_EQ(start("function fill(unit, n) { var s = unit; while (s.length < n) s = s + s; return s.substring(0, n); }",
+                  "<window name=\"page\" x=\"0\" y=\"0\" width=\"240\" height=\"320\">"
+                  "<text name=\"label\" x=\"0\" y=\"0\" width=\"200\" height=\"30\"/>"
+                  "<text name=\"tick\" x=\"0\" y=\"40\" width=\"200\" height=\"30\" ticker=\"true\"/>"
+                  "<textfield name=\"field\" x=\"0\" y=\"80\" width=\"200\" height=\"30\"/></window>"),
+            0);
+  struct Case {
+    const char* name;
+    const char* text;
+    int length;
+    const char* ending;
+  } cases[] = {
+      {"label", "fill('a', 70000)", 65535, "aa"},
+      {"label", "fill('\\xB0\\xA1', 80000)", 65534, "\xB0\xA1"},
+      {"tick", "'a' + fill('\\xB0\\xA1', 80000)", 65535, "\xB0\xA1"},
+      // The field then keeps what its own limit allows (255 bytes unless the widget sets another).
+      {"field", "fill('b', 65536)", 255, "bb"},
+      {"field", "'a' + fill('\\xB0\\xA1', 80000)", 255, "\xB0\xA1"},
+      {"label", "fill('c', 65535)", 65535, "cc"},
+  };
+  for (const Case& c : cases) {
+    check({{std::string(c.name) + ".text = " + c.text + "; 1", "1"}});
+    TComponent* component = componentOf(c.name);
+    TString text;
+    if (auto* field = dynamic_cast<TTextField*>(component))
+      text = field->getText();
+    else if (auto* label = dynamic_cast<TLabel*>(component))
+      text = label->getText();
+    EXPECT_EQ(text.length(), c.length) << c.name << " " << c.text;
+    std::string kept(text.c_str(), static_cast<size_t>(text.length()));
+    EXPECT_EQ(kept.substr(kept.size() - std::min<size_t>(kept.size(), 2)), c.ending) << c.name << " " << c.text;
+  }
 }
 
 // setImage shows the picture a script XImage holds and src then reads null; an XImage without picture and every

@@ -4,6 +4,7 @@
 // orientation.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,226 @@ TEST_F(Screen, TheLiveViewEndsAtOnceWithoutADisplay) {
   std::string out;
   EXPECT_EQ(hs_test::ctl("view 2>&1", &out), 1);
   EXPECT_NE(out.find("no display"), std::string::npos) << out;
+}
+
+
+// Windows that paint their client area in the colour kept in their user data.
+LRESULT colourProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    HBRUSH b = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongW(h, GWL_USERDATA)));
+    FillRect(dc, &ps.rcPaint, b);
+    DeleteObject(b);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+
+// The colours as the 16-bit screen gives them back.
+constexpr COLORREF kSeenRed = RGB(248, 0, 0), kSeenGreen = RGB(0, 252, 0), kSeenBlue = RGB(0, 0, 248), kSeenWhite = RGB(248, 252, 248);
+
+class Covering : public Screen {
+ protected:
+  void SetUp() override {
+    Screen::SetUp();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = colourProc;
+    wc.lpszClassName = u"CoverTest";
+    RegisterClassW(&wc);
+  }
+  HWND coloured(RECT r, COLORREF c, DWORD style = WS_VISIBLE, HWND parent = nullptr, DWORD exStyle = 0) {
+    HWND w = CreateWindowExW(exStyle, u"CoverTest", u"", style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                             parent, nullptr, nullptr, nullptr);
+    SetWindowLongW(w, GWL_USERDATA, static_cast<LONG>(c));
+    return w;
+  }
+  static void paintAll() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  }
+  static COLORREF at(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    COLORREF c = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return c;
+  }
+};
+
+// Each way of drawing paints the whole of a 200 x 200 window blue.
+struct DrawingCase {
+  const char* name;
+  void (*draw)(HDC dc);
+};
+
+void blueObjects(HDC dc) {
+  SelectObject(dc, CreateSolidBrush(RGB(0, 0, 255)));
+  SelectObject(dc, CreatePen(PS_SOLID, 1, RGB(0, 0, 255)));
+}
+
+const DrawingCase kDrawings[] = {
+    {"FillRect",
+     [](HDC dc) {
+       HBRUSH b = CreateSolidBrush(RGB(0, 0, 255));
+       RECT r{0, 0, 200, 200};
+       FillRect(dc, &r, b);
+       DeleteObject(b);
+     }},
+    {"Rectangle",
+     [](HDC dc) {
+       blueObjects(dc);
+       Rectangle(dc, 0, 0, 200, 200);
+     }},
+    {"Polygon",
+     [](HDC dc) {
+       blueObjects(dc);
+       POINT p[4] = {{-1, -1}, {201, -1}, {201, 201}, {-1, 201}};
+       Polygon(dc, p, 4);
+     }},
+    {"Lines",
+     [](HDC dc) {
+       blueObjects(dc);
+       for (int y = 0; y < 200; ++y) {
+         MoveToEx(dc, 0, y, nullptr);
+         LineTo(dc, 200, y);
+       }
+     }},
+    {"OpaqueText",
+     [](HDC dc) {
+       SetBkColor(dc, RGB(0, 0, 255));
+       RECT r{0, 0, 200, 200};
+       ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, u"", 0, nullptr);
+     }},
+    {"CopyFromMemory",
+     [](HDC dc) {
+       Dib blue(200, 200, 16);
+       RECT r{0, 0, 200, 200};
+       HBRUSH b = CreateSolidBrush(RGB(0, 0, 255));
+       FillRect(blue.dc, &r, b);
+       DeleteObject(b);
+       BitBlt(dc, 0, 0, 200, 200, blue.dc, 0, 0, SRCCOPY);
+     }},
+    {"CopyFromTheScreen",
+     [](HDC dc) {
+       // A blue square elsewhere on the screen, copied in.
+       HDC screen = GetDC(nullptr);
+       HBRUSH b = CreateSolidBrush(RGB(0, 0, 255));
+       RECT r{250, 500, 450, 700};
+       FillRect(screen, &r, b);
+       DeleteObject(b);
+       BitBlt(dc, 0, 0, 200, 200, screen, 250, 500, SRCCOPY);
+       ReleaseDC(nullptr, screen);
+     }},
+};
+
+void PrintTo(const DrawingCase& c, std::ostream* os) { *os << c.name; }
+class CoveredDrawing : public Covering, public ::testing::WithParamInterface<DrawingCase> {};
+INSTANTIATE_TEST_SUITE_P(Screen, CoveredDrawing, ::testing::ValuesIn(kDrawings),
+                         [](const ::testing::TestParamInfo<DrawingCase>& i) { return std::string(i.param.name); });
+
+TEST_P(CoveredDrawing, LeavesTheWindowsAboveUntouched) {
+  HWND lower = coloured(RECT{0, 100, 200, 300}, kSeenRed);
+  HWND upper = coloured(RECT{50, 150, 150, 250}, kSeenGreen);  // made later: above
+  HWND panel = coloured(RECT{0, 280, 480, 320}, kSeenWhite, WS_VISIBLE, nullptr, WS_EX_TOPMOST);
+  ShowWindow(panel, SW_SHOWNA);
+  SetForegroundWindow(lower);  // comes above the upper window, never above the topmost one
+  SetForegroundWindow(upper);
+  paintAll();
+  ASSERT_EQ(at(100, 200), kSeenGreen);
+  HDC dc = GetDC(lower);
+  GetParam().draw(dc);
+  RECT box;
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box.bottom, 180);  // its bounds stop at the panel
+  ReleaseDC(lower, dc);
+  for (POINT p : {POINT{100, 200}, POINT{50, 150}, POINT{149, 249}}) EXPECT_EQ(at(p.x, p.y), kSeenGreen) << p.x << "," << p.y;
+  for (POINT p : {POINT{199, 280}, POINT{0, 299}}) EXPECT_EQ(at(p.x, p.y), kSeenWhite) << p.x << "," << p.y;
+  for (POINT p : {POINT{0, 100}, POINT{49, 200}, POINT{150, 200}, POINT{100, 250}, POINT{199, 279}, POINT{100, 149}})
+    EXPECT_EQ(at(p.x, p.y), kSeenBlue) << p.x << "," << p.y;
+  // The screen's own context draws everywhere.
+  HDC screen = GetDC(nullptr);
+  RECT all{0, 0, 480, 800};
+  HBRUSH b = CreateSolidBrush(RGB(0, 0, 0));
+  FillRect(screen, &all, b);
+  DeleteObject(b);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(at(100, 200), RGB(0, 0, 0));
+}
+
+// What takes the upper window out of the way.
+struct UncoverCase {
+  const char* name;
+  void (*move)(HWND upper);
+};
+
+const UncoverCase kUncoverings[] = {
+    {"Hidden", [](HWND w) { ShowWindow(w, SW_HIDE); }},
+    {"Destroyed", [](HWND w) { DestroyWindow(w); }},
+    {"MovedAway", [](HWND w) { MoveWindow(w, 300, 500, 100, 100, FALSE); }},
+    {"HiddenByItsPlace", [](HWND w) { SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_HIDEWINDOW); }},
+    {"Lowered", [](HWND w) { SetForegroundWindow(reinterpret_cast<HWND>(GetWindowLongW(w, 0))); }},
+};
+
+void PrintTo(const UncoverCase& c, std::ostream* os) { *os << c.name; }
+class Uncovering : public Covering, public ::testing::WithParamInterface<UncoverCase> {};
+INSTANTIATE_TEST_SUITE_P(Screen, Uncovering, ::testing::ValuesIn(kUncoverings),
+                         [](const ::testing::TestParamInfo<UncoverCase>& i) { return std::string(i.param.name); });
+
+TEST_P(Uncovering, PaintsWhatTheWindowAboveCovered) {
+  HWND lower = coloured(RECT{0, 100, 200, 300}, kSeenRed);
+  HWND upper = coloured(RECT{50, 150, 150, 250}, kSeenGreen);
+  SetWindowLongW(upper, 0, static_cast<LONG>(reinterpret_cast<uintptr_t>(lower)));
+  HWND aside = coloured(RECT{300, 100, 400, 200}, kSeenWhite);  // covers nothing: left alone
+  SetForegroundWindow(upper);
+  paintAll();
+  ASSERT_EQ(at(100, 200), kSeenGreen);
+  MSG m;
+  GetParam().move(upper);
+  EXPECT_TRUE(PeekMessageW(&m, lower, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+  EXPECT_FALSE(PeekMessageW(&m, aside, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+  paintAll();
+  EXPECT_EQ(at(100, 200), kSeenRed);
+  EXPECT_EQ(at(50, 150), kSeenRed);
+}
+
+// Children keep clear of the siblings above them and a parent of its children only when their styles ask.
+struct ChildCase {
+  const char* name;
+  DWORD parentStyle, firstStyle;
+  bool drawOnParent;
+  COLORREF firstAlone, both, secondAlone;  // after drawing blue over everything
+};
+
+const ChildCase kChildren[] = {
+    {"SiblingsClipped", 0, WS_CLIPSIBLINGS, false, kSeenBlue, kSeenGreen, kSeenGreen},
+    {"SiblingsDrawnOver", 0, 0, false, kSeenBlue, kSeenBlue, kSeenGreen},
+    {"ChildrenClipped", WS_CLIPCHILDREN, 0, true, kSeenRed, kSeenGreen, kSeenGreen},
+    {"ChildrenDrawnOver", 0, 0, true, kSeenBlue, kSeenBlue, kSeenBlue},
+};
+
+void PrintTo(const ChildCase& c, std::ostream* os) { *os << c.name; }
+class ChildClipping : public Covering, public ::testing::WithParamInterface<ChildCase> {};
+INSTANTIATE_TEST_SUITE_P(Screen, ChildClipping, ::testing::ValuesIn(kChildren),
+                         [](const ::testing::TestParamInfo<ChildCase>& i) { return std::string(i.param.name); });
+
+TEST_P(ChildClipping, FollowsTheStyles) {
+  const ChildCase& c = GetParam();
+  HWND parent = coloured(RECT{0, 100, 300, 400}, kSeenWhite, WS_VISIBLE | c.parentStyle);
+  HWND first = coloured(RECT{10, 10, 110, 110}, kSeenRed, WS_VISIBLE | WS_CHILD | c.firstStyle, parent);
+  HWND second = coloured(RECT{60, 60, 160, 160}, kSeenGreen, WS_VISIBLE | WS_CHILD, parent);  // made later: above
+  paintAll();
+  InvalidateRect(second, nullptr, FALSE);  // painted last, whatever the order before
+  paintAll();
+  ASSERT_EQ(at(100, 200), kSeenGreen);
+  HWND on = c.drawOnParent ? parent : first;
+  HDC dc = GetDC(on);
+  kDrawings[0].draw(dc);
+  ReleaseDC(on, dc);
+  EXPECT_EQ(at(25, 125), c.firstAlone);
+  EXPECT_EQ(at(100, 200), c.both);
+  EXPECT_EQ(at(150, 250), c.secondAlone);
+  EXPECT_EQ(at(5, 105), c.drawOnParent ? kSeenBlue : kSeenWhite);  // the parent alone
 }
 
 }  // namespace

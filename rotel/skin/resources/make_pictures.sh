@@ -96,6 +96,10 @@ spin_arrow spin_right '#3A6EA5' '2,2 9,8 2,14'
 spin_arrow spin_right_held '#1F3F66' '2,2 9,8 2,14'
 spin_arrow spin_right_disabled '#B0B0B0' '2,2 9,8 2,14'
 convert -size 8x8 xc:'#8FA3B8' -strip "PNG24:$out/tab_selected_inactive.png"
+# The tab's own row: its labels carry a light edge below, so they stand on a pale row; the selected label's white
+# text with a dark edge above stands on a dark field.
+convert -size 8x8 xc:'#DCE7F3' -strip "PNG24:$out/tab_row.png"
+convert -size 8x8 xc:'#2B4C70' -strip "PNG24:$out/tab_chosen.png"
 # Title bars: the title button (three white lines on a rounded blue box), darker while pressed; the sub-title's
 # pale band with a blue bottom line.
 titlebutton() {

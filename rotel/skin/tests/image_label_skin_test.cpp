@@ -3,15 +3,19 @@
 // bounds, and the button's text shadow, which stays out of the font other buttons share.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "mrxs_ui_button.h"
+#include "mrxs_ui_check_box.h"
+#include "mrxs_ui_message_box.h"
 #include "object_ref.h"
 #include "port_fixture.h"
 #include "recording_graphics.h"
 #include "skin_in_memory.h"
 #include "t_application.h"
+#include "t_check_box.h"
 #include "t_label.h"
 #include "type_id.h"
 
@@ -128,6 +132,36 @@ TEST_F(ImageLabelSkin, ImageAndTextPlacedByTextPosition) {
   EXPECT_EQ(sized->getBounds().getHeight(), 50);
 }
 
+// A move with the size kept (even to the same place) gets no new layout, yet the text stays beside the image.
+TEST_F(ImageLabelSkin, AMovedLabelKeepsItsTextBesideTheImage) {
+  TObjectRef<MrxsUiImageLabel> ui(skin<MrxsUiImageLabel>());
+  struct Case {
+    const char* name;
+    TRectangle to;
+  } cases[] = {{"the same bounds", TRectangle(0, 0, 200, 40)},
+               {"right", TRectangle(30, 0, 200, 40)},
+               {"down", TRectangle(0, 15, 200, 40)},
+               {"both ways back", TRectangle(-10, -5, 200, 40)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TObjectRef<TImageLabel> l(new TImageLabel(TString("ab")));
+    l->setImage(normal.get(), false, false);
+    l->setComponentUi(ui.get(), true);
+    l->setBounds(0, 0, 200, 40);
+    ui->layout(l.get());
+    RecordingGraphics before;
+    ASSERT_TRUE(ui->paint(l.get(), &before));
+    ASSERT_EQ(before.drawn.size(), 1u);
+    EXPECT_EQ(before.drawn[0].x, 4 + 20 + 2);
+    l->setBounds(c.to);
+    RecordingGraphics after;
+    ASSERT_TRUE(ui->paint(l.get(), &after));
+    ASSERT_EQ(after.drawn.size(), 1u);
+    EXPECT_EQ(after.drawn[0].x, before.drawn[0].x + c.to.getX());
+    EXPECT_EQ(after.drawn[0].y, before.drawn[0].y + c.to.getY());
+  }
+}
+
 TEST_F(ImageLabelSkin, ButtonShadowOnItsOwnDrawingOnly) {
   TObjectRef<MrxsUiButton> ui(skin<MrxsUiButton>());
   font->setShadowColor(TColor(0x123456u));
@@ -200,6 +234,34 @@ TEST_F(ImageLabelSkin, ConstructorsGiveTextImageAndMargins) {
   EXPECT_EQ(l->getCurrentImage(), nullptr);
   EXPECT_TRUE(l->isImageStretched());
   EXPECT_EQ(l->getImageBounds(), TRectangle(0, 0, 20, 10));
+}
+
+// The message box's check box is as wide as its box and its text (in the check box skin's font), so that the
+// default skin lays the text out inside it, uncut.
+TEST_F(ImageLabelSkin, DefaultSkinFitsAMessageBoxCheckText) {
+  std::vector<unsigned char> file = SkinInMemory::bytesOf(DEFAULT_SKIN);
+  SkinInMemory skin;
+  ASSERT_TRUE(skin.open(file));
+  TObjectRef<MrxsUiMessageBox> box(new MrxsUiMessageBox());
+  ASSERT_NE(skin.reader->getComponentUi(0x400032, false, box.get()), nullptr);
+  MrxsUiCheckBox* ui = box->checkBoxSkin();
+  ASSERT_NE(ui, nullptr);
+  ui->assignProperty(MrxsUiLabel::kFont, font.get());
+  for (const char* text : {"\xB4\xD9\xBD\xC3 \xB9\xAF\xC1\xF6 \xBE\xCA\xB1\xE2", "Don't ask again"}) {
+    SCOPED_TRACE(text);
+    int n = static_cast<int>(std::strlen(text)), width = font->getStringWidth(text, n);
+    ASSERT_GT(width, 0);
+    TObjectRef<TCheckBox> check(new TCheckBox());
+    check->setText(TString(text));
+    check->setComponentUi(ui, true);
+    // The width the message box gives it: text, half the box strip (its two looks side by side), the image gap.
+    TMargin gap;
+    ASSERT_TRUE(ui->getPropertyValue(MrxsUiImageLabel::kImageGap, &gap));
+    ASSERT_NE(ui->strip(MrxsUiToggleBox::NORMAL), nullptr);
+    check->setBounds(10, 0, width + ui->strip(MrxsUiToggleBox::NORMAL)->getWidth() / 2 + gap.right, 40);
+    ui->layout(check.get());
+    EXPECT_LE(check->getTextModel()->getBounds().getX() + width, check->getBounds().getRight());
+  }
 }
 
 // The default skin's image label record: a picture for each of the focused, focusable and disabled looks, chosen

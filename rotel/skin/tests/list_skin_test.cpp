@@ -12,6 +12,7 @@
 #include "recording_graphics.h"
 #include "skin_in_memory.h"
 #include "t_application.h"
+#include "t_font.h"
 #include "t_label.h"
 #include "t_list.h"
 #include "t_scroll_bar.h"
@@ -95,6 +96,16 @@ TEST_F(ListSkin, TheDefaultRecordIsReadWhole) {
   TObjectRef<TComponentUi> copy(ui->getUnshared(true));
   EXPECT_EQ(copy->getProperty(13000), bar) << "a copy shares the focus bar";
   EXPECT_EQ(copy->getProperty(13040), ui->getProperty(13040));
+}
+
+// The rows' three fonts (normal, focused, disabled) are one size, the 24 pixels a widget's list starts with: a
+// widget list sets only the first two, so a disabled row keeps the skin's.
+TEST_F(ListSkin, TheDefaultRowFontsShareTheWidgetListsSize) {
+  for (int id : {13013, 13014, 13015}) {
+    auto* font = static_cast<TFont*>(ui->getProperty(id));
+    ASSERT_NE(font, nullptr) << id;
+    EXPECT_EQ(font->getFontSizeEx(), 24) << id;
+  }
 }
 
 TEST_F(ListSkin, RowLayoutByItemStyle) {

@@ -263,6 +263,8 @@ TEST(SpinTabDefaultSkin, RecordsReadWhole) {
   EXPECT_NE(tab->getProperty(MrxsUiTab::kFocusedTabFont), nullptr);
   EXPECT_EQ(static_cast<TMargin*>(tab->getProperty(MrxsUiTab::kTabMargins))->left, 2);
   EXPECT_EQ(*static_cast<int*>(tab->getProperty(MrxsUiTab::kTabGap)), 2);
-  EXPECT_EQ(static_cast<TColor*>(tab->getProperty(MrxsUiTab::kSelectedColour))->getValue() & 0xFFFFFFu, 0x255AC5u);
+  // The tag's own colours: muted blue on the pale row, white on the dark field of the selected tab.
+  EXPECT_EQ(static_cast<TColor*>(tab->getProperty(MrxsUiTab::kTabColour))->getValue() & 0xFFFFFFu, 0x617798u);
+  EXPECT_EQ(static_cast<TColor*>(tab->getProperty(MrxsUiTab::kSelectedColour))->getValue() & 0xFFFFFFu, 0xFFFFFFu);
   finalizeTypeIDs();
 }

@@ -25,7 +25,9 @@ Catalogue description (every part optional):
   "wishes": [{"entry", "product"}]: kind 11 (kinds 12 and 13 change it);
   "notices": [{"id", "title", "date", "body"}]: kinds 22, 23;
   "coupons": [{"id", "name", "type", "discount", "amount", "from", "to"}];
-  "payment": {"code", "order", "texts": [3 texts]}: kind 17;
+  "payment": {"code", "order", "texts": [3 texts]}: kind 17 (an accepted one
+      makes the product's kind 6 answer bought: its count one higher,
+      purchase state 1 and the order id);
   "guardian": {"code", "token1", "token2", "server_text", "server_code"}:
       kinds 20 and 21 (a code other than "code" is refused with 2202);
   "badge": kind 31's count;
@@ -362,8 +364,11 @@ class Store:
         if v["method"] != 2:
             texts = (pay.get("texts", []) + ["", "", ""])[:3]
             out += text(texts[0], 40) + text(texts[1], 40) + text(texts[2], 20)
-        if v["product_id"] in self.products and all(r["product"] != v["product_id"] for r in self.purchases):
+        product = self.products.get(v["product_id"])
+        if product is not None and all(r["product"] != v["product_id"] for r in self.purchases):
             self.purchases.append({"product": v["product_id"], "from": v["date"], "bought": True})
+            # The product's answer from now on: bought (purchase state 1 with this order) by one more member.
+            product.update(second=1, extra=order, count=product.get("count", 0) + 1)
         return out
 
     def kind18(self, v):

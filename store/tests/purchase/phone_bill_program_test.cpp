@@ -54,7 +54,8 @@ TEST_F(PhoneBillTest, CoveringCouponPaysWithMethodThreeAndDownloads) {
 }
 
 // The downloader started from page 21 covers the store with its window: when the store comes back the three purchase
-// screens have closed and the product screen, loaded again, is on top.
+// screens have closed and the product screen, loaded again, is on top and shows the product bought (its download
+// button, the count one higher).
 TEST_F(PhoneBillTest, BackFromTheDownloaderTheProductScreenIsOnTop) {
   openPhoneBill();
   if (HasFatalFailure()) return;

@@ -86,7 +86,8 @@ JSBool setGeometry(JSContext* cx, const JsuiTag& tag, JsuiButtonKind kind, JsuiR
         } else {
             int n = 0;
             if (!jsui_int_value(*vp, &n)) return JS_TRUE;
-            *vp = INT_TO_JSVAL(n);
+            // Cut to its low 16 bits, unsigned, as the markup's numbers are.
+            *vp = INT_TO_JSVAL(static_cast<int>(static_cast<uint32_t>(n) & 0xFFFFu));
         }
     } else if (flag && !JSVAL_IS_BOOLEAN(*vp)) {
         return invalid(tag, __LINE__);

@@ -1,7 +1,10 @@
 // The "image" tag.
 #include "js_ui_image.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "js_ui_component.h"
 #include "js_ui_util.h"
@@ -67,14 +70,20 @@ public:
         layoutBorder(m_thickness);
     }
 
+    // Offsets, thickness and size are whole 32-bit numbers: their sums are made in 64 bits and held to the
+    // range a bounds field takes.
     void layoutBorder(int t) {
         TRectangle b = getBounds();
-        int w = b.getWidth(), h = b.getHeight();
-        m_pane->setBounds(m_hOffset + t, m_vOffset + t, w - m_hOffset - 2 * t, h - m_vOffset - 2 * t);
-        m_strips[0]->setBounds(TRectangle(0, 0, w, t));
-        m_strips[1]->setBounds(TRectangle(0, h - t, w, t));
-        m_strips[2]->setBounds(TRectangle(0, 0, t, h));
-        m_strips[3]->setBounds(TRectangle(w - t, 0, t, h));
+        int64_t w = b.getWidth(), h = b.getHeight(), t64 = t, ho = m_hOffset, vo = m_vOffset;
+        auto held = [](int64_t v) {
+            return static_cast<int>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                         std::numeric_limits<int32_t>::max()));
+        };
+        m_pane->setBounds(held(ho + t64), held(vo + t64), held(w - ho - 2 * t64), held(h - vo - 2 * t64));
+        m_strips[0]->setBounds(TRectangle(0, 0, held(w), t));
+        m_strips[1]->setBounds(TRectangle(0, held(h - t64), held(w), t));
+        m_strips[2]->setBounds(TRectangle(0, 0, t, held(h)));
+        m_strips[3]->setBounds(TRectangle(held(w - t64), 0, t, held(h)));
         m_thickness = t;
     }
 

@@ -1,6 +1,8 @@
 // The "text" tag.
 #include "js_ui_text.h"
 
+#include <string>
+
 #include "component_ui.h"
 #include "js_ui_component.h"
 #include "js_ui_util.h"
@@ -94,7 +96,10 @@ JSBool setText(JSContext* cx, JsuiRecord* r, jsval* vp) {
     TLabel* label = labelOf(r);
     if (!label) return JS_TRUE;
     // A backslash and n written in an attribute value start a new line.
-    label->setText(TString(text).replace(TString("\\n"), TString("\n")));
+    std::string lines(text);
+    for (size_t at = lines.find("\\n"); at != std::string::npos; at = lines.find("\\n", at + 1))
+        lines.replace(at, 2, "\n");
+    label->setText(jsui_componentText(lines.c_str()));
     fitText(label);
     return JS_TRUE;
 }

@@ -190,7 +190,7 @@ JSBool jsui_text_set(JSContext* cx, const JsuiTag& tag, const JsuiTextRules& rul
         case kTextText: {
             const char* text = jsui_getCString(cx, vp);
             if (!text) return JS_FALSE;
-            field->setText(TString(text));
+            field->setText(jsui_componentText(text));
             if (rules.lenient) {
                 field->layout();
                 field->setLayoutNeeded(false);

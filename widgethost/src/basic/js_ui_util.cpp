@@ -51,6 +51,23 @@ char* jsui_getCString(JSContext* cx, jsval* vp) {
     return bytes;
 }
 
+TString jsui_componentText(const char* text) {
+    if (!text) return TString();
+    size_t n = std::strlen(text);
+    if (n > static_cast<size_t>(TString::kMaxLength)) {
+        size_t kept = 0;
+        while (kept < n) {
+            size_t step = static_cast<unsigned char>(text[kept]) >= 0x81 && kept + 1 < n ? 2 : 1;
+            if (kept + step > static_cast<size_t>(TString::kMaxLength)) break;
+            kept += step;
+        }
+        n = kept;
+    }
+    TString out;
+    out.setBytes(text, static_cast<int>(n));
+    return out;
+}
+
 JSString* jsui_newString(JSContext* cx, const char* text) {
     if (!text || !*text) return nullptr;
     return js_new_string_copy_z(cx, text);

@@ -8,6 +8,7 @@
 
 #include "js_api.h"
 #include "orbxml.h"
+#include "t_string.h"
 
 class IObject;
 class TComponent;
@@ -25,6 +26,9 @@ constexpr int kJsuiScrollbarUiProperty = 12001;
 // replaced, in place, by the empty string. Null, with the error recorded, for a value that is no string (4) or
 // that cannot be converted (7).
 char* jsui_getCString(JSContext* cx, jsval* vp);
+// A component's text from a script's bytes (null: empty): a text longer than a toolkit string holds keeps its
+// first part, ending before a double-byte character that would not fit whole.
+TString jsui_componentText(const char* text);
 // A new string of the bytes; null for a null or empty text, or when it cannot be made.
 JSString* jsui_newString(JSContext* cx, const char* text);
 // Set the named property (its class setter runs); 1 on success, 0 otherwise. A null text is stored as the
